@@ -46,10 +46,11 @@ public:
     // nothing; a refused allocation leaves this array as it was.
     ZuArrayTemplate& operator=(const ZuArrayTemplate& other)
     {
-        if (&other != this)
-            AssignFrom(other);
+        Copy(other);
         return *this;
     }
+    // operator= that tells whether the copy was made.
+    bool Copy(const ZuArrayTemplate& other) { return &other == this || AssignFrom(other); }
 
     T GetAt(int index) const { return Items()[index]; }
     T& operator[](int index) { return Items()[index]; }

@@ -1,0 +1,127 @@
+#include "base/ZuNameMap.h"
+
+#include "base/ZuHeap.h"
+
+#include <cstring>
+
+namespace {
+
+const char* KeyOf(const void* item)
+{
+    return *static_cast<const char* const*>(item);
+}
+
+int CompareExact(const void* a, const void* b)
+{
+    return std::strcmp(KeyOf(a), KeyOf(b));
+}
+
+unsigned char FoldAscii(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+// Case-insensitive order folds to lower case, so '_' sorts before letters.
+int CompareNoCase(const void* a, const void* b)
+{
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(KeyOf(a));
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(KeyOf(b));
+    for (;; ++x, ++y) {
+        int d = FoldAscii(*x) - FoldAscii(*y);
+        if (d != 0 || *x == 0)
+            return d;
+    }
+}
+
+} // namespace
+
+ZuNameMap::ZuNameMap(int blockSize) : ZuLazySortTemplate(blockSize)
+{
+}
+
+ZuNameMap::~ZuNameMap()
+{
+    Clear();
+}
+
+void ZuNameMap::Clear()
+{
+    for (int i = 0; i < mItems.GetCount(); ++i)
+        ZuHeapFree(mItems[i].key);
+    ClearItems();
+}
+
+void ZuNameMap::SetExact(bool exact)
+{
+    if (exact != mExact && mItems.GetCount() > 1)
+        mUnsorted = true;
+    mExact = exact;
+}
+
+ZuLazySortTemplate<ZuNameMapItem>::Compare ZuNameMap::Comparison() const
+{
+    return mExact ? CompareExact : CompareNoCase;
+}
+
+int ZuNameMap::Add(const char* key, void* value)
+{
+    if (!key)
+        return GetCount();
+    size_t size = std::strlen(key) + 1;
+    char* copy = static_cast<char*>(ZuHeapRealloc(nullptr, size));
+    if (!copy)
+        return GetCount();
+    std::memcpy(copy, key, size);
+    if (!Append({copy, value}))
+        ZuHeapFree(copy);
+    return GetCount();
+}
+
+void* ZuNameMap::Find(const char* key, int* index) const
+{
+    int found = key ? Search(&key, Comparison()) : -1;
+    if (index)
+        *index = found;
+    return found >= 0 ? mItems.GetAt(found).value : nullptr;
+}
+
+void* ZuNameMap::GetAt(int index, const char** key) const
+{
+    if (!IsValidIndex(index)) {
+        if (key)
+            *key = nullptr;
+        return nullptr;
+    }
+    SortIfNeeded(Comparison());
+    if (key)
+        *key = mItems[index].key;
+    return mItems[index].value;
+}
+
+void*& ZuNameMap::GetValueRef(int index)
+{
+    if (!IsValidIndex(index)) {
+        mScratch = nullptr;
+        return mScratch;
+    }
+    SortIfNeeded(Comparison());
+    return mItems[index].value;
+}
+
+int ZuNameMap::RemoveAt(int index)
+{
+    if (!IsValidIndex(index))
+        return GetCount();
+    SortIfNeeded(Comparison());
+    ZuHeapFree(mItems.RemoveAt(index).key);
+    return GetCount();
+}
+
+bool ZuNameMap::Remove(const char* key)
+{
+    int index = -1;
+    if (!Find(key, &index))
+        return false;
+    RemoveAt(index);
+    return true;
+}

@@ -1,0 +1,151 @@
+#include "base/ZuSortedPairArray.h"
+
+#include "base/ZuHeapFailure.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Pairs = std::vector<std::pair<ZuSortedPairKey, uintptr_t>>;
+
+void* V(uintptr_t n)
+{
+    return reinterpret_cast<void*>(n);
+}
+
+ZuSortedPairArray Make(const Pairs& pairs, int blockSize = 20)
+{
+    ZuSortedPairArray array(blockSize);
+    for (const auto& [key, value] : pairs)
+        array.Add(key, V(value));
+    return array;
+}
+
+Pairs Entries(const ZuSortedPairArray& array)
+{
+    Pairs pairs;
+    for (int i = 0; i < array.GetCount(); ++i) {
+        ZuSortedPairKey key = 0;
+        void* value = array.GetAt(i, &key);
+        pairs.emplace_back(key, reinterpret_cast<uintptr_t>(value));
+    }
+    return pairs;
+}
+
+TEST(ZuSortedPairArray, KeysAreOrderedUnsignedAndPointerWide)
+{
+    const ZuSortedPairKey wide = (ZuSortedPairKey(1) << 40) + 1;
+    ZuSortedPairArray array = Make({{2147483648u, 1}, {wide, 2}, {1, 3}});
+    EXPECT_EQ(Entries(array), (Pairs{{1, 3}, {2147483648u, 1}, {wide, 2}}));
+    int index = -5;
+    EXPECT_EQ(array.Find(wide, &index), V(2));
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(array.Find(1, &index), V(3));
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(array.Find(7, &index), nullptr);
+    EXPECT_EQ(index, -1);
+
+    int empty = 3;
+    EXPECT_EQ(ZuSortedPairArray().Find(0, &empty), nullptr);
+    EXPECT_EQ(empty, -1);
+}
+
+TEST(ZuSortedPairArray, GetAtIsBounded)
+{
+    ZuSortedPairArray array = Make({{5, 1}});
+    for (int outside : {-1, 1}) {
+        ZuSortedPairKey key = 9;
+        EXPECT_EQ(array.GetAt(outside, &key), nullptr);
+        EXPECT_EQ(key, 0u);
+    }
+}
+
+TEST(ZuSortedPairArray, SetValueReplacesAPresentKey)
+{
+    ZuSortedPairArray array = Make({{3, 1}, {1, 2}});
+    EXPECT_TRUE(array.SetValue(3, V(9)));
+    EXPECT_FALSE(array.SetValue(4, V(9)));
+    EXPECT_EQ(Entries(array), (Pairs{{1, 2}, {3, 9}}));
+}
+
+TEST(ZuSortedPairArray, RemovalByKeyPositionAndValue)
+{
+    ZuSortedPairArray byKey = Make({{3, 1}, {1, 0}, {2, 2}});
+    EXPECT_FALSE(byKey.Remove(1)) << "a null value counts as absent";
+    EXPECT_FALSE(byKey.Remove(8));
+    EXPECT_TRUE(byKey.Remove(2));
+    EXPECT_EQ(Entries(byKey), (Pairs{{1, 0}, {3, 1}}));
+
+    ZuSortedPairArray byPosition = Make({{3, 1}, {1, 2}});
+    EXPECT_FALSE(byPosition.RemoveAt(2));
+    EXPECT_FALSE(byPosition.RemoveAt(-1));
+    EXPECT_TRUE(byPosition.RemoveAt(0)) << "the current, unsorted order";
+    EXPECT_EQ(Entries(byPosition), (Pairs{{1, 2}}));
+
+    ZuSortedPairArray byValue = Make({{4, 7}, {1, 7}, {3, 5}, {2, 7}});
+    EXPECT_TRUE(byValue.RemoveValue(V(7)));
+    EXPECT_EQ(Entries(byValue), (Pairs{{3, 5}}));
+    EXPECT_FALSE(byValue.RemoveValue(V(8)));
+    EXPECT_EQ(byValue.GetCount(), 1);
+}
+
+TEST(ZuSortedPairArray, SwapKeysAndValuesSortsByTheNewKeys)
+{
+    ZuSortedPairArray array = Make({{1, 30}, {2, 10}});
+    EXPECT_TRUE(array.SwapKeysAndValues());
+    EXPECT_EQ(Entries(array), (Pairs{{10, 2}, {30, 1}}));
+    EXPECT_EQ(array.Find(30), V(1));
+}
+
+TEST(ZuSortedPairArray, CopiesTakeTheBlockSizeAndTheSortedEntries)
+{
+    ZuSortedPairArray source = Make({{3, 1}, {1, 2}, {2, 3}}, 5);
+    ZuSortedPairArray copy(source);
+    EXPECT_EQ(copy.GetBlockSize(), 5);
+    EXPECT_EQ(Entries(copy), (Pairs{{1, 2}, {2, 3}, {3, 1}}));
+
+    ZuSortedPairArray target = Make({{9, 9}});
+    target = source;
+    EXPECT_EQ(target.GetBlockSize(), 5);
+    EXPECT_EQ(Entries(target), Entries(source));
+
+    ZuSortedPairArray& alias = target;
+    target = alias;
+    EXPECT_EQ(Entries(target), (Pairs{{1, 2}, {2, 3}, {3, 1}}));
+}
+
+TEST(ZuSortedPairArray, RefusedCopyKeepsTheTarget)
+{
+    ZuSortedPairArray source = Make({{3, 1}, {1, 2}}, 5);
+    ZuSortedPairArray target = Make({{9, 9}});
+    {
+        ZuHeapFailure failure;
+        target = source;
+    }
+    EXPECT_EQ(Entries(target), (Pairs{{9, 9}}));
+    EXPECT_EQ(target.GetBlockSize(), 20);
+}
+
+TEST(ZuSortedPairArray, GrowsByOneBlockAndRefusesWhenItCannot)
+{
+    ZuSortedPairArray array(2);
+    for (uintptr_t i = 1; i <= 5; ++i) {
+        EXPECT_TRUE(array.Add(i, V(i)));
+        EXPECT_EQ(array.GetBlockCount(), int((i + 1) / 2)) << i;
+    }
+    {
+        ZuHeapFailure failure;
+        EXPECT_TRUE(array.Add(6, V(6))) << "room left in the third block";
+        EXPECT_FALSE(array.Add(7, V(7)));
+    }
+    EXPECT_EQ(array.GetCount(), 6);
+    EXPECT_TRUE(array.Sort());
+    array.Clear();
+    EXPECT_EQ(array.GetCount(), 0);
+    EXPECT_EQ(array.GetBlockCount(), 0);
+}
+
+} // namespace
