@@ -1,10 +1,11 @@
 #include "base/ZuString.h"
 
+#include "base/ZuHeap.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -115,7 +116,7 @@ ZuString::~ZuString()
 void ZuString::Release()
 {
     if (OnHeap())
-        free(m_data);
+        ZuHeapFree(m_data);
     m_data = &s_empty;
     m_len = 0;
     m_capacity = 0;
@@ -157,7 +158,7 @@ bool ZuString::Reserve(int n, char** setAside)
     if (n + 1 < int(sizeof(m_inline))) {
         m_data = m_inline;
     } else {
-        char* block = static_cast<char*>(malloc(size_t(n) + 1));
+        char* block = static_cast<char*>(ZuHeapRealloc(nullptr, size_t(n) + 1));
         if (!block) {
             m_data = &s_invalid;
             return false;
@@ -179,7 +180,7 @@ bool ZuString::Store(const char* bytes, int n)
             memmove(m_data, bytes, size_t(n));
         m_data[n] = 0;
     }
-    free(old);
+    ZuHeapFree(old);
     return ok;
 }
 
@@ -187,7 +188,7 @@ bool ZuString::AllocBuffer(int n)
 {
     char* old;
     bool ok = Reserve(n, &old);
-    free(old);
+    ZuHeapFree(old);
     if (ok)
         m_data[n] = 0;
     return ok;
@@ -344,17 +345,30 @@ int ZuString::Compare(const char* text) const
     return SignOf(strcmp(m_data, text ? text : ""));
 }
 
-int ZuString::CompareNoCase(const char* text) const
+namespace {
+// -1, 0 or 1 over the bytes of both texts after folding; null reads as empty.
+int CompareFolded(const char* left, const char* right, unsigned char (*fold)(unsigned char))
 {
-    const unsigned char* a = reinterpret_cast<const unsigned char*>(m_data);
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(text ? text : "");
+    const unsigned char* a = reinterpret_cast<const unsigned char*>(left ? left : "");
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(right ? right : "");
     for (;; ++a, ++b) {
-        unsigned char ca = UpperAscii(*a), cb = UpperAscii(*b);
+        unsigned char ca = fold(*a), cb = fold(*b);
         if (ca != cb)
             return ca < cb ? -1 : 1;
         if (ca == 0)
             return 0;
     }
+}
+} // namespace
+
+int ZuString::CompareNoCase(const char* text) const
+{
+    return CompareFolded(m_data, text, UpperAscii);
+}
+
+int ZuStricmp(const char* a, const char* b)
+{
+    return CompareFolded(a, b, LowerAscii);
 }
 
 bool ZuString::AppendBuffer(int count, const char* bytes)
@@ -376,7 +390,7 @@ bool ZuString::AppendBuffer(int count, const char* bytes)
         memmove(m_inline + m_len, bytes, size_t(count));
     } else {
         // Exact size, no reserve: every append to a heap text allocates.
-        char* block = static_cast<char*>(malloc(size_t(total) + 1));
+        char* block = static_cast<char*>(ZuHeapRealloc(nullptr, size_t(total) + 1));
         if (!block) {
             BecomeInvalid();
             return false;
@@ -384,7 +398,7 @@ bool ZuString::AppendBuffer(int count, const char* bytes)
         memcpy(block, m_data, size_t(m_len));
         memcpy(block + m_len, bytes, size_t(count));
         if (OnHeap())
-            free(m_data);
+            ZuHeapFree(m_data);
         m_data = block;
     }
     m_len = total;

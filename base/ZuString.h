@@ -137,6 +137,11 @@ void ZuStringPtrDelete(ZuString* s);
 ZuString* ZuStringPtrReleaseIfEmpty(ZuString* s);
 const ZuString* ZuStringPtrOrEmpty(const ZuString* s);
 
+// -1, 0 or 1 comparing with ASCII letters folded to lower case (the order of
+// the C run time's _stricmp, which differs from CompareNoCase for the bytes
+// between 'Z' and 'a'); a null text reads as empty.
+int ZuStricmp(const char* a, const char* b);
+
 // Each multi-byte UTF-8 sequence becomes the replacement character; returns the
 // number of characters written before the terminating zero.
 int ZuUtf8ToSingleByte(const char* source, char* destination, int destinationSize, char replacement);

@@ -1,5 +1,7 @@
 #include "base/ZuString.h"
 
+#include "base/ZuHeapFailure.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -142,6 +144,34 @@ TEST(ZuStringTest, AllocBuffer)
     EXPECT_FALSE(s.IsValid());
 }
 
+TEST(ZuStringTest, FailedAllocationLeavesTheInvalidState)
+{
+    std::string longText(100, 'l');
+    ZuString heap(longText.c_str());
+    ZuString grown("x");
+    {
+        ZuHeapFailure failure;
+        // Inline texts never touch the heap.
+        ZuString small(std::string(62, 's').c_str());
+        EXPECT_TRUE(small.IsValid());
+        small += "";
+        EXPECT_TRUE(small.IsValid());
+
+        ZuString big(longText.c_str());
+        EXPECT_FALSE(big.IsValid());
+        EXPECT_FALSE(ZuString(heap).IsValid());
+        EXPECT_FALSE(grown.AllocBuffer(63));
+        EXPECT_FALSE(grown.IsValid());
+
+        ZuString appended(heap.Buffer() + 40);
+        EXPECT_TRUE(appended.IsValid());
+        EXPECT_FALSE(appended.AppendBuffer(3, "abc"));
+        EXPECT_FALSE(appended.IsValid());
+        EXPECT_FALSE((small + "z").IsValid());
+    }
+    EXPECT_EQ(Text(heap), longText);
+}
+
 TEST(ZuStringTest, AssignFromOwnText)
 {
     ZuString heap(std::string(80, 'h').append("tail").c_str());
@@ -243,6 +273,10 @@ TEST(ZuStringTest, Comparisons)
     EXPECT_EQ(ZuString("a").CompareNoCase("_"), -1);
     EXPECT_EQ(ZuString("").CompareNoCase(nullptr), 0);
     EXPECT_EQ(ZuString("\xE9").CompareNoCase("\xC9"), 1);
+    EXPECT_EQ(ZuStricmp("Name", "nAME"), 0);
+    EXPECT_EQ(ZuStricmp("a", "_"), 1);
+    EXPECT_EQ(ZuStricmp("ab", "ABC"), -1);
+    EXPECT_EQ(ZuStricmp(nullptr, ""), 0);
 
     ZuString a("a"), b("b");
     EXPECT_TRUE(a < b && a <= b && b > a && b >= a && a != b && !(a == b));
