@@ -375,7 +375,7 @@ bool ZuString::AppendBuffer(int count, const char* bytes)
 {
     if (!IsValid())
         return false;
-    if (count < 0 || int64_t(m_len) + count >= INT_MAX) {
+    if (count < 0 || (count > 0 && !bytes) || int64_t(m_len) + count >= INT_MAX) {
         BecomeInvalid();
         return false;
     }

@@ -307,6 +307,11 @@ TEST(ZuStringTest, Appends)
     ZuString bad("ok");
     bad.Append(static_cast<const char*>(nullptr));
     EXPECT_FALSE(bad.IsValid());
+
+    ZuString raw("r");
+    EXPECT_TRUE(raw.AppendBuffer(0, nullptr));
+    EXPECT_FALSE(raw.AppendBuffer(2, nullptr));
+    EXPECT_FALSE(raw.IsValid());
 }
 
 TEST(ZuStringTest, Extraction)
