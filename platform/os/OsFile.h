@@ -1,0 +1,28 @@
+#pragma once
+// The C streams under ZuFile. Names are UTF-8 and go to the system unchanged.
+#include <cstddef>
+#include <cstdint>
+
+namespace sbos {
+
+struct File;  // a C stream, opaque outside this layer
+
+File* FileOpen(const char* name, const char* mode);      // null on failure
+bool FileClose(File* file);                               // false when the final flush failed
+std::size_t FileRead(File* file, void* buffer, std::size_t size);
+std::size_t FileWrite(File* file, const void* data, std::size_t size);
+char* FileReadLine(File* file, char* buffer, int size);   // null at end of file or on error
+bool FileSeek(File* file, std::int64_t offset, int origin);  // origin 0 start, 1 current, 2 end
+std::int64_t FileTell(File* file);                        // -1 on failure
+int FileError(File* file);
+void FileClearError(File* file);
+bool FileAtEnd(File* file);
+bool FileTruncate(File* file, std::int64_t size);         // flushes, then changes the length
+
+bool RemoveFile(const char* name);
+bool RenameFile(const char* from, const char* to);
+
+// Clears memory that held secrets; the compiler may not drop it.
+void WipeMemory(void* data, std::size_t size);
+
+}  // namespace sbos
