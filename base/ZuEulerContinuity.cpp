@@ -1,0 +1,151 @@
+#include "base/ZuEulerContinuity.h"
+
+#include <cmath>
+
+#include "base/ZuRotationOrder.h"
+#include "base/ZugeMatrixMath.h"
+#include "base/ZugeVectorMath.h"
+
+namespace {
+
+const double kTurnFraction = 0.002777777777777778;
+const double kGimbalTolerance = 1e-6;
+
+inline double Square(double x)
+{
+    return x * x;
+}
+
+} // namespace
+
+double ZuAngleMod360(double angle)
+{
+    return std::fmod(std::fmod(angle, 360.0) + 360.0, 360.0);
+}
+
+double ZuAngleNearest(double angle, double reference)
+{
+    double turns;
+    double fraction = std::modf((reference - angle) * kTurnFraction, &turns);
+    if (fraction > 0.5) {
+        turns += 1.0;
+    } else if (fraction < -0.5) {
+        turns -= 1.0;
+    }
+    return angle + 360.0 * turns;
+}
+
+namespace {
+
+// At the gimbal only the difference (or the sum) of the first and last angle
+// matters; the remainder of the distance to the reference is split between them.
+void SpreadKeepingDifference(double* out, const double* ref, int i0, int i2)
+{
+    double c = ((ref[i2] - out[i2]) + (ref[i0] - out[i0])) / 2.0;
+    out[i0] += c;
+    out[i2] += c;
+}
+
+void SpreadKeepingSum(double* out, const double* ref, int i0, int i2)
+{
+    double c = ((ref[i0] - out[i0]) - (ref[i2] - out[i2])) / 2.0;
+    out[i0] += c;
+    out[i2] -= c;
+}
+
+bool Near(double angle, double target)
+{
+    return std::fabs(angle - target) <= kGimbalTolerance;
+}
+
+// A repeating order (first axis again last) has the second solution
+// (a + 180, -b, c + 180) and its gimbal at a middle angle of 0 or 180.
+bool ClosestOf(double out[3], const double in[3], const double ref[3], const int axes[3], bool repeats)
+{
+    const int i0 = axes[0], i1 = axes[1], i2 = axes[2];
+    double g = ZuAngleNearest(in[i0], ref[i0]);
+    double h = ZuAngleNearest(in[i1], ref[i1]);
+    double l = ZuAngleNearest(in[i2], ref[i2]);
+    double m = ZuAngleNearest(in[i0] + 180.0, ref[i0]);
+    double o = ZuAngleNearest((repeats ? 0.0 : 180.0) - in[i1], ref[i1]);
+    double t = ZuAngleNearest(in[i2] + 180.0, ref[i2]);
+    double direct = Square(ref[i2] - l) + Square(ref[i1] - h) + Square(ref[i0] - g);
+    double second = Square(ref[i2] - t) + Square(ref[i1] - o) + Square(ref[i0] - m);
+    bool flipped = second <= direct;
+    out[i0] = flipped ? m : g;
+    out[i1] = flipped ? o : h;
+    out[i2] = flipped ? t : l;
+
+    double middle = ZuAngleMod360(out[i1]);
+    if (repeats) {
+        if (Near(middle, 0.0) || Near(middle, 360.0)) {
+            SpreadKeepingSum(out, ref, i0, i2);
+        } else if (Near(middle, 180.0)) {
+            SpreadKeepingDifference(out, ref, i0, i2);
+        }
+        return flipped;
+    }
+    // Odd orders negate their angles, which swaps what the two gimbal
+    // positions keep.
+    bool odd = (i1 - i0 + 3) % 3 == 2;
+    if (Near(middle, 90.0)) {
+        (odd ? SpreadKeepingSum : SpreadKeepingDifference)(out, ref, i0, i2);
+    } else if (Near(middle, 270.0)) {
+        (odd ? SpreadKeepingDifference : SpreadKeepingSum)(out, ref, i0, i2);
+    }
+    return flipped;
+}
+
+} // namespace
+
+bool ZuEulerClosest(double out[3], const double in[3], const double reference[3], const int axes[3])
+{
+    return ClosestOf(out, in, reference, axes, false);
+}
+
+bool ZuRotationOrder::ClosestEuler(double out[3], const double in[3], const double reference[3]) const
+{
+    int axes[3];
+    if (!GetAxes(axes)) {
+        ZuDoublesCopy(out, in, 3);
+        return false;
+    }
+    return ClosestOf(out, in, reference, axes, (mIndex & 1) != 0);
+}
+
+double* ZugeRMatrixMultiply(double* dst, const double* A, const double* B)
+{
+    double transposed[16];
+    TransposeRotationMatrix(transposed, A);
+    return ZugeMatrixMultiplyRotation(dst, transposed, B);
+}
+
+double* ZuDoublesCopy(double* dst, const double* src, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        dst[i] = src[i];
+    }
+    return dst;
+}
+
+double* ZuDoublesSubtract(double* dst, const double* a, const double* b, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        dst[i] = a[i] - b[i];
+    }
+    return dst;
+}
+
+double ZuDoublesSquaredSum(const double* v, int n)
+{
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        sum += v[i] * v[i];
+    }
+    return sum;
+}
+
+bool ZuDoublesNear(double a, double b, double tolerance)
+{
+    return std::fabs(a - b) <= tolerance;
+}

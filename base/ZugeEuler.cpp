@@ -1,0 +1,141 @@
+#include "base/ZugeEuler.h"
+
+#include <cmath>
+
+#include "base/ZugeAngle.h"
+
+namespace {
+
+const double kXYZGimbal = 0.999999;
+const double kOrderGimbal = 1.6e-9;
+
+inline double At(const double* m, int r, int c)
+{
+    return m[4 * r + c];
+}
+
+inline double& At(double* m, int r, int c)
+{
+    return m[4 * r + c];
+}
+
+} // namespace
+
+bool ZugeEulerAxesOfOrder(int index, ZugeEulerAxes* axes)
+{
+    if (index < 0 || index > 11) {
+        return false;
+    }
+    axes->i = index / 4;
+    axes->odd = (index & 2) != 0;
+    axes->repeats = (index & 1) != 0;
+    axes->j = (axes->i + (axes->odd ? 2 : 1)) % 3;
+    axes->k = (axes->i + (axes->odd ? 1 : 2)) % 3;
+    return true;
+}
+
+double* ZugeEulerXYZToMatrix(double* m, double x, double y, double z)
+{
+    return ZugeEulerToMatrixByOrder(m, x, y, z, 0);
+}
+
+double* ZugeMatrixToEulerXYZ(double out[3], const double* m)
+{
+    double s = At(m, 0, 2);
+    if (s >= kXYZGimbal) {
+        out[0] = ZugeAtan2Degrees(-At(m, 2, 1), -At(m, 2, 0));
+        out[1] = -90.0;
+        out[2] = 0.0;
+    } else if (s <= -kXYZGimbal) {
+        out[0] = ZugeAtan2Degrees(At(m, 1, 0), At(m, 1, 1));
+        out[1] = 90.0;
+        out[2] = 0.0;
+    } else {
+        out[0] = ZugeAtan2Degrees(At(m, 1, 2), At(m, 2, 2));
+        out[1] = -ZugeAsinDegrees(s);
+        out[2] = ZugeAtan2Degrees(At(m, 0, 1), At(m, 0, 0));
+    }
+    return out;
+}
+
+double* ZugeEulerToMatrixByOrder(double* m, double a, double b, double c, int index)
+{
+    ZugeEulerAxes ax;
+    if (!ZugeEulerAxesOfOrder(index, &ax)) {
+        return m;
+    }
+    if (ax.odd) {
+        a = -a;
+        b = -b;
+        c = -c;
+    }
+    double ci, cj, ch;
+    double si = ZugeSinCosDegrees(a, &ci);
+    double sj = ZugeSinCosDegrees(b, &cj);
+    double sh = ZugeSinCosDegrees(c, &ch);
+    double cc = ci * ch;
+    double cs = ci * sh;
+    double sc = si * ch;
+    double ss = si * sh;
+    const int i = ax.i, j = ax.j, k = ax.k;
+    if (ax.repeats) {
+        At(m, i, i) = cj;
+        At(m, j, i) = sj * si;
+        At(m, k, i) = sj * ci;
+        At(m, i, j) = sj * sh;
+        At(m, j, j) = -cj * ss + cc;
+        At(m, k, j) = -cj * cs - sc;
+        At(m, i, k) = -sj * ch;
+        At(m, j, k) = cj * sc + cs;
+        At(m, k, k) = cj * cc - ss;
+    } else {
+        At(m, i, i) = cj * ch;
+        At(m, j, i) = sj * sc - cs;
+        At(m, k, i) = sj * cc + ss;
+        At(m, i, j) = cj * sh;
+        At(m, j, j) = sj * ss + cc;
+        At(m, k, j) = sj * cs - sc;
+        At(m, i, k) = -sj;
+        At(m, j, k) = cj * si;
+        At(m, k, k) = cj * ci;
+    }
+    return m;
+}
+
+double* ZugeMatrixToEulerByOrder(double out[3], const double* m, int index)
+{
+    ZugeEulerAxes ax;
+    if (!ZugeEulerAxesOfOrder(index, &ax)) {
+        return out;
+    }
+    const int i = ax.i, j = ax.j, k = ax.k;
+    if (ax.repeats) {
+        double sy = std::sqrt(At(m, j, i) * At(m, j, i) + At(m, k, i) * At(m, k, i));
+        if (sy > kOrderGimbal) {
+            out[0] = ZugeAtan2Degrees(At(m, j, i), At(m, k, i));
+            out[1] = ZugeAtan2Degrees(sy, At(m, i, i));
+            out[2] = ZugeAtan2Degrees(At(m, i, j), -At(m, i, k));
+        } else {
+            out[0] = ZugeAtan2Degrees(-At(m, k, j), At(m, j, j));
+            out[1] = ZugeAtan2Degrees(sy, At(m, i, i));
+            out[2] = 0.0;
+        }
+    } else {
+        double cy = std::sqrt(At(m, i, i) * At(m, i, i) + At(m, i, j) * At(m, i, j));
+        if (cy > kOrderGimbal) {
+            out[0] = ZugeAtan2Degrees(At(m, j, k), At(m, k, k));
+            out[1] = ZugeAtan2Degrees(-At(m, i, k), cy);
+            out[2] = ZugeAtan2Degrees(At(m, i, j), At(m, i, i));
+        } else {
+            out[0] = ZugeAtan2Degrees(-At(m, k, j), At(m, j, j));
+            out[1] = ZugeAtan2Degrees(-At(m, i, k), cy);
+            out[2] = 0.0;
+        }
+    }
+    if (ax.odd) {
+        out[0] = -out[0];
+        out[1] = -out[1];
+        out[2] = -out[2];
+    }
+    return out;
+}

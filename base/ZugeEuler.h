@@ -1,0 +1,28 @@
+#pragma once
+
+// Euler angles (degrees) to rotation matrices and back, for every rotation-
+// order index 0 to 11 (index 12, Spheric XYZ, is ZuRotationOrder's). Only the
+// 3x3 part of a matrix is read or written.
+
+// The axes of an order index: index = 4 * i + 2 * odd + repeats.
+struct ZugeEulerAxes
+{
+    int i;
+    int j;
+    int k;
+    bool odd;
+    bool repeats;
+};
+
+// False (and *axes untouched) for an index outside 0 to 11.
+bool ZugeEulerAxesOfOrder(int index, ZugeEulerAxes* axes);
+
+// 3x3 part = Rx(x) * Ry(y) * Rz(z): X applied first.
+double* ZugeEulerXYZToMatrix(double* m, double x, double y, double z);
+// Within 1e-6 of the gimbal (|m[0][2]| >= 0.999999) the whole X/Z rotation is
+// reported in x and z is 0.
+double* ZugeMatrixToEulerXYZ(double out[3], const double* m);
+// a, b, c are the angles about the index's axes i, j, k in that order (i, j,
+// i for a repeating order). An index outside 0 to 11 writes nothing.
+double* ZugeEulerToMatrixByOrder(double* m, double a, double b, double c, int index);
+double* ZugeMatrixToEulerByOrder(double out[3], const double* m, int index);

@@ -1,0 +1,131 @@
+#include "base/ZuEulerContinuity.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "GeometryFixture.h"
+#include "base/ZuRotationOrder.h"
+
+namespace {
+
+using namespace geometry_fixture;
+
+TEST(ZuEulerContinuityTest, AngleNearest)
+{
+    struct Case
+    {
+        double angle, reference, expected;
+    } cases[] = {
+        {350, 0, -10}, {10, 360, 370}, {0, 180, 0}, {0, -180, 0}, {720, 0, 0}, {-190, 0, 170}, {45, 1000, 1125},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZuAngleNearest(c.angle, c.reference), c.expected) << c.angle << " near " << c.reference;
+    }
+    EXPECT_EQ(ZuAngleMod360(-30), 330);
+    EXPECT_EQ(ZuAngleMod360(720), 0);
+    EXPECT_EQ(ZuAngleMod360(365), 5);
+}
+
+TEST(ZuEulerContinuityTest, ClosestPicksTheNearerSolution)
+{
+    const int xyz[3] = {0, 1, 2};
+    const double zero[3] = {0, 0, 0};
+    double out[3];
+    const double flipped[3] = {180, 170, 180};
+    EXPECT_TRUE(ZuEulerClosest(out, flipped, zero, xyz));
+    ExpectNear(out, std::initializer_list<double>{0, 10, 0}.begin(), 3, 1e-12);
+
+    double inPlace[3] = {190, 10, 0};
+    EXPECT_FALSE(ZuEulerClosest(inPlace, inPlace, zero, xyz));
+    ExpectNear(inPlace, std::initializer_list<double>{-170, 10, 0}.begin(), 3, 1e-12);
+}
+
+TEST(ZuEulerContinuityTest, GimbalSpreadsTheDifference)
+{
+    const int xyz[3] = {0, 1, 2};
+    const double reference[3] = {10, 90, 30};
+    double out[3];
+    const double at90[3] = {0, 90, 0};
+    ZuEulerClosest(out, at90, reference, xyz);
+    ExpectNear(out, std::initializer_list<double>{20, 90, 20}.begin(), 3, 1e-12);
+
+    const double reference270[3] = {10, -90, 30};
+    const double at270[3] = {0, -90, 0};
+    ZuEulerClosest(out, at270, reference270, xyz);
+    ExpectNear(out, std::initializer_list<double>{-10, -90, 10}.begin(), 3, 1e-12);
+}
+
+// Whatever the order, the closest triple is the same rotation.
+TEST(ZuEulerContinuityTest, ClosestKeepsTheRotationInEveryOrder)
+{
+    RandomAngles random(17);
+    for (int index = 0; index < 12; ++index) {
+        ZuRotationOrder order(index);
+        int axes[3];
+        order.GetAxes(axes);
+        for (int n = 0; n < 40; ++n) {
+            double in[3] = {random.Uniform(-400, 400), random.Uniform(-400, 400), random.Uniform(-400, 400)};
+            if (n % 4 == 0) {
+                in[axes[1]] = (index & 1) ? 180.0 * (n % 8 == 0) : (n % 8 == 0 ? 90.0 : 270.0);
+            }
+            double reference[3] = {random.Uniform(-200, 200), random.Uniform(-200, 200), random.Uniform(-200, 200)};
+            double out[3], m[16], closest[16];
+            Identity(m);
+            Identity(closest);
+            order.ClosestEuler(out, in, reference);
+            order.EulerToMatrix(m, in);
+            order.EulerToMatrix(closest, out);
+            SCOPED_TRACE(std::to_string(index) + " case " + std::to_string(n));
+            ExpectRotationNear(closest, m, 1e-9);
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_LE(std::fabs(out[c] - reference[c]), 270.0);
+            }
+        }
+    }
+}
+
+TEST(ZuEulerContinuityTest, SphericIsCopied)
+{
+    const double in[3] = {400, 5, 6};
+    const double reference[3] = {0, 0, 0};
+    double out[3];
+    EXPECT_FALSE(ZuRotationOrder(12).ClosestEuler(out, in, reference));
+    ExpectNear(out, in, 3, 0);
+}
+
+TEST(ZuEulerContinuityTest, RMatrixMultiplyIsTheRotationFromAToB)
+{
+    double a[16], b[16], dst[16], expected[16], aT[16];
+    Elementary(a, 0, 30);
+    double turn[16];
+    Elementary(turn, 1, 50);
+    Product(b, a, turn);
+    // B * transpose(A): A undone, then B.
+    Identity(aT);
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            aT[4 * r + c] = a[4 * c + r];
+        }
+    }
+    Product(expected, b, aT);
+    ZugeRMatrixMultiply(dst, a, b);
+    ExpectRotationNear(dst, expected, 1e-15);
+    ZugeRMatrixMultiply(a, a, b);
+    ExpectRotationNear(a, expected, 1e-15);
+}
+
+TEST(ZuEulerContinuityTest, ArrayHelpers)
+{
+    const double a[3] = {3, 4, 12}, b[3] = {1, 1, 1};
+    double d[3];
+    ZuDoublesSubtract(d, a, b, 3);
+    EXPECT_EQ(d[2], 11);
+    EXPECT_EQ(ZuDoublesSquaredSum(a, 3), 169);
+    EXPECT_TRUE(ZuDoublesNear(1.0, 1.5, 0.5));
+    EXPECT_FALSE(ZuDoublesNear(1.0, 1.6, 0.5));
+    ZuDoublesCopy(d, a, 3);
+    EXPECT_EQ(d[1], 4);
+}
+
+} // namespace
