@@ -4,7 +4,8 @@
 
 // The vector value of properties, points and Euler, translation and scaling
 // triples: x, y, z, w. Arithmetic acts on all four components; length, dot,
-// cross, normalisation and equality look at x, y, z only.
+// cross, normalisation and equality look at x, y, z only. Equality has a
+// tolerance of 1e-6, so array searches merge nearly equal points whatever w.
 class ZugeTVector : public ZugeComponentsTemplate<ZugeTVector, 4>
 {
 public:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/ZuArrayTemplate.h"
 #include "base/ZugeRGBVector.h"
 #include "base/ZugeVectorMath.h"
 
@@ -101,6 +102,29 @@ TEST(ZugeTVectorTest, VectorDefaults)
     ZugeVector3 filled;
     filled.Fill(2.5);
     ExpectComponents(filled, {2.5, 2.5, 2.5});
+}
+
+TEST(ZugeTVectorTest, ArraySearchesMergeNearlyEqualPoints)
+{
+    ZuArrayTemplate<ZugeTVector> points;
+    points.Add(ZugeTVector(1.0000001, 2, 3, 1));
+    EXPECT_EQ(points.AddUnique(ZugeTVector(1, 2, 3, 0)), 0);
+    EXPECT_EQ(points.GetCount(), 1);
+    EXPECT_EQ(points.AddUnique(ZugeTVector(1.00001, 2, 3, 1)), 1);
+
+    ZuArrayTemplate<ZugeTVector> others;
+    others.Add(ZugeTVector(1, 2, 3, 9));
+    others.Add(ZugeTVector(4, 5, 6, 1));
+    points.Merge(others);
+    EXPECT_EQ(points.GetCount(), 3);
+    points.RemoveArray(others);
+    EXPECT_EQ(points.GetCount(), 1);
+    EXPECT_EQ(points.Find(ZugeTVector(1.00001, 2, 3, 0)), 0);
+
+    ZuArrayTemplate<ZugeTVector2> uvs;
+    uvs.Add(ZugeTVector2(0.1, 0.2));
+    EXPECT_EQ(uvs.Find(ZugeTVector2(0.1, std::nextafter(0.2, 1.0))), -1);
+    EXPECT_EQ(uvs.AddUnique(ZugeTVector2(0.1, 0.2)), 0);
 }
 
 TEST(ZugeRGBVectorTest, ClampsOnEveryWay)
