@@ -59,7 +59,15 @@ public:
     T GetLast() const { return Items()[mCount - 1]; }
     T* GetArray() const { return Items(); }
 
-    int Add(T value) { return ZuArrayCore::InsertAt(mCount, &value); }
+    int Add(T value)
+    {
+        // Appending within the capacity is the common case: keep it inline.
+        if (mCount < mBlockCount * mBlockSize) {
+            Items()[mCount] = value;
+            return mCount++;
+        }
+        return ZuArrayCore::InsertAt(mCount, &value);
+    }
     int InsertAt(int index, T value) { return ZuArrayCore::InsertAt(index, &value); }
     int AddMultiple(int n) { return ZuArrayCore::AddMultiple(n); }
     void SetAt(int index, T value) { Items()[index] = value; }

@@ -53,8 +53,8 @@ void ZuNameMap::Clear()
 
 void ZuNameMap::SetExact(bool exact)
 {
-    if (exact != mExact && mItems.GetCount() > 1)
-        mUnsorted = true;
+    if (exact != mExact)
+        MarkUnsorted();
     mExact = exact;
 }
 
@@ -113,7 +113,7 @@ int ZuNameMap::RemoveAt(int index)
     if (!IsValidIndex(index))
         return GetCount();
     SortIfNeeded(Comparison());
-    ZuHeapFree(mItems.RemoveAt(index).key);
+    ZuHeapFree(RemoveItem(index).key);
     return GetCount();
 }
 

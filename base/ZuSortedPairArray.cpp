@@ -26,7 +26,7 @@ ZuSortedPairArray& ZuSortedPairArray::operator=(const ZuSortedPairArray& other)
         return *this;
     other.SortIfNeeded(CompareKeys);
     if (mItems.Copy(other.mItems))
-        mUnsorted = false;
+        MarkSorted();
     return *this;
 }
 
@@ -70,7 +70,7 @@ bool ZuSortedPairArray::Remove(ZuSortedPairKey key)
     int index = -1;
     if (!Find(key, &index))
         return false;
-    mItems.RemoveAt(index);
+    RemoveItem(index);
     return true;
 }
 
@@ -78,7 +78,7 @@ bool ZuSortedPairArray::RemoveAt(int index)
 {
     if (!IsValidIndex(index))
         return false;
-    mItems.RemoveAt(index);
+    RemoveItem(index);
     return true;
 }
 
@@ -88,7 +88,7 @@ bool ZuSortedPairArray::RemoveValue(void* value)
     bool removed = false;
     for (int i = mItems.GetCount() - 1; i >= 0; --i) {
         if (mItems[i].value == value) {
-            mItems.RemoveAt(i);
+            RemoveItem(i);
             removed = true;
         }
     }
@@ -107,7 +107,7 @@ bool ZuSortedPairArray::SwapKeysAndValues()
         ZuSortedPair& pair = mItems[i];
         pair = {reinterpret_cast<ZuSortedPairKey>(pair.value), reinterpret_cast<void*>(pair.key)};
     }
-    mUnsorted = true;
+    MarkUnsorted();
     SortIfNeeded(CompareKeys);
     return true;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -146,6 +148,35 @@ TEST(ZuSortedPairArray, GrowsByOneBlockAndRefusesWhenItCannot)
     array.Clear();
     EXPECT_EQ(array.GetCount(), 0);
     EXPECT_EQ(array.GetBlockCount(), 0);
+}
+
+TEST(ZuSortedPairArray, StaysInOrderUnderMixedAdditionsLookupsAndRemovals)
+{
+    // Bursts of one to twenty additions cover both the in-place insertion of
+    // a few new entries and the full sort of many.
+    std::mt19937 random(7);
+    ZuSortedPairArray array;
+    std::map<ZuSortedPairKey, uintptr_t> expected;
+    ZuSortedPairKey nextKey = 0;
+    for (int round = 0; round < 300; ++round) {
+        int burst = std::uniform_int_distribution<int>(1, 20)(random);
+        for (int i = 0; i < burst; ++i) {
+            ZuSortedPairKey key = (nextKey++ * 7919) % 100003 + 1;
+            uintptr_t value = random() % 1000 + 1;
+            array.Add(key, V(value));
+            expected[key] = value;
+        }
+        auto probe = expected.begin();
+        std::advance(probe, random() % expected.size());
+        int index = -1;
+        ASSERT_EQ(array.Find(probe->first, &index), V(probe->second));
+        ASSERT_EQ(index, std::distance(expected.begin(), probe));
+        if (round % 3 == 0) {
+            ASSERT_TRUE(array.Remove(probe->first));
+            expected.erase(probe);
+        }
+    }
+    EXPECT_EQ(Entries(array), Pairs(expected.begin(), expected.end()));
 }
 
 } // namespace
