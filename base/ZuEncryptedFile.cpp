@@ -172,6 +172,45 @@ bool ZuEncryptedFile::HoldBlock(int block, bool load)
     return true;
 }
 
+int ZuEncryptedFile::ReadWholeBlocks(int block, int count, unsigned char* out, bool* failed)
+{
+    *failed = false;
+    if (count > m_lastBlock - block + 1)
+        count = m_lastBlock - block + 1;
+    if (count < 2)
+        return 0;
+    if (m_heldBlock >= 0 && m_heldChanged && StoreBlock(m_heldBlock) != BlockSize)
+    {
+        *failed = true;
+        return 0;
+    }
+    m_heldBlock = -1;
+    m_heldChanged = false;
+    bool inStep = m_lastTransfer == eTransferRead && m_lastTransferredBlock >= 0 && m_lastTransferredBlock == block - 1;
+    int got = 0;
+    if (inStep || ZuChainedFile::SetPosition(PositionOfBlock(block)) == 0)
+        got = ZuChainedFile::Read(out, count * BlockSize);
+    int whole = got > 0 ? got / BlockSize : 0;
+    twofish_decrypt(&m_schedule, static_cast<std::size_t>(whole) * BlockSize, out, out);
+    if (whole < count)
+    {
+        // The piece of a block that did arrive is no data: none of it is left behind.
+        if (got > whole * BlockSize)
+            std::memset(out + whole * BlockSize, 0, static_cast<std::size_t>(got - whole * BlockSize));
+        m_lastTransfer = eTransferNone;
+        m_lastTransferredBlock = -1;
+        Fail(eErrorReadBlock);
+        *failed = true;
+        return whole * BlockSize;
+    }
+    // The last block stays held, as if it had been read alone.
+    m_heldBlock = block + count - 1;
+    std::memcpy(m_plain, out + (count - 1) * BlockSize, BlockSize);
+    m_lastTransferredBlock = m_heldBlock;
+    m_lastTransfer = eTransferRead;
+    return count * BlockSize;
+}
+
 int ZuEncryptedFile::Read(void* buffer, int size)
 {
     if (!buffer || size <= 0 || !Usable())
@@ -183,9 +222,20 @@ int ZuEncryptedFile::Read(void* buffer, int size)
         std::int64_t block = BlockOfPosition(m_position);
         if (block < 0 || block > LastBlock())
             break;
+        int offset = OffsetInBlock(m_position);
+        if (offset == 0 && block != m_heldBlock && size - done >= 2 * BlockSize)
+        {
+            bool failed;
+            int n = ReadWholeBlocks(static_cast<int>(block), (size - done) / BlockSize, out + done, &failed);
+            done += n;
+            m_position += n;
+            if (failed)
+                break;
+            if (n > 0)
+                continue;
+        }
         if (block != m_heldBlock && !HoldBlock(static_cast<int>(block), true))
             break;
-        int offset = OffsetInBlock(m_position);
         int n = BlockSize - offset < size - done ? BlockSize - offset : size - done;
         std::memcpy(out + done, m_plain + offset, static_cast<std::size_t>(n));
         done += n;

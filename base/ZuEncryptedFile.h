@@ -95,6 +95,9 @@ private:
     bool UpdateLastBlock();
     bool LoadBlock(int block);
     int StoreBlock(int block);
+    // Whole blocks straight from the stream into the caller's buffer, deciphered
+    // there in one call; returns the bytes delivered, 0 when it does not apply.
+    int ReadWholeBlocks(int block, int count, unsigned char* out, bool* failed);
     // Makes block the held one, writing out a changed held block first.
     bool HoldBlock(int block, bool load);
     void Fail(EError code);

@@ -334,17 +334,23 @@ TEST_F(ZuEncryptedFileTest, TruncatedStreamIsDetectedNotAnsweredWithStaleBytes)
     Bytes back(64, 0xEE);
     EXPECT_EQ(layer->Read(back.data(), 64), 32);
     EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + 32, back.begin()));
-    EXPECT_EQ(back[32], 0xEE);
+    for (std::size_t i = 32; i < back.size(); ++i)   // neither stale plain text nor cipher bytes
+        ASSERT_TRUE(back[i] == 0xEE || back[i] == 0) << i;
     EXPECT_EQ(layer->GetErrorCode(), ZuEncryptedFile::eErrorReadBlock);
     EXPECT_STREQ(layer->GetErrorText(), "Unable to read an encrypted block");
     EXPECT_NE(layer->IsError(), 0);
     layer->ClearError();
     EXPECT_EQ(layer->IsError(), 0);
     EXPECT_EQ(layer->GetErrorCode(), -1);
-    // Asked again, the same answer: nothing stale was kept as the block.
-    EXPECT_EQ(layer->SetPosition(kStart + 33), 0);
-    EXPECT_EQ(layer->Read(back.data(), 4), 0);
+    // Asked again, a block at a time: nothing stale was kept as the block.
+    layer->ClearError();
+    EXPECT_EQ(layer->SetPosition(kStart + 16), 0);
+    Bytes one(20, 0xEE);
+    EXPECT_EQ(layer->Read(one.data(), 20), 16);
     EXPECT_EQ(layer->GetErrorCode(), ZuEncryptedFile::eErrorReadBlock);
+    EXPECT_EQ(one[16], 0xEE);
+    EXPECT_EQ(layer->SetPosition(kStart + 33), 0);
+    EXPECT_EQ(layer->Read(one.data(), 4), 0);
     delete layer;
 }
 
