@@ -43,12 +43,63 @@ public:
     void SetFromSeconds(double seconds) { m_ticks = ZuTimeSecondsToTicks(seconds); }
     int64_t GetMilliSeconds() const { return m_ticks / ZuTimeTicksPerMillisecond; }
 
+    // Time modes, timecode and text forms. A mode argument of 0 means the
+    // global time mode, a protocol argument of 2 the global time protocol
+    // (0: timecode notation, 1 or any other value: frame-count notation).
+    // Modes are 1 to 13; an unknown mode leaves a time unchanged, makes
+    // GetTimecode fail and the part getters give 0.
+    static int GetGlobalTimeMode();
+    static void SetGlobalTimeMode(int mode);
+    static int GetGlobalTimeProtocol();
+    static void SetGlobalTimeProtocol(int protocol);
+    // 30.0 for a mode without a row of the time-mode table (mode 12 included).
+    static double GetFrameRate(int mode);
+    // The lowest mode whose frame rate is within the tolerance; 0 when none.
+    static int GetTimeModeFromFrameRate(double rate, double tolerance);
+    static int GetTimeModeFileCode(int mode);
+    static int GetTimeModeFromFileCode(int code);
+    static int GetTimeModeFromName(const char* name);
+    static const char* GetTimeModeShortName(int mode);
+    static const char* GetTimeModeLongName(int mode);
+    // bufferSize: at least ZuTimeModeTable::NameListSize for the whole list.
+    static void GetTimeModeNameList(char* buffer, int bufferSize, int protocol);
+    // Position in the name list of the global time protocol.
+    static int GetTimeModeListIndex(int mode);
+
+    void SetFromTimecode(int hours, int minutes, int seconds, int frames, int field, int mode = 0);
+    // residual: hundredths of a frame added to the timecode.
+    void SetFromTimecodeAndResidual(int hours, int minutes, int seconds, int frames, int field,
+                                    int residual, int mode = 0);
+    // Hours are floored, so a negative time has negative hours and
+    // non-negative other parts.
+    bool GetTimecode(int64_t* hours, int64_t* minutes, int64_t* seconds, int64_t* frames,
+                     int64_t* field, int64_t* residual, int mode = 0) const;
+    // cumulative: the whole time counted in that unit instead of the part.
+    int64_t GetHour(bool cumulative, int mode = 0) const;
+    int64_t GetMinute(bool cumulative, int mode = 0) const;
+    int64_t GetSecond(bool cumulative, int mode = 0) const;
+    int64_t GetFrame(bool cumulative, int mode = 0) const;
+    int64_t GetField(bool cumulative, int mode = 0) const;
+    int64_t GetResidual(int mode = 0) const;
+    // The start of the frame (toward zero) in the global time mode, or with
+    // nearest the nearer frame start, half-way going up.
+    ZuTime SnapOnFrame(bool nearest) const;
+
+    // Texts of 19 characters or more, and empty ones, are ignored.
+    void SetTimeString(const char* text, int mode = 0, int protocol = 2);
+    // format 1 to 6; bufferSize at least ZuTimeStringSize. A text that would
+    // not fit gives "".
+    char* GetTimeString(char* buffer, int bufferSize, int format, int mode = 0, int protocol = 2) const;
+
 private:
     int64_t m_ticks;
 
     static constexpr uint64_t U(int64_t v) { return uint64_t(v); }
     static constexpr int64_t Wrap(uint64_t v) { return int64_t(v); }
 };
+
+// Bytes GetTimeString needs for its longest text, terminator included.
+inline constexpr int ZuTimeStringSize = 21;
 
 // Open span ends and the absence of a key.
 inline constexpr ZuTime ZuTimeInfinite{INT64_MAX};
