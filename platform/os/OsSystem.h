@@ -1,0 +1,25 @@
+#pragma once
+// Facts about the machine and the process: names, versions, counts, memory.
+#include <cstdint>
+
+namespace sbos {
+
+// The host name, cut to fit the buffer; false when it cannot be read.
+bool GetComputerName(char* buffer, int size);
+// The kernel's release numbers.
+bool GetOsVersion(int* major, int* minor);
+int GetProcessorCount();
+int GetPageSize();
+
+struct MemoryStatus
+{
+    std::uint64_t availablePhysical;
+    std::uint64_t availablePageFile;
+    std::uint64_t availableVirtual;
+};
+bool GetMemoryStatus(MemoryStatus* status);
+
+// Null when the variable is not set.
+const char* GetEnvironment(const char* name);
+
+}  // namespace sbos
