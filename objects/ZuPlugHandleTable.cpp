@@ -2,6 +2,7 @@
 
 #include "base/ZuHeap.h"
 #include "objects/ZuPlug.h"
+#include "platform/os/OsSync.h"
 
 #include <climits>
 #include <new>
@@ -17,7 +18,7 @@ void ZuPlugHandleTable::EnableLocking()
 {
     if (m_lock)
         return;
-    m_lock = new (std::nothrow) ZuHandleTableLock;
+    m_lock = new (std::nothrow) sbos::CriticalSection;
     m_lockingEnabled = m_lock != nullptr;
 }
 

@@ -2,7 +2,9 @@
 
 #include "base/ZuArrayTemplate.h"
 
-#include <mutex>
+namespace sbos {
+class CriticalSection;
+}
 
 class ZuPlug;
 
@@ -15,17 +17,6 @@ struct ZuPlugHandleRecord
 {
     int m_key;
     void* m_pointer;
-};
-
-// Stand-in for the system lock until the base library offers one.
-class ZuHandleTableLock
-{
-public:
-    void Enter() { m_mutex.lock(); }
-    void Leave() { m_mutex.unlock(); }
-
-private:
-    std::mutex m_mutex;
 };
 
 // Hands out the records behind weak handles, from blocks of BlockRecords so
@@ -65,7 +56,7 @@ private:
 
     ZuArrayTemplate<ZuPlugHandleRecord*> m_blocks{16};
     ZuPlugHandleRecord* m_freeList = nullptr;
-    ZuHandleTableLock* m_lock = nullptr;
+    sbos::CriticalSection* m_lock = nullptr;
     bool m_lockingEnabled = false;
     int m_references = 0;
     int m_serial = 0;
