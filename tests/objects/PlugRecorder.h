@@ -1,6 +1,7 @@
 #pragma once
 
 #include "objects/ZuPlug.h"
+#include "objects/ZuPlugFilter.h"
 
 #include <functional>
 #include <map>
@@ -25,6 +26,13 @@ class TestOther : public ZuPlug
 public:
     ZU_CLASS(TestOther, ZuPlug)
 };
+
+// Registers the classes the tests use ahead of a test: a first registration
+// makes a filter, which is a plug, and would disturb a count of live plugs.
+inline int RegisterTestClasses()
+{
+    return TestNode::ClassId() + TestLeaf::ClassId() + TestOther::ClassId() + ZuClassIdFilter::ClassId();
+}
 
 // A plug that answers false to one connection question, and whose views
 // refuse the same way.

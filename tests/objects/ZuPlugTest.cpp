@@ -78,7 +78,7 @@ public:
     std::string Sources(ZuPlug* plug, int classId = -1) { return SourcesOf(m_rec, plug, classId); }
     std::string Destinations(ZuPlug* plug, int classId = -1) { return DestinationsOf(m_rec, plug, classId); }
 
-    int m_liveAtStart = ZuPlug::GetLiveCount();
+    int m_liveAtStart = (RegisterTestClasses(), ZuPlug::GetLiveCount());
     PlugRecorder m_rec;
     std::vector<HdlZuObject> m_made;
 };
