@@ -1,7 +1,13 @@
 #include "platform/os/OsFile.h"
 
+#include "platform/os/OsPath.h"
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -16,13 +22,82 @@ std::FILE* Stream(File* file)
     return reinterpret_cast<std::FILE*>(file);
 }
 
+// Other systems refuse to open a folder as a stream; so does this layer.
+File* RefuseFolder(std::FILE* stream)
+{
+    struct stat status;
+    if (stream && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(stream);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return reinterpret_cast<File*>(stream);
+}
+
+// open(2) flags of a C stream mode; -1 for a mode fopen would refuse.
+int OpenFlags(const char* mode)
+{
+    bool update = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+    case 'r':
+        return update ? O_RDWR : O_RDONLY;
+    case 'w':
+        return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a':
+        return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default:
+        return -1;
+    }
+}
+
 }  // namespace
 
 File* FileOpen(const char* name, const char* mode)
 {
-    if (!name || !mode)
+    NativePath native(name);
+    if (!native.IsValid() || !mode)
         return nullptr;
-    return reinterpret_cast<File*>(std::fopen(name, mode));
+    return RefuseFolder(std::fopen(native.Text(), mode));
+}
+
+File* FileOpenNoFollow(const char* name, const char* mode)
+{
+    NativePath native(name);
+    int flags = mode ? OpenFlags(mode) : -1;
+    if (!native.IsValid() || flags < 0)
+        return nullptr;
+    int fd = open(native.Text(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* stream = fdopen(fd, mode);
+    if (!stream)
+        close(fd);
+    return RefuseFolder(stream);
+}
+
+File* FileCreateTemp(const char* folder, const char* prefix, char* name, int size)
+{
+    if (!folder || !prefix || !name || size <= 0)
+        return nullptr;
+    std::size_t length = std::strlen(folder);
+    bool slash = length > 0 && folder[length - 1] != '/' && folder[length - 1] != '\\';
+    char joined[PathMax + 1];
+    int n = std::snprintf(joined, sizeof joined, "%s%s%sXXXXXX", folder, slash ? "/" : "", prefix);
+    NativePath pattern(n >= 0 && n < int(sizeof joined) ? joined : nullptr);
+    if (!pattern.IsValid() || std::strlen(pattern.Text()) >= static_cast<std::size_t>(size))
+        return nullptr;
+    std::memcpy(name, pattern.Text(), std::strlen(pattern.Text()) + 1);
+    // mkstemp creates the file with mode 0600 and never opens one that exists.
+    int fd = mkstemp(name);
+    std::FILE* stream = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (!stream) {
+        if (fd >= 0) {
+            close(fd);
+            unlink(name);
+        }
+        name[0] = 0;
+    }
+    return reinterpret_cast<File*>(stream);
 }
 
 bool FileClose(File* file)
@@ -43,6 +118,17 @@ std::size_t FileWrite(File* file, const void* data, std::size_t size)
 char* FileReadLine(File* file, char* buffer, int size)
 {
     return std::fgets(buffer, size, Stream(file));
+}
+
+int FileGetChar(File* file)
+{
+    int c = std::fgetc(Stream(file));
+    return c == EOF ? -1 : c;
+}
+
+bool FileUngetChar(File* file, int c)
+{
+    return c >= 0 && std::ungetc(c, Stream(file)) != EOF;
 }
 
 bool FileSeek(File* file, std::int64_t offset, int origin)
@@ -81,12 +167,15 @@ bool FileTruncate(File* file, std::int64_t size)
 
 bool RemoveFile(const char* name)
 {
-    return name && std::remove(name) == 0;
+    NativePath native(name);
+    return native.IsValid() && std::remove(native.Text()) == 0;
 }
 
 bool RenameFile(const char* from, const char* to)
 {
-    return from && to && std::rename(from, to) == 0;
+    NativePath source(from);
+    NativePath target(to);
+    return source.IsValid() && target.IsValid() && std::rename(source.Text(), target.Text()) == 0;
 }
 
 void WipeMemory(void* data, std::size_t size)

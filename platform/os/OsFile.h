@@ -1,5 +1,6 @@
 #pragma once
-// The C streams under ZuFile. Names are UTF-8 and go to the system unchanged.
+// The C streams under ZuFile. Names are UTF-8; a backslash in them becomes a
+// slash, and a name longer than PathMax is refused (OsPath.h).
 #include <cstddef>
 #include <cstdint>
 
@@ -7,11 +8,18 @@ namespace sbos {
 
 struct File;  // a C stream, opaque outside this layer
 
-File* FileOpen(const char* name, const char* mode);      // null on failure
+File* FileOpen(const char* name, const char* mode);      // null on failure, also for a folder
+// As FileOpen, but a symbolic link in the name's last part is refused.
+File* FileOpenNoFollow(const char* name, const char* mode);
+// A new file folder/prefixXXXXXX (mode 0600, never one that existed) opened
+// with "w"; its name goes to the buffer.
+File* FileCreateTemp(const char* folder, const char* prefix, char* name, int size);
 bool FileClose(File* file);                               // false when the final flush failed
 std::size_t FileRead(File* file, void* buffer, std::size_t size);
 std::size_t FileWrite(File* file, const void* data, std::size_t size);
 char* FileReadLine(File* file, char* buffer, int size);   // null at end of file or on error
+int FileGetChar(File* file);                              // -1 at end of file or on error
+bool FileUngetChar(File* file, int c);                    // one character, read next
 bool FileSeek(File* file, std::int64_t offset, int origin);  // origin 0 start, 1 current, 2 end
 std::int64_t FileTell(File* file);                        // -1 on failure
 int FileError(File* file);

@@ -1,0 +1,61 @@
+#include "platform/os/OsPath.h"
+
+#include "platform/os/OsFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace sbos {
+
+NativePath::NativePath(const char* path) : mText{}, mValid(false)
+{
+    if (!path)
+        return;
+    std::size_t length = strnlen(path, PathMax + 1);
+    if (length > PathMax)
+        return;
+    for (std::size_t i = 0; i < length; ++i)
+        mText[i] = path[i] == '\\' ? '/' : path[i];
+    mText[length] = 0;
+    mValid = true;
+}
+
+bool GetCurrentFolder(char* buffer, int size)
+{
+    return buffer && size > 0 && getcwd(buffer, static_cast<std::size_t>(size)) != nullptr;
+}
+
+namespace {
+
+// snprintf that refuses rather than cuts.
+template <class... Texts>
+bool Format(char* buffer, int size, const char* format, Texts... texts)
+{
+    int n = std::snprintf(buffer, static_cast<std::size_t>(size), format, texts...);
+    return n >= 0 && n < size;
+}
+
+}  // namespace
+
+bool CreateTempFile(const char* folder, const char* prefix, char* name, int size)
+{
+    File* file = FileCreateTemp(folder, prefix, name, size);
+    return file && FileClose(file);
+}
+
+bool GetUserConfigFolder(char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return false;
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/')
+        return Format(buffer, size, "%s", config);
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return Format(buffer, size, "%s/.config", home);
+    return false;
+}
+
+}  // namespace sbos
