@@ -1,0 +1,316 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/IZuFieldFile.h"
+#include "base/ZuArrayTemplate.h"
+#include "base/ZuError.h"
+#include "base/ZuLocalTime.h"
+#include "base/ZuNameMap.h"
+#include "base/ZuString.h"
+#include "base/ZuTime.h"
+#include "io/ZuMoxFormat.h"
+
+class ZuChainedFile;
+
+namespace moxsdk_2005_08_beta1 {
+
+class ZuMoxFieldInstance;
+class ZuMoxFieldList;
+class ZuMoxHeaderInfo;
+
+// File-id mixing: each byte takes the text's byte and the previous result.
+void ZuMoxMixFileId(unsigned char* bytes, const unsigned char* text);
+void ZuMoxUnmixFileId(unsigned char* bytes, const unsigned char* text);
+// The form in which a password is stored in a section.
+void ZuMoxScramblePassword(const unsigned char* in, int length, unsigned char* out);
+void ZuMoxUnscramblePassword(const unsigned char* in, int length, unsigned char* out);
+
+// major = version / 1000, minor = (version % 1000) / 100, revision = version % 100.
+void SplitFileVersion(int version, int* major, int* minor, int* revision);
+
+// The MOX field file: named fields holding typed values, with nested blocks,
+// in a binary or an ascii encoding, divided into sections of which one is open
+// at a time. A binary file may carry a password and an encrypted layer.
+//
+// Reading goes through an index per block (ZuMoxFieldList): find a field by
+// name, read its values, enter and leave its block, end it. Writing produces
+// the tree in document order. The error is sticky: once set, every write does
+// nothing until a caller clears the object GetError gives. Reads never fail:
+// absent fields and values give defaults or zeros.
+class ZuMox : public IZuFieldFile
+{
+public:
+    enum EError
+    {
+        eErrorCorrupted,
+        eErrorVersionNotSupportedYet,
+        eErrorVersionNotSupportedAnymore,
+        eErrorFileNotOpened,
+        eErrorFileNotCreated,
+        eErrorDirectoryNotCreated,
+        eErrorCrcCheckFailed,
+        eErrorSectionDoesNotExist,
+        eErrorOperationCanceled,
+        eErrorCountError,
+        eErrorInvalidData,
+        eErrorNoSpaceLeft,
+        eErrorReadError,
+        eErrorCount
+    };
+    enum EOpenMode
+    {
+        eOpenReadOnly = 0,
+        eOpenCreated = 1,
+        eOpenReadWrite = 2
+    };
+
+    ZuMox();
+    ~ZuMox() override;
+
+    // Opening, creating, sections, closing.
+    // Appends ".mox" unless the path has that extension; reads the project
+    // file of a data directory beside the file when there is one. Strict
+    // detection: a file with neither header is refused.
+    bool FileOpen(const char* path, bool checkCrc, bool openFirstSection, ZuMoxHeaderInfo* headerInfo);
+    // The path as given; a file with neither header is read as ascii of version 1000.
+    bool FileOpenDirect(const char* path, bool checkCrc, bool openFirstSection, ZuMoxHeaderInfo* headerInfo);
+    // The caller's buffer, never grown; strict detection.
+    bool FileOpenMemory(void* buffer, int size, bool checkCrc, bool openFirstSection, ZuMoxHeaderInfo* headerInfo);
+    bool FileCreate(const char* path, bool binary, bool encrypted, ZuMoxHeaderInfo* headerInfo);
+    // As FileCreate, with the creation time as it is, the path as given and
+    // nothing deleted first.
+    bool FileCreateAt(const char* path, bool binary, bool encrypted, ZuMoxHeaderInfo* headerInfo);
+    bool OpenFirstSection();
+    // Section index + 1.
+    bool OpenAppendedSection(int index);
+    // Binary files being created or opened for update, while no section is open.
+    bool OpenNewSection(bool replaceLast);
+    bool FinishSection();
+    bool RemoveLastSection();
+    bool FileClose();
+
+    // Protection of the open section.
+    bool CheckPassword(const char* password);
+    bool WriteNodeId(const char* password);
+
+    // Field navigation.
+    bool FindField(const char* name) override;
+    bool FindFieldInstance(const char* name, int instance);
+    int GetFieldCount();
+    const char* GetFieldName(int index);
+    int GetFieldInstanceCount(const char* name);
+    bool SelectField(int index, int instance);
+    bool EndReadField() override;
+    bool EnterFieldBlock() override;
+    bool LeaveFieldBlock() override;
+    int ResetFieldBlock();
+    bool FieldHasBlock();
+
+    // Values of the current instance, each moving the value cursor on.
+    int GetFieldValueCount();
+    int GetRemainingValueCount() override;
+    char GetValueType();
+    char GetNextValueType() override;
+    char ReadValueChar() override;
+    const char* ReadValueString() override;
+    int ReadValueInt();
+    std::int64_t ReadValueInt64();
+    float ReadValueFloat();
+    double ReadValueDouble() override;
+    const void* ReadValueBytes(int* length);
+    void ReadValueFloats(float* out, int count);
+    void ReadValueDoubles(double* out, int count);
+    ZuTime ReadValueTime() override;
+    void ReadValueTimeSpan(ZuTime* start, ZuTime* stop);
+
+    // Whole fields: find, the first values, end; the default when absent.
+    char ReadFieldChar(const char* name, char defaultValue) override;
+    const char* ReadFieldString(const char* name, const char* defaultValue) override;
+    int ReadFieldInt(const char* name, int defaultValue) override;
+    std::int64_t ReadFieldInt64(const char* name, std::int64_t defaultValue);
+    float ReadFieldFloat(const char* name, float defaultValue);
+    double ReadFieldDouble(const char* name, double defaultValue);
+    bool ReadFieldFloatArray(const char* name, float* out, const float* defaults, int count);
+    bool ReadFieldDoubleArray(const char* name, double* out, const double* defaults, int count);
+    bool ReadVector4Field(const char* name, double out[4], const double defaults[4]);
+    const void* ReadFieldBytes(const char* name, int* length);
+    ZuTime ReadFieldTime(const char* name);
+    void ReadFieldTimeSpan(const char* name, ZuTime* start, ZuTime* stop);
+
+    // Writing.
+    void BeginField(const char* name) override;
+    void WriteValueChar(char value) override;
+    void WriteValueInt(int value) override;
+    void WriteValueInt64(std::int64_t value);
+    void WriteValueFloat(float value);
+    void WriteValueDouble(double value) override;
+    void WriteValueString(const char* text) override;
+    void WriteValueTime(ZuTime time) override;
+    void WriteValueTimeSpan(ZuTime start, ZuTime stop);
+    void WriteValueVector4(const double values[4]);
+    // Binary: the raw value's code and length; exactly length bytes must follow
+    // through WriteRawBytes.
+    bool BeginRawValue(int length);
+    bool WriteRawBytes(const void* data, int length);
+    bool WriteValueBytes(const void* data, int length);
+    void EndField() override;
+    void OpenFieldBlock() override;
+    void CloseFieldBlock() override;
+    void EndFieldBlock();
+    void OpenTypedFieldBlock(const char* name, const char* value, const char* type);
+    void WriteCharField(const char* name, char value);
+    void WriteIntField(const char* name, int value);
+    void WriteDoubleField(const char* name, double value);
+    void WriteStringField(const char* name, const char* value);
+    void WriteBytesField(const char* name, const void* data, int length);
+    void WriteComment(const char* text);
+    void WriteIndent();
+    // The name as the ascii encoding writes it: quoted when it holds a
+    // separator or blank, a lone quote at one end matched.
+    static ZuString QuoteName(const char* name);
+
+    // Status.
+    int GetErrorCode() const { return m_error.GetCode(); }
+    const char* GetErrorText() const { return m_error.GetText(); }
+    ZuError* GetError() { return &m_error; }
+    bool IsBinary() override { return m_binary; }
+    int GetSectionVersion(int sectionIndex) override;
+    int GetCurrentSection() override { return m_currentSection; }
+    int GetSectionCount() const { return m_sectionVersions.GetCount(); }
+    int GetAppendedSectionCount() const;
+    // Reads 16 bytes at the position and goes back; the count read.
+    int PeekBytes(void* buffer);
+    int GetVersion() const { return m_version; }
+    int GetOpenMode() const { return m_openMode; }
+    bool IsEncrypted() const { return m_encrypted; }
+    bool IsByteSwapped() const { return m_byteSwap; }
+    const char* GetFilePath() const { return m_filePath; }
+    const char* GetFolder() const { return m_folder; }
+    const char* GetFileName() const { return m_fileName; }
+    const char* GetStreamPath() const { return m_streamPath; }
+    // The time the file ids derive from: set by creating, read with a section.
+    const ZuLocalTime& GetCreationTime() const { return m_creationTime; }
+    void SetCreationTime(const ZuLocalTime& time) { m_creationTime = time; }
+
+private:
+    // One nesting level of the binary writer: the record being written there.
+    struct Level
+    {
+        std::int64_t start;  // 0 when no record is started
+        std::uint32_t count;
+        std::uint32_t length;
+    };
+    // Where an update of an existing file began, so a failed write can be undone.
+    struct Rollback
+    {
+        bool active;
+        std::int64_t length;         // the file's length before the update
+        std::int64_t restoreAt;      // where saved bytes go back
+        unsigned char* saved;        // bytes the update overwrote or cut
+        std::int64_t savedLength;
+    };
+
+    // Lifecycle (opening, sections).
+    bool Prepare();
+    void FullReset();
+    void ResetSectionState();
+    bool OpenPath(const char* path, bool strict, bool checkCrc, bool openFirstSection, ZuMoxHeaderInfo* headerInfo);
+    bool OpenStream(const char* path);
+    bool Detect(bool strict, bool checkCrc, ZuMoxHeaderInfo* headerInfo);
+    bool Create(const char* path, bool binary, bool encrypted, ZuMoxHeaderInfo* headerInfo, bool fresh);
+    bool CreateSteps(ZuMoxHeaderInfo* headerInfo);
+    bool OpenSection(int index);
+    bool AppendSection(std::int64_t position);
+    bool UpdateOldFile();
+    bool BeginRollback(std::int64_t restoreAt);
+    void EndRollback(bool undo);
+    void RefuseVersion();
+    std::int64_t StreamLength();
+    std::int64_t SectionLimit(int index);
+
+    // Binary encoding.
+    bool DetectBinaryHeader();
+    bool WriteBinaryHeader();
+    bool WriteSectionFooter(std::int64_t sectionStart, int version);
+    bool ReadSectionFooter(std::int64_t end, std::int64_t* sectionStart, int* version);
+    bool BuildSectionTable(std::int64_t firstStart);
+    void CompleteRecord(int level, std::int64_t end);
+    void WriteNullRecord();
+
+    // Ascii encoding.
+    bool DetectAsciiHeader();
+    bool WriteAsciiHeader();
+    void WriteAsciiValue(const char* text, bool isString);
+
+    // Header extension, file id, protection.
+    bool WriteHeaderExtension(ZuMoxHeaderInfo* headerInfo);
+    bool ReadHeaderExtension(std::int64_t* position, ZuMoxHeaderInfo* headerInfo);
+    bool WriteFileIdFields();
+    bool WriteSectionEnd();
+    bool CheckFileId();
+    void ReadPasswordField();
+    bool WriteKeyBlock(unsigned char* key);
+    bool ReadKeyBlock(std::int64_t position, unsigned char* key);
+    bool CheckStreamCrc();
+    void ForgetPassword();
+    bool StorePassword(const unsigned char* scrambled, int length);
+
+    // Writing through the top layer, with the error checks of every write.
+    bool CanWrite() const;
+    bool Put(const void* data, int size);
+    void PutText(const char* text);
+    // Counts a value of that body size in the open field; false when nothing may be written.
+    bool BeginValue(std::uint32_t bodySize);
+    void WriteStringValue(const char* text, std::size_t length);
+    void CheckStream();
+    void WriteBinaryValue(char code, const void* body, int size);
+    void SetWriteError(const char* text);
+
+    ZuMoxFieldInstance* CurrentInstance();
+    // The current instance with the value cursor taken into index, or null.
+    ZuMoxFieldInstance* TakeValue(int* index);
+    template <class T, class Read>
+    T ReadWholeField(const char* name, T defaultValue, Read read);
+
+    int m_version;
+    int m_openMode;
+    ZuChainedFile* m_bottom;
+    ZuChainedFile* m_top;
+    bool m_binary;
+    bool m_byteSwap;
+    bool m_encrypted;
+    bool m_memory;  // the bottom layer is a caller's buffer
+    ZuString m_folder;
+    ZuString m_filePath;
+    ZuString m_fileName;
+    ZuString m_streamPath;
+    ZuArrayTemplate<std::int64_t> m_sectionOffsets;
+    ZuArrayTemplate<int> m_sectionVersions;
+    int m_currentSection;
+    bool m_sectionBeingWritten;
+    ZuLocalTime m_creationTime;
+    bool m_passwordPresent;
+    unsigned char* m_storedPassword;  // scrambled, as the file holds it; may hold zeros
+    int m_storedPasswordLength;
+    ZuNameMap m_mediaNames;
+    ZuMoxFieldList* m_rootList;
+    ZuMoxFieldList* m_currentList;
+    ZuMoxFieldList* m_firstSectionList;  // section 0's index, held between openings
+    // Writer state.
+    int m_valueCount;  // 0: no field open; 1 after BeginField; one more per value
+    int m_level;
+    Level m_levels[ZuMoxMaxNestingLevels];
+    int m_indent;
+    int m_continuationIndent;
+    int m_column;
+    Rollback m_rollback;
+    ZuError m_error;
+
+    static const char* const s_errorTexts[eErrorCount];
+
+    ZuMox(const ZuMox&) = delete;
+    ZuMox& operator=(const ZuMox&) = delete;
+};
+
+}  // namespace moxsdk_2005_08_beta1

@@ -1,0 +1,238 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/ZuArrayTemplate.h"
+#include "base/ZuNameMap.h"
+
+class ZuChainedFile;
+
+namespace moxsdk_2005_08_beta1 {
+
+// A string value holding an object name type::name is stored as name, a zero
+// byte, 0x01 and type, of the same length. Writes length bytes to out, the
+// name form rebuilt when the bytes hold it, and a terminating zero.
+void ZuMoxRestoreObjectName(const char* bytes, int length, char* out);
+
+// One occurrence of a field: its values and where its nested block starts.
+// Binary values stay in the bytes read from the file (type code, body) and
+// are decoded in place; ascii values are owned texts. Every read checks the
+// value index against the count and the value list, and gives the type's zero
+// outside it.
+class ZuMoxFieldInstance
+{
+public:
+    ZuMoxFieldInstance();
+    ~ZuMoxFieldInstance();
+
+    int GetValueCount() const;
+    // 'S' past the last value and for every ascii value.
+    char GetType(int index) const;
+    char GetChar(int index) const;
+    // The body's first bytes whatever the type; bytes past the value list read as 0.
+    int GetInt(int index) const;
+    std::int64_t GetInt64(int index) const;
+    float GetFloat(int index) const;
+    double GetDouble(int index) const;
+    // Binary: an 'S' value with the type, "::" and name form restored. The
+    // text stays valid until the instance is freed, whatever is read after it.
+    const char* GetString(int index);
+    // Binary: the first four body bytes as a length and the bytes behind them;
+    // null and 0 for a length of 0 or one that passes the value list.
+    const void* GetBytes(int index, int* length) const;
+
+    // Ascii: appends an owned copy of the text; false when memory ran out.
+    bool AddText(const char* text, int length);
+    // Binary: indexes count values over data (length bytes). False for an
+    // unknown type code, a value passing the list, or too little memory; the
+    // instance takes data over when ownsData is set, also on failure.
+    bool BuildValueIndex(int count, int length, const char* data, bool swap, bool ownsData);
+
+    // Absolute offset of the nested block; 0 when there is none.
+    std::int64_t GetBlockOffset() const { return m_blockOffset; }
+    void SetBlockOffset(std::int64_t offset) { m_blockOffset = offset; }
+    // Where the record holding the block ends: the block must end before it.
+    std::int64_t GetBlockLimit() const { return m_blockLimit; }
+    void SetBlockLimit(std::int64_t limit) { m_blockLimit = limit; }
+
+    int GetValueCursor() const { return m_valueCursor; }
+    void SetValueCursor(int cursor) { m_valueCursor = cursor; }
+    // The position of the value to read; the cursor moves on even past the end.
+    int TakeValueCursor();
+
+private:
+    // The text of an ascii value, null outside the texts or in a binary instance.
+    const char* TextAt(int index) const;
+    // Body offset of a value in the value list, or -1 outside the list.
+    int BodyOffset(int index) const;
+    // Up to size body bytes of the value, zeros past the value list.
+    void CopyBody(int index, void* out, int size) const;
+
+    std::int64_t m_blockOffset;
+    std::int64_t m_blockLimit;
+    int m_valueCursor;
+    bool m_binary;
+    bool m_swap;
+    bool m_ownsValues;
+    const unsigned char* m_values;  // type codes and bodies
+    int m_valuesLength;
+    int m_valueCount;
+    // Values of one fixed-size type sit at a constant stride; others need the table.
+    int m_stride;
+    int* m_offsets;
+    char** m_strings;  // per value, the decoded text once read
+    char** m_texts;
+    int m_textCount;
+    int m_textCapacity;
+
+    ZuMoxFieldInstance(const ZuMoxFieldInstance&) = delete;
+    ZuMoxFieldInstance& operator=(const ZuMoxFieldInstance&) = delete;
+};
+
+// Every field of one name in a block, in file order, with the cursor that
+// reading moves along them.
+class ZuMoxFieldEntry
+{
+public:
+    explicit ZuMoxFieldEntry(const char* name);
+    ~ZuMoxFieldEntry();
+
+    const char* GetName() const { return m_name; }
+    bool IsValid() const { return m_name != nullptr; }
+    int GetInstanceCount() const { return m_instances.GetCount(); }
+    // Null outside 0 .. count - 1.
+    ZuMoxFieldInstance* GetInstance(int index) const;
+    // Appends an instance and makes it the one being built; null when memory ran out.
+    ZuMoxFieldInstance* AddInstance();
+    ZuMoxFieldInstance* GetBuildInstance() const { return GetInstance(m_buildCursor); }
+
+    int GetReadCursor() const { return m_readCursor; }
+    void SetReadCursor(int cursor) { m_readCursor = cursor; }
+    // The instance the read cursor is on, or null when every one was read.
+    ZuMoxFieldInstance* GetReadInstance() const { return GetInstance(m_readCursor); }
+    void Rewind();
+
+private:
+    char* m_name;
+    ZuArrayTemplate<ZuMoxFieldInstance*> m_instances;
+    int m_buildCursor;
+    int m_readCursor;
+
+    ZuMoxFieldEntry(const ZuMoxFieldEntry&) = delete;
+    ZuMoxFieldEntry& operator=(const ZuMoxFieldEntry&) = delete;
+};
+
+// The index of one block of a field file: a section's top level or the nested
+// block of one field. Parsing reads the block once and files every field
+// under its name (without regard to case); nested blocks are indexed only
+// when a reader enters them. Every offset and length read from the stream is
+// checked against the block's limit: a block must end, with its null record,
+// before the limit it is given.
+class ZuMoxFieldList
+{
+public:
+    // The stream is not owned. A shared buffer (binary only) is used without
+    // being owned when the block's values fit its capacity.
+    ZuMoxFieldList(ZuChainedFile* stream, std::int64_t startOffset, std::int64_t limit, bool binary, bool swap,
+                   char* sharedBuffer = nullptr, std::int64_t sharedCapacity = 0);
+    ~ZuMoxFieldList();
+
+    bool Parse();
+    bool ParseBinary();
+    // The ascii encoding plugs in here: it fills entries through AddInstance
+    // and ZuMoxFieldInstance::AddText, and block offsets through
+    // ZuMoxFieldInstance::SetBlockOffset.
+    bool ParseAscii();
+    // Looks for a first field of exactly that name with a block; the list
+    // then starts at that block, afterPosition receives where the field ends
+    // (past a null record that follows it) and the stream stands there.
+    bool FindSection(const char* name, std::int64_t* afterPosition);
+    bool FindSectionBinary(const char* name, std::int64_t* afterPosition);
+    bool FindSectionAscii(const char* name, std::int64_t* afterPosition);
+
+    // Null when absent; index receives the entry's place in the name index or -1.
+    ZuMoxFieldEntry* FindEntry(const char* name, int* index = nullptr);
+    // Entries by their place in the name index (names sorted without regard to case).
+    ZuMoxFieldEntry* GetEntryAt(int index);
+    int GetEntryCount();
+    void SetCurrent(int index) { m_current = index; }
+    int GetCurrent() const { return m_current; }
+    ZuMoxFieldEntry* GetCurrentEntry();
+    // The entry of that name, created when absent, with a new instance being
+    // built; null when memory ran out.
+    ZuMoxFieldEntry* AddInstance(const char* name);
+
+    ZuMoxFieldList* CreateChild(std::int64_t offset, std::int64_t limit);
+    void DestroyChild();
+    ZuMoxFieldList* GetParent() const { return m_parent; }
+    ZuMoxFieldList* GetChild() const { return m_child; }
+    // 0 for a section's top level.
+    int GetDepth() const { return m_depth; }
+    int Rewind();
+    void Clear();
+
+    std::int64_t GetStartOffset() const { return m_startOffset; }
+    // Binary, after a successful parse: the position right after the null
+    // record that ends the block.
+    std::int64_t GetEndPosition() const { return m_endPosition; }
+    bool IsBinary() const { return m_binary; }
+    bool IsSwapped() const { return m_swap; }
+    ZuChainedFile* GetStream() const { return m_stream; }
+
+private:
+    struct RecordHeader
+    {
+        std::uint32_t end;  // 0 for the null record
+        std::uint32_t count;
+        std::uint32_t length;
+        int nameLength;
+        std::int64_t valuesStart;
+        std::int64_t valuesEnd;
+        char name[256];
+    };
+
+    bool ReadAt(std::int64_t position, void* buffer, int size);
+    // False unless the record lies inside the block: its values inside the
+    // record, and room for a record or the null record after it.
+    bool ReadRecordHeader(std::int64_t position, RecordHeader* header);
+    // Entries are found through a hash while a block is filled; they join
+    // the sorted name index at the next look-up by name or place, so filling
+    // a block sorts the index once instead of at every new name.
+    ZuMoxFieldEntry* FindBuilt(const char* name) const;
+    bool IndexBuilt(ZuMoxFieldEntry* entry);
+    void Insert(ZuMoxFieldEntry* entry);
+    bool PublishBuilt();
+    void FreeEntries();
+
+    int m_current;
+    ZuNameMap m_entries;
+    ZuChainedFile* m_stream;
+    std::int64_t m_startOffset;
+    std::int64_t m_limit;
+    std::int64_t m_endPosition;
+    std::int64_t m_streamPosition;  // where the stream stands, -1 when unknown
+    bool m_binary;
+    bool m_swap;
+    char* m_data;
+    bool m_ownsData;
+    std::int64_t m_capacity;
+    std::int64_t m_parsePosition;  // binary: the next free byte of the buffer; ascii: the next character
+    std::int64_t m_textLength;     // ascii: characters in the buffer
+    bool m_blockFinished;          // ascii: the block's closing brace was met
+    ZuMoxFieldList* m_child;
+    ZuMoxFieldList* m_parent;
+    int m_depth;
+
+    // Every entry, owned, in the order of first appearance; those from
+    // m_publishedCount on are not in the sorted index yet.
+    ZuArrayTemplate<ZuMoxFieldEntry*> m_all;
+    int m_publishedCount;
+    // Open addressing over m_all by case-folded name, at most half full.
+    ZuMoxFieldEntry** m_hash;
+    int m_hashCapacity;
+
+    ZuMoxFieldList(const ZuMoxFieldList&) = delete;
+    ZuMoxFieldList& operator=(const ZuMoxFieldList&) = delete;
+};
+
+}  // namespace moxsdk_2005_08_beta1

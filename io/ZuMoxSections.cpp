@@ -1,0 +1,686 @@
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "base/ZuChainedFile.h"
+#include "base/ZuEncryptedFile.h"
+#include "base/ZuFile.h"
+#include "base/ZuHeap.h"
+#include "io/ZuMox.h"
+#include "io/ZuMoxBytes.h"
+#include "io/ZuMoxFieldList.h"
+#include "io/ZuMoxHeaderInfo.h"
+#include "io/ZuMoxPaths.h"
+#include "platform/os/OsFile.h"
+
+namespace moxsdk_2005_08_beta1 {
+
+namespace {
+
+ZuString WithMoxExtension(const char* path, bool keepTmp)
+{
+    if (ZuMoxHasExtension(path, "mox") || (keepTmp && ZuMoxHasExtension(path, "tmp")))
+        return ZuString(path);
+    return ZuString(path) + ".mox";
+}
+
+bool SameBytesNoCase(const unsigned char* a, const char* b, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        unsigned char x = a[i], y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x + ('a' - 'A'));
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y + ('a' - 'A'));
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// State
+
+void ZuMox::ResetSectionState()
+{
+    if (m_rootList && m_rootList == m_firstSectionList)
+        m_rootList->Rewind();
+    else
+        delete m_rootList;
+    m_rootList = nullptr;
+    m_currentList = nullptr;
+    m_currentSection = -1;
+    m_sectionBeingWritten = false;
+    ForgetPassword();
+    m_valueCount = 0;
+    m_level = 0;
+    m_levels[0] = Level{0, 0, 0};
+    m_indent = 0;
+    m_continuationIndent = 0;
+    m_column = 0;
+}
+
+void ZuMox::FullReset()
+{
+    m_binary = false;
+    m_byteSwap = false;
+    m_encrypted = false;
+    m_memory = false;
+    m_version = 6000;
+    m_openMode = eOpenReadOnly;
+    EndRollback(false);
+    ResetSectionState();
+    delete m_firstSectionList;
+    m_firstSectionList = nullptr;
+    // The top layer owns every layer beneath it.
+    delete m_top;
+    m_top = nullptr;
+    m_bottom = nullptr;
+    m_folder.Empty();
+    m_filePath.Empty();
+    m_fileName.Empty();
+    m_streamPath.Empty();
+    m_sectionOffsets.Clear();
+    m_sectionVersions.Clear();
+    m_mediaNames.Clear();
+}
+
+bool ZuMox::Prepare()
+{
+    FileClose();
+    m_bottom = new (std::nothrow) ZuChainedFile(0, nullptr, ZuChainedFile::eModeClosed, true);
+    m_top = m_bottom;
+    return m_bottom != nullptr;
+}
+
+bool ZuMox::FileClose()
+{
+    if (m_top && m_top->IsOpen()) {
+        FinishSection();
+        if (!m_top->Close() && m_openMode != eOpenReadOnly)
+            m_error.SetCode(eErrorNoSpaceLeft);
+    }
+    FullReset();
+    return true;
+}
+
+std::int64_t ZuMox::StreamLength()
+{
+    if (!m_top || !m_top->IsOpen())
+        return 0;
+    std::int64_t position = m_top->Tell();
+    std::int64_t length = m_top->Seek(2, 0) == 0 ? m_top->Tell() : 0;
+    m_top->SetPosition(position);
+    return length > 0 ? length : 0;
+}
+
+std::int64_t ZuMox::SectionLimit(int index)
+{
+    return index + 1 < m_sectionOffsets.GetCount() ? m_sectionOffsets.GetAt(index + 1) : StreamLength();
+}
+
+// ---------------------------------------------------------------------------
+// Opening
+
+bool ZuMox::OpenStream(const char* path)
+{
+    if (m_bottom->Open(path, "r+b"))
+        m_openMode = eOpenReadWrite;
+    else if (m_bottom->Open(path, "rb"))
+        m_openMode = eOpenReadOnly;
+    else
+        return false;
+    return true;
+}
+
+bool ZuMox::FileOpen(const char* path, bool checkCrc, bool openFirstSection, ZuMoxHeaderInfo* headerInfo)
+{
+    if (!Prepare() || !path) {
+        m_error.SetCodeAndText(eErrorFileNotOpened, ZuString("Unable to open file ") + (path ? path : ""));
+        return false;
+    }
+    m_filePath = WithMoxExtension(path, false);
+    m_streamPath = m_filePath;
+    m_folder = ZuMoxExtractDirectory(m_streamPath);
+    m_fileName = ZuMoxExtractFileName(m_streamPath);
+    // A data directory beside the file makes it a project: its project file is read instead.
+    ZuString dataDirectory = ZuMoxDataDirectory(m_filePath);
+    bool opened;
+    if (!dataDirectory.IsEmpty()) {
+        m_folder = dataDirectory;
+        m_fileName = "Project";
+        m_streamPath = ZuMoxJoinPath(m_folder, "Project.txt");
+        opened = OpenStream(m_streamPath);
+        if (!opened) {
+            m_streamPath = ZuMoxJoinPath(m_folder, "Project.bin");
+            opened = OpenStream(m_streamPath);
+        }
+    } else
+        opened = OpenStream(m_streamPath);
+    if (!opened) {
+        m_error.SetCodeAndText(eErrorFileNotOpened, ZuString("Unable to open file ") + m_streamPath);
+        return false;
+    }
+    return Detect(true, checkCrc, headerInfo) && (!openFirstSection || OpenFirstSection());
+}
+
+bool ZuMox::FileOpenDirect(const char* path, bool checkCrc, bool openFirstSection, ZuMoxHeaderInfo* headerInfo)
+{
+    if (!Prepare() || !path) {
+        m_error.SetCodeAndText(eErrorFileNotOpened, ZuString("Unable to open file ") + (path ? path : ""));
+        return false;
+    }
+    m_filePath = path;
+    m_folder = ZuMoxExtractDirectory(m_filePath);
+    m_fileName = ZuMoxExtractFileName(m_filePath);
+    m_streamPath = ZuMoxJoinPath(m_folder, m_fileName);
+    if (!OpenStream(m_streamPath)) {
+        m_error.SetCodeAndText(eErrorFileNotOpened, ZuString("Unable to open file ") + m_streamPath);
+        return false;
+    }
+    return Detect(false, checkCrc, headerInfo) && (!openFirstSection || OpenFirstSection());
+}
+
+bool ZuMox::FileOpenMemory(void* buffer, int size, bool checkCrc, bool openFirstSection,
+                           ZuMoxHeaderInfo* headerInfo)
+{
+    if (!Prepare() || !m_bottom->OpenMemory(buffer, size)) {
+        m_error.SetCodeAndText(eErrorFileNotOpened, "Unable to open file ");
+        return false;
+    }
+    m_folder = ZuMoxDataDirectory("");
+    m_memory = true;
+    m_openMode = eOpenReadWrite;
+    return Detect(true, checkCrc, headerInfo) && (!openFirstSection || OpenFirstSection());
+}
+
+void ZuMox::RefuseVersion()
+{
+    int major, minor, revision;
+    SplitFileVersion(m_version, &major, &minor, &revision);
+    char text[96];
+    std::snprintf(text, sizeof text, "MOX file version %d.%d.%d is not supported in this product", major, minor,
+                  revision);
+    m_error.SetCodeAndText(eErrorVersionNotSupportedYet, text);
+    m_sectionOffsets.Clear();
+    m_sectionVersions.Clear();
+    m_sectionVersions.Add(m_version);
+}
+
+bool ZuMox::Detect(bool strict, bool checkCrc, ZuMoxHeaderInfo* headerInfo)
+{
+    if (headerInfo) {
+        headerInfo->m_cameraResolutionPresent = false;
+        headerInfo->m_timeStampPresent = false;
+    }
+    if (DetectBinaryHeader())
+        m_binary = true;
+    else {
+        m_binary = false;
+        if (!DetectAsciiHeader()) {
+            if (strict) {
+                m_error.SetCodeAndText(eErrorCorrupted, ZuString("File is corrupted ") + m_streamPath);
+                return false;
+            }
+            m_version = 1000;
+        }
+    }
+    std::int64_t position = 0;
+    if (!ReadHeaderExtension(&position, headerInfo))
+        return false;
+    if (m_version / 1000 > ZuMoxMaxMajorVersion) {
+        RefuseVersion();
+        return false;
+    }
+    if (m_encrypted) {
+        if (checkCrc && !CheckStreamCrc()) {
+            m_error.SetCode(eErrorCrcCheckFailed);
+            return false;
+        }
+        unsigned char key[ZuMoxKeySize];
+        if (!ReadKeyBlock(position, key)) {
+            sbos::WipeMemory(key, sizeof key);
+            m_error.SetCode(eErrorCorrupted);
+            return false;
+        }
+        position += ZuMoxKeyBlockSize;
+        ZuEncryptedFile* layer = new (std::nothrow)
+            ZuEncryptedFile(key, static_cast<std::uint32_t>(position), m_bottom, ZuChainedFile::eModeRead, true);
+        sbos::WipeMemory(key, sizeof key);
+        if (!layer) {
+            m_error.SetCode(eErrorCorrupted);
+            return false;
+        }
+        m_top = layer;
+        if (m_top->SetPosition(position) != 0) {
+            m_error.SetCode(eErrorCorrupted);
+            return false;
+        }
+    }
+    if (m_binary)
+        return BuildSectionTable(position);
+    m_sectionOffsets.Add(position);
+    m_sectionVersions.Add(m_version);
+    m_top->SetPosition(position);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Headers and the section table
+
+bool ZuMox::DetectBinaryHeader()
+{
+    std::int64_t position = m_top->Tell();
+    unsigned char header[ZuMoxBinaryHeaderSize];
+    if (m_top->Read(header, sizeof header) != static_cast<int>(sizeof header) ||
+        !SameBytesNoCase(header, ZuMoxBinaryMagic, ZuMoxBinaryMagicSize) || header[ZuMoxBinaryMagicSize] != 0) {
+        m_top->SetPosition(position);
+        return false;
+    }
+    m_byteSwap = header[ZuMoxBinaryByteOrderOffset] != 0;
+    m_version = static_cast<int>(ZuMoxLoad32(header + ZuMoxBinaryByteOrderOffset + 1, m_byteSwap));
+    return true;
+}
+
+bool ZuMox::WriteBinaryHeader()
+{
+    unsigned char header[ZuMoxBinaryHeaderSize] = {};
+    std::memcpy(header, ZuMoxBinaryMagic, ZuMoxBinaryMagicSize);
+    header[ZuMoxBinaryMagicSize + 1] = 0x1A;
+    header[ZuMoxBinaryByteOrderOffset] = m_byteSwap ? 1 : 0;
+    int word = m_version >= ZuMoxVersionWordFloor ? m_version : ZuMoxVersionWordOld;
+    ZuMoxStore32(header + ZuMoxBinaryByteOrderOffset + 1, static_cast<std::uint32_t>(word), m_byteSwap);
+    return Put(header, sizeof header);
+}
+
+bool ZuMox::WriteSectionFooter(std::int64_t sectionStart, int version)
+{
+    std::int64_t position = m_top->Tell();
+    int padding = ZuMoxSectionAlignment - static_cast<int>(position % ZuMoxSectionAlignment);
+    static const unsigned char zeros[ZuMoxSectionAlignment] = {};
+    if (m_top->Write(zeros, padding) != padding)
+        return false;
+    std::int64_t blockStart = position + padding;
+    std::int64_t distance = sectionStart != 0 && sectionStart < position ? blockStart - sectionStart : 0;
+    if (distance > UINT32_MAX) {
+        SetWriteError("Write field error : File too large");
+        return false;
+    }
+    unsigned char block[ZuMoxSectionBlockSize] = {};
+    ZuMoxStore32(block, static_cast<std::uint32_t>(distance), m_byteSwap);
+    ZuMoxStore32(block + 4, static_cast<std::uint32_t>(version), m_byteSwap);
+    return Put(block, sizeof block) && Put(ZuMoxFooterConstant, ZuMoxFooterConstantSize);
+}
+
+bool ZuMox::ReadSectionFooter(std::int64_t end, std::int64_t* sectionStart, int* version)
+{
+    std::int64_t blockStart = end - end % ZuMoxSectionAlignment - ZuMoxFooterSize;
+    if (blockStart < 0)
+        return false;
+    unsigned char footer[ZuMoxFooterSize];
+    bool found = m_top->SetPosition(blockStart) == 0 && m_top->Read(footer, sizeof footer) == ZuMoxFooterSize &&
+                 std::memcmp(footer + ZuMoxSectionBlockSize, ZuMoxFooterConstant, ZuMoxFooterConstantSize) == 0;
+    m_top->SetPosition(end);
+    if (!found)
+        return false;
+    std::uint32_t distance = ZuMoxLoad32(footer, m_byteSwap);
+    *sectionStart = distance == 0 ? 0 : blockStart - distance;
+    *version = static_cast<int>(ZuMoxLoad32(footer + 4, m_byteSwap));
+    return true;
+}
+
+bool ZuMox::BuildSectionTable(std::int64_t firstStart)
+{
+    m_sectionOffsets.Clear();
+    m_sectionVersions.Clear();
+    if (m_sectionOffsets.Add(firstStart) < 0 || m_sectionVersions.Add(m_version) < 0) {
+        m_error.SetCode(eErrorCorrupted);
+        return false;
+    }
+    // Each footer names the start of its section; walking them backwards from
+    // the end lists the sections. Every step moves the end down, so it stops.
+    std::int64_t end = StreamLength();
+    std::int64_t start;
+    int version;
+    while (ReadSectionFooter(end, &start, &version) && start < end) {
+        if (start == 0) {
+            if (version != 0)
+                m_sectionVersions.SetAt(0, version);
+            break;
+        }
+        // A section cannot start inside the header part or the first section's start.
+        if (start <= firstStart)
+            break;
+        if (m_sectionOffsets.InsertAt(1, start) < 0 ||
+            m_sectionVersions.InsertAt(1, version ? version : ZuMoxUnversionedSectionVersion) < 0) {
+            m_error.SetCode(eErrorCorrupted);
+            return false;
+        }
+        end = start;
+    }
+    m_top->SetPosition(firstStart);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Sections
+
+bool ZuMox::OpenFirstSection()
+{
+    return OpenSection(0);
+}
+
+bool ZuMox::OpenAppendedSection(int index)
+{
+    if (index < 0 || index >= INT32_MAX) {
+        m_error.SetCode(eErrorSectionDoesNotExist);
+        return false;
+    }
+    return OpenSection(index + 1);
+}
+
+bool ZuMox::OpenSection(int index)
+{
+    if (m_currentSection >= 0)
+        return false;
+    if (index < 0 || index >= m_sectionOffsets.GetCount()) {
+        m_error.SetCode(eErrorSectionDoesNotExist);
+        return false;
+    }
+    m_currentSection = index;
+    if (index == 0 && m_firstSectionList) {
+        m_rootList = m_currentList = m_firstSectionList;
+    } else {
+        ZuMoxFieldList* list = new (std::nothrow)
+            ZuMoxFieldList(m_top, m_sectionOffsets.GetAt(index), SectionLimit(index), m_binary, m_byteSwap);
+        m_rootList = m_currentList = list;
+        if (!list || !list->Parse() || (m_binary && !CheckFileId())) {
+            ResetSectionState();
+            m_error.SetCode(eErrorCorrupted);
+            return false;
+        }
+        if (index == 0)
+            m_firstSectionList = list;
+    }
+    if (m_binary)
+        ReadPasswordField();
+    m_sectionBeingWritten = false;
+    return true;
+}
+
+bool ZuMox::AppendSection(std::int64_t position)
+{
+    if (m_sectionOffsets.Add(position) < 0)
+        return false;
+    if (m_sectionVersions.Add(m_version) < 0) {
+        m_sectionOffsets.RemoveLast();
+        return false;
+    }
+    m_currentSection = m_sectionOffsets.GetCount() - 1;
+    return true;
+}
+
+bool ZuMox::BeginRollback(std::int64_t restoreAt)
+{
+    EndRollback(false);
+    std::int64_t length = StreamLength();
+    if (restoreAt < 0 || restoreAt > length)
+        return false;
+    std::int64_t saved = length - restoreAt;
+    unsigned char* bytes = nullptr;
+    if (saved > 0) {
+        bytes = static_cast<unsigned char*>(ZuHeapRealloc(nullptr, static_cast<std::size_t>(saved)));
+        if (!bytes)
+            return false;
+        std::int64_t done = 0;
+        bool ok = m_top->SetPosition(restoreAt) == 0;
+        while (ok && done < saved) {
+            int chunk = saved - done > (1 << 30) ? (1 << 30) : static_cast<int>(saved - done);
+            ok = m_top->Read(bytes + done, chunk) == chunk;
+            done += chunk;
+        }
+        if (!ok) {
+            ZuHeapFree(bytes);
+            return false;
+        }
+    }
+    m_rollback = Rollback{true, length, restoreAt, bytes, saved};
+    return true;
+}
+
+void ZuMox::EndRollback(bool undo)
+{
+    if (m_rollback.active && undo && m_top) {
+        // Back to the bytes the file held before the update began.
+        m_top->ClearError();
+        m_top->Truncate(m_rollback.restoreAt);
+        std::int64_t done = 0;
+        bool ok = m_top->SetPosition(m_rollback.restoreAt) == 0;
+        while (ok && done < m_rollback.savedLength) {
+            std::int64_t left = m_rollback.savedLength - done;
+            int chunk = left > (1 << 30) ? (1 << 30) : static_cast<int>(left);
+            ok = m_top->Write(m_rollback.saved + done, chunk) == chunk;
+            done += chunk;
+        }
+        m_top->SetPosition(m_rollback.restoreAt + m_rollback.savedLength);
+    }
+    ZuHeapFree(m_rollback.saved);
+    m_rollback = Rollback{false, 0, 0, nullptr, 0};
+}
+
+bool ZuMox::OpenNewSection(bool replaceLast)
+{
+    if ((m_top && !m_top->IsOpen()) || m_currentSection >= 0 || !m_binary || m_error.GetCode() >= 0)
+        return false;
+    int replaced = -1;
+    int replacedVersion = 0;
+    if (m_openMode == eOpenCreated) {
+        if (!AppendSection(m_top->Tell()))
+            return false;
+    } else if (m_openMode == eOpenReadWrite && !m_encrypted && !m_memory) {
+        std::int64_t end = StreamLength();
+        std::int64_t start;
+        int version;
+        bool footer = ReadSectionFooter(end, &start, &version);
+        int last = m_sectionOffsets.GetCount() - 1;
+        if (footer && replaceLast && last >= 1) {
+            std::int64_t cut = m_sectionOffsets.GetAt(last);
+            if (!BeginRollback(cut) || m_top->Truncate(cut) != 0) {
+                EndRollback(true);
+                return false;
+            }
+            replaced = last;
+            replacedVersion = m_sectionVersions.GetAt(last);
+            m_sectionVersions.SetAt(last, m_version);
+            m_currentSection = last;
+            m_top->SetPosition(cut);
+        } else {
+            if (!BeginRollback(end) || m_top->SetPosition(end) != 0) {
+                EndRollback(false);
+                return false;
+            }
+            // A file from before sections existed: its content becomes the first section.
+            if (!footer && !WriteSectionFooter(0, m_version)) {
+                EndRollback(true);
+                return false;
+            }
+            if (!AppendSection(m_top->Tell())) {
+                EndRollback(true);
+                return false;
+            }
+        }
+    } else
+        return false;
+    m_sectionBeingWritten = true;
+    m_valueCount = 0;
+    m_level = 0;
+    m_levels[0] = Level{0, 0, 0};
+    if (!WriteFileIdFields()) {
+        if (replaced >= 0)
+            m_sectionVersions.SetAt(replaced, replacedVersion);
+        else {
+            m_sectionOffsets.RemoveLast();
+            m_sectionVersions.RemoveLast();
+        }
+        m_currentSection = -1;
+        m_sectionBeingWritten = false;
+        EndRollback(true);
+        return false;
+    }
+    return true;
+}
+
+bool ZuMox::FinishSection()
+{
+    if (m_sectionBeingWritten) {
+        if (m_binary && m_currentSection >= 0 && CanWrite()) {
+            while (m_level > 0 && CanWrite())
+                CloseFieldBlock();
+            WriteNullRecord();
+            WriteSectionEnd();
+        }
+        if (m_rollback.active) {
+            // A buffered write fails only when it reaches the file: make it.
+            if (m_top && m_top->IsOpen())
+                m_top->SetPosition(m_top->Tell());
+            CheckStream();
+            EndRollback(m_error.GetCode() >= 0);
+        }
+    } else if (m_binary && m_openMode == eOpenReadWrite && m_currentSection == 0 && m_sectionOffsets.GetCount() <= 1 &&
+               !m_encrypted && !m_memory)
+        UpdateOldFile();
+    ResetSectionState();
+    return true;
+}
+
+bool ZuMox::UpdateOldFile()
+{
+    m_rootList->Rewind();
+    m_currentList = m_rootList;
+    bool id = FindField("FileId") || FindField("Source");
+    if (id)
+        EndReadField();
+    bool time = FindField("CreationTime");
+    if (time)
+        EndReadField();
+    if (id || time || !CanWrite())
+        return false;
+    // Only a file whose last bytes are the null record that ends its top level.
+    std::int64_t length = StreamLength();
+    std::int64_t at = length - ZuMoxRecordHeaderSize;
+    unsigned char tail[ZuMoxRecordHeaderSize];
+    static const unsigned char zeros[ZuMoxRecordHeaderSize] = {};
+    if (at < 0 || m_rootList->GetEndPosition() != length || m_top->SetPosition(at) != 0 ||
+        m_top->Read(tail, sizeof tail) != ZuMoxRecordHeaderSize || std::memcmp(tail, zeros, sizeof tail) != 0 ||
+        !BeginRollback(at))
+        return false;
+    m_sectionBeingWritten = true;
+    m_valueCount = 0;
+    m_level = 0;
+    m_levels[0] = Level{0, 0, 0};
+    m_top->SetPosition(at);
+    WriteFileIdFields();
+    WriteNullRecord();
+    WriteSectionEnd();
+    m_top->SetPosition(m_top->Tell());
+    CheckStream();
+    bool failed = m_error.GetCode() >= 0;
+    EndRollback(failed);
+    return !failed;
+}
+
+bool ZuMox::RemoveLastSection()
+{
+    if (!m_binary || !m_top || !m_top->IsOpen() || m_openMode != eOpenReadWrite || m_encrypted ||
+        m_currentSection >= 0 || m_sectionOffsets.GetCount() < 2)
+        return false;
+    if (m_top->Truncate(m_sectionOffsets.GetLast()) != 0) {
+        m_top->ClearError();
+        return false;
+    }
+    m_sectionOffsets.RemoveLast();
+    m_sectionVersions.RemoveLast();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Creating
+
+bool ZuMox::FileCreate(const char* path, bool binary, bool encrypted, ZuMoxHeaderInfo* headerInfo)
+{
+    return Create(path, binary, encrypted, headerInfo, true);
+}
+
+bool ZuMox::FileCreateAt(const char* path, bool binary, bool encrypted, ZuMoxHeaderInfo* headerInfo)
+{
+    return Create(path, binary, encrypted, headerInfo, false);
+}
+
+bool ZuMox::Create(const char* path, bool binary, bool encrypted, ZuMoxHeaderInfo* headerInfo, bool fresh)
+{
+    // With the error set nothing could be written: the old file is kept.
+    if (m_error.GetCode() >= 0 || !path || !Prepare()) {
+        if (m_error.GetCode() < 0)
+            m_error.SetCodeAndText(eErrorFileNotCreated, ZuString("Unable to create file ") + (path ? path : ""));
+        return false;
+    }
+    if (fresh)
+        ZuGetLocalTime(m_creationTime);
+    m_binary = binary;
+    m_encrypted = binary && encrypted;
+    if (headerInfo) {
+        if (headerInfo->m_version != 5800 && headerInfo->m_version != 6000)
+            headerInfo->m_version = 6000;
+        m_version = headerInfo->m_version;
+    }
+    m_filePath = fresh ? WithMoxExtension(path, true) : ZuString(path);
+    m_folder = ZuMoxExtractDirectory(m_filePath);
+    m_fileName = ZuMoxExtractFileName(m_filePath);
+    m_streamPath = fresh ? m_filePath : ZuMoxJoinPath(m_folder, m_fileName);
+    if (fresh) {
+        ZuRemoveFile(m_filePath);
+        ZuMoxRemoveDataDirectory(m_filePath);
+    }
+    m_bottom->Open(m_streamPath, binary ? "w+b" : "w+t");
+    m_openMode = eOpenCreated;
+    return CreateSteps(headerInfo);
+}
+
+bool ZuMox::CreateSteps(ZuMoxHeaderInfo* headerInfo)
+{
+    if (!m_top->IsOpen()) {
+        m_error.SetCodeAndText(eErrorFileNotCreated, ZuString("Unable to create file ") + m_streamPath);
+        return false;
+    }
+    if (m_binary)
+        WriteBinaryHeader();
+    else
+        WriteAsciiHeader();
+    m_sectionBeingWritten = true;
+    WriteHeaderExtension(headerInfo);
+    if (m_encrypted && CanWrite()) {
+        // The null record ends the plain part: nothing written later reaches back into it.
+        WriteNullRecord();
+        unsigned char key[ZuMoxKeySize];
+        bool keyed = WriteKeyBlock(key);
+        ZuEncryptedFile* layer = keyed ? new (std::nothrow) ZuEncryptedFile(
+                                             key, static_cast<std::uint32_t>(m_top->Tell()), m_top,
+                                             ZuChainedFile::eModeWrite, true)
+                                       : nullptr;
+        sbos::WipeMemory(key, sizeof key);
+        if (!layer) {
+            if (m_error.GetCode() < 0)
+                m_error.SetCodeAndText(eErrorFileNotCreated, ZuString("Unable to create file ") + m_streamPath);
+            return false;
+        }
+        m_top = layer;
+    }
+    CheckStream();
+    if (m_error.GetCode() >= 0 || !AppendSection(m_top->Tell()))
+        return false;
+    return WriteFileIdFields();
+}
+
+}  // namespace moxsdk_2005_08_beta1
