@@ -97,3 +97,311 @@ TEST(ZuMoxValues, EveryTypeRoundTripsInBothByteOrders)
 }
 
 }  // namespace
+
+namespace {
+
+std::string Open(ScratchDir& dir, const SectionWriter& writer)
+{
+    FileSpec spec;
+    spec.sections.push_back(writer);
+    return WriteFile(dir, spec);
+}
+
+TEST(ZuMoxFields, SameNameFieldsComeBackInFileOrderWhateverTheCase)
+{
+    ScratchDir dir;
+    std::string bytes = Open(dir, [](ZuMox& mox) {
+        mox.WriteIntField("A", 1);
+        mox.WriteIntField("B", 2);
+        mox.WriteIntField("A", 3);
+        mox.BeginField("NoValues");
+        mox.EndField();
+    });
+    MemoryMox file(bytes);
+    ASSERT_TRUE(file.Open());
+    ZuMox& mox = file.mox;
+    EXPECT_EQ(mox.GetFieldInstanceCount("a"), 2);
+    EXPECT_EQ(mox.ReadFieldInt("a", -1), 1);
+    EXPECT_EQ(mox.ReadFieldInt("A", -1), 3);
+    EXPECT_FALSE(mox.FindField("a"));
+    EXPECT_EQ(mox.ReadFieldInt("a", 7), 7);
+    // A field found and not ended is found again.
+    ASSERT_TRUE(mox.FindField("b"));
+    ASSERT_TRUE(mox.FindField("B"));
+    EXPECT_EQ(mox.ReadValueInt(), 2);
+    ASSERT_TRUE(mox.FindFieldInstance("A", 1));
+    EXPECT_EQ(mox.ReadValueInt(), 3);
+    EXPECT_FALSE(mox.FindFieldInstance("A", 2));
+    EXPECT_FALSE(mox.FindFieldInstance("A", -1));
+    // Absent, the default; present without values, the type's zero.
+    EXPECT_EQ(mox.ReadFieldInt("Missing", 7), 7);
+    EXPECT_EQ(mox.ReadFieldInt("novalues", 7), 0);
+    EXPECT_STREQ(mox.ReadFieldString("Missing", "dflt"), "dflt");
+    double out[4];
+    const double defaults[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(mox.ReadVector4Field("Missing", out, defaults));
+    EXPECT_EQ(out[3], 4.0);
+
+    // The name index is sorted without regard to case; the section's identity
+    // fields and the header extension come first in file order, not here.
+    int count = mox.GetFieldCount();
+    ASSERT_GE(count, 4);
+    for (int i = 1; i < count; ++i)
+        EXPECT_LT(ZuStricmp(mox.GetFieldName(i - 1), mox.GetFieldName(i)), 0);
+    EXPECT_STREQ(mox.GetFieldName(count), "");
+    EXPECT_EQ(mox.ResetFieldBlock(), count);
+    EXPECT_EQ(mox.ReadFieldInt("A", -1), 1);
+}
+
+TEST(ZuMoxFields, NestedBlocksAreEnteredAndLeft)
+{
+    ScratchDir dir;
+    std::string bytes = Open(dir, [](ZuMox& mox) {
+        mox.OpenTypedFieldBlock("Model", "Model::Cube", "Mesh");
+        mox.WriteIntField("Depth", 1);
+        mox.BeginField("Inner");
+        mox.OpenFieldBlock();
+        mox.WriteIntField("Depth", 2);
+        mox.EndFieldBlock();
+        mox.EndFieldBlock();
+        mox.OpenTypedFieldBlock("Model", "Model::Sphere", nullptr);
+        mox.EndFieldBlock();
+        mox.WriteIntField("After", 9);
+    });
+    MemoryMox file(bytes);
+    ASSERT_TRUE(file.Open());
+    ZuMox& mox = file.mox;
+    ASSERT_TRUE(mox.FindField("Model"));
+    EXPECT_STREQ(mox.ReadValueString(), "Model::Cube");
+    EXPECT_TRUE(mox.FieldHasBlock());
+    ASSERT_TRUE(mox.EnterFieldBlock());
+    EXPECT_STREQ(mox.ReadFieldString("Type", ""), "Mesh");
+    EXPECT_EQ(mox.ReadFieldInt("Depth", 0), 1);
+    ASSERT_TRUE(mox.FindField("Inner"));
+    EXPECT_EQ(mox.GetFieldValueCount(), 0);
+    ASSERT_TRUE(mox.EnterFieldBlock());
+    EXPECT_EQ(mox.ReadFieldInt("Depth", 0), 2);
+    EXPECT_FALSE(mox.FindField("Type"));
+    EXPECT_TRUE(mox.LeaveFieldBlock());
+    EXPECT_TRUE(mox.LeaveFieldBlock());
+    EXPECT_TRUE(mox.EndReadField());
+    ASSERT_TRUE(mox.FindField("Model"));
+    EXPECT_STREQ(mox.ReadValueString(), "Model::Sphere");
+    ASSERT_TRUE(mox.EnterFieldBlock());
+    EXPECT_EQ(mox.GetFieldCount(), 0);
+    EXPECT_TRUE(mox.LeaveFieldBlock());
+    mox.EndReadField();
+    ASSERT_TRUE(mox.FindField("After"));
+    EXPECT_FALSE(mox.FieldHasBlock());
+    EXPECT_FALSE(mox.EnterFieldBlock());
+    EXPECT_EQ(mox.GetErrorCode(), -1);
+    EXPECT_FALSE(mox.LeaveFieldBlock());
+}
+
+TEST(ZuMoxFields, DeepNestingReadsBack)
+{
+    ScratchDir dir;
+    constexpr int depth = moxsdk_2005_08_beta1::ZuMoxMaxNestingLevels - 1;
+    std::string bytes = Open(dir, [](ZuMox& mox) {
+        for (int i = 0; i < depth; ++i) {
+            mox.BeginField("Level");
+            mox.WriteValueInt(i);
+            mox.OpenFieldBlock();
+        }
+        mox.WriteIntField("Bottom", 1);
+        for (int i = 0; i < depth; ++i)
+            mox.EndFieldBlock();
+    });
+    ASSERT_FALSE(bytes.empty());
+    MemoryMox file(bytes);
+    ASSERT_TRUE(file.Open());
+    for (int i = 0; i < depth; ++i) {
+        ASSERT_TRUE(file.mox.FindField("Level"));
+        ASSERT_EQ(file.mox.ReadValueInt(), i);
+        ASSERT_TRUE(file.mox.EnterFieldBlock()) << i;
+    }
+    EXPECT_EQ(file.mox.ReadFieldInt("Bottom", 0), 1);
+}
+
+TEST(ZuMoxFields, StringValuesStayValidWhileLaterOnesAreRead)
+{
+    ScratchDir dir;
+    std::string bytes = Open(dir, [](ZuMox& mox) {
+        mox.BeginField("Names");
+        mox.WriteValueString("first");
+        mox.WriteValueString("Texture::second");
+        mox.WriteValueString("third");
+        mox.EndField();
+    });
+    MemoryMox file(bytes);
+    ASSERT_TRUE(file.Open());
+    ASSERT_TRUE(file.mox.FindField("Names"));
+    const char* a = file.mox.ReadValueString();
+    const char* b = file.mox.ReadValueString();
+    const char* c = file.mox.ReadValueString();
+    EXPECT_STREQ(a, "first");
+    EXPECT_STREQ(b, "Texture::second");
+    EXPECT_STREQ(c, "third");
+    // An object name is stored as name, 0, 1, type.
+    EXPECT_NE(bytes.find(std::string("second\0\1Texture", 15)), std::string::npos);
+}
+
+// Writes that must fail, each with the text it leaves.
+struct WriteErrorCase
+{
+    const char* what;
+    void (*write)(ZuMox&);
+    const char* text;
+};
+
+const WriteErrorCase s_writeErrors[] = {
+    {"value before any field", [](ZuMox& m) { m.WriteValueInt(1); }, "Write field error : Field not opened"},
+    {"block before any field", [](ZuMox& m) { m.OpenFieldBlock(); }, "Write field error : Field not opened"},
+    {"field not ended",
+     [](ZuMox& m) {
+         m.BeginField("A");
+         m.BeginField("B");
+     },
+     "Begin Field error last field not closed"},
+    {"null text",
+     [](ZuMox& m) {
+         m.BeginField("A");
+         m.WriteValueString(nullptr);
+     },
+     "Write field error : NULL value"},
+    {"name too long", [](ZuMox& m) { m.BeginField(std::string(256, 'n').c_str()); },
+     "Write field error : Field name too long"},
+    {"blocks nested too deep",
+     [](ZuMox& m) {
+         for (int i = 0; i < moxsdk_2005_08_beta1::ZuMoxMaxNestingLevels; ++i) {
+             m.BeginField("L");
+             m.OpenFieldBlock();
+         }
+     },
+     "Write field error : Blocks nested too deep"},
+    {"closing the top level", [](ZuMox& m) { m.CloseFieldBlock(); }, "Write field error : No block opened"},
+};
+
+TEST(ZuMoxWriting, ErrorsAreStickyUntilCleared)
+{
+    for (const WriteErrorCase& c : s_writeErrors) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        // Nothing written after the failure reaches the file.
+        auto write = [&](const char* name, bool more) {
+            ZuMox mox;
+            mox.SetCreationTime(FixedTime());
+            EXPECT_TRUE(mox.FileCreateAt(dir.Path(name).c_str(), true, false, nullptr));
+            c.write(mox);
+            EXPECT_EQ(mox.GetErrorCode(), ZuMox::eErrorInvalidData);
+            EXPECT_STREQ(mox.GetErrorText(), c.text);
+            if (more) {
+                mox.WriteIntField("Later", 1);
+                mox.FinishSection();
+            }
+            mox.FileClose();
+            EXPECT_STREQ(mox.GetErrorText(), c.text);
+            return dir.ReadBytes(name);
+        };
+        EXPECT_EQ(write("a.mox", false), write("b.mox", true));
+
+        ZuMox mox;
+        c.write(mox);
+        mox.GetError()->SetCodeAndText(ZuMox::eErrorInvalidData, c.text);
+        EXPECT_FALSE(mox.FileCreateAt(dir.Path("f.mox").c_str(), true, false, nullptr));
+        EXPECT_FALSE(dir.Exists("f.mox"));
+        mox.GetError()->Clear();
+        EXPECT_TRUE(mox.FileCreateAt(dir.Path("f.mox").c_str(), true, false, nullptr));
+    }
+}
+
+// A file whose header extension states another version, opened for update.
+std::string WithHeaderVersion(std::string bytes, int version)
+{
+    std::string field("\x0AMOXVersionI", 12);
+    std::size_t at = bytes.find(field);
+    if (at == std::string::npos)
+        return std::string();
+    std::memcpy(&bytes[at + field.size()], &version, 4);
+    return bytes;
+}
+
+TEST(ZuMoxValues, TimesFollowTheSectionVersion)
+{
+    ScratchDir dir;
+    const ZuTime time(ZuTimeTicksPerSecond * 3 / 2);
+    for (int version : {2000, 2001, 6000}) {
+        SCOPED_TRACE(version);
+        std::string bytes = WithHeaderVersion(Open(dir, [](ZuMox&) {}), version);
+        ASSERT_FALSE(bytes.empty());
+        dir.WriteBytes("t.mox", bytes);
+        {
+            ZuMox mox;
+            ASSERT_TRUE(mox.FileOpen(dir.Path("t.mox").c_str(), false, false, nullptr)) << mox.GetErrorText();
+            ASSERT_EQ(mox.GetVersion(), version);
+            ASSERT_TRUE(mox.OpenNewSection(false));
+            mox.BeginField("Time");
+            mox.WriteValueTime(time);
+            mox.WriteValueDouble(0.5);
+            mox.EndField();
+            mox.FileClose();
+            ASSERT_EQ(mox.GetErrorCode(), -1) << mox.GetErrorText();
+        }
+        ZuMox mox;
+        ASSERT_TRUE(mox.FileOpen(dir.Path("t.mox").c_str(), false, false, nullptr));
+        ASSERT_EQ(mox.GetSectionCount(), 2);
+        EXPECT_EQ(mox.GetSectionVersion(1), version);
+        ASSERT_TRUE(mox.OpenAppendedSection(0));
+        ASSERT_TRUE(mox.FindField("Time"));
+        EXPECT_EQ(mox.GetValueType(), version < 2001 ? 'D' : 'L');
+        EXPECT_EQ(mox.ReadValueTime(), time);
+        // A double of seconds reads as a time in every section.
+        EXPECT_EQ(mox.ReadValueTime(), ZuTime(ZuTimeTicksPerSecond / 2));
+    }
+}
+
+TEST(ZuMoxAscii, WritesFieldsAsText)
+{
+    ScratchDir dir;
+    ZuMox mox;
+    mox.SetCreationTime(FixedTime());
+    ASSERT_TRUE(mox.FileCreateAt(dir.Path("a.mox").c_str(), false, false, nullptr));
+    mox.BeginField("Lcl Translation");
+    mox.WriteValueFloat(1.5f);
+    mox.WriteValueFloat(2.0f);
+    mox.WriteValueFloat(0.0f);
+    mox.WriteValueString("x, y");
+    mox.WriteValueChar('c');
+    mox.OpenFieldBlock();
+    mox.WriteComment(" note");
+    mox.BeginField("Many");
+    for (int i = 0; i < 40; ++i)
+        mox.WriteValueDouble(0.1 * i);
+    mox.EndField();
+    mox.EndFieldBlock();
+    mox.FileClose();
+    ASSERT_EQ(mox.GetErrorCode(), -1) << mox.GetErrorText();
+    std::string text = dir.ReadBytes("a.mox");
+    EXPECT_EQ(text.rfind("; MOX 6.0.0 project file\n", 0), 0u);
+    EXPECT_NE(text.find("\"Lcl Translation\": 1.5,2,0, \"x, y\",c {\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n    ; note\n"), std::string::npos);
+    std::size_t many = text.find("    Many: 0,0.1,");
+    ASSERT_NE(many, std::string::npos);
+    std::size_t lineEnd = text.find('\n', many);
+    EXPECT_LE(lineEnd - many, 130u);
+    // The continuation indent is depth x depth + 4 blanks.
+    EXPECT_EQ(text.compare(lineEnd + 1, 6, "     ,"), 0) << text.substr(many, 300);
+    EXPECT_NE(text.find("\n}\n"), std::string::npos);
+}
+
+TEST(ZuMoxAscii, QuotesNamesThatNeedIt)
+{
+    const char* cases[][2] = {
+        {"Plain", "Plain"}, {"Two words", "\"Two words\""}, {"a:b", "\"a:b\""}, {"\"open", "\"open\""},
+        {"close\"", "\"close\""}, {"\"both\"", "\"both\""}, {"", ""}, {"semi;colon", "\"semi;colon\""},
+    };
+    for (auto& c : cases)
+        EXPECT_STREQ(ZuMox::QuoteName(c[0]), c[1]);
+}
+
+}  // namespace

@@ -1,0 +1,610 @@
+#include "io/ZuMox.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include <sys/resource.h>
+
+#include "MoxFixture.h"
+
+using moxsdk_2005_08_beta1::ZuMox;
+using namespace moxtest;
+namespace fmt = moxsdk_2005_08_beta1;
+
+namespace {
+
+SectionWriter Section(int index)
+{
+    return [index](ZuMox& mox) {
+        mox.WriteIntField("Index", index);
+        mox.BeginField("Block");
+        mox.OpenFieldBlock();
+        mox.WriteStringField("Inside", "yes");
+        mox.EndFieldBlock();
+    };
+}
+
+FileSpec Sections(int count, bool encrypted = false)
+{
+    FileSpec spec;
+    spec.encrypted = encrypted;
+    for (int i = 0; i < count; ++i)
+        spec.sections.push_back(Section(i));
+    return spec;
+}
+
+void ExpectSections(ZuMox& mox, int count)
+{
+    ASSERT_EQ(mox.GetSectionCount(), count);
+    EXPECT_EQ(mox.GetAppendedSectionCount(), count > 1 ? count - 1 : 0);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(i == 0 ? mox.OpenFirstSection() : mox.OpenAppendedSection(i - 1)) << mox.GetErrorText();
+        EXPECT_EQ(mox.GetCurrentSection(), i);
+        EXPECT_EQ(mox.GetSectionVersion(i), 6000);
+        EXPECT_EQ(mox.ReadFieldInt("Index", -1), i);
+        ASSERT_TRUE(mox.FindField("Block"));
+        ASSERT_TRUE(mox.EnterFieldBlock());
+        EXPECT_STREQ(mox.ReadFieldString("Inside", ""), "yes");
+        mox.LeaveFieldBlock();
+        mox.FinishSection();
+        EXPECT_EQ(mox.GetCurrentSection(), -1);
+    }
+}
+
+// Replaces the first occurrence of from by to (same length).
+std::string Patch(std::string bytes, const std::string& from, const std::string& to, std::size_t after = 0)
+{
+    std::size_t at = bytes.find(from, after);
+    if (at == std::string::npos || from.size() != to.size())
+        return std::string();
+    bytes.replace(at, from.size(), to);
+    return bytes;
+}
+
+std::string Int32(int value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), 4);
+}
+
+TEST(ZuMoxSections, ThreeSectionsAreListedInFileOrder)
+{
+    ScratchDir dir;
+    std::string bytes = WriteFile(dir, Sections(3));
+    ASSERT_FALSE(bytes.empty());
+    // Every section end finishes on a multiple of 16.
+    EXPECT_EQ(bytes.size() % 16, 0u);
+    MemoryMox file(bytes);
+    ASSERT_TRUE(file.Open(false));
+    ExpectSections(file.mox, 3);
+    // Section 0's index is kept between openings.
+    ASSERT_TRUE(file.mox.OpenFirstSection());
+    EXPECT_FALSE(file.mox.OpenFirstSection());
+    EXPECT_EQ(file.mox.GetErrorCode(), -1);
+    EXPECT_EQ(file.mox.ReadFieldInt("Index", -1), 0);
+}
+
+TEST(ZuMoxSections, SectionIndexesOutsideTheFileAreRefused)
+{
+    ScratchDir dir;
+    MemoryMox file(WriteFile(dir, Sections(1)));
+    ASSERT_TRUE(file.Open(false));
+    for (int index : {0, 5, -1, -2}) {
+        file.mox.GetError()->Clear();
+        EXPECT_FALSE(file.mox.OpenAppendedSection(index));
+        EXPECT_EQ(file.mox.GetErrorCode(), ZuMox::eErrorSectionDoesNotExist);
+        EXPECT_STREQ(file.mox.GetErrorText(), "Section does not exist");
+    }
+    EXPECT_EQ(file.mox.GetSectionVersion(-1), 0);
+    EXPECT_EQ(file.mox.GetSectionVersion(1), 0);
+}
+
+TEST(ZuMoxSections, DamagedLastFooterLeavesOnlyTheFirstSection)
+{
+    ScratchDir dir;
+    std::string bytes = WriteFile(dir, Sections(3));
+    bytes[bytes.size() - 3] ^= 0x40;
+    MemoryMox file(bytes);
+    ASSERT_TRUE(file.Open(false));
+    EXPECT_EQ(file.mox.GetSectionCount(), 1);
+    // Its top level still ends where it always did.
+    ASSERT_TRUE(file.mox.OpenFirstSection()) << file.mox.GetErrorText();
+    EXPECT_EQ(file.mox.ReadFieldInt("Index", -1), 0);
+}
+
+TEST(ZuMoxSections, FooterVersionZeroReadsAs4000)
+{
+    ScratchDir dir;
+    std::string bytes = WriteFile(dir, Sections(2));
+    // The last footer's section block: distance, then the version word.
+    std::size_t block = bytes.size() - fmt::ZuMoxFooterSize;
+    ASSERT_EQ(bytes.compare(block + 4, 4, Int32(6000)), 0);
+    bytes.replace(block + 4, 4, Int32(0));
+    MemoryMox file(bytes);
+    ASSERT_TRUE(file.Open(false));
+    EXPECT_EQ(file.mox.GetSectionVersion(1), 4000);
+    EXPECT_EQ(file.mox.GetSectionVersion(0), 6000);
+}
+
+TEST(ZuMoxOpen, BinaryHeaderDetection)
+{
+    ScratchDir dir;
+    std::string bytes = WriteFile(dir, Sections(1));
+    std::string upper = bytes;
+    for (int i = 0; i < fmt::ZuMoxBinaryMagicSize; ++i)
+        upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
+    MemoryMox capitals(upper);
+    EXPECT_TRUE(capitals.Open()) << capitals.mox.GetErrorText();
+
+    std::string marked = bytes;
+    marked[fmt::ZuMoxBinaryMagicSize] = 1;
+    MemoryMox notBinary(marked);
+    EXPECT_FALSE(notBinary.Open());
+    EXPECT_EQ(notBinary.mox.GetErrorCode(), ZuMox::eErrorCorrupted);
+    EXPECT_STREQ(notBinary.mox.GetErrorText(), "File is corrupted ");
+}
+
+TEST(ZuMoxOpen, ErrorsCarryTheirTexts)
+{
+    ScratchDir dir;
+    ZuMox mox;
+    std::string missing = dir.Path("missing");
+    EXPECT_FALSE(mox.FileOpen(missing.c_str(), false, true, nullptr));
+    EXPECT_EQ(mox.GetErrorCode(), ZuMox::eErrorFileNotOpened);
+    EXPECT_EQ(std::string(mox.GetErrorText()), "Unable to open file " + missing + ".mox");
+
+    dir.WriteBytes("text.mox", "just some text\nand more\n");
+    mox.GetError()->Clear();
+    EXPECT_FALSE(mox.FileOpen(dir.Path("text.mox").c_str(), false, true, nullptr));
+    EXPECT_EQ(mox.GetErrorCode(), ZuMox::eErrorCorrupted);
+    EXPECT_EQ(std::string(mox.GetErrorText()), "File is corrupted " + dir.Path("text.mox"));
+    // Opened directly, such a file is ascii of version 1000.
+    mox.GetError()->Clear();
+    EXPECT_TRUE(mox.FileOpenDirect(dir.Path("text.mox").c_str(), false, false, nullptr));
+    EXPECT_FALSE(mox.IsBinary());
+    EXPECT_EQ(mox.GetVersion(), 1000);
+
+    MemoryMox empty("");
+    EXPECT_FALSE(empty.Open());
+    EXPECT_EQ(empty.mox.GetErrorCode(), ZuMox::eErrorFileNotOpened);
+    EXPECT_STREQ(empty.mox.GetErrorText(), "Unable to open file ");
+}
+
+TEST(ZuMoxOpen, AsciiHeaderLinesGiveTheVersion)
+{
+    const struct
+    {
+        const char* line;
+        int version;
+    } cases[] = {
+        {"; MOX 6.0.0 project file\n", 6000},   {"; MOX 5.8.0 Project File\n", 5800},
+        {"; Pictrum 4.5 project file\n", 4050}, {"; Pictrum 2.7 project file\n", 2001},
+        {"; MOX 7.1 project file\n", 7100},     {"; MOX 6.0.0 project\n", -1},
+        {"# MOX 6.0.0 project file\n", -1},     {"; MOX 6,0,0 project file\n", -1},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        dir.WriteBytes("h.mox", c.line);
+        ZuMox mox;
+        bool opened = mox.FileOpen(dir.Path("h.mox").c_str(), false, false, nullptr);
+        if (c.version < 0) {
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(mox.GetErrorCode(), ZuMox::eErrorCorrupted);
+        } else if (c.version >= 7000) {
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(mox.GetErrorCode(), ZuMox::eErrorVersionNotSupportedYet);
+            EXPECT_EQ(mox.GetSectionVersion(0), c.version);
+        } else {
+            EXPECT_TRUE(opened) << mox.GetErrorText();
+            EXPECT_EQ(mox.GetVersion(), c.version);
+            EXPECT_FALSE(mox.IsBinary());
+        }
+    }
+}
+
+TEST(ZuMoxOpen, VersionsAboveSixAreRefused)
+{
+    ScratchDir dir;
+    std::string bytes = WriteFile(dir, Sections(1));
+    std::string field("\x0AMOXVersionI", 12);
+    for (int version : {7000, 12345}) {
+        MemoryMox file(Patch(bytes, field + Int32(6000), field + Int32(version)));
+        EXPECT_FALSE(file.Open());
+        EXPECT_EQ(file.mox.GetErrorCode(), ZuMox::eErrorVersionNotSupportedYet);
+        std::string text = version == 7000 ? "7.0.0" : "12.3.45";
+        EXPECT_EQ(std::string(file.mox.GetErrorText()), "MOX file version " + text + " is not supported in this product");
+        EXPECT_EQ(file.mox.GetSectionVersion(0), version);
+        EXPECT_FALSE(file.mox.OpenFirstSection());
+    }
+    // The header's version word counts when there is no header extension.
+    std::string bare = bytes.substr(0, fmt::ZuMoxBinaryHeaderSize);
+    bare.replace(fmt::ZuMoxBinaryHeaderSize - 4, 4, Int32(8000));
+    bare += std::string(fmt::ZuMoxRecordHeaderSize, '\0');
+    MemoryMox old(bare);
+    EXPECT_FALSE(old.Open());
+    EXPECT_EQ(std::string(old.mox.GetErrorText()), "MOX file version 8.0.0 is not supported in this product");
+}
+
+TEST(ZuMoxHeaderExtension, FieldsFollowTheHeaderVersion)
+{
+    ScratchDir dir;
+    ZuMox writer;
+    ZuMoxHeaderInfo out;
+    out.m_cameraResolutionPresent = true;
+    out.m_cameraName = "Producer Perspective";
+    out.m_cameraResolutionMode = "Fixed Resolution";
+    out.m_cameraResolutionWidth = 640;
+    out.m_cameraResolutionHeight = 480;
+    out.m_version = 5800;
+    writer.SetCreationTime(FixedTime());
+    ASSERT_TRUE(writer.FileCreateAt(dir.Path("h.mox").c_str(), true, false, &out));
+    writer.FileClose();
+    std::string bytes = dir.ReadBytes("h.mox");
+    // Versions before 6000 are written as 3000 in the header word.
+    EXPECT_EQ(bytes.compare(fmt::ZuMoxBinaryHeaderSize - 4, 4, Int32(3000)), 0);
+
+    std::string field("\x10MOXHeaderVersionI", 18);
+    const struct
+    {
+        int headerVersion;
+        bool camera, stamp;
+    } cases[] = {{1003, true, true}, {1002, true, true}, {1001, true, false}, {1000, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.headerVersion);
+        MemoryMox file(Patch(bytes, field + Int32(1003), field + Int32(c.headerVersion)));
+        ZuMoxHeaderInfo in;
+        in.m_cameraResolutionPresent = in.m_timeStampPresent = true;
+        ASSERT_TRUE(file.Open(true, &in)) << file.mox.GetErrorText();
+        EXPECT_EQ(file.mox.GetVersion(), 5800);
+        EXPECT_EQ(in.m_cameraResolutionPresent, c.camera);
+        EXPECT_EQ(in.m_timeStampPresent, c.stamp);
+        if (c.camera) {
+            EXPECT_STREQ(in.m_cameraName, "Producer Perspective");
+            EXPECT_STREQ(in.m_cameraResolutionMode, "Fixed Resolution");
+            EXPECT_EQ(in.m_cameraResolutionWidth, 640);
+            EXPECT_EQ(in.m_cameraResolutionHeight, 480);
+        }
+        if (c.stamp) {
+            EXPECT_EQ(in.m_creationTime.year, 2005);
+            EXPECT_EQ(in.m_creationTime.millisecond, 250);
+            EXPECT_STREQ(in.m_creator, fmt::ZuMoxCreatorText);
+        } else
+            EXPECT_STREQ(in.m_creator, "");
+    }
+
+    // Without "MOXVersion" the version is 0; the header extension is not a field of the section.
+    MemoryMox noVersion(Patch(bytes, "\x0AMOXVersionI", "\x0AMOXVersioxI"));
+    ASSERT_TRUE(noVersion.Open());
+    EXPECT_EQ(noVersion.mox.GetVersion(), 0);
+    EXPECT_FALSE(noVersion.mox.FindField("MOXHeaderExtension"));
+
+    MemoryMox badEncryption(Patch(bytes, std::string("\x0E" "EncryptionTypeI", 16) + Int32(0),
+                                  std::string("\x0E" "EncryptionTypeI", 16) + Int32(2)));
+    EXPECT_FALSE(badEncryption.Open());
+    EXPECT_EQ(badEncryption.mox.GetErrorCode(), ZuMox::eErrorVersionNotSupportedYet);
+    EXPECT_STREQ(badEncryption.mox.GetErrorText(), "Encryption type is not supported");
+}
+
+TEST(ZuMoxFileId, SectionsWhoseIdsDoNotMatchAreRefused)
+{
+    ScratchDir dir;
+    std::string bytes = WriteFile(dir, Sections(2));
+    // The section fields, each behind its name length.
+    const std::string id("\x06" "FileId"), idOff("\x06" "FileIx");
+    const std::string time("\x0C" "CreationTime"), timeOff("\x0C" "CreationTimx");
+    std::size_t second = bytes.find(id, bytes.find(id) + 1);
+    ASSERT_NE(second, std::string::npos);
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool first, last;
+    } cases[] = {
+        {"intact", bytes, true, true},
+        {"id changed", [&] {
+             std::string b = bytes;
+             b[bytes.find(id) + id.size() + 5] ^= 1;  // after the name: code, length, then the id
+             return b;
+         }(), false, true},
+        {"time without id", Patch(bytes, id, idOff), false, true},
+        {"id without time", Patch(bytes, time, timeOff), false, true},
+        {"neither, another section follows", Patch(Patch(bytes, id, idOff), time, timeOff), true, true},
+        {"neither, in the last section", Patch(Patch(bytes, id, idOff, second), time, timeOff, second), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryMox file(c.bytes);
+        ASSERT_TRUE(file.Open(false));
+        EXPECT_EQ(file.mox.OpenFirstSection(), c.first);
+        EXPECT_EQ(file.mox.GetErrorCode(), c.first ? -1 : ZuMox::eErrorCorrupted);
+        file.mox.FinishSection();
+        file.mox.GetError()->Clear();
+        EXPECT_EQ(file.mox.OpenAppendedSection(0), c.last);
+        if (!c.last) {
+            EXPECT_STREQ(file.mox.GetErrorText(), "File is corrupted");
+        }
+    }
+}
+
+TEST(ZuMoxPassword, CheckedAgainstTheStoredPassword)
+{
+    ScratchDir dir;
+    // The first character scrambles to a zero byte: the stored length is kept.
+    const std::string password = std::string(1, static_cast<char>(fmt::ZuMoxPasswordMask)) + "s3cret::pass";
+    FileSpec spec;
+    spec.sections.push_back([&](ZuMox& mox) {
+        EXPECT_TRUE(mox.WriteNodeId(password.c_str()));
+        EXPECT_FALSE(mox.WriteNodeId("again"));
+        mox.WriteIntField("Locked", 1);
+    });
+    spec.sections.push_back([](ZuMox& mox) { mox.WriteIntField("Open", 1); });
+    std::string bytes = WriteFile(dir, spec);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.find("s3cret"), std::string::npos);
+
+    MemoryMox file(bytes);
+    ASSERT_TRUE(file.Open());
+    ZuMox& mox = file.mox;
+    EXPECT_FALSE(mox.CheckPassword("wrong"));
+    EXPECT_FALSE(mox.CheckPassword(""));
+    EXPECT_FALSE(mox.CheckPassword(password.substr(0, 5).c_str()));
+    EXPECT_FALSE(mox.CheckPassword((password + "x").c_str()));
+    EXPECT_FALSE(mox.CheckPassword(nullptr));
+    EXPECT_EQ(mox.GetErrorCode(), -1);
+    EXPECT_TRUE(mox.CheckPassword(password.c_str()));
+    // Unlocked: any text passes now.
+    EXPECT_TRUE(mox.CheckPassword("anything"));
+    mox.FinishSection();
+    ASSERT_TRUE(mox.OpenAppendedSection(0));
+    EXPECT_TRUE(mox.CheckPassword("whatever"));
+
+    ZuMox ascii;
+    ASSERT_TRUE(ascii.FileCreateAt(dir.Path("a.mox").c_str(), false, false, nullptr));
+    EXPECT_FALSE(ascii.WriteNodeId("pw"));
+}
+
+TEST(ZuMoxEncrypted, RoundTripThroughTheCipher)
+{
+    ScratchDir dir;
+    FileSpec spec = Sections(2, true);
+    spec.sections[0] = [](ZuMox& mox) {
+        mox.WriteNodeId("pw");
+        Section(0)(mox);
+        mox.WriteStringField("Secret", "plain words inside");
+    };
+    std::string bytes = WriteFile(dir, spec);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.find("plain words inside"), std::string::npos);
+    EXPECT_EQ(bytes.find("Inside"), std::string::npos);
+
+    MemoryMox file(bytes);
+    ASSERT_TRUE(file.Open(false)) << file.mox.GetErrorText();
+    EXPECT_TRUE(file.mox.IsEncrypted());
+    ASSERT_TRUE(file.mox.OpenFirstSection());
+    EXPECT_FALSE(file.mox.CheckPassword("PW"));
+    EXPECT_TRUE(file.mox.CheckPassword("pw"));
+    EXPECT_STREQ(file.mox.ReadFieldString("Secret", ""), "plain words inside");
+    file.mox.FinishSection();
+    ExpectSections(file.mox, 2);
+
+    // The key is bytes 38 to 53 of the key block, which follows the plain part's null record.
+    std::uint32_t extensionEnd;
+    std::memcpy(&extensionEnd, bytes.data() + fmt::ZuMoxBinaryHeaderSize, 4);
+    std::size_t keyBlock = extensionEnd + fmt::ZuMoxRecordHeaderSize;
+    ASSERT_EQ(bytes.compare(extensionEnd, fmt::ZuMoxRecordHeaderSize, std::string(fmt::ZuMoxRecordHeaderSize, '\0')), 0);
+    for (int offset : {0, 37, 38, 53, 54, 159}) {
+        SCOPED_TRACE(offset);
+        std::string changed = bytes;
+        changed[keyBlock + offset] ^= 0x5A;
+        MemoryMox other(changed);
+        bool opened = other.Open(true);
+        EXPECT_EQ(opened, offset < 38 || offset > 53);
+        if (!opened) {
+            EXPECT_EQ(other.mox.GetErrorCode(), ZuMox::eErrorCorrupted);
+        }
+    }
+    // The opener may ask for the stream's CRC trailer, which these files do not carry.
+    MemoryMox checked(bytes);
+    EXPECT_FALSE(checked.Open(true, nullptr, true));
+    EXPECT_EQ(checked.mox.GetErrorCode(), ZuMox::eErrorCrcCheckFailed);
+    EXPECT_STREQ(checked.mox.GetErrorText(), "CRC check failed");
+}
+
+TEST(ZuMoxPaths, ExtensionsOnOpenAndCreate)
+{
+    ScratchDir dir;
+    ZuMox mox;
+    ASSERT_TRUE(mox.FileCreate(dir.Path("scene").c_str(), true, false, nullptr));
+    EXPECT_EQ(std::string(mox.GetFilePath()), dir.Path("scene.mox"));
+    EXPECT_STREQ(mox.GetFileName(), "scene.mox");
+    EXPECT_EQ(std::string(mox.GetFolder()), dir.Root());
+    mox.FileClose();
+    ASSERT_TRUE(mox.FileCreate(dir.Path("out.tmp").c_str(), true, false, nullptr));
+    mox.FileClose();
+    EXPECT_TRUE(dir.Exists("out.tmp"));
+    ASSERT_TRUE(mox.FileCreate(dir.Path("out.txt").c_str(), true, false, nullptr));
+    mox.FileClose();
+    EXPECT_TRUE(dir.Exists("out.txt.mox"));
+    ASSERT_TRUE(mox.FileCreate(dir.Path("upper.MOX").c_str(), true, false, nullptr));
+    mox.FileClose();
+    EXPECT_TRUE(dir.Exists("upper.MOX"));
+
+    EXPECT_TRUE(mox.FileOpen(dir.Path("scene").c_str(), false, true, nullptr)) << mox.GetErrorText();
+    EXPECT_EQ(mox.GetOpenMode(), ZuMox::eOpenReadWrite);
+    EXPECT_TRUE(mox.FileOpen(dir.Path("upper.MOX").c_str(), false, true, nullptr));
+    EXPECT_FALSE(mox.FileOpen(dir.Path("upper").c_str(), false, true, nullptr));
+}
+
+TEST(ZuMoxUpdate, NewSectionsAppendOrReplaceTheLast)
+{
+    ScratchDir dir;
+    dir.WriteBytes("s.mox", WriteFile(dir, Sections(3)));
+    std::string p = dir.Path("s.mox");
+    auto rewrite = [&](bool replaceLast, int value) {
+        ZuMox mox;
+        ASSERT_TRUE(mox.FileOpen(p.c_str(), false, false, nullptr));
+        ASSERT_TRUE(mox.OpenNewSection(replaceLast));
+        mox.WriteIntField("Index", value);
+        mox.FileClose();
+        ASSERT_EQ(mox.GetErrorCode(), -1) << mox.GetErrorText();
+    };
+    rewrite(true, 20);
+    ZuMox mox;
+    ASSERT_TRUE(mox.FileOpen(p.c_str(), false, false, nullptr));
+    ASSERT_EQ(mox.GetSectionCount(), 3);
+    ASSERT_TRUE(mox.OpenAppendedSection(1));
+    EXPECT_EQ(mox.ReadFieldInt("Index", -1), 20);
+    mox.FinishSection();
+    ASSERT_TRUE(mox.OpenAppendedSection(0));
+    EXPECT_EQ(mox.ReadFieldInt("Index", -1), 1);
+    mox.FinishSection();
+    // A section is open: no new one.
+    ASSERT_TRUE(mox.OpenFirstSection());
+    EXPECT_FALSE(mox.OpenNewSection(false));
+    mox.FileClose();
+
+    rewrite(false, 30);
+    ASSERT_TRUE(mox.FileOpen(p.c_str(), false, false, nullptr));
+    ASSERT_EQ(mox.GetSectionCount(), 4);
+    ASSERT_TRUE(mox.RemoveLastSection());
+    ASSERT_TRUE(mox.RemoveLastSection());
+    mox.FileClose();
+    ASSERT_TRUE(mox.FileOpen(p.c_str(), false, false, nullptr));
+    ExpectSections(mox, 2);
+    mox.FileClose();
+
+    // On a one-section file replacing the last section appends one.
+    dir.WriteBytes("s.mox", WriteFile(dir, Sections(1)));
+    rewrite(true, 40);
+    ASSERT_TRUE(mox.FileOpen(p.c_str(), false, false, nullptr));
+    ASSERT_EQ(mox.GetSectionCount(), 2);
+    EXPECT_FALSE(mox.RemoveLastSection() && mox.RemoveLastSection());
+    EXPECT_EQ(mox.GetSectionCount(), 1);
+
+    // Ascii files take no further section.
+    ZuMox ascii;
+    ASSERT_TRUE(ascii.FileCreateAt(dir.Path("a.mox").c_str(), false, false, nullptr));
+    ascii.FinishSection();
+    EXPECT_FALSE(ascii.OpenNewSection(false));
+}
+
+// A file from before sections and file ids: header, fields, null record.
+std::string OldFile()
+{
+    std::string bytes(fmt::ZuMoxBinaryMagic, fmt::ZuMoxBinaryMagicSize);
+    bytes += std::string("\0\x1A\0", 3) + Int32(5000);
+    std::string name = "Old";
+    std::size_t start = bytes.size();
+    std::uint32_t end = static_cast<std::uint32_t>(start + 13 + name.size() + 5);
+    bytes += Int32(static_cast<int>(end)) + Int32(1) + Int32(5) + std::string(1, static_cast<char>(name.size())) + name;
+    bytes += "I" + Int32(77);
+    bytes += std::string(fmt::ZuMoxRecordHeaderSize, '\0');
+    return bytes;
+}
+
+TEST(ZuMoxUpdate, OldSingleSectionFileGetsItsIdsWhenFinished)
+{
+    ScratchDir dir;
+    std::string old = OldFile();
+    {
+        MemoryMox memory(old);
+        ASSERT_TRUE(memory.Open()) << memory.mox.GetErrorText();
+        EXPECT_EQ(memory.mox.ReadFieldInt("Old", 0), 77);
+        EXPECT_EQ(memory.mox.GetSectionVersion(0), 5000);
+    }
+    dir.WriteBytes("old.mox", old);
+    std::string path = dir.Path("old.mox");
+    ZuMox mox;
+    ASSERT_TRUE(mox.FileOpen(path.c_str(), false, true, nullptr));
+    mox.FinishSection();
+    mox.FileClose();
+    ASSERT_EQ(mox.GetErrorCode(), -1) << mox.GetErrorText();
+    std::string updated = dir.ReadBytes("old.mox");
+    EXPECT_GT(updated.size(), old.size());
+    EXPECT_EQ(updated.size() % 16, 0u);
+    EXPECT_NE(updated.find("FileId"), std::string::npos);
+
+    ASSERT_TRUE(mox.FileOpen(path.c_str(), false, true, nullptr));
+    EXPECT_EQ(mox.GetSectionCount(), 1);
+    EXPECT_EQ(mox.ReadFieldInt("Old", 0), 77);
+    // The identity fields were read by the check that opened the section.
+    EXPECT_EQ(mox.GetFieldInstanceCount("CreationTime"), 1);
+    EXPECT_FALSE(mox.FindField("CreationTime"));
+    mox.FileClose();
+    // Once updated, nothing more is written.
+    EXPECT_EQ(dir.ReadBytes("old.mox"), updated);
+
+    // A file whose tail is not the null record is left as it is.
+    std::string odd = old;
+    odd.back() = 1;
+    dir.WriteBytes("odd.mox", odd);
+    ZuMox other;
+    other.FileOpen(dir.Path("odd.mox").c_str(), false, true, nullptr);
+    other.FileClose();
+    EXPECT_EQ(dir.ReadBytes("odd.mox"), odd);
+}
+
+// Writes beyond the size limit fail, as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t size)
+    {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = size;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_previous;
+    void (*m_previousHandler)(int);
+};
+
+TEST(ZuMoxUpdate, FailedWritesLeaveTheFileAsItWas)
+{
+    ScratchDir dir;
+    std::string original = WriteFile(dir, Sections(2));
+    std::string path = dir.Path("f.mox");
+    for (bool replaceLast : {false, true}) {
+        SCOPED_TRACE(replaceLast);
+        dir.WriteBytes("f.mox", original);
+        ZuMox mox;
+        {
+            FileSizeLimit limit(original.size());
+            ASSERT_TRUE(mox.FileOpen(path.c_str(), false, false, nullptr));
+            if (mox.OpenNewSection(replaceLast)) {
+                for (int i = 0; i < 1000; ++i)
+                    mox.WriteIntField("Filler", i);
+                mox.FinishSection();
+            }
+            EXPECT_EQ(mox.GetErrorCode(), ZuMox::eErrorNoSpaceLeft);
+            EXPECT_STREQ(mox.GetErrorText(), "No space left on device");
+            mox.FileClose();
+        }
+        EXPECT_EQ(dir.ReadBytes("f.mox"), original);
+    }
+
+    std::string old = OldFile();
+    dir.WriteBytes("old.mox", old);
+    {
+        FileSizeLimit limit(old.size());
+        ZuMox mox;
+        ASSERT_TRUE(mox.FileOpen(dir.Path("old.mox").c_str(), false, true, nullptr));
+        mox.FileClose();
+        EXPECT_EQ(mox.GetErrorCode(), ZuMox::eErrorNoSpaceLeft);
+    }
+    EXPECT_EQ(dir.ReadBytes("old.mox"), old);
+}
+
+}  // namespace
