@@ -128,8 +128,10 @@ ZuMoxFieldInstance::ZuMoxFieldInstance()
       m_valuesLength(0),
       m_valueCount(0),
       m_stride(0),
-      m_offsets(nullptr),
-      m_strings(nullptr),
+      m_checkpoints(nullptr),
+      m_lastIndex(0),
+      m_lastOffset(1),
+      m_shadow(nullptr),
       m_texts(nullptr),
       m_textCount(0),
       m_textCapacity(0)
@@ -138,15 +140,11 @@ ZuMoxFieldInstance::ZuMoxFieldInstance()
 
 ZuMoxFieldInstance::~ZuMoxFieldInstance()
 {
-    if (m_strings) {
-        for (int i = 0; i < m_valueCount; ++i)
-            ZuHeapFree(m_strings[i]);
-        ZuHeapFree(m_strings);
-    }
+    ZuHeapFree(m_shadow);
     for (int i = 0; i < m_textCount; ++i)
         ZuHeapFree(m_texts[i]);
     ZuHeapFree(m_texts);
-    ZuHeapFree(m_offsets);
+    ZuHeapFree(m_checkpoints);
     if (m_ownsValues)
         ZuHeapFree(const_cast<unsigned char*>(m_values));
 }
@@ -170,7 +168,25 @@ int ZuMoxFieldInstance::BodyOffset(int index) const
         return -1;
     if (m_stride)
         return 1 + static_cast<int>(static_cast<std::int64_t>(index) * m_stride);
-    return m_offsets[index];
+    int from = index / CheckpointStep * CheckpointStep;
+    int offset = m_checkpoints[index / CheckpointStep];
+    if (m_lastIndex <= index && m_lastIndex > from) {
+        from = m_lastIndex;
+        offset = m_lastOffset;
+    }
+    for (; from < index; ++from)
+        offset = NextBodyOffset(offset);
+    m_lastIndex = index;
+    m_lastOffset = offset;
+    return offset;
+}
+
+int ZuMoxFieldInstance::NextBodyOffset(int offset) const
+{
+    // The list was walked when it was indexed: every body lies inside it.
+    int fixed = FixedBodySize(m_values[offset - 1]);
+    int body = fixed > 0 ? fixed : 4 + static_cast<int>(ZuMoxLoad32(m_values + offset, m_swap));
+    return offset + body + 1;
 }
 
 void ZuMoxFieldInstance::CopyBody(int index, void* out, int size) const
@@ -259,26 +275,21 @@ const char* ZuMoxFieldInstance::GetString(int index)
     int offset = BodyOffset(index);
     if (offset < 0 || m_values[offset - 1] != 'S')
         return s_emptyText;
-    if (m_strings && m_strings[index])
-        return m_strings[index];
     int length = 0;
     const char* bytes = static_cast<const char*>(GetBytes(index, &length));
     if (!bytes)
         return s_emptyText;
-    if (!m_strings) {
-        std::size_t size = 0;
-        if (!ZuHeapBytes(static_cast<std::size_t>(m_valueCount), sizeof(char*), 1, &size))
+    if (!m_shadow) {
+        m_shadow = static_cast<char*>(ZuHeapRealloc(nullptr, static_cast<std::size_t>(m_valuesLength) + 1));
+        if (!m_shadow)
             return s_emptyText;
-        m_strings = static_cast<char**>(ZuHeapRealloc(nullptr, size));
-        if (!m_strings)
-            return s_emptyText;
-        std::memset(m_strings, 0, size);
+        std::memset(m_shadow, 0, static_cast<std::size_t>(m_valuesLength) + 1);
     }
-    char* text = static_cast<char*>(ZuHeapRealloc(nullptr, static_cast<std::size_t>(length) + 1));
-    if (!text)
-        return s_emptyText;
-    ZuMoxRestoreObjectName(bytes, length, text);
-    m_strings[index] = text;
+    char* text = m_shadow + offset + 4;
+    if (!m_shadow[offset]) {
+        ZuMoxRestoreObjectName(bytes, length, text);
+        m_shadow[offset] = 1;
+    }
     return text;
 }
 
@@ -333,12 +344,21 @@ bool ZuMoxFieldInstance::BuildValueIndex(int count, int length, const char* data
     // Each value takes at least its code and one byte: a larger count is a lie.
     if (count < 0 || length < 0 || (count > 0 && !data) || count > length / 2)
         return false;
-    int stride = 0;
-    int* offsets = nullptr;
+    int* checkpoints = nullptr;
+    if (count > 0) {
+        std::size_t size = 0;
+        if (!ZuHeapBytes(static_cast<std::size_t>((count - 1) / CheckpointStep + 1), sizeof(int), 1, &size))
+            return false;
+        checkpoints = static_cast<int*>(ZuHeapRealloc(nullptr, size));
+        if (!checkpoints)
+            return false;
+    }
+    // Runs of one fixed-size type need no walking when read.
+    bool uniform = count > 0 && FixedBodySize(m_values[0]) > 0;
     std::int64_t position = 0;
     for (int i = 0; i < count; ++i) {
         if (position >= length) {
-            ZuHeapFree(offsets);
+            ZuHeapFree(checkpoints);
             return false;
         }
         unsigned char code = m_values[position];
@@ -346,37 +366,28 @@ bool ZuMoxFieldInstance::BuildValueIndex(int count, int length, const char* data
         std::int64_t body = fixed;
         if (fixed == 0) {
             if (length - position < 5) {
-                ZuHeapFree(offsets);
+                ZuHeapFree(checkpoints);
                 return false;
             }
             body = 4 + static_cast<std::int64_t>(ZuMoxLoad32(m_values + position + 1, swap));
         }
         if (fixed < 0 || body > length - position - 1) {
-            ZuHeapFree(offsets);
+            ZuHeapFree(checkpoints);
             return false;
         }
-        // Runs of one fixed-size type need no table; the first other value starts one.
-        if (!offsets) {
-            bool sameStride = fixed > 0 && (i == 0 ? true : stride == fixed + 1 && m_values[0] == code);
-            if (sameStride)
-                stride = fixed + 1;
-            else {
-                std::size_t size = 0;
-                if (!ZuHeapBytes(static_cast<std::size_t>(count), sizeof(int), 1, &size))
-                    return false;
-                offsets = static_cast<int*>(ZuHeapRealloc(nullptr, size));
-                if (!offsets)
-                    return false;
-                for (int k = 0; k < i; ++k)
-                    offsets[k] = 1 + k * stride;
-            }
-        }
-        if (offsets)
-            offsets[i] = static_cast<int>(position + 1);
+        uniform = uniform && code == m_values[0];
+        if (i % CheckpointStep == 0)
+            checkpoints[i / CheckpointStep] = static_cast<int>(position + 1);
         position += 1 + body;
     }
-    m_offsets = offsets;
-    m_stride = offsets ? 0 : stride;
+    if (uniform) {
+        ZuHeapFree(checkpoints);
+        checkpoints = nullptr;
+        m_stride = FixedBodySize(m_values[0]) + 1;
+    }
+    m_checkpoints = checkpoints;
+    m_lastIndex = 0;
+    m_lastOffset = 1;
     m_valueCount = count;
     return true;
 }

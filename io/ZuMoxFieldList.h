@@ -65,6 +65,8 @@ private:
     const char* TextAt(int index) const;
     // Body offset of a value in the value list, or -1 outside the list.
     int BodyOffset(int index) const;
+    // The body offset of the value after the one whose body starts there.
+    int NextBodyOffset(int offset) const;
     // Up to size body bytes of the value, zeros past the value list.
     void CopyBody(int index, void* out, int size) const;
 
@@ -77,10 +79,19 @@ private:
     const unsigned char* m_values;  // type codes and bodies
     int m_valuesLength;
     int m_valueCount;
-    // Values of one fixed-size type sit at a constant stride; others need the table.
+    // Values of one fixed-size type sit at a constant stride. Other lists
+    // keep the body offset of every CheckpointStep-th value, and reads walk
+    // from there or from the last value found, so sequential reads step once.
+    static constexpr int CheckpointStep = 64;
     int m_stride;
-    int* m_offsets;
-    char** m_strings;  // per value, the decoded text once read
+    int* m_checkpoints;
+    mutable int m_lastIndex;
+    mutable int m_lastOffset;
+    // Decoded texts, each where its string value lies in the value list: the
+    // text over the value's length and body, its terminator on the next
+    // value's code, and a mark on the first length byte once decoded. So the
+    // texts stay put, and need no more room than the value list.
+    char* m_shadow;
     char** m_texts;
     int m_textCount;
     int m_textCapacity;
