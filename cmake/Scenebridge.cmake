@@ -15,6 +15,12 @@ if(SB_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(SB_FUZZ)
+  # Coverage for libFuzzer in every library; the entry points link the fuzzer itself.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 

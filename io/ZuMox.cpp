@@ -301,20 +301,24 @@ const void* ZuMox::ReadValueBytes(int* length)
 
 void ZuMox::ReadValueFloats(float* out, int count)
 {
-    if (!out)
+    if (!out || count <= 0)
         return;
     ZuMoxFieldInstance* instance = CurrentInstance();
-    for (int i = 0; i < count; ++i)
-        out[i] = instance ? instance->GetFloat(instance->TakeValueCursor()) : 0.0f;
+    if (instance)
+        instance->GetFloats(instance->TakeValueCursor(count), out, count);
+    else
+        std::memset(out, 0, sizeof(float) * static_cast<std::size_t>(count));
 }
 
 void ZuMox::ReadValueDoubles(double* out, int count)
 {
-    if (!out)
+    if (!out || count <= 0)
         return;
     ZuMoxFieldInstance* instance = CurrentInstance();
-    for (int i = 0; i < count; ++i)
-        out[i] = instance ? instance->GetDouble(instance->TakeValueCursor()) : 0.0;
+    if (instance)
+        instance->GetDoubles(instance->TakeValueCursor(count), out, count);
+    else
+        std::memset(out, 0, sizeof(double) * static_cast<std::size_t>(count));
 }
 
 ZuTime ZuMox::ReadValueTime()

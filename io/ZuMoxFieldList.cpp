@@ -162,6 +162,13 @@ int ZuMoxFieldInstance::TakeValueCursor()
     return cursor;
 }
 
+int ZuMoxFieldInstance::TakeValueCursor(int count)
+{
+    int cursor = m_valueCursor;
+    m_valueCursor = count > 0 && cursor > INT_MAX - count ? INT_MAX : cursor + (count > 0 ? count : 0);
+    return cursor;
+}
+
 int ZuMoxFieldInstance::BodyOffset(int index) const
 {
     if (!m_binary || index < 0 || index >= m_valueCount)
@@ -266,6 +273,39 @@ double ZuMoxFieldInstance::GetDouble(int index) const
     }
 }
 
+int ZuMoxFieldInstance::GetDoubles(int first, double* out, int count) const
+{
+    int done = 0;
+    // A run of doubles at a stride converts without a look at each code.
+    if (m_binary && m_stride == 9 && m_values[0] == 'D' && first >= 0 && first < m_valueCount) {
+        int run = m_valueCount - first < count ? m_valueCount - first : count;
+        const unsigned char* p = m_values + 1 + static_cast<std::size_t>(first) * 9;
+        for (; done < run; ++done, p += 9)
+            out[done] = ZuMoxLoadDouble(p, m_swap);
+    }
+    for (; done < count; ++done) {
+        std::int64_t index = static_cast<std::int64_t>(first) + done;
+        out[done] = index < m_valueCount ? GetDouble(static_cast<int>(index)) : 0;
+    }
+    return done;
+}
+
+int ZuMoxFieldInstance::GetFloats(int first, float* out, int count) const
+{
+    int done = 0;
+    if (m_binary && m_stride == 5 && m_values[0] == 'F' && first >= 0 && first < m_valueCount) {
+        int run = m_valueCount - first < count ? m_valueCount - first : count;
+        const unsigned char* p = m_values + 1 + static_cast<std::size_t>(first) * 5;
+        for (; done < run; ++done, p += 5)
+            out[done] = ZuMoxLoadFloat(p, m_swap);
+    }
+    for (; done < count; ++done) {
+        std::int64_t index = static_cast<std::int64_t>(first) + done;
+        out[done] = index < m_valueCount ? GetFloat(static_cast<int>(index)) : 0;
+    }
+    return done;
+}
+
 const char* ZuMoxFieldInstance::GetString(int index)
 {
     if (!m_binary) {
@@ -344,6 +384,21 @@ bool ZuMoxFieldInstance::BuildValueIndex(int count, int length, const char* data
     // Each value takes at least its code and one byte: a larger count is a lie.
     if (count < 0 || length < 0 || (count > 0 && !data) || count > length / 2)
         return false;
+    // The common large field: one fixed-size type throughout, read at a stride.
+    int fixed = count > 0 ? FixedBodySize(m_values[0]) : 0;
+    if (fixed > 0 && static_cast<std::int64_t>(count) * (fixed + 1) <= length) {
+        const unsigned char code = m_values[0];
+        const std::size_t stride = static_cast<std::size_t>(fixed + 1);
+        const unsigned char* p = m_values;
+        const unsigned char* end = m_values + stride * static_cast<std::size_t>(count);
+        while (p < end && *p == code)
+            p += stride;
+        if (p == end) {
+            m_stride = fixed + 1;
+            m_valueCount = count;
+            return true;
+        }
+    }
     int* checkpoints = nullptr;
     if (count > 0) {
         std::size_t size = 0;
@@ -362,7 +417,7 @@ bool ZuMoxFieldInstance::BuildValueIndex(int count, int length, const char* data
             return false;
         }
         unsigned char code = m_values[position];
-        int fixed = FixedBodySize(code);
+        fixed = FixedBodySize(code);
         std::int64_t body = fixed;
         if (fixed == 0) {
             if (length - position < 5) {

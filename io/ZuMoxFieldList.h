@@ -34,6 +34,9 @@ public:
     std::int64_t GetInt64(int index) const;
     float GetFloat(int index) const;
     double GetDouble(int index) const;
+    // count values from first on through GetDouble or GetFloat, zeros past the last.
+    int GetDoubles(int first, double* out, int count) const;
+    int GetFloats(int first, float* out, int count) const;
     // Binary: an 'S' value with the type, "::" and name form restored. The
     // text stays valid until the instance is freed, whatever is read after it.
     const char* GetString(int index);
@@ -59,6 +62,8 @@ public:
     void SetValueCursor(int cursor) { m_valueCursor = cursor; }
     // The position of the value to read; the cursor moves on even past the end.
     int TakeValueCursor();
+    // Moves the cursor on by count, as that many reads would.
+    int TakeValueCursor(int count);
 
 private:
     // The text of an ascii value, null outside the texts or in a binary instance.

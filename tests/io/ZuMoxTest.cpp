@@ -360,6 +360,45 @@ TEST(ZuMoxValues, TimesFollowTheSectionVersion)
     }
 }
 
+TEST(ZuMoxValues, ArraysReadInBulk)
+{
+    ScratchDir dir;
+    std::string bytes = Open(dir, [](ZuMox& mox) {
+        mox.BeginField("Doubles");
+        for (int i = 0; i < 100; ++i)
+            mox.WriteValueDouble(i + 0.5);
+        mox.EndField();
+        mox.BeginField("Floats");
+        for (int i = 0; i < 3; ++i)
+            mox.WriteValueFloat(i + 0.25f);
+        mox.EndField();
+    });
+    for (const std::string& file : {bytes, BigEndianTwin(bytes).Convert()}) {
+        MemoryMox mox(file);
+        ASSERT_TRUE(mox.Open());
+        double d[102];
+        ASSERT_TRUE(mox.mox.FindField("Doubles"));
+        EXPECT_EQ(mox.mox.ReadValueDouble(), 0.5);
+        mox.mox.ReadValueDoubles(d, 101);
+        EXPECT_EQ(d[0], 1.5);
+        EXPECT_EQ(d[98], 99.5);
+        EXPECT_EQ(d[99], 0.0);
+        EXPECT_EQ(d[100], 0.0);
+        EXPECT_EQ(mox.mox.GetRemainingValueCount(), 0);
+        float f[4];
+        const float defaults[4] = {9, 9, 9, 9};
+        EXPECT_TRUE(mox.mox.ReadFieldFloatArray("Floats", f, defaults, 4));
+        EXPECT_EQ(f[2], 2.25f);
+        EXPECT_EQ(f[3], 0.0f);
+        // Doubles read as floats, floats as doubles.
+        mox.mox.ResetFieldBlock();
+        EXPECT_TRUE(mox.mox.ReadFieldFloatArray("Doubles", f, defaults, 2));
+        EXPECT_EQ(f[1], 1.5f);
+        EXPECT_TRUE(mox.mox.ReadFieldDoubleArray("Floats", d, nullptr, 2));
+        EXPECT_EQ(d[1], 1.25);
+    }
+}
+
 TEST(ZuMoxAscii, WritesFieldsAsText)
 {
     ScratchDir dir;
