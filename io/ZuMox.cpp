@@ -299,26 +299,26 @@ const void* ZuMox::ReadValueBytes(int* length)
     return instance->GetBytes(index, length);
 }
 
-void ZuMox::ReadValueFloats(float* out, int count)
+template <class T>
+void ZuMox::ReadValueArray(T* out, int count, int (ZuMoxFieldInstance::*read)(int, T*, int) const)
 {
     if (!out || count <= 0)
         return;
     ZuMoxFieldInstance* instance = CurrentInstance();
     if (instance)
-        instance->GetFloats(instance->TakeValueCursor(count), out, count);
+        (instance->*read)(instance->TakeValueCursor(count), out, count);
     else
-        std::memset(out, 0, sizeof(float) * static_cast<std::size_t>(count));
+        std::memset(out, 0, sizeof(T) * static_cast<std::size_t>(count));
+}
+
+void ZuMox::ReadValueFloats(float* out, int count)
+{
+    ReadValueArray(out, count, &ZuMoxFieldInstance::GetFloats);
 }
 
 void ZuMox::ReadValueDoubles(double* out, int count)
 {
-    if (!out || count <= 0)
-        return;
-    ZuMoxFieldInstance* instance = CurrentInstance();
-    if (instance)
-        instance->GetDoubles(instance->TakeValueCursor(count), out, count);
-    else
-        std::memset(out, 0, sizeof(double) * static_cast<std::size_t>(count));
+    ReadValueArray(out, count, &ZuMoxFieldInstance::GetDoubles);
 }
 
 ZuTime ZuMox::ReadValueTime()
@@ -389,28 +389,27 @@ double ZuMox::ReadFieldDouble(const char* name, double defaultValue)
     return ReadWholeField(name, defaultValue, [this] { return ReadValueDouble(); });
 }
 
-bool ZuMox::ReadFieldFloatArray(const char* name, float* out, const float* defaults, int count)
+template <class T>
+bool ZuMox::ReadFieldArray(const char* name, T* out, const T* defaults, int count, void (ZuMox::*read)(T*, int))
 {
     if (!FindField(name)) {
         if (out && defaults && count > 0)
-            std::memcpy(out, defaults, sizeof(float) * static_cast<std::size_t>(count));
+            std::memcpy(out, defaults, sizeof(T) * static_cast<std::size_t>(count));
         return false;
     }
-    ReadValueFloats(out, count);
+    (this->*read)(out, count);
     EndReadField();
     return true;
 }
 
+bool ZuMox::ReadFieldFloatArray(const char* name, float* out, const float* defaults, int count)
+{
+    return ReadFieldArray(name, out, defaults, count, &ZuMox::ReadValueFloats);
+}
+
 bool ZuMox::ReadFieldDoubleArray(const char* name, double* out, const double* defaults, int count)
 {
-    if (!FindField(name)) {
-        if (out && defaults && count > 0)
-            std::memcpy(out, defaults, sizeof(double) * static_cast<std::size_t>(count));
-        return false;
-    }
-    ReadValueDoubles(out, count);
-    EndReadField();
-    return true;
+    return ReadFieldArray(name, out, defaults, count, &ZuMox::ReadValueDoubles);
 }
 
 bool ZuMox::ReadVector4Field(const char* name, double out[4], const double defaults[4])

@@ -265,6 +265,9 @@ private:
     void WriteStringValue(const char* text, std::size_t length);
     void CheckStream();
     void WriteBinaryValue(char code, const void* body, int size);
+    // A number as its bit pattern in the file's byte order, or as the text format writes.
+    template <class Bits, class Format>
+    void WriteNumber(char code, Bits bits, Format format);
     void SetWriteError(const char* text);
 
     ZuMoxFieldInstance* CurrentInstance();
@@ -272,6 +275,10 @@ private:
     ZuMoxFieldInstance* TakeValue(int* index);
     template <class T, class Read>
     T ReadWholeField(const char* name, T defaultValue, Read read);
+    template <class T>
+    void ReadValueArray(T* out, int count, int (ZuMoxFieldInstance::*read)(int, T*, int) const);
+    template <class T>
+    bool ReadFieldArray(const char* name, T* out, const T* defaults, int count, void (ZuMox::*read)(T*, int));
 
     int m_version;
     int m_openMode;

@@ -40,6 +40,14 @@ int FixedBodySize(unsigned char code)
     }
 }
 
+// Storage for count items; null when the size overflows or the heap refuses.
+template <class T>
+T* ReallocItems(T* block, std::size_t count)
+{
+    std::size_t size = 0;
+    return ZuHeapBytes(count, sizeof(T), 1, &size) ? static_cast<T*>(ZuHeapRealloc(block, size)) : nullptr;
+}
+
 char* CopyText(const char* text, std::size_t length)
 {
     char* copy = static_cast<char*>(ZuHeapRealloc(nullptr, length + 1));
@@ -273,37 +281,38 @@ double ZuMoxFieldInstance::GetDouble(int index) const
     }
 }
 
-int ZuMoxFieldInstance::GetDoubles(int first, double* out, int count) const
+template <class T>
+int ZuMoxFieldInstance::GetArray(int first, T* out, int count, T (ZuMoxFieldInstance::*read)(int) const) const
 {
+    constexpr char code = sizeof(T) == 8 ? 'D' : 'F';
+    constexpr int stride = sizeof(T) + 1;
     int done = 0;
-    // A run of doubles at a stride converts without a look at each code.
-    if (m_binary && m_stride == 9 && m_values[0] == 'D' && first >= 0 && first < m_valueCount) {
+    // A run of the type itself at a stride converts without a look at each code.
+    if (m_binary && m_stride == stride && m_values[0] == code && first >= 0 && first < m_valueCount) {
         int run = m_valueCount - first < count ? m_valueCount - first : count;
-        const unsigned char* p = m_values + 1 + static_cast<std::size_t>(first) * 9;
-        for (; done < run; ++done, p += 9)
-            out[done] = ZuMoxLoadDouble(p, m_swap);
+        const unsigned char* p = m_values + 1 + static_cast<std::size_t>(first) * stride;
+        for (; done < run; ++done, p += stride) {
+            if constexpr (sizeof(T) == 8)
+                out[done] = ZuMoxLoadDouble(p, m_swap);
+            else
+                out[done] = ZuMoxLoadFloat(p, m_swap);
+        }
     }
     for (; done < count; ++done) {
         std::int64_t index = static_cast<std::int64_t>(first) + done;
-        out[done] = index < m_valueCount ? GetDouble(static_cast<int>(index)) : 0;
+        out[done] = index < m_valueCount ? (this->*read)(static_cast<int>(index)) : 0;
     }
     return done;
 }
 
+int ZuMoxFieldInstance::GetDoubles(int first, double* out, int count) const
+{
+    return GetArray(first, out, count, &ZuMoxFieldInstance::GetDouble);
+}
+
 int ZuMoxFieldInstance::GetFloats(int first, float* out, int count) const
 {
-    int done = 0;
-    if (m_binary && m_stride == 5 && m_values[0] == 'F' && first >= 0 && first < m_valueCount) {
-        int run = m_valueCount - first < count ? m_valueCount - first : count;
-        const unsigned char* p = m_values + 1 + static_cast<std::size_t>(first) * 5;
-        for (; done < run; ++done, p += 5)
-            out[done] = ZuMoxLoadFloat(p, m_swap);
-    }
-    for (; done < count; ++done) {
-        std::int64_t index = static_cast<std::int64_t>(first) + done;
-        out[done] = index < m_valueCount ? GetFloat(static_cast<int>(index)) : 0;
-    }
-    return done;
+    return GetArray(first, out, count, &ZuMoxFieldInstance::GetFloat);
 }
 
 const char* ZuMoxFieldInstance::GetString(int index)
@@ -356,10 +365,7 @@ bool ZuMoxFieldInstance::AddText(const char* text, int length)
         if (m_textCapacity > INT_MAX / 2)
             return false;
         int capacity = m_textCapacity ? m_textCapacity * 2 : 4;
-        std::size_t size = 0;
-        if (!ZuHeapBytes(static_cast<std::size_t>(capacity), sizeof(char*), 1, &size))
-            return false;
-        char** texts = static_cast<char**>(ZuHeapRealloc(m_texts, size));
+        char** texts = ReallocItems(m_texts, static_cast<std::size_t>(capacity));
         if (!texts)
             return false;
         m_texts = texts;
@@ -401,10 +407,7 @@ bool ZuMoxFieldInstance::BuildValueIndex(int count, int length, const char* data
     }
     int* checkpoints = nullptr;
     if (count > 0) {
-        std::size_t size = 0;
-        if (!ZuHeapBytes(static_cast<std::size_t>((count - 1) / CheckpointStep + 1), sizeof(int), 1, &size))
-            return false;
-        checkpoints = static_cast<int*>(ZuHeapRealloc(nullptr, size));
+        checkpoints = ReallocItems<int>(nullptr, static_cast<std::size_t>((count - 1) / CheckpointStep + 1));
         if (!checkpoints)
             return false;
     }
@@ -567,13 +570,10 @@ bool ZuMoxFieldList::IndexBuilt(ZuMoxFieldEntry* entry)
         if (m_hashCapacity > INT_MAX / 4)
             return false;
         int capacity = m_hashCapacity ? m_hashCapacity * 2 : 64;
-        std::size_t size = 0;
-        if (!ZuHeapBytes(static_cast<std::size_t>(capacity), sizeof(ZuMoxFieldEntry*), 1, &size))
-            return false;
-        ZuMoxFieldEntry** table = static_cast<ZuMoxFieldEntry**>(ZuHeapRealloc(nullptr, size));
+        ZuMoxFieldEntry** table = ReallocItems<ZuMoxFieldEntry*>(nullptr, static_cast<std::size_t>(capacity));
         if (!table)
             return false;
-        std::memset(table, 0, size);
+        std::memset(table, 0, sizeof(ZuMoxFieldEntry*) * static_cast<std::size_t>(capacity));
         ZuHeapFree(m_hash);
         m_hash = table;
         m_hashCapacity = capacity;

@@ -72,6 +72,8 @@ private:
     int BodyOffset(int index) const;
     // The body offset of the value after the one whose body starts there.
     int NextBodyOffset(int offset) const;
+    template <class T>
+    int GetArray(int first, T* out, int count, T (ZuMoxFieldInstance::*read)(int) const) const;
     // Up to size body bytes of the value, zeros past the value list.
     void CopyBody(int index, void* out, int size) const;
 

@@ -336,64 +336,48 @@ void ZuMox::WriteValueChar(char value)
     }
 }
 
-void ZuMox::WriteValueInt(int value)
+template <class Bits, class Format>
+void ZuMox::WriteNumber(char code, Bits bits, Format format)
 {
-    if (!BeginValue(4))
+    if (!BeginValue(sizeof(Bits)))
         return;
     if (m_binary) {
-        unsigned char body[4];
-        ZuMoxStore32(body, static_cast<std::uint32_t>(value), m_byteSwap);
-        WriteBinaryValue('I', body, 4);
+        unsigned char body[sizeof(Bits)];
+        if constexpr (sizeof(Bits) == 4)
+            ZuMoxStore32(body, bits, m_byteSwap);
+        else
+            ZuMoxStore64(body, bits, m_byteSwap);
+        WriteBinaryValue(code, body, sizeof body);
     } else {
-        char text[16];
-        std::snprintf(text, sizeof text, "%d", value);
+        char text[64];
+        format(text, sizeof text);
         WriteAsciiValue(text, false);
     }
+}
+
+void ZuMox::WriteValueInt(int value)
+{
+    WriteNumber('I', static_cast<std::uint32_t>(value),
+                [value](char* text, std::size_t size) { std::snprintf(text, size, "%d", value); });
 }
 
 void ZuMox::WriteValueInt64(std::int64_t value)
 {
-    if (!BeginValue(8))
-        return;
-    if (m_binary) {
-        unsigned char body[8];
-        ZuMoxStore64(body, static_cast<std::uint64_t>(value), m_byteSwap);
-        WriteBinaryValue('L', body, 8);
-    } else {
-        char text[24];
-        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-        WriteAsciiValue(text, false);
-    }
+    WriteNumber('L', static_cast<std::uint64_t>(value), [value](char* text, std::size_t size) {
+        std::snprintf(text, size, "%lld", static_cast<long long>(value));
+    });
 }
 
 void ZuMox::WriteValueFloat(float value)
 {
-    if (!BeginValue(4))
-        return;
-    if (m_binary) {
-        unsigned char body[4];
-        ZuMoxStore32(body, std::bit_cast<std::uint32_t>(value), m_byteSwap);
-        WriteBinaryValue('F', body, 4);
-    } else {
-        char text[64];
-        FormatAsciiFloat(text, sizeof text, value);
-        WriteAsciiValue(text, false);
-    }
+    WriteNumber('F', std::bit_cast<std::uint32_t>(value),
+                [value](char* text, std::size_t size) { FormatAsciiFloat(text, static_cast<int>(size), value); });
 }
 
 void ZuMox::WriteValueDouble(double value)
 {
-    if (!BeginValue(8))
-        return;
-    if (m_binary) {
-        unsigned char body[8];
-        ZuMoxStore64(body, std::bit_cast<std::uint64_t>(value), m_byteSwap);
-        WriteBinaryValue('D', body, 8);
-    } else {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.15g", value);
-        WriteAsciiValue(text, false);
-    }
+    WriteNumber('D', std::bit_cast<std::uint64_t>(value),
+                [value](char* text, std::size_t size) { std::snprintf(text, size, "%.15g", value); });
 }
 
 void ZuMox::WriteValueString(const char* text)
