@@ -492,6 +492,39 @@ TEST(ZuMoxUpdate, NewSectionsAppendOrReplaceTheLast)
     EXPECT_FALSE(ascii.OpenNewSection(false));
 }
 
+TEST(ZuMoxUpdate, BigEndianFilesTakeSectionsInTheirByteOrder)
+{
+    ScratchDir dir;
+    std::string big = BigEndianTwin(WriteFile(dir, Sections(1))).Convert();
+    dir.WriteBytes("b.mox", big);
+    std::string p = dir.Path("b.mox");
+    ZuMox mox;
+    ASSERT_TRUE(mox.FileOpen(p.c_str(), false, false, nullptr));
+    ASSERT_TRUE(mox.IsByteSwapped());
+    ASSERT_TRUE(mox.OpenNewSection(false));
+    Section(1)(mox);
+    mox.FileClose();
+    ASSERT_EQ(mox.GetErrorCode(), -1) << mox.GetErrorText();
+    std::string grown = dir.ReadBytes("b.mox");
+    EXPECT_EQ(grown.compare(0, big.size(), big), 0);
+    EXPECT_EQ(grown[fmt::ZuMoxBinaryByteOrderOffset], 1);
+    ASSERT_TRUE(mox.FileOpen(p.c_str(), false, false, nullptr));
+    ExpectSections(mox, 2);
+}
+
+TEST(ZuMoxUpdate, ReadingLeavesTheFileAsItIs)
+{
+    ScratchDir dir;
+    std::string bytes = WriteFile(dir, Sections(3));
+    dir.WriteBytes("r.mox", bytes);
+    ZuMox mox;
+    ASSERT_TRUE(mox.FileOpen(dir.Path("r.mox").c_str(), false, false, nullptr));
+    EXPECT_EQ(mox.GetOpenMode(), ZuMox::eOpenReadWrite);
+    ExpectSections(mox, 3);
+    mox.FileClose();
+    EXPECT_EQ(dir.ReadBytes("r.mox"), bytes);
+}
+
 // A file from before sections and file ids: header, fields, null record.
 std::string OldFile()
 {

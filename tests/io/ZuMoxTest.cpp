@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "MoxFixture.h"
@@ -221,6 +222,43 @@ TEST(ZuMoxFields, DeepNestingReadsBack)
         ASSERT_TRUE(file.mox.EnterFieldBlock()) << i;
     }
     EXPECT_EQ(file.mox.ReadFieldInt("Bottom", 0), 1);
+}
+
+// Blocks nested depth deep, each the one field "L" of its parent, in a file
+// without header extension or sections.
+std::string NestedFile(int depth)
+{
+    std::function<std::string(int, std::uint32_t)> block = [&](int level, std::uint32_t position) {
+        std::string null(13, '\0');
+        if (level == depth)
+            return null;
+        std::string inner = block(level + 1, position + 14);
+        std::uint32_t end = position + 14 + static_cast<std::uint32_t>(inner.size());
+        std::string header(reinterpret_cast<const char*>(&end), 4);
+        return header + std::string(8, '\0') + "\x01L" + inner + null;
+    };
+    std::string bytes(moxsdk_2005_08_beta1::ZuMoxBinaryMagic, 20);
+    bytes += std::string("\0\x1A\0", 3);
+    int version = 6000;
+    bytes += std::string(reinterpret_cast<const char*>(&version), 4);
+    return bytes + block(0, static_cast<std::uint32_t>(bytes.size()));
+}
+
+TEST(ZuMoxFields, BlocksNestedTooDeepAreRefused)
+{
+    constexpr int levels = moxsdk_2005_08_beta1::ZuMoxMaxNestingLevels;
+    MemoryMox file(NestedFile(levels + 5));
+    ASSERT_TRUE(file.Open()) << file.mox.GetErrorText();
+    int entered = 0;
+    while (file.mox.FindField("L") && file.mox.EnterFieldBlock())
+        ++entered;
+    EXPECT_EQ(entered, levels - 1);
+    EXPECT_EQ(file.mox.GetErrorCode(), ZuMox::eErrorCorrupted);
+    // The refused block is current, so every enter still pairs with a leave.
+    int left = 0;
+    while (file.mox.LeaveFieldBlock())
+        ++left;
+    EXPECT_EQ(left, levels);
 }
 
 TEST(ZuMoxFields, StringValuesStayValidWhileLaterOnesAreRead)
