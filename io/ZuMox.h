@@ -170,6 +170,12 @@ public:
     // separator or blank, a lone quote at one end matched.
     static ZuString QuoteName(const char* name);
 
+    // The file path with its extension replaced and a separator appended,
+    // when that directory exists or, with create, once it was made; else empty.
+    ZuString GetSiblingDirectory(bool create, const char* extension);
+    // The ".ptd" directory that makes the file a project.
+    ZuString GetDataDirectory(bool create);
+
     // Status.
     int GetErrorCode() const { return m_error.GetCode(); }
     const char* GetErrorText() const { return m_error.GetText(); }

@@ -3,14 +3,15 @@
 #include <new>
 
 #include "base/ZuChainedFile.h"
+#include "base/ZuDirectory.h"
 #include "base/ZuEncryptedFile.h"
 #include "base/ZuFile.h"
 #include "base/ZuHeap.h"
+#include "base/ZuPath.h"
 #include "io/ZuMox.h"
 #include "io/ZuMoxBytes.h"
 #include "io/ZuMoxFieldList.h"
 #include "io/ZuMoxHeaderInfo.h"
-#include "io/ZuMoxPaths.h"
 #include "platform/os/OsFile.h"
 
 namespace moxsdk_2005_08_beta1 {
@@ -19,7 +20,7 @@ namespace {
 
 ZuString WithMoxExtension(const char* path, bool keepTmp)
 {
-    if (ZuMoxHasExtension(path, "mox") || (keepTmp && ZuMoxHasExtension(path, "tmp")))
+    if (ZuHasFileExtension(path, "mox") || (keepTmp && ZuHasFileExtension(path, "tmp")))
         return ZuString(path);
     return ZuString(path) + ".mox";
 }
@@ -122,6 +123,29 @@ std::int64_t ZuMox::SectionLimit(int index)
 }
 
 // ---------------------------------------------------------------------------
+// Directories beside the file
+
+ZuString ZuMox::GetSiblingDirectory(bool create, const char* extension)
+{
+    ZuString directory = ZuChangeFileExtension(m_filePath, extension);
+    int length = directory.GetLen();
+    if (length == 0 || (directory[length - 1] != '/' && directory[length - 1] != '\\'))
+        directory += "/";
+    if (ZuDirectoryExists(directory))
+        return directory;
+    if (!create)
+        return ZuString("");
+    if (!ZuCreateDirectoryPath(directory))
+        m_error.SetCodeAndText(eErrorDirectoryNotCreated, ZuString("Unable to create directory ") + directory);
+    return directory;
+}
+
+ZuString ZuMox::GetDataDirectory(bool create)
+{
+    return GetSiblingDirectory(create, ".ptd");
+}
+
+// ---------------------------------------------------------------------------
 // Opening
 
 bool ZuMox::OpenStream(const char* path)
@@ -143,18 +167,18 @@ bool ZuMox::FileOpen(const char* path, bool checkCrc, bool openFirstSection, ZuM
     }
     m_filePath = WithMoxExtension(path, false);
     m_streamPath = m_filePath;
-    m_folder = ZuMoxExtractDirectory(m_streamPath);
-    m_fileName = ZuMoxExtractFileName(m_streamPath);
+    m_folder = ZuExtractDirectory(m_streamPath);
+    m_fileName = ZuExtractFileName(m_streamPath, true);
     // A data directory beside the file makes it a project: its project file is read instead.
-    ZuString dataDirectory = ZuMoxDataDirectory(m_filePath);
+    ZuString dataDirectory = GetDataDirectory(false);
     bool opened;
     if (!dataDirectory.IsEmpty()) {
         m_folder = dataDirectory;
         m_fileName = "Project";
-        m_streamPath = ZuMoxJoinPath(m_folder, "Project.txt");
+        m_streamPath = ZuMakeFullPath(m_folder, "Project.txt");
         opened = OpenStream(m_streamPath);
         if (!opened) {
-            m_streamPath = ZuMoxJoinPath(m_folder, "Project.bin");
+            m_streamPath = ZuMakeFullPath(m_folder, "Project.bin");
             opened = OpenStream(m_streamPath);
         }
     } else
@@ -173,9 +197,9 @@ bool ZuMox::FileOpenDirect(const char* path, bool checkCrc, bool openFirstSectio
         return false;
     }
     m_filePath = path;
-    m_folder = ZuMoxExtractDirectory(m_filePath);
-    m_fileName = ZuMoxExtractFileName(m_filePath);
-    m_streamPath = ZuMoxJoinPath(m_folder, m_fileName);
+    m_folder = ZuExtractDirectory(m_filePath);
+    m_fileName = ZuExtractFileName(m_filePath, true);
+    m_streamPath = ZuMakeFullPath(m_folder, m_fileName);
     if (!OpenStream(m_streamPath)) {
         m_error.SetCodeAndText(eErrorFileNotOpened, ZuString("Unable to open file ") + m_streamPath);
         return false;
@@ -190,7 +214,7 @@ bool ZuMox::FileOpenMemory(void* buffer, int size, bool checkCrc, bool openFirst
         m_error.SetCodeAndText(eErrorFileNotOpened, "Unable to open file ");
         return false;
     }
-    m_folder = ZuMoxDataDirectory("");
+    m_folder = GetDataDirectory(false);
     m_memory = true;
     m_openMode = eOpenReadWrite;
     return Detect(true, checkCrc, headerInfo) && (!openFirstSection || OpenFirstSection());
@@ -636,12 +660,15 @@ bool ZuMox::Create(const char* path, bool binary, bool encrypted, ZuMoxHeaderInf
         m_version = headerInfo->m_version;
     }
     m_filePath = fresh ? WithMoxExtension(path, true) : ZuString(path);
-    m_folder = ZuMoxExtractDirectory(m_filePath);
-    m_fileName = ZuMoxExtractFileName(m_filePath);
-    m_streamPath = fresh ? m_filePath : ZuMoxJoinPath(m_folder, m_fileName);
+    m_folder = ZuExtractDirectory(m_filePath);
+    m_fileName = ZuExtractFileName(m_filePath, true);
+    m_streamPath = fresh ? m_filePath : ZuMakeFullPath(m_folder, m_fileName);
     if (fresh) {
+        // A project directory left from an earlier file would shadow the new one.
         ZuRemoveFile(m_filePath);
-        ZuMoxRemoveDataDirectory(m_filePath);
+        ZuString dataDirectory = GetDataDirectory(false);
+        if (!dataDirectory.IsEmpty())
+            ZuDeleteDirectory(dataDirectory, false);
     }
     m_bottom->Open(m_streamPath, binary ? "w+b" : "w+t");
     m_openMode = eOpenCreated;

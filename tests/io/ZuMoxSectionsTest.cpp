@@ -4,11 +4,13 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <sys/resource.h>
 
 #include "MoxFixture.h"
+#include "base/ZuPath.h"
 
 using moxsdk_2005_08_beta1::ZuMox;
 using namespace moxtest;
@@ -437,6 +439,36 @@ TEST(ZuMoxPaths, ExtensionsOnOpenAndCreate)
     EXPECT_EQ(mox.GetOpenMode(), ZuMox::eOpenReadWrite);
     EXPECT_TRUE(mox.FileOpen(dir.Path("upper.MOX").c_str(), false, true, nullptr));
     EXPECT_FALSE(mox.FileOpen(dir.Path("upper").c_str(), false, true, nullptr));
+}
+
+TEST(ZuMoxPaths, DataDirectoryMakesAProject)
+{
+    ScratchDir dir;
+    std::string project = WriteFile(dir, Sections(2));
+    dir.WriteBytes("scene.mox", WriteFile(dir, Sections(1)));
+    ASSERT_TRUE(std::filesystem::create_directory(dir.Path("scene.ptd")));
+    for (const char* name : {"Project.bin", "Project.txt"}) {
+        SCOPED_TRACE(name);
+        dir.WriteBytes(std::string("scene.ptd/") + name, project);
+        ZuMox mox;
+        ASSERT_TRUE(mox.FileOpen(dir.Path("scene.mox").c_str(), false, false, nullptr)) << mox.GetErrorText();
+        EXPECT_STREQ(mox.GetFileName(), "Project");
+        EXPECT_EQ(std::string(mox.GetFolder()), dir.Path("scene.ptd/"));
+        EXPECT_EQ(ZuCleanPath(mox.GetStreamPath()), ZuCleanPath(dir.Path(std::string("scene.ptd/") + name).c_str()));
+        EXPECT_EQ(mox.GetSectionCount(), 2);
+    }
+    // A project directory without its project file cannot be read.
+    std::filesystem::remove(dir.Path("scene.ptd/Project.txt"));
+    std::filesystem::remove(dir.Path("scene.ptd/Project.bin"));
+    ZuMox mox;
+    EXPECT_FALSE(mox.FileOpen(dir.Path("scene.mox").c_str(), false, false, nullptr));
+    EXPECT_EQ(mox.GetErrorCode(), ZuMox::eErrorFileNotOpened);
+    // Creating the file removes the directory that would shadow it.
+    dir.WriteBytes("scene.ptd/Project.txt", project);
+    mox.GetError()->Clear();
+    ASSERT_TRUE(mox.FileCreate(dir.Path("scene.mox").c_str(), true, false, nullptr));
+    mox.FileClose();
+    EXPECT_FALSE(dir.Exists("scene.ptd"));
 }
 
 TEST(ZuMoxUpdate, NewSectionsAppendOrReplaceTheLast)
