@@ -1,0 +1,122 @@
+#include "curves/ZuFCurveKey.h"
+
+#include <cmath>
+
+namespace {
+
+int16_t EncodeUnits(float w)
+{
+    long double scaled = static_cast<long double>(w) * 9999.0L;
+    if (std::isnan(scaled))
+        return 0;
+    scaled = std::trunc(scaled);
+    if (scaled > 32767.0L)
+        return INT16_MAX;
+    if (scaled < -32768.0L)
+        return INT16_MIN;
+    return static_cast<int16_t>(scaled);
+}
+
+} // namespace
+
+int16_t ZuFCurveKey::EncodeWeight(float weight)
+{
+    if (weight > kWeightMax)
+        weight = kWeightMax;
+    if (weight < kWeightMin)
+        weight = kWeightMin;
+    return EncodeUnits(weight);
+}
+
+int16_t ZuFCurveKey::EncodeVelocity(float velocity)
+{
+    return EncodeUnits(velocity);
+}
+
+int16_t ZuFCurveKey::GetHalf(int index) const
+{
+    int16_t halves[2];
+    std::memcpy(halves, &mData[2 + (index - 2) / 2], sizeof halves);
+    return halves[(index - 2) % 2];
+}
+
+void ZuFCurveKey::SetHalf(int index, int16_t code)
+{
+    float* slot = &mData[2 + (index - 2) / 2];
+    int16_t halves[2];
+    std::memcpy(halves, slot, sizeof halves);
+    halves[(index - 2) % 2] = code;
+    std::memcpy(slot, halves, sizeof halves);
+}
+
+void ZuFCurveKey::SetDataFloat(int index, float value)
+{
+    if (index == 0 || index == 1)
+        mData[index] = value;
+    else if (index == 2 || index == 3)
+        SetHalf(index, EncodeWeight(value));
+    else if (index == 4 || index == 5)
+        SetHalf(index, EncodeVelocity(value));
+}
+
+float ZuFCurveKey::GetDataDouble(int index) const
+{
+    if (index == 0 || index == 1)
+        return mData[index];
+    if (index >= 2 && index <= 5)
+        return DecodeUnit(GetHalf(index));
+    return 0.0f;
+}
+
+void ZuFCurveKey::SetInterpolation(int interpolation)
+{
+    uint32_t next = uint32_t(interpolation) & eInterpolationMask;
+    if (!IsCubic() && next == eInterpolationCubic) {
+        mFlags &= ~uint32_t(eWeightedMask | eVelocityMask);
+        SetHalf(2, kDefaultWeight);
+        SetHalf(3, kDefaultWeight);
+        SetHalf(4, 0);
+        SetHalf(5, 0);
+    }
+    SetBits(eInterpolationMask, next);
+}
+
+void ZuFCurveKey::Set(ZuTime time, float value, int interpolation, int tangentMode, float data0, float data1,
+                      int weightMode, float rightWeight, float nextLeftWeight, float rightVelocity,
+                      float nextLeftVelocity)
+{
+    mTime = time;
+    mValue = value;
+    SetInterpolation(interpolation);
+    SetTangentMode(tangentMode);
+    mData[0] = data0;
+    mData[1] = data1;
+    SetTangentWeightMode(weightMode);
+    SetHalf(2, EncodeWeight(rightWeight));
+    SetHalf(3, EncodeWeight(nextLeftWeight));
+    SetHalf(4, EncodeVelocity(rightVelocity));
+    SetHalf(5, EncodeVelocity(nextLeftVelocity));
+    SetTangentMarks(0);
+}
+
+void ZuFCurveKey::SetTCB(ZuTime time, float value, float tension, float continuity, float bias)
+{
+    mTime = time;
+    mValue = value;
+    if (!IsCubic())
+        SetInterpolation(eInterpolationCubic);
+    mFlags = (mFlags & ~uint32_t(0xD06)) | 0x208;
+    mData[0] = tension;
+    mData[1] = continuity;
+    SetRawData(2, bias);
+    SetTangentMarks(0);
+}
+
+void ZuFCurveKey::MultDerivative(float factor)
+{
+    int mode = GetTangentMode();
+    if (IsCubic() && (mode == eTangentUser || mode == eTangentBreak)) {
+        mData[0] *= factor;
+        mData[1] *= factor;
+    }
+}

@@ -1,0 +1,373 @@
+#include "CurveFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace curvetest;
+
+TEST(ZuFCurveEditTest, BracketAnnouncesOnce)
+{
+    ZuFCurve curve;
+    Fill(curve, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}});
+    EventLog log;
+    log.Attach(curve);
+    EXPECT_TRUE(curve.KeyModifyBegin());
+    EXPECT_FALSE(curve.KeyModifyBegin()); // nested: callbacks already off
+    for (int i : {4, 2, 9, 0, 5, 6, 7, 8, 1, 3})
+        curve.KeySetValue(i, 1.0f);
+    curve.KeyModifyEnd();
+    EXPECT_TRUE(log.entries.empty());
+    curve.KeyModifyEnd();
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].type, 0x2010);
+    EXPECT_EQ(log.entries[0].count, 10);
+    EXPECT_EQ(log.entries[0].first, 0);
+    EXPECT_EQ(log.entries[0].last, 9);
+
+    log.Clear();
+    for (int i = 0; i < 10; ++i)
+        curve.KeySetValue(i, 2.0f);
+    EXPECT_EQ(log.entries.size(), 10u);
+    curve.KeyModifyEnd(); // an end without a begin changes nothing
+    EXPECT_TRUE(curve.IsCallbackEnabled());
+}
+
+TEST(ZuFCurveEditTest, WholeCurveIndexIsNotNarrowedLater)
+{
+    ZuFCurve curve;
+    Fill(curve, {{0, 0}, {1, 1}, {2, 2}});
+    EventLog log;
+    log.Attach(curve);
+    curve.SetDefaultValue(4.0f);
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].type, 0x0001);
+    EXPECT_EQ(log.entries[0].first, -1);
+    log.Clear();
+    curve.KeyModifyBegin();
+    curve.SetPostExtrapolation(2);
+    curve.KeySetValue(2, 1.0f);
+    curve.KeySetValue(1, 1.0f);
+    curve.KeyModifyEnd();
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].type, 0xA010);
+    EXPECT_EQ(log.entries[0].first, -1);
+    EXPECT_EQ(log.entries[0].last, 2);
+}
+
+TEST(ZuFCurveEditTest, UpdateStampSeparatesSelection)
+{
+    ZuFCurve curve;
+    Fill(curve, {{0, 0}, {1, 1}});
+    int stamp = curve.GetUpdateStamp();
+    int keyStamp = curve.GetKeyUpdateStamp();
+    curve.KeySetSelected(1, true);
+    EXPECT_EQ(curve.GetUpdateStamp() - stamp, 0x10000);
+    EXPECT_EQ(curve.GetKeyUpdateStamp(), keyStamp);
+    curve.KeySetValue(0, 3.0f);
+    EXPECT_EQ(curve.GetUpdateStamp() - stamp, 0x10001);
+    EXPECT_EQ(curve.GetKeyUpdateStamp(), keyStamp + 1);
+    EXPECT_EQ(curve.KeyGetSelectionCount(), 1);
+}
+
+TEST(ZuFCurveEditTest, RemovingKeys)
+{
+    ZuFCurve curve;
+    EventLog log;
+    Fill(curve, {{0, 5}});
+    log.Attach(curve);
+    EXPECT_TRUE(curve.KeyRemoveAt(0));
+    EXPECT_EQ(curve.GetValue(), 5.0f); // the only key's value stays as the default
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].type, 0x1011);
+    EXPECT_FALSE(curve.KeyRemoveAt(0));
+    EXPECT_FALSE(curve.KeyRemove(0, 0));
+
+    log.Clear();
+    curve.KeyClear(); // empty: still announces removal at 0 and 0
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].type, 0x1010);
+    EXPECT_EQ(log.entries[0].count, 2);
+    EXPECT_EQ(log.entries[0].first, 0);
+    EXPECT_EQ(log.entries[0].last, 0);
+}
+
+TEST(ZuFCurveEditTest, RemovingAKeyKeepsTheNextLeftTangent)
+{
+    ZuFCurve curve;
+    Fill(curve, {{0, 0}, {1, 1}, {2, 4}, {3, 2}, {4, 7}, {5, 3}}, Key::eInterpolationCubic, Key::eTangentBreak);
+    for (int k = 0; k < 6; ++k) {
+        curve.KeySetRightDerivative(k, float(k) + 0.5f);
+        curve.KeySetLeftDerivative(k, -float(k));
+    }
+    float left4 = curve.KeyGetLeftDerivative(4);
+    EXPECT_EQ(left4, -4.0f);
+    EXPECT_TRUE(curve.KeyRemoveAt(3));
+    EXPECT_EQ(curve.KeyGetCount(), 5);
+    EXPECT_EQ(curve.KeyGetLeftDerivative(3), left4);
+    EXPECT_EQ(curve.KeyGetValue(3), 7.0f);
+    EXPECT_EQ(curve.KeyGetRightDerivative(2), 2.5f);
+}
+
+TEST(ZuFCurveEditTest, RemovingRangesAcrossBlocks)
+{
+    ZuFCurve curve;
+    for (int i = 0; i < 120; ++i)
+        curve.KeyAppend(Sec(i), float(i));
+    int used = ZuFCurve::GetKeyMemoryUsed();
+    EventLog log;
+    log.Attach(curve);
+    EXPECT_TRUE(curve.KeyRemove(10, 89)); // blocks 1 and 2 lie wholly inside
+    EXPECT_EQ(used - ZuFCurve::GetKeyMemoryUsed(), 2 * 1024);
+    EXPECT_EQ(curve.KeyGetCount(), 40);
+    EXPECT_TRUE(curve.CheckKeyBlocks());
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(curve.KeyGetValue(i), float(i < 10 ? i : i + 80)) << i;
+    // One announcement: the removal, with the restored tangent of key 10.
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].type & 0x1010, 0x1010);
+    EXPECT_EQ(log.entries[0].last, 89);
+
+    EXPECT_TRUE(curve.KeyRemove(5, 3)); // first after last: nothing
+    EXPECT_EQ(curve.KeyGetCount(), 40);
+    EXPECT_TRUE(curve.KeyRemove(-3, 1000)); // clamped: everything
+    EXPECT_EQ(curve.KeyGetCount(), 0);
+    EXPECT_EQ(curve.GetValue(), 0.0f);
+}
+
+TEST(ZuFCurveEditTest, RemoveBetweenKeepsTheEnds)
+{
+    ZuFCurve curve;
+    Fill(curve, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}});
+    EXPECT_TRUE(curve.KeyRemoveBetween(Sec(1), Sec(3)));
+    ASSERT_EQ(curve.KeyGetCount(), 4);
+    EXPECT_EQ(curve.KeyGetValue(1), 1.0f);
+    EXPECT_EQ(curve.KeyGetValue(2), 3.0f);
+    EXPECT_TRUE(curve.KeyRemoveBetween(Sec(0.5), Sec(3.5)));
+    EXPECT_EQ(curve.KeyGetCount(), 2);
+    EXPECT_TRUE(curve.KeyRemoveBetween(Sec(5), Sec(9))); // nothing inside
+    EXPECT_EQ(curve.KeyGetCount(), 2);
+    ZuFCurve empty;
+    EXPECT_FALSE(empty.KeyRemoveBetween(Sec(0), Sec(1)));
+}
+
+TEST(ZuFCurveEditTest, DestroyAnnouncesAfterTheRemoval)
+{
+    EventLog log;
+    ZuFCurve* curve = ZuFCurve::Create();
+    ASSERT_NE(curve, nullptr);
+    Fill(*curve, {{0, 0}, {1, 1}});
+    log.Attach(*curve);
+    ZuFCurve::Destroy(curve);
+    ZuFCurve::Destroy(nullptr);
+    ASSERT_EQ(log.entries.size(), 2u);
+    EXPECT_EQ(log.entries[0].type, 0x1010);
+    EXPECT_EQ(log.entries[1].type, 0x0200);
+    EXPECT_EQ(log.entries[1].first, -1);
+}
+
+// A receiver that removes receivers, or adds one, while it is called.
+struct Meddler
+{
+    ZuFCurve* curve = nullptr;
+    std::vector<Meddler*> removes;
+    bool addsLog = false;
+    EventLog* log = nullptr;
+    int calls = 0;
+
+    static void Call(ZuFCurve* curve, ZuFCurveEvent*, void* object)
+    {
+        auto* self = static_cast<Meddler*>(object);
+        ++self->calls;
+        for (Meddler* other : self->removes)
+            curve->RemoveCallback(Call, other);
+        if (self->addsLog)
+            self->log->Attach(*curve);
+        self->addsLog = false;
+    }
+};
+
+TEST(ZuFCurveEditTest, DeliveryOverASnapshot)
+{
+    ZuFCurve curve;
+    Fill(curve, {{0, 0}});
+    Meddler a, b, c;
+    a.removes = {&a, &b, &c}; // removes everyone, itself included
+    curve.AddCallback(Meddler::Call, &a);
+    curve.AddCallback(Meddler::Call, &b);
+    curve.AddCallback(Meddler::Call, &c);
+    curve.KeySetValue(0, 1.0f);
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_EQ(b.calls, 0); // removed before their turn: not called
+    EXPECT_EQ(c.calls, 0);
+    EXPECT_EQ(curve.GetCallbackCount(), 0);
+
+    EventLog log;
+    Meddler adder;
+    adder.addsLog = true;
+    adder.log = &log;
+    curve.AddCallback(Meddler::Call, &adder);
+    curve.KeySetValue(0, 2.0f);
+    EXPECT_EQ(log.entries.size(), 0u); // added during the delivery: hears the next one
+    curve.KeySetValue(0, 3.0f);
+    EXPECT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(adder.calls, 2);
+
+    curve.RemoveCallback(Meddler::Call, &c); // absent: nothing
+    log.Detach(curve);
+    curve.KeySetValue(0, 4.0f);
+    EXPECT_EQ(log.entries.size(), 1u);
+}
+
+TEST(ZuFCurveEditTest, ManyReceiversAreAllCalled)
+{
+    ZuFCurve curve;
+    std::vector<EventLog> logs(20); // reserved whole: the logs do not move
+    for (EventLog& log : logs)
+        log.Attach(curve);
+    curve.SetDefaultValue(1.0f);
+    for (const EventLog& log : logs)
+        EXPECT_EQ(log.entries.size(), 1u);
+}
+
+TEST(ZuFCurveEditTest, CallbackEnableAndEventClear)
+{
+    ZuFCurve curve;
+    EventLog log;
+    log.Attach(curve);
+    curve.CallbackEnable(false);
+    curve.SetDefaultValue(1.0f);
+    curve.EventClear(); // a caller writing its own value silences it
+    curve.CallbackEnable(true);
+    EXPECT_TRUE(log.entries.empty());
+    curve.CallbackEnable(false);
+    curve.SetDefaultValue(2.0f);
+    curve.CallbackEnable(true);
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].type, 1);
+}
+
+TEST(ZuFCurveEditTest, KeySetAppendsOnlyIntoReservedRoom)
+{
+    ZuFCurve curve;
+    EventLog log;
+    log.Attach(curve);
+    EXPECT_FALSE(curve.KeySet(0, Sec(0), 1.0f, Key::eInterpolationLinear, 0, 0, 0, 0, 0.3f, 0.3f, 0, 0));
+    ASSERT_TRUE(curve.ResizeKeyBuffer(2));
+    EXPECT_TRUE(curve.KeySet(0, Sec(0), 1.0f, Key::eInterpolationLinear, 0, 0, 0, 0, 0.3f, 0.3f, 0, 0));
+    EXPECT_FALSE(curve.KeySet(5, Sec(1), 1.0f, Key::eInterpolationLinear, 0, 0, 0, 0, 0.3f, 0.3f, 0, 0));
+    EXPECT_TRUE(curve.KeySetTCB(1, Sec(1), 2.0f, 0.5f, 0.0f, 0.0f));
+    EXPECT_EQ(curve.KeyGetCount(), 2);
+    ASSERT_EQ(log.entries.size(), 4u);
+    EXPECT_EQ(log.entries[3].type, 0x810);
+    EXPECT_EQ(log.entries[3].first, 1);
+    EXPECT_TRUE(curve.KeySet(0, Sec(0), 5.0f, Key::eInterpolationLinear, 0, 0, 0, 0, 0.3f, 0.3f, 0, 0));
+    EXPECT_EQ(log.entries.back().type, 0xE010);
+}
+
+TEST(ZuFCurveEditTest, BulkValueEdits)
+{
+    ZuFCurve curve;
+    EventLog log;
+    log.Attach(curve);
+    curve.KeyMultValues(false, 2.0f);
+    curve.KeySetValues(false, 3.0f);
+    EXPECT_EQ(curve.GetValue(), 3.0f);
+    EXPECT_TRUE(curve.KeyMultDerivatives(false, 2.0f)); // no keys: nothing
+    EXPECT_EQ(curve.GetValue(), 3.0f);
+
+    Fill(curve, {{0, 1}, {1, 2}, {2, 3}}, Key::eInterpolationCubic, Key::eTangentUser);
+    curve.KeySetRightDerivative(0, 1.0f);
+    curve.KeySelectAll();
+    curve.KeySetSelected(1, false);
+    log.Clear();
+    curve.KeyScaleValue(true, 2.0f);
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].type, 0xA010);
+    EXPECT_EQ(curve.KeyGetValue(0), 2.0f);
+    EXPECT_EQ(curve.KeyGetValue(1), 2.0f);
+    EXPECT_EQ(curve.KeyGetValue(2), 6.0f);
+    EXPECT_EQ(curve.KeyGetRightDerivative(0), 2.0f);
+    EXPECT_EQ(curve.GetValue(), 3.0f); // selected only: the default stays
+
+    curve.KeyMultValues(false, 0.5f);
+    EXPECT_EQ(curve.GetValue(), 1.5f);
+    EXPECT_EQ(curve.KeyGetValue(2), 3.0f);
+    curve.KeySetValues(true, 9.0f);
+    EXPECT_EQ(curve.KeyGetValue(1), 1.0f);
+    EXPECT_EQ(curve.KeyGetValue(2), 9.0f);
+    curve.KeyUnselectAll();
+    EXPECT_EQ(curve.KeyGetSelectionCount(), 0);
+    curve.KeySetTangentMarks(1, 0x100000);
+    curve.KeyClearTangentMarks();
+    EXPECT_EQ(curve.KeyGetTangentMarks(1), 0);
+}
+
+TEST(ZuFCurveEditTest, CopyAndClone)
+{
+    ZuFCurve source;
+    for (int i = 0; i < 30; ++i)
+        source.KeyAppend(Sec(i), float(i * i));
+    float red[3] = {1.0f, 0.0f, 0.0f};
+    source.SetColor(red);
+    source.SetTag(42);
+    source.SetPreExtrapolation(3);
+    source.SetPostExtrapolationCount(-1);
+    source.SetDefaultValue(6.0f);
+
+    ZuFCurve copy;
+    Fill(copy, {{0, 0}});
+    EXPECT_TRUE(copy.CopyFrom(source, true));
+    EXPECT_EQ(copy.KeyGetCount(), 30);
+    EXPECT_EQ(copy.KeyGetValue(29), 841.0f);
+    EXPECT_EQ(copy.GetTag(), 42);
+    EXPECT_EQ(copy.GetPreExtrapolation(), 3);
+    EXPECT_EQ(copy.GetPostExtrapolationCount(), -1);
+    EXPECT_EQ(copy.GetColor()[1], 0.0f);
+    EXPECT_EQ(copy.GetValue(), 6.0f);
+    EXPECT_TRUE(copy.CheckKeyBlocks());
+    EXPECT_TRUE(copy.CopyFrom(copy, true)); // itself: unchanged
+    EXPECT_EQ(copy.KeyGetCount(), 30);
+
+    EXPECT_TRUE(copy.CopyFrom(source, false));
+    EXPECT_EQ(copy.KeyGetCount(), 0);
+    EXPECT_EQ(copy.GetValue(), 6.0f);
+
+    ZuFCurve* whole = source.Copy(ZuTimeMinusInfinite, ZuTimeInfinite);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->KeyGetCount(), 30);
+    ZuFCurve::Destroy(whole);
+    ZuFCurve* part = source.Copy(Sec(0), Sec(10));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->KeyGetCount(), 0);
+    EXPECT_EQ(part->GetValue(), 6.0f);
+    EXPECT_EQ(part->GetTag(), 42);
+    EXPECT_EQ(part->GetUpdateStamp(), source.GetUpdateStamp());
+    ZuFCurve::Destroy(part);
+}
+
+TEST(ZuFCurveEditTest, CandidateSlotAndCache)
+{
+    ZuFCurve curve;
+    Fill(curve, {{0, 0}, {1, 10}}, Key::eInterpolationLinear);
+    EXPECT_FALSE(curve.IsCandidateSet());
+    EXPECT_FLOAT_EQ(curve.EvaluateCached(Sec(0.5)), 5.0f);
+    EXPECT_TRUE(curve.IsCandidateSet());
+    // A single edit outside a bracket must not leave a stale cached value.
+    curve.KeySetValue(1, 20.0f);
+    EXPECT_FLOAT_EQ(curve.EvaluateCached(Sec(0.5)), 10.0f);
+    // A candidate set for a time is returned as it is.
+    curve.SetCandidate(Sec(0.5), 99.0);
+    curve.KeySetValue(1, 30.0f);
+    EXPECT_EQ(curve.EvaluateCached(Sec(0.5)), 99.0f);
+    EXPECT_EQ(curve.GetCandidate(), 99.0);
+    EXPECT_EQ(curve.GetCandidateTime(), Sec(0.5));
+    curve.ClearCandidate();
+    EXPECT_FALSE(curve.IsCandidateSet());
+    // The end of time is no candidate: it is evaluated.
+    EXPECT_FLOAT_EQ(curve.EvaluateCached(ZuTimeInfinite), 30.0f);
+}
+
+} // namespace
