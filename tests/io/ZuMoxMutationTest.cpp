@@ -1,7 +1,7 @@
 // Damaged copies of small field files, each opened and read through: every
 // one must open, or fail with the field file's own error, and in either case
 // never read outside its bytes (the sanitizers watch), hang, or ask the heap
-// for more than a small multiple of its size.
+// for a block larger than the file (beyond the few fixed-size tables).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -198,7 +198,7 @@ TEST(ZuMoxMutation, DamagedFilesOpenOrFailWithTheirError)
                 ASSERT_TRUE(IsFieldFileError(result.errorCode, result.errorText))
                     << "variant " << variants << ": " << result.errorCode << " " << result.errorText;
             }
-            ASSERT_LE(s_largestRequest, 2 * variant.size() + 4096) << "variant " << variants;
+            ASSERT_LE(s_largestRequest, variant.size() + 4096) << "variant " << variants;
         }
         // Every outcome occurs: the damage reaches past the header into the sections.
         EXPECT_GT(opened, 0);
