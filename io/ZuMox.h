@@ -221,7 +221,6 @@ private:
     bool Prepare();
     void FullReset();
     void ResetSectionState();
-    bool OpenPath(const char* path, bool strict, bool checkCrc, bool openFirstSection, ZuMoxHeaderInfo* headerInfo);
     bool OpenStream(const char* path);
     bool Detect(bool strict, bool checkCrc, ZuMoxHeaderInfo* headerInfo);
     bool Create(const char* path, bool binary, bool encrypted, ZuMoxHeaderInfo* headerInfo, bool fresh);
