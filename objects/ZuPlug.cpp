@@ -48,10 +48,10 @@ ZuPlug::~ZuPlug()
     if (GetBusyCount() == 0)
         SetBusyCount(1);
 
-    if (!IsMirror())
-        DetachEverything();
-    if (m_owner)
+    if (IsMirror())
         m_owner->RemoveChildPlug(this);
+    else
+        DetachEverything();
     RemoveAllChildren();
     GetHandleTable()->Release(this);
     delete m_listeners;
@@ -506,10 +506,12 @@ bool ZuPlug::SetFilter(ZuClassIdFilter* filter, unsigned childFlag)
 
 bool ZuPlug::AddChildPlug(ZuPlug* plug)
 {
-    // Only a plug this one owns: its destructor then finds the registration.
+    // Only a child plug this one owns: its destructor then finds the
+    // registration (a plug that merely has an owner does not look for one).
     // A plug that reaches this one through its own children would make the
     // mirroring recurse without end.
-    if (!plug || plug->m_owner != this || m_children.Find(plug) >= 0 || ReachesThroughChildren(plug, this))
+    if (!plug || !plug->IsMirror() || plug->m_owner != this || m_children.Find(plug) >= 0 ||
+        ReachesThroughChildren(plug, this))
         return false;
     if (m_children.Add(plug) < 0)
         return false;

@@ -204,8 +204,9 @@ public:
     ZuPlug* GetFilteredPlug(ZuClassIdFilter* filter);
     // False only when registering as a child of the owner fails.
     bool SetFilter(ZuClassIdFilter* filter, unsigned childFlag);
-    // Registers a plug this plug owns and fills its mirror; false for any
-    // other plug, for one already registered, or when the list cannot grow.
+    // Registers a child plug (FlagChild) this plug owns and fills its
+    // mirror; false for any other plug, for one already registered, or when
+    // the list cannot grow.
     bool AddChildPlug(ZuPlug* plug);
     void RemoveChildPlug(ZuPlug* plug);
     void RemoveAllChildren();

@@ -503,9 +503,13 @@ TEST_F(PlugFixture, OwnersCannotFormACycle)
     EXPECT_FALSE(a->SetOwner(c));
     EXPECT_FALSE(b->SetOwner(a));
     EXPECT_FALSE(a->AddChildPlug(a));
-    ASSERT_TRUE(a->AddChildPlug(b));
+    // Only a child plug of this owner registers, and only once.
+    EXPECT_FALSE(a->AddChildPlug(b));
+    ASSERT_TRUE(b->SetFilter(nullptr, ZuPlug::FlagChild));
+    EXPECT_EQ(a->GetChildCount(), 1);
     EXPECT_FALSE(a->AddChildPlug(b));
     EXPECT_FALSE(b->AddChildPlug(a));
+    EXPECT_FALSE(c->AddChildPlug(b));
 }
 
 TEST_F(PlugFixture, BusyPlugsAreDestroyedWhenTheLastPhaseEnds)
