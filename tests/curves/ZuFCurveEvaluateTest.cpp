@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -196,6 +197,59 @@ TEST(ZuFCurveEvaluateTest, SequentialHintAndCache)
         ASSERT_EQ(curve.Evaluate(Sec(s), &hint), curve.Evaluate(Sec(s), &free)) << s;
     }
     EXPECT_EQ(hint, 99); // after the last key: constant, hinted at it
+}
+
+// The unweighted cubic segment written out from the key derivatives.
+float ReferenceCubic(const ZuFCurve& curve, int a, double u)
+{
+    float dt = float((curve.KeyGetTime(a + 1) - curve.KeyGetTime(a)).ToSeconds());
+    float v0 = curve.KeyGetValue(a);
+    float v1 = curve.KeyGetValue(a + 1);
+    float p1 = v0 + float(double(curve.KeyGetRightDerivative(a)) * dt / 3.0);
+    float p2 = v1 - float(double(curve.KeyGetLeftDerivative(a + 1)) * dt / 3.0);
+    double r0 = ZuFCurveLerp(v0, p1, u);
+    double r1 = ZuFCurveLerp(p1, p2, u);
+    double r2 = ZuFCurveLerp(p2, v1, u);
+    return float(ZuFCurveLerp(ZuFCurveLerp(r0, r1, u), ZuFCurveLerp(r1, r2, u), u));
+}
+
+TEST(ZuFCurveEvaluateTest, ShortcutsGiveTheGeneralResult)
+{
+    // Keys of every kind in a random mix; the shortcuts of sequential
+    // evaluation must give exactly what the index form and the derivatives give.
+    std::mt19937 random(5);
+    ZuFCurve curve;
+    const int modes[] = {Key::eTangentAuto, Key::eTangentAutoBreak, Key::eTangentUser, Key::eTangentBreak,
+                         Key::eTangentTCB};
+    const int kinds[] = {Key::eInterpolationCubic, Key::eInterpolationCubic, Key::eInterpolationCubic,
+                         Key::eInterpolationLinear, Key::eInterpolationConstant};
+    int64_t t = 0;
+    for (int i = 0; i < 300; ++i) {
+        t += 1 + int64_t(random() % 50000000000ULL);
+        curve.KeyAppend(ZuTime(t), float(int(random() % 200) - 100) / 8.0f);
+        curve.KeySetInterpolation(i, kinds[random() % 5]);
+        curve.KeySetTangentMode(i, modes[random() % 5]);
+        curve.KeySetRawData(i, 0, float(int(random() % 400) - 200) / 4.0f);
+        curve.KeySetRawData(i, 1, float(int(random() % 400) - 200) / 4.0f);
+        if (random() % 7 == 0)
+            curve.KeySetRightTangentWeight(i, 0.2f);
+    }
+    curve.KeySetRightTangentWeight(curve.KeyGetCount() - 2, 0.2f);
+    int hint = 0;
+    int cubic = 0;
+    for (int64_t when = -1000; when < t + 1000; when += 1 + int64_t(random() % 20000000000ULL)) {
+        ZuTime time(when);
+        float value = curve.Evaluate(time, &hint);
+        ASSERT_EQ(value, curve.EvaluateIndex(curve.KeyFindExtrapolated(time))) << when;
+        double x = curve.KeyFind(time);
+        int a = int(std::floor(x));
+        if (a >= 0 && a < curve.KeyGetCount() - 1 && a != x && curve.KeyGetInterpolation(a) == Key::eInterpolationCubic &&
+            curve.KeyGetTangentWeightMode(a) == 0) {
+            ASSERT_EQ(value, ReferenceCubic(curve, a, x - a)) << when;
+            ++cubic;
+        }
+    }
+    EXPECT_GT(cubic, 100);
 }
 
 TEST(ZuFCurveEvaluateTest, ExtendedKeysFollowTheTimeMapping)
