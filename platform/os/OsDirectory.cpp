@@ -238,10 +238,10 @@ bool DeleteFileWide(const char16_t* path)
     return DeleteFile(NarrowPath(path).Text());
 }
 
-bool CreateDirectory(const char* path)
+bool CreateDirectory(const char* path, bool userOnly)
 {
     NativePath native(path);
-    return native.IsValid() && mkdir(native.Text(), 0777) == 0;
+    return native.IsValid() && mkdir(native.Text(), userOnly ? 0700 : 0777) == 0;
 }
 
 bool RemoveDirectory(const char* path)

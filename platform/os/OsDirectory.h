@@ -45,7 +45,8 @@ bool SetFileAttributesWide(const char16_t* path, std::uint32_t attributes);
 // Removes a file or a link, never a folder; a read-only file is refused.
 bool DeleteFile(const char* path);
 bool DeleteFileWide(const char16_t* path);
-bool CreateDirectory(const char* path);
+// One level; userOnly gives the folder to the user alone (0700).
+bool CreateDirectory(const char* path, bool userOnly = false);
 // Only an empty folder.
 bool RemoveDirectory(const char* path);
 bool RemoveDirectoryWide(const char16_t* path);
