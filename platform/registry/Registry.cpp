@@ -396,6 +396,20 @@ long Guarded(Body body)
     }
 }
 
+// The body runs on the key's handle, once the handle is known to have the access needed.
+template <class Body>
+long OnKey(Key key, std::uint32_t needed, Body body)
+{
+    return Guarded([&](Store& store) -> long {
+        Handle* handle = store.Find(key);
+        if (!handle)
+            return InvalidHandle;
+        if (needed && !(handle->access & needed))
+            return AccessDenied;
+        return body(store, *handle);
+    });
+}
+
 // Copies a value's bytes the way the query calls do.
 long CopyOut(const std::vector<unsigned char>& bytes, void* data, std::uint32_t* size)
 {
@@ -435,11 +449,8 @@ long CreateKey(Key parent, const char* path, const char* className, std::uint32_
     if (!result)
         return InvalidParameter;
     *result = 0;
-    return Guarded([&](Store& store) {
-        Handle* handle = store.Find(parent);
-        if (!handle)
-            return InvalidHandle;
-        Node* node = handle->node;
+    return OnKey(parent, 0, [&](Store& store, Handle& handle) {
+        Node* node = handle.node;
         bool created = false;
         for (std::string_view part : Split(path)) {
             if (part.size() > 255)
@@ -469,11 +480,8 @@ long OpenKey(Key parent, const char* path, std::uint32_t access, Key* result)
     if (!result)
         return InvalidParameter;
     *result = 0;
-    return Guarded([&](Store& store) {
-        Handle* handle = store.Find(parent);
-        if (!handle)
-            return InvalidHandle;
-        Node* node = handle->node;
+    return OnKey(parent, 0, [&](Store& store, Handle& handle) {
+        Node* node = handle.node;
         for (std::string_view part : Split(path))
             if (!(node = node->Child(part)))
                 return FileNotFound;
@@ -489,11 +497,8 @@ long CloseKey(Key key)
 
 long QueryInfoKey(Key key, char* className, std::uint32_t* classLength, KeyInfo* info)
 {
-    return Guarded([&](Store& store) {
-        Handle* handle = store.Find(key);
-        if (!handle)
-            return InvalidHandle;
-        const Node& node = *handle->node;
+    return OnKey(key, 0, [&](Store&, Handle& handle) {
+        const Node& node = *handle.node;
         if (info) {
             *info = {};
             info->subKeys = std::uint32_t(node.children.size());
@@ -523,13 +528,8 @@ long QueryInfoKey(Key key, char* className, std::uint32_t* classLength, KeyInfo*
 
 long QueryValue(Key key, const char* name, std::uint32_t* type, void* data, std::uint32_t* size)
 {
-    return Guarded([&](Store& store) {
-        Handle* handle = store.Find(key);
-        if (!handle)
-            return InvalidHandle;
-        if (!(handle->access & QueryValueAccess))
-            return AccessDenied;
-        Value* value = handle->node->FindValue(name ? name : "");
+    return OnKey(key, QueryValueAccess, [&](Store&, Handle& handle) {
+        Value* value = handle.node->FindValue(name ? name : "");
         if (!value)
             return FileNotFound;
         if (type)
@@ -540,18 +540,13 @@ long QueryValue(Key key, const char* name, std::uint32_t* type, void* data, std:
 
 long SetValue(Key key, const char* name, std::uint32_t type, const void* data, std::uint32_t size)
 {
-    return Guarded([&](Store& store) {
-        Handle* handle = store.Find(key);
-        if (!handle)
-            return InvalidHandle;
-        if (!(handle->access & SetValueAccess))
-            return AccessDenied;
+    return OnKey(key, SetValueAccess, [&](Store& store, Handle& handle) {
         std::string_view valueName = name ? name : "";
         if ((!data && size) || size > MaxValueSize || valueName.size() > MaxNameLength)
             return InvalidParameter;
         const auto* bytes = static_cast<const unsigned char*>(data);
         Value value{std::string(valueName), type, std::vector<unsigned char>(bytes, bytes + size)};
-        Node& node = *handle->node;
+        Node& node = *handle.node;
         if (Value* existing = node.FindValue(valueName))
             *existing = std::move(value);
         else
@@ -565,15 +560,10 @@ long SetValue(Key key, const char* name, std::uint32_t type, const void* data, s
 long EnumValue(Key key, std::uint32_t index, char* name, std::uint32_t* nameLength, std::uint32_t* type, void* data,
                std::uint32_t* size)
 {
-    return Guarded([&](Store& store) {
-        Handle* handle = store.Find(key);
-        if (!handle)
-            return InvalidHandle;
-        if (!(handle->access & QueryValueAccess))
-            return AccessDenied;
+    return OnKey(key, QueryValueAccess, [&](Store&, Handle& handle) {
         if (!name || !nameLength)
             return InvalidParameter;
-        const std::vector<Value>& values = handle->node->values;
+        const std::vector<Value>& values = handle.node->values;
         if (index >= values.size())
             return NoMoreItems;
         const Value& value = values[index];
@@ -589,13 +579,8 @@ long EnumValue(Key key, std::uint32_t index, char* name, std::uint32_t* nameLeng
 
 long DeleteValue(Key key, const char* name)
 {
-    return Guarded([&](Store& store) {
-        Handle* handle = store.Find(key);
-        if (!handle)
-            return InvalidHandle;
-        if (!(handle->access & SetValueAccess))
-            return AccessDenied;
-        std::vector<Value>& values = handle->node->values;
+    return OnKey(key, SetValueAccess, [&](Store& store, Handle& handle) {
+        std::vector<Value>& values = handle.node->values;
         for (auto it = values.begin(); it != values.end(); ++it) {
             if (SameName(it->name, name ? name : "")) {
                 values.erase(it);
