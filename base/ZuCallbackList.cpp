@@ -80,6 +80,12 @@ bool ZuCallbackList::Remove(void* receiver, ZuCallbackFunction function)
     return false;
 }
 
+// A walk record lives on the stack of the delivering call and is unlinked
+// before that call returns, unless the list itself was destroyed meanwhile:
+// the compiler cannot see that second case and warns of the stored address.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+
 template <class Deliver>
 void ZuCallbackList::WalkDown(Deliver deliver)
 {
@@ -139,6 +145,8 @@ bool ZuCallbackList::FlushPosted()
     }
     return true;
 }
+
+#pragma GCC diagnostic pop
 
 bool ZuCallbackList::Clear()
 {

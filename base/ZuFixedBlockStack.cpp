@@ -2,14 +2,13 @@
 
 #include "base/ZuHeap.h"
 #include "base/ZuMemoryReusePool.h"
-#include "platform/os/OsSync.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 ZuFixedBlockStack::ZuFixedBlockStack(size_t blockSize, int count, size_t alignment, bool allocateWhenEmpty)
-    : mCount(0), mHead(new sbos::TaggedPointer{nullptr, 0}), mBlockSize(0), mAlignment(0),
+    : mCount(0), mHead{nullptr, 0}, mBlockSize(0), mAlignment(0),
       mAllocateWhenEmpty(false)
 {
     if (blockSize != 0)
@@ -19,25 +18,24 @@ ZuFixedBlockStack::ZuFixedBlockStack(size_t blockSize, int count, size_t alignme
 ZuFixedBlockStack::~ZuFixedBlockStack()
 {
     FreeAll();
-    delete mHead;
 }
 
 void ZuFixedBlockStack::Push(void* block)
 {
-    sbos::TaggedPointer observed = sbos::InterlockedRead(mHead);
+    sbos::TaggedPointer observed = sbos::InterlockedRead(&mHead);
     do {
         std::memcpy(block, &observed.pointer, sizeof observed.pointer);
-    } while (!sbos::InterlockedCompareExchange(mHead, observed, {block, observed.tag + 1}));
+    } while (!sbos::InterlockedCompareExchange(&mHead, observed, {block, observed.tag + 1}));
     sbos::InterlockedIncrement(&mCount);
 }
 
 void* ZuFixedBlockStack::Pop()
 {
-    sbos::TaggedPointer observed = sbos::InterlockedRead(mHead);
+    sbos::TaggedPointer observed = sbos::InterlockedRead(&mHead);
     while (observed.pointer) {
         void* next;
         std::memcpy(&next, observed.pointer, sizeof next);
-        if (sbos::InterlockedCompareExchange(mHead, observed, {next, observed.tag + 1})) {
+        if (sbos::InterlockedCompareExchange(&mHead, observed, {next, observed.tag + 1})) {
             sbos::InterlockedDecrement(&mCount);
             return observed.pointer;
         }

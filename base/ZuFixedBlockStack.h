@@ -1,11 +1,9 @@
 #pragma once
 
+#include "platform/os/OsSync.h"
+
 #include <cstddef>
 #include <cstdint>
-
-namespace sbos {
-struct TaggedPointer;
-}
 
 // Blocks of one size on a lock-free stack. The head pairs the top block with
 // a change counter, so a compare-and-exchange never succeeds on a head that
@@ -35,7 +33,8 @@ private:
     void FreeBlock(void* block) const;
 
     int32_t mCount;
-    sbos::TaggedPointer* mHead;
+    // Aligned for the 16-byte exchange, so it needs no allocation of its own.
+    sbos::TaggedPointer mHead;
     size_t mBlockSize;
     size_t mAlignment;
     bool mAllocateWhenEmpty;
