@@ -98,11 +98,10 @@ bool ZuMemoryReusePool::CreatePoolList()
     return true;
 }
 
-ZuMemoryReusePool* ZuMemoryReusePool::CreatePool(int maxBlockSize, int granuleShift, int alignmentShift,
-                                                 int64_t limit)
+ZuMemoryReusePool* ZuMemoryReusePool::Build(int maxBlockSize, int granuleShift, int alignmentShift, int64_t limit)
 {
-    if (!s_pools || maxBlockSize <= 0 || granuleShift < 0 || granuleShift > 16 || alignmentShift < 0 ||
-        alignmentShift > 8 || limit < 0)
+    if (maxBlockSize <= 0 || granuleShift < 0 || granuleShift > 16 || alignmentShift < 0 || alignmentShift > 8 ||
+        limit < 0)
         return nullptr;
     auto* pool = new (std::nothrow) ZuMemoryReusePool(maxBlockSize, granuleShift, alignmentShift, limit);
     if (!pool)
@@ -113,12 +112,31 @@ ZuMemoryReusePool* ZuMemoryReusePool::CreatePool(int maxBlockSize, int granuleSh
     size_t bytes = 0;
     if (ZuHeapBytes(size_t(pool->mSlotCount) + 1, sizeof(void*), 1, &bytes))
         pool->mLists = static_cast<void**>(ZuHeapRealloc(nullptr, bytes));
-    if (!pool->mSection || !pool->mLists || s_pools->Add(pool) < 0) {
+    if (!pool->mSection || !pool->mLists) {
         delete pool;
         return nullptr;
     }
     std::memset(pool->mLists, 0, bytes);
     return pool;
+}
+
+ZuMemoryReusePool* ZuMemoryReusePool::CreatePool(int maxBlockSize, int granuleShift, int alignmentShift,
+                                                 int64_t limit)
+{
+    if (!s_pools)
+        return nullptr;
+    ZuMemoryReusePool* pool = Build(maxBlockSize, granuleShift, alignmentShift, limit);
+    if (pool && s_pools->Add(pool) < 0) {
+        delete pool;
+        return nullptr;
+    }
+    return pool;
+}
+
+ZuMemoryReusePool* ZuMemoryReusePool::CreateUnlistedPool(int maxBlockSize, int granuleShift, int alignmentShift,
+                                                         int64_t limit)
+{
+    return Build(maxBlockSize, granuleShift, alignmentShift, limit);
 }
 
 ZuMemoryReusePool* ZuMemoryReusePool::DestroyPool(ZuMemoryReusePool* pool)

@@ -43,6 +43,12 @@ public:
     // Null while there is no list, or for settings the block layout cannot
     // hold (granule shift 0 to 16, alignment shift 0 to 8, sizes positive).
     static ZuMemoryReusePool* CreatePool(int maxBlockSize, int granuleShift, int alignmentShift, int64_t limit);
+    // A pool outside the list, which neither DestroyAllPools nor
+    // FlushAllPools reaches: for storage that may outlive the library's
+    // termination. It is never deleted. Null for the settings CreatePool
+    // refuses, even while there is no list.
+    static ZuMemoryReusePool* CreateUnlistedPool(int maxBlockSize, int granuleShift, int alignmentShift,
+                                                 int64_t limit);
     // The default pool stays and is returned; any other is deleted (null).
     static ZuMemoryReusePool* DestroyPool(ZuMemoryReusePool* pool);
     static void FlushAllPools();
@@ -76,6 +82,7 @@ private:
     ZuMemoryReusePool(const ZuMemoryReusePool&) = delete;
     ZuMemoryReusePool& operator=(const ZuMemoryReusePool&) = delete;
 
+    static ZuMemoryReusePool* Build(int maxBlockSize, int granuleShift, int alignmentShift, int64_t limit);
     bool IsKeptSize(uint32_t rounded) const { return rounded > 7 && rounded < uint32_t(mMaxBlockSize); }
     void* Format(void* raw, uint32_t rounded) const;
     void FreeKept();

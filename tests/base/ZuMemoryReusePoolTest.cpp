@@ -48,6 +48,23 @@ TEST(ZuMemoryReusePool, NoPoolBeforeTheList)
     EXPECT_EQ(ZuMemoryReusePool::DestroyAllPools(), 0);
 }
 
+TEST(ZuMemoryReusePool, UnlistedPoolOutlivesTheList)
+{
+    ZuMemoryReusePool::DestroyAllPools();
+    EXPECT_EQ(ZuMemoryReusePool::CreateUnlistedPool(0x20000, 17, 0, 0), nullptr);
+    static ZuMemoryReusePool* unlisted = ZuMemoryReusePool::CreateUnlistedPool(0x20000, 2, 0, 0);
+    ASSERT_NE(unlisted, nullptr);
+    void* block = unlisted->Alloc(100);
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(ZuMemoryReusePool::CreatePoolList());
+    EXPECT_EQ(ZuMemoryReusePool::DestroyAllPools(), 1);
+    // Still usable: the list never held it.
+    unlisted->Free(block);
+    EXPECT_EQ(unlisted->Alloc(100), block);
+    unlisted->Free(block);
+    unlisted->Flush();
+}
+
 TEST_F(PoolFixture, SizesRoundToTheGranule)
 {
     struct Case
