@@ -34,7 +34,10 @@ public:
 
     virtual bool FindField(const char* name) = 0;
     virtual bool EndReadField() = 0;
-    // False when the current field has no block.
+    virtual bool FieldHasBlock() = 0;
+    // False when the current field has no block. A block that is there but
+    // cannot be read is entered empty and false is returned, so a caller that
+    // knows the block is there leaves it whatever the answer.
     virtual bool EnterFieldBlock() = 0;
     virtual bool LeaveFieldBlock() = 0;
     virtual char ReadValueChar() = 0;

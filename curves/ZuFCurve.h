@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class IZuFieldFile;
 class ZuFCurve;
 
 // The accumulated description of the changes of a curve, announced to its
@@ -324,6 +325,21 @@ public:
     void AppendCurve(const ZuFCurve& source, ZuTime startTime, ZuFCurveTangentInfo leftTangent);
     void AppendCurveAt(const ZuFCurve& source, ZuTime startTime, float derivative, bool weighted, float weight);
 
+    // --- File form -----------------------------------------------------
+    // The fields "Default", "KeyVer", "KeyCount", "Key", "Pre-Extrapolation",
+    // "Post-Extrapolation" and "Color", in the block current in the file.
+    static constexpr int kKeyVersion = 4004;
+
+    // With the older auto form, auto keys are written as slopes, for readers
+    // that predate auto parameters. False only for a null file.
+    bool StoreToFieldFile(IZuFieldFile* file, bool defaultOnly, bool withColor, bool olderAutoForm) const;
+    // Reads a curve whose "Default" field the caller has made current. Keys
+    // that cannot be read, or whose time is not after the previous key's, are
+    // dropped; the others stay. False only for a null file.
+    bool RetrieveFromFieldFile(IZuFieldFile* file, bool defaultOnly, bool withColor);
+    // False when the block holds no "Default" field.
+    bool Retrieve(IZuFieldFile* file, bool defaultOnly, bool withColor);
+
 private:
     // Opens a modification bracket for its scope.
     class Bracket
@@ -437,6 +453,15 @@ private:
     void AppendSpan(const ZuFCurve& source, ZuTime startTime, const ZuFCurveTangentInfo& leftTangent);
     void NegateSlopes(int index, bool both);
 
+    // File form helpers.
+    class KeyFieldReader;
+    void WriteKey(IZuFieldFile& file, int index, bool olderAutoForm) const;
+    void WriteOlderAutoKey(IZuFieldFile& file, int index) const;
+    void ReadKeys(IZuFieldFile& file, int version, int count);
+    void ReadExtrapolation(IZuFieldFile& file, const char* name, bool pre);
+    void RemoveMarkedKeys();
+    void ConvertLegacyTangents();
+
     float mColor[3];
     float mDefaultValue;
     uint32_t mUpdateStamp;
@@ -466,6 +491,12 @@ private:
     // Counts removals so a delivery knows when to check its snapshot.
     unsigned mCallbackRemovals;
 };
+
+// A curve read from the block current in the file, or null when the block
+// holds no "Default" field. Into a given curve (its keys cleared first) or,
+// when that is null, into a new one; null when no curve could be made.
+ZuFCurve* ZuFCurveRetrieveInto(IZuFieldFile* file, ZuFCurve* curve, bool defaultOnly, bool withColor);
+ZuFCurve* ZuFCurveRetrieveNew(IZuFieldFile* file, bool defaultOnly, bool withColor);
 
 // Sequential evaluation stays in the caller's loop: a time inside the segment
 // next to the hint is evaluated here, everything else by EvaluateAt. The hint

@@ -105,7 +105,7 @@ public:
     bool EnterFieldBlock() override;
     bool LeaveFieldBlock() override;
     int ResetFieldBlock();
-    bool FieldHasBlock();
+    bool FieldHasBlock() override;
 
     // Values of the current instance, each moving the value cursor on.
     int GetFieldValueCount();

@@ -1,0 +1,132 @@
+// Curves stored in and read back from real field files.
+#include "curves/CurveFileFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MoxFixture.h"
+#include "curves/ZuFCurve.h"
+
+using namespace curvetest;
+using namespace moxtest;
+
+namespace {
+
+// Each curve in the block of a "Channel" field of its own.
+SectionWriter Channels(const std::vector<ZuFCurve*>& curves)
+{
+    return [curves](ZuMox& mox) {
+        for (ZuFCurve* curve : curves) {
+            mox.BeginField("Channel");
+            mox.WriteValueString("X");
+            mox.OpenFieldBlock();
+            curve->StoreToFieldFile(&mox, false, true, false);
+            mox.CloseFieldBlock();
+            mox.EndField();
+        }
+    };
+}
+
+std::vector<std::unique_ptr<ZuFCurve>> ReadChannels(ZuMox& mox, int count)
+{
+    std::vector<std::unique_ptr<ZuFCurve>> curves;
+    for (int i = 0; i < count; ++i) {
+        EXPECT_TRUE(mox.FindField("Channel"));
+        EXPECT_TRUE(mox.EnterFieldBlock());
+        curves.emplace_back(ZuFCurveRetrieveNew(&mox, false, true));
+        EXPECT_TRUE(curves.back());
+        mox.LeaveFieldBlock();
+        mox.EndReadField();
+    }
+    EXPECT_FALSE(mox.FindField("Channel"));
+    return curves;
+}
+
+} // namespace
+
+TEST(ZuMoxCurve, BinaryRoundTripOfEveryKeyKind)
+{
+    ScratchDir dir;
+    ZuFCurve everyKind, empty, many;
+    BuildEveryKind(everyKind);
+    empty.SetDefaultValue(7.5f);
+    const float color[3] = {0.0f, 0.25f, 1.0f};
+    empty.SetColor(color);
+    // Keys in several blocks of storage.
+    Build(many, RandomKeys(5, 2000));
+    std::vector<ZuFCurve*> curves = {&everyKind, &empty, &many};
+    FileSpec spec;
+    spec.sections = {Channels(curves)};
+    std::string little = WriteFile(dir, spec);
+    ASSERT_FALSE(little.empty());
+    std::string big = BigEndianTwin(little).Convert();
+    ASSERT_FALSE(big.empty());
+
+    for (const std::string* bytes : {&little, &big}) {
+        SCOPED_TRACE(bytes == &little ? "little-endian" : "big-endian");
+        MemoryMox file(*bytes);
+        ASSERT_TRUE(file.Open());
+        auto back = ReadChannels(file.mox, 3);
+        ASSERT_EQ(back.size(), 3u);
+        for (size_t i = 0; i < back.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(back[i]);
+            ExpectSameCurve(*back[i], *curves[i]);
+        }
+        EXPECT_EQ(file.mox.GetErrorCode(), -1) << file.mox.GetErrorText();
+    }
+}
+
+TEST(ZuMoxCurve, CurvesInOneBlockReadInFileOrder)
+{
+    ScratchDir dir;
+    ZuFCurve first, second;
+    Build(first, {MakeKey(0, 1, kLinear), MakeKey(1, 2, kCubic, kUser, 1.0f, 2.0f)});
+    first.SetPostExtrapolation(ZuFCurve::eExtrapolationKeepSlope);
+    Build(second, {MakeKey(5, 3, kConstant)});
+    second.SetDefaultValue(2.0f);
+    FileSpec spec;
+    spec.sections = {[&](ZuMox& mox) {
+        first.StoreToFieldFile(&mox, false, false, false);
+        second.StoreToFieldFile(&mox, false, false, false);
+    }};
+    MemoryMox file(WriteFile(dir, spec));
+    ASSERT_TRUE(file.Open());
+    std::unique_ptr<ZuFCurve> a(ZuFCurveRetrieveNew(&file.mox, false, false));
+    std::unique_ptr<ZuFCurve> b(ZuFCurveRetrieveNew(&file.mox, false, false));
+    ASSERT_TRUE(a && b);
+    ExpectSameCurve(*a, first);
+    ExpectSameCurve(*b, second);
+    EXPECT_EQ(ZuFCurveRetrieveNew(&file.mox, false, false), nullptr);
+}
+
+TEST(ZuMoxCurve, KeyWithAStringForItsValueIsDroppedAlone)
+{
+    ScratchDir dir;
+    FileSpec spec;
+    spec.sections = {[](ZuMox& mox) {
+        mox.WriteDoubleField("Default", 0.0);
+        mox.WriteIntField("KeyVer", 4004);
+        mox.WriteIntField("KeyCount", 4);
+        mox.BeginField("Key");
+        for (int i = 0; i < 4; ++i) {
+            mox.WriteValueTime(Sec(i));
+            if (i == 2)
+                mox.WriteValueString("x");
+            else
+                mox.WriteValueDouble(i * 10.0);
+            mox.WriteValueChar('L');
+        }
+        mox.EndField();
+    }};
+    MemoryMox file(WriteFile(dir, spec));
+    ASSERT_TRUE(file.Open());
+    ZuFCurve curve;
+    ASSERT_TRUE(curve.Retrieve(&file.mox, false, false));
+    ASSERT_EQ(curve.KeyGetCount(), 3);
+    EXPECT_EQ(curve.KeyGetTime(2), Sec(3));
+    EXPECT_EQ(curve.KeyGetValue(2), 30.0f);
+}
