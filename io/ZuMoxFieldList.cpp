@@ -1,10 +1,10 @@
 #include "io/ZuMoxFieldList.h"
 
-#include <cerrno>
+#include <algorithm>
+#include <charconv>
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -58,11 +58,81 @@ char* CopyText(const char* text, std::size_t length)
     return copy;
 }
 
-// Ascii numbers go through the standard conversion; values so small that the
-// type would hold them as denormals read as 0.
+// Ascii numbers have the C locale's form whatever the locale of the process
+// (a host may set a comma as its decimal separator). As the standard
+// conversions do, white space and a plus sign may lead, the longest number
+// at the start counts, and text without one reads as 0.
+const char* NumberStart(const char* text, const char** end)
+{
+    if (!text) {
+        *end = s_emptyText;
+        return s_emptyText;
+    }
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        ++text;
+    // A sign of its own would otherwise be taken for a second one.
+    if (*text == '+' && text[1] != '-')
+        ++text;
+    *end = text + std::strlen(text);
+    return text;
+}
+
+std::int64_t TextToInteger(const char* text)
+{
+    const char* end;
+    const char* first = NumberStart(text, &end);
+    std::int64_t value = 0;
+    std::from_chars_result result = std::from_chars(first, end, value);
+    if (result.ec == std::errc::result_out_of_range)
+        return *first == '-' ? INT64_MIN : INT64_MAX;
+    return result.ec == std::errc() ? value : 0;
+}
+
+// Whether a decimal number out of the double range is too large rather than
+// too small: the power of ten of its first significant digit.
+bool IsOverflow(const char* first, const char* end)
+{
+    const char* p = first + (*first == '-');
+    std::int64_t integerDigits = 0;
+    std::int64_t leadingZeros = 0;
+    bool significant = false;
+    bool point = false;
+    for (; p < end && ((*p >= '0' && *p <= '9') || (*p == '.' && !point)); ++p) {
+        if (*p == '.')
+            point = true;
+        else if (!point) {
+            significant = significant || *p != '0';
+            integerDigits += significant;
+        } else if (!significant) {
+            significant = *p != '0';
+            leadingZeros += !significant;
+        }
+    }
+    std::int64_t power = integerDigits > 0 ? integerDigits - 1 : -(leadingZeros + 1);
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        std::int64_t exponent = 0;
+        const char* e = p + 1;
+        if (e < end && *e == '+')
+            ++e;
+        std::from_chars_result result = std::from_chars(e, end, exponent);
+        if (result.ec == std::errc::result_out_of_range)
+            exponent = *e == '-' ? -(INT64_MAX / 2) : INT64_MAX / 2;
+        power += std::clamp<std::int64_t>(exponent, -(INT64_MAX / 4), INT64_MAX / 4);
+    }
+    return power >= 0;
+}
+
+// Values so small that the type would hold them as denormals read as 0.
 double TextToDouble(const char* text, int minExponent)
 {
-    double value = std::strtod(text, nullptr);
+    const char* end;
+    const char* first = NumberStart(text, &end);
+    double value = 0.0;
+    std::from_chars_result result = std::from_chars(first, end, value);
+    if (result.ec == std::errc::result_out_of_range)
+        value = IsOverflow(first, end) ? (*first == '-' ? -HUGE_VAL : HUGE_VAL) : 0.0;
+    else if (result.ec != std::errc())
+        return 0.0;
     if (value == 0.0 || !std::isfinite(value))
         return value;
     int exponent = 0;
@@ -137,20 +207,19 @@ ZuMoxFieldInstance::ZuMoxFieldInstance()
       m_valueCount(0),
       m_stride(0),
       m_checkpoints(nullptr),
+      m_checkpointCapacity(0),
       m_lastIndex(0),
       m_lastOffset(1),
       m_shadow(nullptr),
       m_texts(nullptr),
-      m_textCount(0),
-      m_textCapacity(0)
+      m_textsLength(0),
+      m_textsCapacity(0)
 {
 }
 
 ZuMoxFieldInstance::~ZuMoxFieldInstance()
 {
     ZuHeapFree(m_shadow);
-    for (int i = 0; i < m_textCount; ++i)
-        ZuHeapFree(m_texts[i]);
     ZuHeapFree(m_texts);
     ZuHeapFree(m_checkpoints);
     if (m_ownsValues)
@@ -159,7 +228,7 @@ ZuMoxFieldInstance::~ZuMoxFieldInstance()
 
 int ZuMoxFieldInstance::GetValueCount() const
 {
-    return m_binary ? m_valueCount : m_textCount;
+    return m_valueCount;
 }
 
 int ZuMoxFieldInstance::TakeValueCursor()
@@ -179,7 +248,7 @@ int ZuMoxFieldInstance::TakeValueCursor(int count)
 
 int ZuMoxFieldInstance::BodyOffset(int index) const
 {
-    if (!m_binary || index < 0 || index >= m_valueCount)
+    if (index < 0 || index >= m_valueCount)
         return -1;
     if (m_stride)
         return 1 + static_cast<int>(static_cast<std::int64_t>(index) * m_stride);
@@ -198,6 +267,8 @@ int ZuMoxFieldInstance::BodyOffset(int index) const
 
 int ZuMoxFieldInstance::NextBodyOffset(int offset) const
 {
+    if (!m_binary)
+        return offset + static_cast<int>(std::strlen(m_texts + offset)) + 1;
     // The list was walked when it was indexed: every body lies inside it.
     int fixed = FixedBodySize(m_values[offset - 1]);
     int body = fixed > 0 ? fixed : 4 + static_cast<int>(ZuMoxLoad32(m_values + offset, m_swap));
@@ -207,7 +278,7 @@ int ZuMoxFieldInstance::NextBodyOffset(int offset) const
 void ZuMoxFieldInstance::CopyBody(int index, void* out, int size) const
 {
     std::memset(out, 0, static_cast<std::size_t>(size));
-    int offset = BodyOffset(index);
+    int offset = m_binary ? BodyOffset(index) : -1;
     if (offset < 0)
         return;
     int available = m_valuesLength - offset;
@@ -216,27 +287,32 @@ void ZuMoxFieldInstance::CopyBody(int index, void* out, int size) const
 
 const char* ZuMoxFieldInstance::TextAt(int index) const
 {
-    return !m_binary && index >= 0 && index < m_textCount ? m_texts[index] : nullptr;
+    if (m_binary)
+        return nullptr;
+    int offset = BodyOffset(index);
+    return offset < 0 ? nullptr : m_texts + offset;
 }
 
 char ZuMoxFieldInstance::GetType(int index) const
 {
-    int offset = BodyOffset(index);
+    int offset = m_binary ? BodyOffset(index) : -1;
     return offset < 0 ? 'S' : static_cast<char>(m_values[offset - 1]);
 }
 
 char ZuMoxFieldInstance::GetChar(int index) const
 {
-    if (const char* text = TextAt(index))
-        return text[0];
+    if (!m_binary) {
+        const char* text = TextAt(index);
+        return text ? text[0] : 0;
+    }
     int offset = BodyOffset(index);
     return offset >= 0 && m_values[offset - 1] == 'C' ? static_cast<char>(m_values[offset]) : 0;
 }
 
 int ZuMoxFieldInstance::GetInt(int index) const
 {
-    if (const char* text = TextAt(index)) {
-        long long value = std::strtoll(text, nullptr, 10);
+    if (!m_binary) {
+        std::int64_t value = TextToInteger(TextAt(index));
         return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
     }
     unsigned char body[4];
@@ -246,8 +322,8 @@ int ZuMoxFieldInstance::GetInt(int index) const
 
 std::int64_t ZuMoxFieldInstance::GetInt64(int index) const
 {
-    if (const char* text = TextAt(index))
-        return std::strtoll(text, nullptr, 10);
+    if (!m_binary)
+        return TextToInteger(TextAt(index));
     unsigned char body[8];
     CopyBody(index, body, sizeof body);
     return static_cast<std::int64_t>(ZuMoxLoad64(body, m_swap));
@@ -255,8 +331,8 @@ std::int64_t ZuMoxFieldInstance::GetInt64(int index) const
 
 float ZuMoxFieldInstance::GetFloat(int index) const
 {
-    if (const char* text = TextAt(index))
-        return NarrowToFloat(TextToDouble(text, -125));
+    if (!m_binary)
+        return NarrowToFloat(TextToDouble(TextAt(index), -125));
     switch (GetType(index)) {
     case 'F':
         return ZuMoxLoadFloat(m_values + BodyOffset(index), m_swap);
@@ -269,8 +345,8 @@ float ZuMoxFieldInstance::GetFloat(int index) const
 
 double ZuMoxFieldInstance::GetDouble(int index) const
 {
-    if (const char* text = TextAt(index))
-        return TextToDouble(text, -1021);
+    if (!m_binary)
+        return TextToDouble(TextAt(index), -1021);
     switch (GetType(index)) {
     case 'D':
         return ZuMoxLoadDouble(m_values + BodyOffset(index), m_swap);
@@ -346,7 +422,7 @@ const void* ZuMoxFieldInstance::GetBytes(int index, int* length) const
 {
     if (length)
         *length = 0;
-    int offset = BodyOffset(index);
+    int offset = m_binary ? BodyOffset(index) : -1;
     if (offset < 0 || m_valuesLength - offset < 4)
         return nullptr;
     std::uint32_t stored = ZuMoxLoad32(m_values + offset, m_swap);
@@ -359,22 +435,37 @@ const void* ZuMoxFieldInstance::GetBytes(int index, int* length) const
 
 bool ZuMoxFieldInstance::AddText(const char* text, int length)
 {
-    if (!text || length < 0)
+    if (m_binary || !text || length < 0 || m_valueCount == INT_MAX)
         return false;
-    if (m_textCount == m_textCapacity) {
-        if (m_textCapacity > INT_MAX / 2)
-            return false;
-        int capacity = m_textCapacity ? m_textCapacity * 2 : 4;
-        char** texts = ReallocItems(m_texts, static_cast<std::size_t>(capacity));
+    // Texts are walked by their terminators: a zero byte inside would end one early.
+    std::size_t size = strnlen(text, static_cast<std::size_t>(length));
+    std::int64_t needed = static_cast<std::int64_t>(m_textsLength) + static_cast<std::int64_t>(size) + 1;
+    if (needed > INT_MAX)
+        return false;
+    if (needed > m_textsCapacity) {
+        std::int64_t capacity = std::max<std::int64_t>(needed, std::min<std::int64_t>(2 * std::int64_t(m_textsCapacity), INT_MAX));
+        char* texts = ReallocItems(m_texts, static_cast<std::size_t>(capacity));
         if (!texts)
             return false;
         m_texts = texts;
-        m_textCapacity = capacity;
+        m_textsCapacity = static_cast<int>(capacity);
     }
-    char* copy = CopyText(text, static_cast<std::size_t>(length));
-    if (!copy)
-        return false;
-    m_texts[m_textCount++] = copy;
+    if (m_valueCount % CheckpointStep == 0) {
+        int slot = m_valueCount / CheckpointStep;
+        if (slot == m_checkpointCapacity) {
+            int capacity = m_checkpointCapacity ? m_checkpointCapacity * 2 : 1;
+            int* checkpoints = ReallocItems(m_checkpoints, static_cast<std::size_t>(capacity));
+            if (!checkpoints)
+                return false;
+            m_checkpoints = checkpoints;
+            m_checkpointCapacity = capacity;
+        }
+        m_checkpoints[slot] = m_textsLength;
+    }
+    std::memcpy(m_texts + m_textsLength, text, size);
+    m_texts[m_textsLength + size] = 0;
+    m_textsLength = static_cast<int>(needed);
+    ++m_valueCount;
     return true;
 }
 
@@ -444,6 +535,7 @@ bool ZuMoxFieldInstance::BuildValueIndex(int count, int length, const char* data
         m_stride = FixedBodySize(m_values[0]) + 1;
     }
     m_checkpoints = checkpoints;
+    m_checkpointCapacity = checkpoints ? (count - 1) / CheckpointStep + 1 : 0;
     m_lastIndex = 0;
     m_lastOffset = 1;
     m_valueCount = count;
@@ -508,7 +600,10 @@ ZuMoxFieldList::ZuMoxFieldList(ZuChainedFile* stream, std::int64_t startOffset, 
       m_capacity(m_data ? sharedCapacity : 0),
       m_parsePosition(0),
       m_textLength(0),
+      m_textOffset(0),
+      m_braceDepth(0),
       m_blockFinished(false),
+      m_outOfMemory(false),
       m_child(nullptr),
       m_parent(nullptr),
       m_depth(0),

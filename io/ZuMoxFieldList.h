@@ -16,9 +16,10 @@ void ZuMoxRestoreObjectName(const char* bytes, int length, char* out);
 
 // One occurrence of a field: its values and where its nested block starts.
 // Binary values stay in the bytes read from the file (type code, body) and
-// are decoded in place; ascii values are owned texts. Every read checks the
-// value index against the count and the value list, and gives the type's zero
-// outside it.
+// are decoded in place; ascii values are texts the instance owns, read as
+// numbers in the C locale's form whatever the process locale. Every read
+// checks the value index against the count and the value list, and gives the
+// type's zero outside it.
 class ZuMoxFieldInstance
 {
 public:
@@ -44,7 +45,8 @@ public:
     // null and 0 for a length of 0 or one that passes the value list.
     const void* GetBytes(int index, int* length) const;
 
-    // Ascii: appends an owned copy of the text; false when memory ran out.
+    // Ascii: appends a copy of the text, cut at a zero byte it may hold;
+    // false when memory ran out or the instance holds binary values.
     bool AddText(const char* text, int length);
     // Binary: indexes count values over data (length bytes). False for an
     // unknown type code, a value passing the list, or too little memory; the
@@ -68,9 +70,10 @@ public:
 private:
     // The text of an ascii value, null outside the texts or in a binary instance.
     const char* TextAt(int index) const;
-    // Body offset of a value in the value list, or -1 outside the list.
+    // Binary: the body offset of a value in the value list; ascii: the
+    // offset of its text among the texts; -1 outside the values.
     int BodyOffset(int index) const;
-    // The body offset of the value after the one whose body starts there.
+    // The offset of the value after the one that starts there.
     int NextBodyOffset(int offset) const;
     template <class T>
     int GetArray(int first, T* out, int count, T (ZuMoxFieldInstance::*read)(int) const) const;
@@ -86,12 +89,14 @@ private:
     const unsigned char* m_values;  // type codes and bodies
     int m_valuesLength;
     int m_valueCount;
-    // Values of one fixed-size type sit at a constant stride. Other lists
-    // keep the body offset of every CheckpointStep-th value, and reads walk
-    // from there or from the last value found, so sequential reads step once.
+    // Values of one fixed-size type sit at a constant stride. Other lists,
+    // and the ascii texts, keep the offset of every CheckpointStep-th value,
+    // and reads walk from there or from the last value found, so sequential
+    // reads step once.
     static constexpr int CheckpointStep = 64;
     int m_stride;
     int* m_checkpoints;
+    int m_checkpointCapacity;
     mutable int m_lastIndex;
     mutable int m_lastOffset;
     // Decoded texts, each where its string value lies in the value list: the
@@ -99,9 +104,10 @@ private:
     // value's code, and a mark on the first length byte once decoded. So the
     // texts stay put, and need no more room than the value list.
     char* m_shadow;
-    char** m_texts;
-    int m_textCount;
-    int m_textCapacity;
+    // Ascii: the texts one after the other, each with its terminator.
+    char* m_texts;
+    int m_textsLength;
+    int m_textsCapacity;
 
     ZuMoxFieldInstance(const ZuMoxFieldInstance&) = delete;
     ZuMoxFieldInstance& operator=(const ZuMoxFieldInstance&) = delete;
@@ -157,16 +163,45 @@ public:
 
     bool Parse();
     bool ParseBinary();
-    // The ascii encoding plugs in here: it fills entries through AddInstance
-    // and ZuMoxFieldInstance::AddText, and block offsets through
-    // ZuMoxFieldInstance::SetBlockOffset.
+    // Reads the block's lines up to its closing brace: each name before a
+    // colon starts an instance, the words and quoted texts after it are its
+    // values, and an opening brace gives the instance its block, which is
+    // passed over here and read when a reader enters it. False only when
+    // memory ran out.
     bool ParseAscii();
     // Looks for a first field of exactly that name with a block; the list
-    // then starts at that block, afterPosition receives where the field ends
-    // (past a null record that follows it) and the stream stands there.
+    // then starts at that block. Binary: afterPosition receives where the
+    // field ends (past a null record that follows it) and the stream stands
+    // there; ascii leaves both as they are.
     bool FindSection(const char* name, std::int64_t* afterPosition);
     bool FindSectionBinary(const char* name, std::int64_t* afterPosition);
     bool FindSectionAscii(const char* name, std::int64_t* afterPosition);
+
+    // One token of an ascii line: its text, the delimiter that ended it
+    // (':' after a name, ',' or ' ' after a value, '@' after a word that is
+    // neither) and where scanning goes on.
+    struct Token
+    {
+        std::int64_t begin;
+        std::int64_t length;
+        char delimiter;
+        bool emptyQuotes;  // a pair of quotes with nothing between
+        std::int64_t next;
+    };
+    // Where the last look ahead for a colon started and stopped: one that
+    // starts in between stops at the same place, so looking ahead along a
+    // line of many words stays linear in the line's length.
+    struct LookAhead
+    {
+        std::int64_t from = -1;
+        std::int64_t stop = -1;
+        std::int64_t colon = -1;
+    };
+    // The token at position (not white space) of text[.. end).
+    static Token NextToken(const char* text, std::int64_t position, std::int64_t end, LookAhead* memo);
+    // The position of a ':' from position on that comes before a line end,
+    // a quote, a comma or an at-sign; -1 when there is none.
+    static std::int64_t FindColonAhead(const char* text, std::int64_t position, std::int64_t end, LookAhead* memo);
 
     // Null when absent; index receives the entry's place in the name index or -1.
     ZuMoxFieldEntry* FindEntry(const char* name, int* index = nullptr);
@@ -222,6 +257,22 @@ private:
     bool PublishBuilt();
     void FreeEntries();
 
+    // Ascii reading. The text buffer holds a window of the block's bytes
+    // from m_textOffset on; lines are taken from it whole.
+    template <class Sink>
+    bool ScanAscii(Sink& sink);
+    // The next line that holds content, from its first character that is not
+    // white space to its end (its line feed included); comment and empty
+    // lines are passed over. False at the end of the block.
+    bool FillBuffer(std::int64_t* begin, std::int64_t* end);
+    // Moves the unread text to the front of the buffer, grows a buffer that
+    // is full, and reads on; false when nothing more can be read.
+    bool ReadMore();
+    template <class Sink>
+    bool ScanLine(std::int64_t begin, std::int64_t end, Sink& sink);
+    template <class Sink>
+    bool ScanTokens(std::int64_t begin, std::int64_t end, Sink& sink);
+
     int m_current;
     ZuNameMap m_entries;
     ZuChainedFile* m_stream;
@@ -236,7 +287,10 @@ private:
     std::int64_t m_capacity;
     std::int64_t m_parsePosition;  // binary: the next free byte of the buffer; ascii: the next character
     std::int64_t m_textLength;     // ascii: characters in the buffer
+    std::int64_t m_textOffset;     // ascii: the file offset of the buffer's first character
+    std::int64_t m_braceDepth;     // ascii: blocks opened and not closed since the list's start
     bool m_blockFinished;          // ascii: the block's closing brace was met
+    bool m_outOfMemory;            // ascii: a line could not be held
     ZuMoxFieldList* m_child;
     ZuMoxFieldList* m_parent;
     int m_depth;

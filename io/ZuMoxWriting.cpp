@@ -1,4 +1,4 @@
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "base/ZuChainedFile.h"
@@ -14,10 +14,19 @@ constexpr int AsciiWrapColumn = 120;
 const char s_fieldNotOpened[] = "Write field error : Field not opened";
 const char s_nullValue[] = "Write field error : NULL value";
 
-// "%f" without the zeros after the point, and without a point left at the end.
-void FormatAsciiFloat(char* text, int size, float value)
+// Numbers are written in the C locale's form whatever the locale of the
+// process: a host may set a comma as its decimal separator.
+template <class... Format>
+void FormatNumber(char* text, std::size_t size, Format... format)
 {
-    std::snprintf(text, static_cast<std::size_t>(size), "%f", static_cast<double>(value));
+    std::to_chars_result result = std::to_chars(text, text + size - 1, format...);
+    *(result.ec == std::errc() ? result.ptr : text) = 0;
+}
+
+// "%f" without the zeros after the point, and without a point left at the end.
+void FormatAsciiFloat(char* text, std::size_t size, float value)
+{
+    FormatNumber(text, size, static_cast<double>(value), std::chars_format::fixed, 6);
     if (!std::strchr(text, '.'))
         return;
     char* end = text + std::strlen(text);
@@ -358,26 +367,27 @@ void ZuMox::WriteNumber(char code, Bits bits, Format format)
 void ZuMox::WriteValueInt(int value)
 {
     WriteNumber('I', static_cast<std::uint32_t>(value),
-                [value](char* text, std::size_t size) { std::snprintf(text, size, "%d", value); });
+                [value](char* text, std::size_t size) { FormatNumber(text, size, value); });
 }
 
 void ZuMox::WriteValueInt64(std::int64_t value)
 {
-    WriteNumber('L', static_cast<std::uint64_t>(value), [value](char* text, std::size_t size) {
-        std::snprintf(text, size, "%lld", static_cast<long long>(value));
-    });
+    WriteNumber('L', static_cast<std::uint64_t>(value),
+                [value](char* text, std::size_t size) { FormatNumber(text, size, value); });
 }
 
 void ZuMox::WriteValueFloat(float value)
 {
     WriteNumber('F', std::bit_cast<std::uint32_t>(value),
-                [value](char* text, std::size_t size) { FormatAsciiFloat(text, static_cast<int>(size), value); });
+                [value](char* text, std::size_t size) { FormatAsciiFloat(text, size, value); });
 }
 
 void ZuMox::WriteValueDouble(double value)
 {
-    WriteNumber('D', std::bit_cast<std::uint64_t>(value),
-                [value](char* text, std::size_t size) { std::snprintf(text, size, "%.15g", value); });
+    // As "%.15g".
+    WriteNumber('D', std::bit_cast<std::uint64_t>(value), [value](char* text, std::size_t size) {
+        FormatNumber(text, size, value, std::chars_format::general, 15);
+    });
 }
 
 void ZuMox::WriteValueString(const char* text)

@@ -185,6 +185,9 @@ TEST(ZuMoxOpen, AsciiHeaderLinesGiveTheVersion)
         {"; MOX 6.0.0 project file\n", 6000},   {"; MOX 5.8.0 Project File\n", 5800},
         {"; Pictrum 4.5 project file\n", 4050}, {"; Pictrum 2.7 project file\n", 2001},
         {"; MOX 7.1 project file\n", 7100},     {"; MOX 6.0.0 project\n", -1},
+        {"; MOX 5.8 project file\r\n", 5800},    {"; Pictrum 1.5 project file\r\n", 1000},
+        {"; Pictrum 4.7 project file\n", 4700}, {"; Pictrum 4.5.0 project file\n", 4500},
+        {"; MOX 5.12.345 project file\n", 5245},
         {"# MOX 6.0.0 project file\n", -1},     {"; MOX 6,0,0 project file\n", -1},
     };
     ScratchDir dir;
