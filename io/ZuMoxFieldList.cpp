@@ -433,7 +433,7 @@ const void* ZuMoxFieldInstance::GetBytes(int index, int* length) const
     return m_values + offset + 4;
 }
 
-bool ZuMoxFieldInstance::AddText(const char* text, int length)
+bool ZuMoxFieldInstance::AddText(const char* text, int length, std::int64_t bytesLeft)
 {
     if (m_binary || !text || length < 0 || m_valueCount == INT_MAX)
         return false;
@@ -443,7 +443,10 @@ bool ZuMoxFieldInstance::AddText(const char* text, int length)
     if (needed > INT_MAX)
         return false;
     if (needed > m_textsCapacity) {
-        std::int64_t capacity = std::max<std::int64_t>(needed, std::min<std::int64_t>(2 * std::int64_t(m_textsCapacity), INT_MAX));
+        std::int64_t capacity = std::min<std::int64_t>(2 * std::int64_t(m_textsCapacity), INT_MAX);
+        if (bytesLeft >= 0)
+            capacity = std::min(capacity, m_textsLength + bytesLeft + 1);
+        capacity = std::max(capacity, needed);
         char* texts = ReallocItems(m_texts, static_cast<std::size_t>(capacity));
         if (!texts)
             return false;

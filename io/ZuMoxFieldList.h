@@ -47,7 +47,10 @@ public:
 
     // Ascii: appends a copy of the text, cut at a zero byte it may hold;
     // false when memory ran out or the instance holds binary values.
-    bool AddText(const char* text, int length);
+    // bytesLeft, when not negative, is how many bytes the file still holds
+    // from this text on: each text takes at least its length and one more
+    // there, so the texts' storage never grows past what the file can fill.
+    bool AddText(const char* text, int length, std::int64_t bytesLeft = -1);
     // Binary: indexes count values over data (length bytes). False for an
     // unknown type code, a value passing the list, or too little memory; the
     // instance takes data over when ownsData is set, also on failure.

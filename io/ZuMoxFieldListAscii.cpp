@@ -38,12 +38,12 @@ public:
         m_failed = !m_instance;
         return !m_failed;
     }
-    bool Value(const char* text, std::int64_t length)
+    bool Value(const char* text, std::int64_t length, std::int64_t offset)
     {
         // Values before the first name belong to no field.
         if (!m_instance)
             return true;
-        m_failed = length > INT_MAX || !m_instance->AddText(text, static_cast<int>(length));
+        m_failed = length > INT_MAX || !m_instance->AddText(text, static_cast<int>(length), m_limit - offset);
         return !m_failed;
     }
     bool Block(std::int64_t offset)
@@ -77,7 +77,7 @@ public:
         m_named = true;
         return true;
     }
-    bool Value(const char*, std::int64_t) { return true; }
+    bool Value(const char*, std::int64_t, std::int64_t) { return true; }
     bool Block(std::int64_t offset)
     {
         m_found = m_named && std::strcmp(m_first, m_wanted) == 0;
@@ -257,7 +257,7 @@ bool ZuMoxFieldList::ScanTokens(std::int64_t begin, std::int64_t end, Sink& sink
             else if (token.delimiter != '@')
                 // An at-sign ends a word that is no value: block offsets come
                 // only from the braces, never from the text.
-                more = sink.Value(text, token.length);
+                more = sink.Value(text, token.length, m_textOffset + token.begin);
             if (!more)
                 return false;
         }

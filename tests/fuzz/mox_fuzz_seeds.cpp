@@ -1,4 +1,5 @@
-// Writes a few field files into a folder, as a starting corpus for mox_fuzz.
+// Writes a few field files, binary and ascii, into a folder, as a starting
+// corpus for mox_fuzz.
 #include <cstdio>
 #include <string>
 
@@ -7,10 +8,10 @@
 
 using moxsdk_2005_08_beta1::ZuMox;
 
-static bool Write(const std::string& path, bool encrypted, int sections)
+static bool Write(const std::string& path, bool binary, bool encrypted, int sections)
 {
     ZuMox mox;
-    if (!mox.FileCreate(path.c_str(), true, encrypted, nullptr))
+    if (!mox.FileCreate(path.c_str(), binary, encrypted, nullptr))
         return false;
     for (int s = 0; s < sections; ++s) {
         if (s > 0 && !mox.OpenNewSection(false))
@@ -25,6 +26,11 @@ static bool Write(const std::string& path, bool encrypted, int sections)
         mox.WriteValueFloat(0.5f);
         mox.WriteValueDouble(2.5);
         mox.WriteValueString("Texture::Wood");
+        mox.WriteValueString("with, comma {brace}");
+        mox.EndField();
+        mox.WriteComment(" a comment");
+        mox.BeginField("Two words");
+        mox.WriteValueTime(ZuTime(-5));
         mox.EndField();
         mox.WriteBytesField("Raw", "\1\2\3\4", 4);
         mox.EndFieldBlock();
@@ -41,7 +47,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string folder = argv[1];
-    bool ok = Write(folder + "/plain.mox", false, 1) && Write(folder + "/sections.mox", false, 3) &&
-              Write(folder + "/encrypted.mox", true, 2);
+    bool ok = Write(folder + "/plain.mox", true, false, 1) && Write(folder + "/sections.mox", true, false, 3) &&
+              Write(folder + "/encrypted.mox", true, true, 2) && Write(folder + "/ascii.mox", false, false, 1);
     return ok ? 0 : 1;
 }

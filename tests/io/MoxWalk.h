@@ -58,6 +58,9 @@ private:
                 if (!mox.SelectField(i, k))
                     break;
                 WalkValues(mox, result);
+                // Ascii values are texts: read them again as numbers of each type.
+                if (!mox.IsBinary() && mox.SelectField(i, k))
+                    WalkNumbers(mox);
                 if (mox.FieldHasBlock()) {
                     if (mox.EnterFieldBlock())
                         WalkBlock(mox, result);
@@ -105,6 +108,25 @@ private:
         for (const char* text : texts)
             m_sink += static_cast<long>(std::strlen(text));
         m_sink += mox.ReadValueInt();
+    }
+
+    void WalkNumbers(ZuMox& mox)
+    {
+        for (int v = mox.GetFieldValueCount(); v > 0; --v) {
+            switch (v % 4) {
+            case 0:
+                m_sink += mox.ReadValueInt();
+                break;
+            case 1:
+                m_sink += static_cast<long>(mox.ReadValueInt64() & 0xFF);
+                break;
+            case 2:
+                m_sink += static_cast<long>(mox.ReadValueFloat() > 0.0f);
+                break;
+            default:
+                m_sink += static_cast<long>(mox.ReadValueDouble() < 0.0);
+            }
+        }
     }
 
     long m_sink = 0;

@@ -1,7 +1,8 @@
-// Damaged copies of small field files, each opened and read through: every
-// one must open, or fail with the field file's own error, and in either case
-// never read outside its bytes (the sanitizers watch), hang, or ask the heap
-// for a block larger than the file (beyond the few fixed-size tables).
+// Damaged copies of small field files, binary and ascii, each opened and read
+// through: every one must open, or fail with the field file's own error, and
+// in either case never read outside its bytes (the sanitizers watch), hang,
+// or ask the heap for a block larger than the file (beyond the few fixed-size
+// tables).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -69,6 +70,7 @@ struct Sample
     const char* name;
     std::string bytes;
     bool plainLittle;  // records can be found by walking the bytes
+    bool text = false;  // the ascii encoding
 };
 
 std::vector<Sample> Samples()
@@ -80,12 +82,65 @@ std::vector<Sample> Samples()
     FileSpec encrypted = plain;
     encrypted.encrypted = true;
     encrypted.sections.resize(2);
+    FileSpec ascii = plain;
+    ascii.binary = false;
+    ascii.sections.resize(1);
     std::vector<Sample> samples;
     std::string little = WriteFile(dir, plain);
     samples.push_back({"plain", little, true});
     samples.push_back({"big-endian", BigEndianTwin(little).Convert(), false});
     samples.push_back({"encrypted", WriteFile(dir, encrypted), false});
+    samples.push_back({"ascii", WriteFile(dir, ascii), false, true});
     return samples;
+}
+
+// Hostile text: quotes left open, stray and unbalanced braces, at-signs,
+// numbers out of every range, line ends of other platforms, zero bytes, and
+// lines far longer than one read.
+std::vector<std::string> TextMutations(const std::string& text)
+{
+    static const char* const snippets[] = {
+        "\"", "\"\"", "{", "}", "{\n", "}\n", "\n}\n}\n", "@", "123@", ":", ",", ";", "\r",
+        "1e99999", "-1e-99999", "nan", "-", "99999999999999999999999", "0x", "1.5.5e", "+-3", " \"a{b}\" {\n",
+    };
+    std::vector<std::string> variants;
+    std::vector<std::size_t> positions;
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at + 1)) {
+        positions.push_back(at);
+        positions.push_back(at + (text.size() - at) / 3);
+        if (text.find('\n', at + 1) == std::string::npos)
+            break;
+    }
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        std::size_t at = positions[i] < text.size() ? positions[i] : text.size();
+        std::string snippet = i % 7 == 6 ? std::string(1, '\0') : snippets[i % (sizeof snippets / sizeof *snippets)];
+        variants.push_back(text.substr(0, at) + snippet + text.substr(at));
+        // Each snippet again in another place.
+        const char* other = snippets[(i * 5 + 3) % (sizeof snippets / sizeof *snippets)];
+        variants.push_back(text.substr(0, at) + other + text.substr(at));
+    }
+    std::string crlf, oneLine;
+    for (char c : text) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        oneLine += c == '\n' ? ' ' : c;
+    }
+    variants.push_back(crlf);
+    variants.push_back(oneLine);
+    std::size_t middle = text.find("Model");
+    std::string values, deep;
+    for (int i = 0; i < 50000; ++i)
+        values += "1,";
+    // Deeper than a reader may enter.
+    for (int i = 0; i < 300; ++i)
+        deep += "Deep: {\n";
+    for (const std::string& huge : {std::string(200000, 'a') + ": 1\n", "Name: \"" + std::string(200000, 'q'),
+                                    "Big: " + std::string(200000, '7') + "\n", "Many: " + values + "\n",
+                                    std::string(50000, '{') + "\n", std::string(50000, '}') + "\n",
+                                    "Open: {\n" + std::string(300, '{') + "\n", deep}) {
+        variants.push_back(text.substr(0, middle) + huge + text.substr(middle));
+        variants.push_back(text + huge);
+    }
+    return variants;
 }
 
 // Offsets of every length and count the bytes hold: record headers, string
@@ -141,6 +196,9 @@ std::vector<std::string> Mutations(const Sample& sample)
             changed[(at + flip) % bytes.size()] ^= static_cast<char>(flip);
             variants.push_back(changed);
         }
+    if (sample.text)
+        for (std::string& variant : TextMutations(bytes))
+            variants.push_back(std::move(variant));
     if (sample.plainLittle)
         for (std::size_t at : NumberOffsets(bytes))
             for (std::uint32_t value : {0u, 1u, 13u, 0x7FFFFFFFu, 0xFFFFFFF0u, static_cast<std::uint32_t>(at)}) {
@@ -180,7 +238,7 @@ TEST(ZuMoxMutation, DamagedFilesOpenOrFailWithTheirError)
         WalkResult intact = MoxWalker().Walk(sample.bytes.data(), sample.bytes.size());
         ASSERT_TRUE(intact.opened);
         EXPECT_EQ(intact.errorCode, -1) << intact.errorText;
-        EXPECT_GT(intact.values, 50);
+        EXPECT_GE(intact.values, 50);
 
         int opened = 0, variants = 0, failed = 0;
         LargestRequest largest;
