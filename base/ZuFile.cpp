@@ -63,6 +63,18 @@ bool ZuFile::Open(const char* name, const char* mode)
     return m_open;
 }
 
+bool ZuFile::CreateNew(const char* name)
+{
+    m_name = name;
+    if (m_stream)
+        Close();
+    if (!ZuFileNameFits(name))
+        return false;
+    m_stream = sbos::FileOpenNoFollow(name, "wbx");
+    m_open = m_stream != nullptr;
+    return m_open;
+}
+
 bool ZuFile::Open(const char* name, int mode, bool text)
 {
     static const char* const modes[] = {"r", "w", "w+", "a"};

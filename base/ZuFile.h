@@ -37,6 +37,10 @@ public:
     virtual bool Open(const char* name, const char* mode);
     // Mode 0 "r", 1 "w", 2 "w+", 3 "a", with "t" or "b" appended.
     virtual bool Open(const char* name, int mode, bool text);
+    // A new file for writing in binary mode: refused when the name exists,
+    // as a file, a folder or a symbolic link, so nothing is overwritten and
+    // no link is followed.
+    bool CreateNew(const char* name);
     // False when nothing was open or the last buffered bytes could not be written.
     virtual bool Close();
     virtual int Read(void* buffer, int size);

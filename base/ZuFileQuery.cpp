@@ -43,6 +43,11 @@ bool ZuIsReadOnlyFile(const char* path)
     return Status(path, status) && !status.writable;
 }
 
+bool ZuIsSymbolicLink(const char* path)
+{
+    return path && sbos::IsSymbolicLink(path);
+}
+
 bool ZuIsHiddenFile(const char* path)
 {
     char16_t wide[1024];

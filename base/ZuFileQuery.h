@@ -15,6 +15,8 @@ struct File;
 bool ZuFileExists(const char* path);
 // The owner may not write it.
 bool ZuIsReadOnlyFile(const char* path);
+// The path names a symbolic link (a final separator is ignored).
+bool ZuIsSymbolicLink(const char* path);
 // The name starts with a dot.
 bool ZuIsHiddenFile(const char* path);
 // Copies in chunks of ZuCopyChunkSize bytes; true when at least one chunk was

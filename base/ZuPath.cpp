@@ -377,7 +377,10 @@ bool ZuRebasePath(char* destination, int destinationSize, const char* path, cons
     return copy(rebased);
 }
 
-ZuString ZuGetTemporaryFileName(const char* folder, const char* prefix)
+// The name of a new file or folder that create made in the folder, the
+// temporary folder when none is given; empty when it made none.
+static ZuString CreateTemporary(const char* folder, const char* prefix,
+                                bool (*create)(const char*, const char*, char*, int))
 {
     char temporary[ZuPathMax + 1];
     if (!folder || !folder[0]) {
@@ -386,9 +389,22 @@ ZuString ZuGetTemporaryFileName(const char* folder, const char* prefix)
         folder = temporary;
     }
     char name[ZuPathMax + 1];
-    if (!sbos::CreateTempFile(folder, OrEmpty(prefix), name, sizeof name))
+    if (!create(folder, OrEmpty(prefix), name, sizeof name))
         return ZuString();
     return ZuString(name);
+}
+
+ZuString ZuGetTemporaryFileName(const char* folder, const char* prefix)
+{
+    return CreateTemporary(folder, prefix, sbos::CreateTempFile);
+}
+
+ZuString ZuCreatePrivateDirectory(const char* folder, const char* prefix)
+{
+    ZuString path = CreateTemporary(folder, prefix, sbos::CreateTempFolder);
+    if (!path.IsEmpty())
+        path += '/';
+    return path;
 }
 
 ZuString ZuGetRelativePath(const char* base, const char* path)

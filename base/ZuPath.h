@@ -60,6 +60,10 @@ bool ZuRebasePath(char* destination, int destinationSize, const char* path, cons
 // the folder (the temporary folder when null or empty) and returns its name;
 // empty on failure.
 ZuString ZuGetTemporaryFileName(const char* folder, const char* prefix);
+// Creates a new folder, named prefix and a unique suffix, that the user
+// alone may enter, in the folder (the temporary folder when null or empty);
+// its path with a final '/', empty on failure.
+ZuString ZuCreatePrivateDirectory(const char* folder, const char* prefix);
 
 // The path relative to the folder of base; base counts as a file path, so a
 // folder given as base ends with a separator. On another root: the full path.

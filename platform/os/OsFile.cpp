@@ -34,7 +34,8 @@ File* RefuseFolder(std::FILE* stream)
     return reinterpret_cast<File*>(stream);
 }
 
-// open(2) flags of a C stream mode; -1 for a mode fopen would refuse.
+// open(2) flags of a C stream mode; -1 for a mode fopen would refuse. An 'x'
+// after "w" refuses a name that exists, as fopen's does.
 int OpenFlags(const char* mode)
 {
     bool update = std::strchr(mode, '+') != nullptr;
@@ -42,7 +43,7 @@ int OpenFlags(const char* mode)
     case 'r':
         return update ? O_RDWR : O_RDONLY;
     case 'w':
-        return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        return (update ? O_RDWR : O_WRONLY) | O_CREAT | (std::strchr(mode, 'x') ? O_EXCL : O_TRUNC);
     case 'a':
         return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
     default:
@@ -69,7 +70,12 @@ File* FileOpenNoFollow(const char* name, const char* mode)
     int fd = open(native.Text(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return nullptr;
-    std::FILE* stream = fdopen(fd, mode);
+    // The stream takes the descriptor as it is: the creation flags are spent.
+    char streamMode[8] = {};
+    for (std::size_t i = 0, n = 0; mode[i] && n + 1 < sizeof streamMode; ++i)
+        if (mode[i] != 'x')
+            streamMode[n++] = mode[i];
+    std::FILE* stream = fdopen(fd, streamMode);
     if (!stream)
         close(fd);
     return RefuseFolder(stream);

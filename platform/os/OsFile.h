@@ -9,7 +9,8 @@ namespace sbos {
 struct File;  // a C stream, opaque outside this layer
 
 File* FileOpen(const char* name, const char* mode);      // null on failure, also for a folder
-// As FileOpen, but a symbolic link in the name's last part is refused.
+// As FileOpen, but a symbolic link in the name's last part is refused; with
+// "wx" (or "wbx") a name that exists, as a file or as a link, is refused too.
 File* FileOpenNoFollow(const char* name, const char* mode);
 // A new file folder/prefixXXXXXX (mode 0600, never one that existed) opened
 // with "w"; its name goes to the buffer.

@@ -45,6 +45,26 @@ bool CreateTempFile(const char* folder, const char* prefix, char* name, int size
     return file && FileClose(file);
 }
 
+bool CreateTempFolder(const char* folder, const char* prefix, char* name, int size)
+{
+    if (!folder || !prefix || !name || size <= 0)
+        return false;
+    std::size_t length = std::strlen(folder);
+    bool slash = length > 0 && folder[length - 1] != '/' && folder[length - 1] != '\\';
+    char joined[PathMax + 1];
+    NativePath pattern(Format(joined, sizeof joined, "%s%s%sXXXXXX", folder, slash ? "/" : "", prefix) ? joined
+                                                                                                     : nullptr);
+    if (!pattern.IsValid() || std::strlen(pattern.Text()) >= static_cast<std::size_t>(size))
+        return false;
+    std::memcpy(name, pattern.Text(), std::strlen(pattern.Text()) + 1);
+    // mkdtemp makes the folder with mode 0700 under a name no folder had.
+    if (!mkdtemp(name)) {
+        name[0] = 0;
+        return false;
+    }
+    return true;
+}
+
 bool GetUserConfigFolder(char* buffer, int size)
 {
     if (!buffer || size <= 0)

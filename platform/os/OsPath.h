@@ -27,6 +27,9 @@ bool GetCurrentFolder(char* buffer, int size);
 // Creates a new empty file folder/prefixXXXXXX, readable and writable by the
 // user alone, with a name no other file had; the name goes to the buffer.
 bool CreateTempFile(const char* folder, const char* prefix, char* name, int size);
+// Creates a new folder folder/prefixXXXXXX that the user alone may enter,
+// with a name no other folder had; the name goes to the buffer.
+bool CreateTempFolder(const char* folder, const char* prefix, char* name, int size);
 // The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute
 // path, else $HOME/.config; false when neither is known or it does not fit.
 bool GetUserConfigFolder(char* buffer, int size);

@@ -60,6 +60,13 @@ TEST_F(FileQueryFixture, ExistenceAndAttributes)
     EXPECT_TRUE(ZuIsHiddenFile(C(".hidden")));
     EXPECT_FALSE(ZuIsHiddenFile(C("plain")));
     EXPECT_FALSE(ZuIsHiddenFile(C("missing")));
+
+    fs::create_directory_symlink(P("folder"), P("folder-link"));
+    EXPECT_TRUE(ZuIsSymbolicLink(C("folder-link")));
+    EXPECT_TRUE(ZuIsSymbolicLink((P("folder-link") + "/").c_str()));
+    EXPECT_FALSE(ZuIsSymbolicLink(C("folder")));
+    EXPECT_FALSE(ZuIsSymbolicLink(C("plain")));
+    EXPECT_FALSE(ZuIsSymbolicLink(nullptr));
 }
 
 TEST_F(FileQueryFixture, SizesAreSixtyFourBit)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -228,6 +229,24 @@ TEST_F(ZuFileTest, RemoveAndRename)
     std::string cut = dir.Root() + std::string("\0/b", 3);
     EXPECT_EQ(ZuRemoveFile(ZuString(cut.data(), static_cast<int>(cut.size()))), -1);
     EXPECT_TRUE(std::filesystem::exists(dir.Root()));
+}
+
+TEST_F(ZuFileTest, CreateNewNeitherOverwritesNorFollowsLinks)
+{
+    ZuFile file;
+    ASSERT_TRUE(file.CreateNew(dir.Path("new").c_str()));
+    EXPECT_EQ(file.Write("abc", 3), 3);
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(dir.ReadBytes("new"), "abc");
+    // A file, a link to a file and a link to nothing are all refused.
+    EXPECT_FALSE(file.CreateNew(dir.Path("new").c_str()));
+    EXPECT_FALSE(file.IsOpen());
+    std::filesystem::create_symlink(dir.Path("new"), dir.Path("link"));
+    EXPECT_FALSE(file.CreateNew(dir.Path("link").c_str()));
+    std::filesystem::create_symlink(dir.Path("nowhere"), dir.Path("dangling"));
+    EXPECT_FALSE(file.CreateNew(dir.Path("dangling").c_str()));
+    EXPECT_FALSE(dir.Exists("nowhere"));
+    EXPECT_EQ(dir.ReadBytes("new"), "abc");
 }
 
 TEST(ZuSwapBytesTest, ReversesEachForm)

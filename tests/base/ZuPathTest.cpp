@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -198,23 +199,41 @@ TEST(ZuPath, RebasePath)
     EXPECT_STREQ(tiny, "") << "a result that does not fit is refused, not cut";
 }
 
-TEST(ZuPath, TemporaryFileNamesAreNewPrivateFiles)
+// New files and folders in a folder, or the temporary one, that only the user may open.
+TEST(ZuPath, TemporaryFilesAndFoldersAreNewAndPrivate)
 {
     SandboxEnvironment sandbox;
     std::string folder = sandbox.Path("tmp");
-    ZuString first = ZuGetTemporaryFileName(folder.c_str(), "sb");
-    ZuString second = ZuGetTemporaryFileName(folder.c_str(), "sb");
-    ASSERT_FALSE(first.IsEmpty());
-    EXPECT_NE(S(first), S(second));
-    EXPECT_EQ(S(first).rfind(folder + "/sb", 0), 0u) << S(first);
-    struct stat status;
-    ASSERT_EQ(stat(first, &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0600u);
-    EXPECT_EQ(status.st_size, 0);
+    const struct
+    {
+        const char* what;
+        ZuString (*create)(const char*, const char*);
+        unsigned mode;
+        const char* end;  // what the name ends with
+    } cases[] = {
+        {"file", ZuGetTemporaryFileName, 0600u, ""},
+        {"folder", ZuCreatePrivateDirectory, 0700u, "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZuString first = c.create(folder.c_str(), "sb");
+        ZuString second = c.create(folder.c_str(), "sb");
+        ASSERT_FALSE(first.IsEmpty());
+        EXPECT_NE(S(first), S(second));
+        EXPECT_EQ(S(first).rfind(folder + "/sb", 0), 0u) << S(first);
+        EXPECT_EQ(S(first).substr(S(first).size() - std::strlen(c.end)), c.end);
+        struct stat status;
+        ASSERT_EQ(stat(first, &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, c.mode);
+        EXPECT_EQ(S_ISDIR(status.st_mode), *c.end == '/');
+        if (!S_ISDIR(status.st_mode)) {
+            EXPECT_EQ(status.st_size, 0);
+        }
 
-    ZuString fallback = ZuGetTemporaryFileName(nullptr, "x");
-    EXPECT_EQ(S(fallback).rfind(folder + "/x", 0), 0u) << "the temporary folder: " << S(fallback);
-    EXPECT_TRUE(ZuGetTemporaryFileName(sandbox.Path("missing").c_str(), "x").IsEmpty());
+        ZuString fallback = c.create(nullptr, "x");
+        EXPECT_EQ(S(fallback).rfind(folder + "/x", 0), 0u) << "the temporary folder: " << S(fallback);
+        EXPECT_TRUE(c.create(sandbox.Path("missing").c_str(), "x").IsEmpty());
+    }
 }
 
 TEST(ZuPath, CurrentDirectory)
