@@ -50,6 +50,8 @@ ZuMox::ZuMox()
       m_storedPassword(nullptr),
       m_storedPasswordLength(0),
       m_mediaNames(20),
+      m_mediaTargets(16),
+      m_mediaExtracted(false),
       m_rootList(nullptr),
       m_currentList(nullptr),
       m_firstSectionList(nullptr),
@@ -62,6 +64,8 @@ ZuMox::ZuMox()
       m_error(s_errorTexts, eErrorCount)
 {
     std::memset(m_levels, 0, sizeof m_levels);
+    // Paths on this system tell letter case apart.
+    m_mediaNames.SetExact(true);
     FullReset();
 }
 

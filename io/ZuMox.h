@@ -170,11 +170,57 @@ public:
     // separator or blank, a lone quote at one end matched.
     static ZuString QuoteName(const char* name);
 
-    // The file path with its extension replaced and a separator appended,
-    // when that directory exists or, with create, once it was made; else empty.
+    // Directories beside the file, named after it. The file path with its
+    // extension replaced and a separator appended, when that directory
+    // exists or, with create, once it was made (error 5 when that failed);
+    // else empty.
     ZuString GetSiblingDirectory(bool create, const char* extension);
     // The ".ptd" directory that makes the file a project.
     ZuString GetDataDirectory(bool create);
+    // The ".ptm" directory that embedded media are extracted into.
+    ZuString GetMediaDirectory(bool create);
+
+    // Paths of files a scene refers to, against the folder (the data
+    // directory of a project, else the file's folder). Each text lives in the
+    // object until the next call of any of the three.
+    // The name joined to the folder.
+    const char* GetDataFilePath(const char* name);
+    // The path relative to the folder.
+    const char* GetDataRelativePath(const char* path);
+    // The file path relative to the folder: the form in which scenes store
+    // media file names.
+    const char* GetMediaFilePath(const char* path);
+
+    // Media embedded as raw values. Binary files only, while a field is open:
+    // the file at path, else at alternativePath, as one raw value; a path
+    // already embedded or extracted through this object adds no value (true).
+    bool WriteValueEmbeddedFile(const ZuString& path, const ZuString& alternativePath);
+    // With the field that holds the media current and its value cursor on the
+    // raw value: writes the value as a new file named after fileName (its name
+    // part alone) in folder, else in the media directory, else, for a file
+    // without a path, in a private temporary folder; a name another source
+    // took goes to a numbered sub-folder. A file that is there already is
+    // taken as it is and nothing is written. On success fileName becomes the
+    // file's path, relativeName its stored form (GetMediaFilePath), and
+    // extracted (when given) tells whether the value was written. False, the
+    // names untouched, for an empty value or when no file could be had.
+    virtual bool ExtractEmbeddedMedia(ZuString& fileName, ZuString& relativeName, const char* folder,
+                                      bool* extracted);
+    // folder + name, or folder + "n/" + name with the first n from 1 on that
+    // no media of this object took; with create that sub-folder is made.
+    void MakeUniqueMediaPath(const ZuString& folder, const ZuString& name, ZuString& target, bool create);
+    // An extraction was asked for since the file was opened or created.
+    bool GetMediaExtracted() const { return m_mediaExtracted; }
+
+    // Safe save: a writer writes the new file under the temporary name, and
+    // the commit puts it in the place of the old one. The name is the path
+    // with ".mox" when it lacks it, then with the extension ".tmp"; it lives
+    // in the object until the next call.
+    const char* GetSafeSaveTempName(const char* path);
+    // Replaces the file at path (".mox" appended when it lacks it) by its
+    // temporary file, and removes the old file's project directory. A failure
+    // leaves the old file in place and gives its text in message (when given).
+    bool CommitSafeSave(const char* path, ZuString* message);
 
     // Status.
     int GetErrorCode() const { return m_error.GetCode(); }
@@ -216,6 +262,9 @@ private:
         unsigned char* saved;        // bytes the update overwrote or cut
         std::int64_t savedLength;
     };
+
+    // ".mox" appended unless the path has that extension (or, with keepTmp, ".tmp").
+    static ZuString WithMoxExtension(const char* path, bool keepTmp);
 
     // Lifecycle (opening, sections).
     bool Prepare();
@@ -261,6 +310,15 @@ private:
     void ForgetPassword();
     bool StorePassword(const unsigned char* scrambled, int length);
 
+    // Media.
+    ZuString MediaFolder(const char* folder);
+    ZuString PrivateMediaFolder();
+    bool IsMediaName(const char* name) const;
+    void AddMediaName(const char* name, const ZuString* target);
+    void ClearMediaNames();
+    // The relative paths are taken against the folder with a final separator.
+    ZuString FolderBase() const;
+
     // Writing through the top layer, with the error checks of every write.
     bool CanWrite() const;
     bool Put(const void* data, int size);
@@ -305,7 +363,14 @@ private:
     bool m_passwordPresent;
     unsigned char* m_storedPassword;  // scrambled, as the file holds it; may hold zeros
     int m_storedPasswordLength;
+    // Sources and targets of embedded and extracted media; a source's value
+    // is the target it went to (owned in m_mediaTargets), when there is one.
     ZuNameMap m_mediaNames;
+    ZuArrayTemplate<ZuString*> m_mediaTargets;
+    bool m_mediaExtracted;
+    ZuString m_privateMediaFolder;  // made once, on first need, and kept
+    ZuString m_resultPath;
+    ZuString m_safeSaveName;
     ZuMoxFieldList* m_rootList;
     ZuMoxFieldList* m_currentList;
     ZuMoxFieldList* m_firstSectionList;  // section 0's index, held between openings

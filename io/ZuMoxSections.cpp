@@ -18,13 +18,6 @@ namespace moxsdk_2005_08_beta1 {
 
 namespace {
 
-ZuString WithMoxExtension(const char* path, bool keepTmp)
-{
-    if (ZuHasFileExtension(path, "mox") || (keepTmp && ZuHasFileExtension(path, "tmp")))
-        return ZuString(path);
-    return ZuString(path) + ".mox";
-}
-
 bool SameBytesNoCase(const unsigned char* a, const char* b, int size)
 {
     for (int i = 0; i < size; ++i) {
@@ -85,7 +78,8 @@ void ZuMox::FullReset()
     m_streamPath.Empty();
     m_sectionOffsets.Clear();
     m_sectionVersions.Clear();
-    m_mediaNames.Clear();
+    ClearMediaNames();
+    m_mediaExtracted = false;
 }
 
 bool ZuMox::Prepare()
@@ -120,29 +114,6 @@ std::int64_t ZuMox::StreamLength()
 std::int64_t ZuMox::SectionLimit(int index)
 {
     return index + 1 < m_sectionOffsets.GetCount() ? m_sectionOffsets.GetAt(index + 1) : StreamLength();
-}
-
-// ---------------------------------------------------------------------------
-// Directories beside the file
-
-ZuString ZuMox::GetSiblingDirectory(bool create, const char* extension)
-{
-    ZuString directory = ZuChangeFileExtension(m_filePath, extension);
-    int length = directory.GetLen();
-    if (length == 0 || (directory[length - 1] != '/' && directory[length - 1] != '\\'))
-        directory += "/";
-    if (ZuDirectoryExists(directory))
-        return directory;
-    if (!create)
-        return ZuString("");
-    if (!ZuCreateDirectoryPath(directory))
-        m_error.SetCodeAndText(eErrorDirectoryNotCreated, ZuString("Unable to create directory ") + directory);
-    return directory;
-}
-
-ZuString ZuMox::GetDataDirectory(bool create)
-{
-    return GetSiblingDirectory(create, ".ptd");
 }
 
 // ---------------------------------------------------------------------------
