@@ -14,15 +14,50 @@ namespace {
 // The first buffer of an ascii list; it grows only for longer lines.
 constexpr std::int64_t AsciiBufferSize = 4096;
 
-// White space as the C locale has it, whatever the locale of the process.
+// What each character is to the tokens and the line scan. White space is
+// the C locale's, whatever the locale of the process.
+enum : unsigned char
+{
+    Plain = 0,
+    Delimiter = 1,  // ':' ',' '@'
+    Quote = 2,
+    White = 4,
+    LineEnd = 8,    // also white space
+    Brace = 16,
+};
+
+struct CharClasses
+{
+    unsigned char of[256] = {};
+    constexpr CharClasses()
+    {
+        for (unsigned char c : {':', ',', '@'})
+            of[c] = Delimiter;
+        of[static_cast<unsigned char>('"')] = Quote;
+        for (unsigned char c : {' ', '\t', '\v', '\f'})
+            of[c] = White;
+        for (unsigned char c : {'\n', '\r'})
+            of[c] = White | LineEnd;
+        for (unsigned char c : {'{', '}'})
+            of[c] = Brace;
+    }
+};
+
+constexpr CharClasses s_classes;
+
+unsigned char ClassOf(char c)
+{
+    return s_classes.of[static_cast<unsigned char>(c)];
+}
+
 bool IsWhite(char c)
 {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    return (ClassOf(c) & White) != 0;
 }
 
 bool IsLineEnd(char c)
 {
-    return c == '\n' || c == '\r';
+    return (ClassOf(c) & LineEnd) != 0;
 }
 
 // Fills the entries of a list.
@@ -108,13 +143,12 @@ std::int64_t ZuMoxFieldList::FindColonAhead(const char* text, std::int64_t posit
     std::int64_t i = position;
     std::int64_t colon = -1;
     for (; i < end; ++i) {
-        char c = text[i];
-        if (c == ':') {
+        unsigned char kind = ClassOf(text[i]);
+        if (kind == Plain || kind == White || kind == Brace)
+            continue;
+        if (text[i] == ':')
             colon = i;
-            break;
-        }
-        if (IsLineEnd(c) || c == '"' || c == ',' || c == '@')
-            break;
+        break;
     }
     if (memo)
         *memo = LookAhead{position, i, colon};
@@ -129,8 +163,15 @@ ZuMoxFieldList::Token ZuMoxFieldList::NextToken(const char* text, std::int64_t p
     bool inWord = false;
     bool quoted = false;
     for (std::int64_t i = position; i < end; ++i) {
+        if ((ClassOf(text[i]) & ~Brace) == Plain) {
+            // The common case: a run of a word's characters.
+            while (i + 1 < end && (ClassOf(text[i + 1]) & ~Brace) == Plain)
+                ++i;
+            inWord = true;
+            continue;
+        }
         char c = text[i];
-        if (c == ':' || c == ',' || c == '@') {
+        if (ClassOf(c) == Delimiter) {
             token.delimiter = c;
             stop = i;
             break;
@@ -153,17 +194,14 @@ ZuMoxFieldList::Token ZuMoxFieldList::NextToken(const char* text, std::int64_t p
             stop = i;
             break;
         }
-        if (IsWhite(c)) {
-            // Blanks inside a name: the words up to a colon further on are one name.
-            std::int64_t colon = inWord ? FindColonAhead(text, i + 1, end, memo) : -1;
-            if (colon >= 0) {
-                token.delimiter = ':';
-                stop = colon;
-            } else
-                stop = i;
-            break;
-        }
-        inWord = true;
+        // White space. Blanks inside a name: the words up to a colon further on are one name.
+        std::int64_t colon = inWord ? FindColonAhead(text, i + 1, end, memo) : -1;
+        if (colon >= 0) {
+            token.delimiter = ':';
+            stop = colon;
+        } else
+            stop = i;
+        break;
     }
     if (!quoted) {
         token.length = stop - position;
@@ -273,9 +311,11 @@ bool ZuMoxFieldList::ScanLine(std::int64_t begin, std::int64_t end, Sink& sink)
     std::int64_t segment = begin;
     for (std::int64_t i = begin; i < end; ++i) {
         char c = m_data[i];
+        if (!(ClassOf(c) & (Quote | Brace)))
+            continue;
         if (c == '"')
             ++quotes;
-        if ((c != '{' && c != '}') || quotes % 2 != 0)
+        if (c == '"' || quotes % 2 != 0)
             continue;
         if (c == '{') {
             // Only the list's own fields are read; nested blocks are passed over.
