@@ -8,6 +8,7 @@
 //   fields and reads every value as a double.
 // Counters: ours_MBps and ratio = ours time / baseline time.
 
+#include "FieldFileBench.h"
 #include "base/ZuChainedFile.h"
 #include "io/ZuMox.h"
 
@@ -15,8 +16,6 @@
 
 #include <charconv>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,21 +27,9 @@ constexpr int kBlocks = 2000;
 constexpr int kValues = 1000;
 constexpr int kChunk = 4 << 20;
 
-struct BenchFile
+BenchFieldFile& File()
 {
-    std::string dir, path;
-    std::int64_t size = 0;
-
-    BenchFile()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sbbench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            return;
-        dir = pattern;
-        path = dir + "/blocks.mox";
-        ZuMox mox;
-        if (!mox.FileCreate(path.c_str(), false, false, nullptr))
-            return;
+    static BenchFieldFile file("blocks.mox", false, [](ZuMox& mox) {
         for (int b = 0; b < kBlocks; ++b) {
             mox.OpenTypedFieldBlock("Model", "Model::Part", "Mesh");
             mox.WriteIntField("Version", 232);
@@ -57,20 +44,7 @@ struct BenchFile
             mox.EndField();
             mox.EndFieldBlock();
         }
-        mox.FileClose();
-        if (mox.GetErrorCode() < 0)
-            size = static_cast<std::int64_t>(std::filesystem::file_size(path));
-    }
-    ~BenchFile()
-    {
-        if (!dir.empty())
-            std::filesystem::remove_all(dir);
-    }
-};
-
-BenchFile& File()
-{
-    static BenchFile file;
+    });
     return file;
 }
 
@@ -98,7 +72,7 @@ using Clock = std::chrono::steady_clock;
 
 void BM_AsciiFieldFileReadRatio(benchmark::State& state)
 {
-    BenchFile& file = File();
+    BenchFieldFile& file = File();
     if (file.size == 0) {
         state.SkipWithError("no file");
         return;
@@ -159,13 +133,7 @@ void BM_AsciiFieldFileReadRatio(benchmark::State& state)
         plain += t1 - t0;
         ours += t2 - t1;
     }
-    const double iterations = double(state.iterations());
-    double oursSeconds = std::chrono::duration<double>(ours).count() / iterations;
-    state.counters["ours_ms"] = oursSeconds * 1e3;
-    state.counters["baseline_ms"] = std::chrono::duration<double, std::milli>(plain).count() / iterations;
-    state.counters["ours_MBps"] = oursSeconds > 0 ? double(file.size) / oursSeconds / 1e6 : 0;
-    state.counters["ratio"] = plain.count() > 0 ? double(ours.count()) / double(plain.count()) : 0;
-    state.SetBytesProcessed(state.iterations() * file.size);
+    ReportRatio(state, ours, plain, file.size);
 }
 
 BENCHMARK(BM_AsciiFieldFileReadRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -4,16 +4,15 @@
 // - baseline: the file read in 4 MiB chunks through a bottom ZuChainedFile;
 // - ours: ZuMox opens the file and its section, finds every field and reads
 //   every value into an array.
-// Counters: ours_GBps (target: at least 1) and ratio = ours time / baseline time.
+// Counters: ours_MBps (target: at least 1000) and ratio = ours time / baseline time.
 
+#include "FieldFileBench.h"
 #include "base/ZuChainedFile.h"
 #include "io/ZuMox.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,21 +24,9 @@ constexpr int kArrays = 20;
 constexpr int kValues = 1150000;  // 9 bytes each: about 10 MB per array
 constexpr int kChunk = 4 << 20;
 
-struct BenchFile
+BenchFieldFile& File()
 {
-    std::string dir, path;
-    std::int64_t size = 0;
-
-    BenchFile()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sbbench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            return;
-        dir = pattern;
-        path = dir + "/arrays.mox";
-        ZuMox mox;
-        if (!mox.FileCreate(path.c_str(), true, false, nullptr))
-            return;
+    static BenchFieldFile file("arrays.mox", true, [](ZuMox& mox) {
         mox.WriteStringField("Name", "Arrays");
         for (int a = 0; a < kArrays; ++a) {
             mox.BeginField("Array");
@@ -47,20 +34,7 @@ struct BenchFile
                 mox.WriteValueDouble(a + i * 1e-3);
             mox.EndField();
         }
-        mox.FileClose();
-        if (mox.GetErrorCode() < 0)
-            size = static_cast<std::int64_t>(std::filesystem::file_size(path));
-    }
-    ~BenchFile()
-    {
-        if (!dir.empty())
-            std::filesystem::remove_all(dir);
-    }
-};
-
-BenchFile& File()
-{
-    static BenchFile file;
+    });
     return file;
 }
 
@@ -68,7 +42,7 @@ using Clock = std::chrono::steady_clock;
 
 void BM_FieldFileReadRatio(benchmark::State& state)
 {
-    BenchFile& file = File();
+    BenchFieldFile& file = File();
     if (file.size == 0) {
         state.SkipWithError("no file");
         return;
@@ -119,13 +93,7 @@ void BM_FieldFileReadRatio(benchmark::State& state)
         plain += t1 - t0;
         ours += t2 - t1;
     }
-    const double iterations = double(state.iterations());
-    double oursSeconds = std::chrono::duration<double>(ours).count() / iterations;
-    state.counters["ours_ms"] = oursSeconds * 1e3;
-    state.counters["baseline_ms"] = std::chrono::duration<double, std::milli>(plain).count() / iterations;
-    state.counters["ours_GBps"] = oursSeconds > 0 ? double(file.size) / oursSeconds / 1e9 : 0;
-    state.counters["ratio"] = plain.count() > 0 ? double(ours.count()) / double(plain.count()) : 0;
-    state.SetBytesProcessed(state.iterations() * file.size);
+    ReportRatio(state, ours, plain, file.size);
 }
 
 BENCHMARK(BM_FieldFileReadRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
