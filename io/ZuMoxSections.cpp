@@ -635,9 +635,11 @@ bool ZuMox::Create(const char* path, bool binary, bool encrypted, ZuMoxHeaderInf
     m_fileName = ZuExtractFileName(m_filePath, true);
     m_streamPath = fresh ? m_filePath : ZuMakeFullPath(m_folder, m_fileName);
     if (fresh) {
-        // A project directory left from an earlier file would shadow the new one.
         ZuRemoveFile(m_filePath);
-        ZuString dataDirectory = GetDataDirectory(false);
+        // A project directory left from an earlier file would shadow the new
+        // one. A safe save's temporary file shares it with the file it is to
+        // replace: there the commit removes it, once the new file is in place.
+        ZuString dataDirectory = ZuHasFileExtension(m_filePath, "tmp") ? ZuString() : GetDataDirectory(false);
         if (!dataDirectory.IsEmpty())
             ZuDeleteDirectory(dataDirectory, false);
     }

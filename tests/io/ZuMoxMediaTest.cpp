@@ -344,6 +344,8 @@ TEST_F(MediaTest, SafeSaveReplacesTheFileAndItsOldProject)
     mox.WriteIntField("New", 1);
     mox.FileClose();
     ASSERT_TRUE(dir.Exists("scene.tmp"));
+    // Until the commit the old file keeps its project.
+    EXPECT_EQ(dir.ReadBytes("scene.ptd/Project.bin"), "old project");
     ZuString message;
     EXPECT_TRUE(mox.CommitSafeSave(path.c_str(), &message)) << message.Buffer();
     EXPECT_FALSE(dir.Exists("scene.tmp"));
@@ -352,6 +354,17 @@ TEST_F(MediaTest, SafeSaveReplacesTheFileAndItsOldProject)
     ASSERT_TRUE(mox.FileOpen(path.c_str(), false, true, nullptr));
     EXPECT_EQ(mox.ReadFieldInt("New", 0), 1);
     mox.FileClose();
+
+    // An old project that cannot be removed: the new file is in place all the same.
+    fs::create_directories(dir.Path("scene.ptd"));
+    dir.WriteBytes("scene.ptd/Project.bin", "old project");
+    chmod(dir.Path("scene.ptd/Project.bin").c_str(), 0444);
+    dir.WriteBytes("scene.tmp", "newest");
+    EXPECT_FALSE(mox.CommitSafeSave(path.c_str(), &message));
+    EXPECT_EQ(std::string(message), "Failed at remove the older version of the file " + dir.Path("scene.ptd/") +
+                                        ". File will remain on disk");
+    EXPECT_EQ(dir.ReadBytes("scene.mox"), "newest");
+    chmod(dir.Path("scene.ptd/Project.bin").c_str(), 0644);
 
     // No file yet: the temporary one takes its place.
     dir.WriteBytes("fresh.tmp", "fresh");
