@@ -130,6 +130,9 @@ ZuString operator+(const ZuString& a, int b);
 ZuString operator+(const ZuString& a, float b);
 ZuString operator+(const ZuString& a, double b);
 
+// What a blank or empty object name becomes.
+inline constexpr const char ZuDefaultObjectName[] = "Default";
+
 // Strings held by pointer (optional names of the object model).
 ZuString* ZuStringPtrNew();
 ZuString* ZuStringPtrEnsure(ZuString* s);

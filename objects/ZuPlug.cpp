@@ -1,6 +1,7 @@
 #include "objects/ZuPlug.h"
 
 #include "base/ZuHeap.h"
+#include "objects/ZuObject.h"
 #include "objects/ZuPlugFilter.h"
 #include "objects/ZuPlugHandleTable.h"
 
@@ -75,7 +76,7 @@ void* ZuPlug::QueryInterface(int interfaceId, int)
 
 void ZuPlug::Destroy(int)
 {
-    if (GetBusyCount() != 0 || m_busyOverflow != 0) {
+    if (IsBusy()) {
         m_flags |= FlagDestroyPending;
         return;
     }
@@ -292,6 +293,16 @@ ZuPlug* ZuPlug::GetDst(int index, int classId)
     if (!view || index < 0 || index >= view->m_dstCount)
         return nullptr;
     return view->Items(false)[index].m_peer;
+}
+
+ZuObject* ZuPlug::GetSrcObject(int index, int classId)
+{
+    return AsObject(GetSrc(index, classId));
+}
+
+ZuObject* ZuPlug::GetDstObject(int index, int classId)
+{
+    return AsObject(GetDst(index, classId));
 }
 
 unsigned char ZuPlug::GetSrcFlags(int index) const

@@ -6,6 +6,7 @@
 
 #include <type_traits>
 
+class ZuObject;
 class ZuPlug;
 class ZuProperty;
 class ZuWorld;
@@ -152,6 +153,9 @@ public:
     // Null for an index outside the view.
     ZuPlug* GetSrc(int index, int classId = -1);
     ZuPlug* GetDst(int index, int classId = -1);
+    // The same peer when it is an object, else null.
+    ZuObject* GetSrcObject(int index, int classId = -1);
+    ZuObject* GetDstObject(int index, int classId = -1);
     unsigned char GetSrcFlags(int index) const;
     unsigned char GetDstFlags(int index) const;
     // Searched from the last item; -1 when absent.
@@ -239,6 +243,8 @@ public:
     // still counted, so the plug is never destroyed while one is open.
     void BeginBusy();
     void EndBusy();
+    // Busy phases open, the saturated ones included.
+    bool IsBusy() const { return GetBusyCount() != 0 || m_busyOverflow != 0; }
     int GetBusyCount() const;
     void SetBusyCount(int count);
 

@@ -1,0 +1,743 @@
+#include "objects/ZuProperty.h"
+
+#include "base/ZuHeap.h"
+#include "base/ZuStringList.h"
+#include "objects/ZuDataType.h"
+#include "objects/ZuPropertyTemplate.h"
+#include "objects/ZuWorld.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Room for the value of any type code but the string (12 to 15: four doubles).
+struct ValueBuffer
+{
+    alignas(16) unsigned char bytes[32] = {};
+    void* Get() { return bytes; }
+    template <class T>
+    T As() const
+    {
+        T value;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    }
+};
+
+const char* const TypeNames[ZuPropertyTypeCount] = {
+    "unknown", "int",      "bool",  "float",      "double",   "charptr",  "enum",      "ZuTime",    "ZuString",
+    "object",  "event",    "stringlist", "Vector4D", "Vector3D", "ColorRGB", "ColorRGBA", "Action", "Reference",
+};
+
+int VectorComponents(int code)
+{
+    return code == ZuPropertyVector4D || code == ZuPropertyColorRGBA ? 4 : 3;
+}
+
+// Truncated toward zero, the range of int kept.
+int TruncateToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(INT_MAX))
+        return INT_MAX;
+    if (value <= double(INT_MIN))
+        return INT_MIN;
+    return int(value);
+}
+
+float NarrowToFloat(double value)
+{
+    if (std::isfinite(value) && std::fabs(value) > double(FLT_MAX))
+        return std::copysign(HUGE_VALF, float(value > 0 ? 1 : -1));
+    return float(value);
+}
+
+// The decimal text of digits plus one; leading zeros dropped.
+ZuString IncrementDecimal(const char* digits)
+{
+    while (digits[0] == '0' && digits[1] != 0)
+        ++digits;
+    ZuString number(digits);
+    int i = number.GetLen() - 1;
+    for (; i >= 0; --i) {
+        if (number[i] != '9') {
+            ++number[i];
+            return number;
+        }
+        number[i] = '0';
+    }
+    return ZuString("1") + number;
+}
+
+bool SameText(const char* a, const char* b)
+{
+    return std::strcmp(a ? a : "", b ? b : "") == 0;
+}
+
+// The index-th peer that is a property, among sources or destinations.
+ZuProperty* NthPropertyPeer(ZuPlug* plug, bool sources, int index)
+{
+    if (!plug || index < 0)
+        return nullptr;
+    int count = sources ? plug->GetSrcCount() : plug->GetDstCount();
+    for (int i = 0; i < count; ++i) {
+        ZuProperty* peer = AsProperty(sources ? plug->GetSrc(i) : plug->GetDst(i));
+        if (peer && index-- == 0)
+            return peer;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ZuProperty::ZuProperty() : m_unused(0), m_state(0), m_storage(ZuPropertyUnknown), m_ownedByOwner(false)
+{
+}
+
+ZuProperty::~ZuProperty()
+{
+    if (ZuObject* owner = GetOwnerObject())
+        owner->ForgetProperty(this);
+    delete m_definition.m_enumTexts;
+    FreeOwnedName();
+    ZuHeapFree(m_definition.m_label);
+}
+
+bool ZuProperty::SetOwner(ZuPlug* plug)
+{
+    // A slot in the world of an owner the property leaves would outlive it.
+    if (plug != GetOwner() && GetWorldSlot() != -1)
+        if (ZuObject* owner = GetOwnerObject(); owner && owner->GetWorld())
+            owner->GetWorld()->DetachProperty(this);
+    return ZuPlug::SetOwner(plug);
+}
+
+// Numeric access
+
+bool ZuProperty::StorageServes(int code) const
+{
+    switch (code) {
+    case ZuPropertyInt:
+    case ZuPropertyEnum:
+        return m_storage == ZuPropertyInt;
+    case ZuPropertyBool:
+    case ZuPropertyAction:
+        return m_storage == ZuPropertyBool;
+    case ZuPropertyFloat:
+    case ZuPropertyDouble:
+    case ZuPropertyCharPtr:
+    case ZuPropertyTime:
+    case ZuPropertyString:
+    case ZuPropertyObject:
+    case ZuPropertyReference:
+        return m_storage == code;
+    case ZuPropertyVector4D:
+    case ZuPropertyVector3D:
+    case ZuPropertyColorRGB:
+    case ZuPropertyColorRGBA:
+        return IsVectorPropertyType(m_storage);
+    default:
+        return false;
+    }
+}
+
+ZuProperty::ENumericKind ZuProperty::GetNumericKind() const
+{
+    int code = GetType();
+    if (!StorageServes(code))
+        return NumericNone;
+    switch (code) {
+    case ZuPropertyInt:
+    case ZuPropertyEnum:
+        return NumericInt;
+    case ZuPropertyBool:
+    case ZuPropertyAction:
+        return NumericBool;
+    case ZuPropertyFloat:
+        return NumericFloat;
+    case ZuPropertyDouble:
+        return NumericDouble;
+    default:
+        return IsVectorPropertyType(code) ? NumericVector : NumericNone;
+    }
+}
+
+int ZuProperty::GetInt()
+{
+    ValueBuffer value;
+    switch (GetNumericKind()) {
+    case NumericInt:
+        GetValue(value.Get());
+        return value.As<int>();
+    case NumericBool:
+        GetValue(value.Get());
+        return value.As<bool>() ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+bool ZuProperty::SetInt(int value)
+{
+    bool flag = value != 0;
+    switch (GetNumericKind()) {
+    case NumericInt:
+        SetValue(&value);
+        return true;
+    case NumericBool:
+        SetValue(&flag);
+        return true;
+    default:
+        return false;
+    }
+}
+
+double ZuProperty::GetDouble()
+{
+    ValueBuffer value;
+    switch (GetNumericKind()) {
+    case NumericInt:
+    case NumericBool:
+        return double(GetInt());
+    case NumericFloat:
+        GetValue(value.Get());
+        return double(value.As<float>());
+    case NumericDouble:
+        GetValue(value.Get());
+        return value.As<double>();
+    default:
+        return 0.0;
+    }
+}
+
+bool ZuProperty::SetDouble(double value)
+{
+    float narrow = NarrowToFloat(value);
+    switch (GetNumericKind()) {
+    case NumericInt:
+    case NumericBool:
+        return SetInt(TruncateToInt(value));
+    case NumericFloat:
+        SetValue(&narrow);
+        return true;
+    case NumericDouble:
+        SetValue(&value);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ZuProperty::GetDoubleArray(double* values)
+{
+    ENumericKind kind = GetNumericKind();
+    if (!values || kind == NumericNone)
+        return false;
+    if (kind != NumericVector) {
+        values[0] = GetDouble();
+        return true;
+    }
+    ValueBuffer value;
+    GetValue(value.Get());
+    std::memcpy(values, value.bytes, sizeof(double) * size_t(VectorComponents(GetType())));
+    return true;
+}
+
+bool ZuProperty::SetDoubleArray(const double* values)
+{
+    ENumericKind kind = GetNumericKind();
+    if (!values || kind == NumericNone)
+        return false;
+    if (kind != NumericVector) {
+        SetDouble(values[0]);
+        return true;
+    }
+    ValueBuffer value;
+    std::memcpy(value.bytes, values, sizeof(double) * size_t(VectorComponents(GetType())));
+    SetValue(value.Get());
+    return true;
+}
+
+// Names
+
+bool ZuProperty::StoreOwnedName(const char* text)
+{
+    text = text ? text : "";
+    size_t length = std::strlen(text);
+    auto* copy = static_cast<char*>(ZuHeapRealloc(nullptr, length + 1));
+    if (!copy)
+        return false;
+    size_t n = 0;
+    for (size_t i = 0; i < length; ++i)
+        if (text[i] != '"')
+            copy[n++] = text[i];
+    copy[n] = 0;
+    FreeOwnedName();
+    m_definition.m_name = copy;
+    m_definition.SetFlag(ZuPropertyFlags::OwnedName, true);
+    return true;
+}
+
+void ZuProperty::FreeOwnedName()
+{
+    if (m_definition.m_flags & ZuPropertyFlags::OwnedName)
+        ZuHeapFree(const_cast<char*>(m_definition.m_name));
+    m_definition.m_name = "";
+    m_definition.SetFlag(ZuPropertyFlags::OwnedName, false);
+}
+
+ZuString ZuProperty::MakeUniqueName(const char* text) const
+{
+    ZuString work(text ? text : "");
+    int first = 0;
+    int end = work.GetLen();
+    while (first < end && work[first] == ' ')
+        ++first;
+    while (end > first && work[end - 1] == ' ')
+        --end;
+    work = work.Mid(first, end - first);
+    if (work.IsEmpty())
+        work = "1";
+
+    // Numbers are written where the trailing digits stand, or after a blank.
+    int digits = work.GetLen();
+    while (digits > 0 && work[digits - 1] >= '0' && work[digits - 1] <= '9')
+        --digits;
+    ZuString stem;
+    ZuString counter;
+    if (digits == work.GetLen()) {
+        stem = work + " ";
+        counter = "1";
+    } else {
+        stem = work.Left(digits);
+        counter = IncrementDecimal(work.Buffer() + digits);
+    }
+
+    ZuObject* owner = GetOwnerObject();
+    ZuString candidate = work;
+    for (bool clash = owner != nullptr; clash;) {
+        clash = false;
+        for (int i = 0; i < owner->GetPropertyCount() && !clash; ++i) {
+            ZuProperty* other = owner->GetProperty(i);
+            clash = other && other != this && SameText(other->GetName(), candidate);
+        }
+        if (clash) {
+            candidate = stem + counter;
+            counter = IncrementDecimal(counter);
+        }
+    }
+    return candidate;
+}
+
+void ZuProperty::Rename(const char* text, bool makeUnique)
+{
+    ZuPlugBusyScope busy(this);
+    ZuString candidate = makeUnique ? MakeUniqueName(text) : ZuString(text ? text : "");
+    if (!NotifyState(nullptr, ZuStateRenaming, this, candidate.Buffer(), GetName(), nullptr))
+        return;
+    if (!StoreOwnedName(candidate))
+        return;
+    NotifyState(nullptr, ZuStateRenamed, this, candidate.Buffer(), GetName(), nullptr);
+}
+
+// Values
+
+void ZuProperty::GetValue(void*, int, ZuTime)
+{
+}
+
+void ZuProperty::SetValue(const void*, int, ZuTime)
+{
+}
+
+void ZuProperty::SetFromText(const char*)
+{
+}
+
+void ZuProperty::CopyValue(ZuProperty* other)
+{
+    if (!other || other == this || other->GetType() != GetType())
+        return;
+    int code = GetType();
+    if (!StorageServes(code) || !other->StorageServes(code))
+        return;
+    if (code == ZuPropertyString) {
+        ZuString text;
+        other->GetValue(&text);
+        SetValue(&text);
+        return;
+    }
+    ValueBuffer value;
+    other->GetValue(value.Get());
+    SetValue(value.Get());
+}
+
+void ZuProperty::Copy(ZuProperty* other)
+{
+    CopyValue(other);
+}
+
+ZuProperty* ZuProperty::CloneProperty(ZuObject* owner)
+{
+    if (!owner || IsAnimatable())
+        return nullptr;
+    ZuString name(GetName());
+    for (int n = 0; owner->FindProperty(name); ++n)
+        name = name + " " + n;
+    int type = GetType() == ZuPropertyCharPtr ? ZuPropertyString : GetType();
+    ZuProperty* target = type == ZuPropertyReference ? GetReferencedProperty() : nullptr;
+    ZuProperty* clone = ZuCreatePropertyOfType(owner, name, type, nullptr, IsUserProperty(), target);
+    if (clone)
+        clone->SetLimits(GetMinLimit(), GetMaxLimit());
+    return clone;
+}
+
+// Declaration and definition
+
+void ZuProperty::Register(const char* name, ZuObject* owner, const ZuOwnerMember& getter,
+                          const ZuOwnerMember& setter)
+{
+    if (owner)
+        owner->AttachProperty(this);
+    FreeOwnedName();
+    m_definition.m_name = name ? name : "";
+    m_definition.m_getter = getter;
+    m_definition.m_setter = setter;
+}
+
+void ZuProperty::SetNameAndType(const char* name, int code)
+{
+    FreeOwnedName();
+    m_definition.m_name = name ? name : "";
+    SetType(code);
+}
+
+void ZuProperty::SetLabel(const char* text)
+{
+    ZuHeapFree(m_definition.m_label);
+    m_definition.m_label = nullptr;
+    if (!text || !*text)
+        return;
+    size_t length = std::strlen(text);
+    if (auto* copy = static_cast<char*>(ZuHeapRealloc(nullptr, length + 1))) {
+        std::memcpy(copy, text, length + 1);
+        m_definition.m_label = copy;
+    }
+}
+
+ZuDataType* ZuProperty::GetDataType() const
+{
+    if (m_definition.m_dataType)
+        return m_definition.m_dataType;
+    switch (GetType()) {
+    case ZuPropertyDouble:
+        return FindDataType("Number");
+    case ZuPropertyTime:
+        return FindDataType("Time");
+    case ZuPropertyVector4D:
+        return FindDataType("Vector4");
+    case ZuPropertyVector3D:
+        return FindDataType("Vector");
+    case ZuPropertyColorRGB:
+        return FindDataType("Color");
+    case ZuPropertyColorRGBA:
+        return FindDataType("ColorAndAlpha");
+    default:
+        return nullptr;
+    }
+}
+
+bool ZuProperty::BuildDynamic(ZuObject* owner, const char* name, ZuDataType* dataType, bool userDefined,
+                              ZuProperty* target, int state, int code)
+{
+    m_state = unsigned(state);
+    // The name first: a property that cannot have it is attached nowhere.
+    if (!StoreOwnedName(name))
+        return false;
+    if (owner)
+        owner->AttachProperty(this);
+    m_definition.SetFlag(ZuPropertyFlags::UserDefined, userDefined);
+    m_definition.SetFlag(ZuPropertyFlags::Dynamic, true);
+    m_definition.m_dataType = dataType;
+    if (target)
+        ConnectSrc(target, 0);
+    SetType(code);
+    m_ownedByOwner = true;
+    if (owner)
+        owner->AddProperty(this);
+    return true;
+}
+
+// State and limits
+
+void ZuProperty::SetStateFlag(unsigned bits, bool on)
+{
+    m_state = on ? (m_state | bits) : (m_state & ~bits);
+    NotifyState(nullptr, ZuStatePropertyChanged, this, nullptr, nullptr, nullptr);
+}
+
+void ZuProperty::SetState(unsigned state)
+{
+    m_state = state;
+    NotifyState(nullptr, ZuStatePropertyChanged, this, nullptr, nullptr, nullptr);
+}
+
+bool ZuProperty::SetLimits(double minimum, double maximum)
+{
+    if (minimum != m_definition.m_minimum || maximum != m_definition.m_maximum) {
+        m_definition.m_minimum = minimum;
+        m_definition.m_maximum = maximum;
+        NotifyState(nullptr, ZuStatePropertyChanged, this, nullptr, nullptr, nullptr);
+    }
+    return true;
+}
+
+// Enum texts
+
+ZuStringList* ZuProperty::GetEnumList(bool create)
+{
+    if (HasFlag(ZuPropertyFlags::EnumTextCallback))
+        return nullptr;
+    if (!m_definition.m_enumTexts && create)
+        m_definition.m_enumTexts = new (std::nothrow) ZuStringList;
+    return m_definition.m_enumTexts;
+}
+
+const char* ZuProperty::GetEnumText(int index)
+{
+    if (!IsUserProperty() && HasFlag(ZuPropertyFlags::EnumTextCallback)) {
+        const ZuOwnerMember& callback = m_definition.m_enumTextCallback;
+        ZuObject* owner = GetOwnerObject();
+        return ZuEnumTextCall::Fits(callback, owner) ? ZuEnumTextCall::Call(callback, owner, index) : nullptr;
+    }
+    ZuStringList* list = m_definition.m_enumTexts;
+    if (!list || index < 0 || index >= list->GetCount())
+        return nullptr;
+    return list->GetStringAt(index);
+}
+
+// Owner and references
+
+ZuObject* ZuProperty::GetOwnerObject() const
+{
+    ZuPlug* owner = GetOwner();
+    return owner ? static_cast<ZuObject*>(owner->QueryInterface(ZuInterfaceObject)) : nullptr;
+}
+
+void ZuProperty::ConnectReference(ZuProperty* target)
+{
+    if (target)
+        ConnectSrc(target, 0);
+}
+
+ZuProperty* ZuProperty::GetReferencedProperty()
+{
+    return IsReference() ? NthPropertyPeer(this, true, 0) : this;
+}
+
+int ZuProperty::GetDestinationCount()
+{
+    if (GetPlugFlags() & FlagChild)
+        return 0;
+    int count = 0;
+    for (int i = 0; i < GetDstCount(); ++i)
+        if (AsProperty(GetDst(i)))
+            ++count;
+    return count;
+}
+
+const char* ZuProperty::GetTypeName() const
+{
+    return GetPropertyTypeName(GetType());
+}
+
+bool ZuProperty::IsNumeric() const
+{
+    return IsNumericPropertyType(GetType());
+}
+
+bool ZuProperty::IsVector() const
+{
+    return IsVectorPropertyType(GetType());
+}
+
+// Free functions
+
+ZuProperty* AsProperty(ZuPlug* plug)
+{
+    return plug && plug->IsA(ZuProperty::ClassId()) ? static_cast<ZuProperty*>(plug) : nullptr;
+}
+
+ZuProperty* GetSourceProperty(ZuProperty* property, int index)
+{
+    return NthPropertyPeer(property, true, index);
+}
+
+ZuProperty* GetDestinationProperty(ZuProperty* property, int index)
+{
+    return NthPropertyPeer(property, false, index);
+}
+
+int PropertyTypeFromName(const char* name)
+{
+    if (!name)
+        return ZuPropertyUnknown;
+    for (int code = 0; code < ZuPropertyTypeCount; ++code)
+        if (std::strcmp(TypeNames[code], name) == 0)
+            return code;
+    return ZuPropertyUnknown;
+}
+
+const char* GetPropertyTypeName(int code)
+{
+    return code >= 0 && code < ZuPropertyTypeCount ? TypeNames[code] : "";
+}
+
+bool IsNumericPropertyType(int code)
+{
+    switch (code) {
+    case ZuPropertyInt:
+    case ZuPropertyBool:
+    case ZuPropertyFloat:
+    case ZuPropertyDouble:
+    case ZuPropertyEnum:
+    case ZuPropertyAction:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsVectorPropertyType(int code)
+{
+    return code >= ZuPropertyVector4D && code <= ZuPropertyColorRGBA;
+}
+
+int DataTypeToPropertyType(const ZuDataType* dataType)
+{
+    if (!dataType)
+        return ZuPropertyUnknown;
+    static const struct
+    {
+        const char* name;
+        int code;
+    } named[] = {
+        {"Action", ZuPropertyAction}, {"Bool", ZuPropertyBool},        {"Integer", ZuPropertyInt},
+        {"Color", ZuPropertyColorRGB}, {"ColorAndAlpha", ZuPropertyColorRGBA}, {"Enum", ZuPropertyEnum},
+    };
+    for (const auto& entry : named)
+        if (SameText(dataType->GetName(), entry.name))
+            return entry.code;
+    static const struct
+    {
+        const char* name;
+        int code;
+    } kinds[] = {
+        {"Time", ZuPropertyTime},
+        {"Number", ZuPropertyDouble},
+        {"Vector", ZuPropertyVector3D},
+        {"Vector4", ZuPropertyVector4D},
+    };
+    const ZuDataType* base = dataType->GetBaseType();
+    for (const auto& entry : kinds)
+        if (base && SameText(base->GetName(), entry.name))
+            return entry.code;
+    return ZuPropertyUnknown;
+}
+
+ZuDataType* PropertyTypeToDataType(int code)
+{
+    switch (code) {
+    case ZuPropertyAction:
+        return FindDataType("Action");
+    case ZuPropertyBool:
+        return FindDataType("Bool");
+    case ZuPropertyInt:
+        return FindDataType("Integer");
+    case ZuPropertyColorRGB:
+        return FindDataType("Color");
+    case ZuPropertyColorRGBA:
+        return FindDataType("ColorAndAlpha");
+    case ZuPropertyEnum:
+        return FindDataType("Enum");
+    case ZuPropertyTime:
+        return FindDataType("Time");
+    case ZuPropertyDouble:
+        return FindDataType("Number");
+    case ZuPropertyVector3D:
+        return FindDataType("Vector");
+    case ZuPropertyVector4D:
+        return FindDataType("Vector4");
+    default:
+        return nullptr;
+    }
+}
+
+ZuString PropertyValueToText(ZuProperty* property)
+{
+    if (!property)
+        return ZuString("?");
+    int code = property->GetType();
+    ValueBuffer value;
+    switch (code) {
+    case ZuPropertyInt:
+        return ZuString(property->GetInt());
+    case ZuPropertyBool:
+    case ZuPropertyAction:
+        return ZuString(property->GetInt() ? "True" : "False");
+    case ZuPropertyFloat:
+    case ZuPropertyDouble:
+        return ZuString(property->GetDouble());
+    case ZuPropertyCharPtr: {
+        if (property->GetStorageType() == ZuPropertyCharPtr)
+            property->GetValue(value.Get());
+        const char* text = value.As<const char*>();
+        return ZuString(text ? text : "");
+    }
+    case ZuPropertyEnum: {
+        const char* text = property->GetEnumText(property->GetInt());
+        return ZuString(text ? text : "");
+    }
+    case ZuPropertyTime: {
+        if (property->GetStorageType() == ZuPropertyTime)
+            property->GetValue(value.Get());
+        char text[ZuTimeStringSize];
+        value.As<ZuTime>().GetTimeString(text, sizeof text, 5, 0, 2);
+        return ZuString(text);
+    }
+    case ZuPropertyString: {
+        ZuString text("");
+        if (property->GetStorageType() == ZuPropertyString)
+            property->GetValue(&text);
+        return text;
+    }
+    case ZuPropertyObject: {
+        if (property->GetStorageType() == ZuPropertyObject)
+            property->GetValue(value.Get());
+        if (ZuObject* object = value.As<ZuObject*>())
+            return ZuString(object->GetFullName());
+        return ZuString(property->IsObjectList() ? "ObjectList!" : "Object!");
+    }
+    case ZuPropertyVector4D:
+    case ZuPropertyColorRGBA:
+    case ZuPropertyVector3D:
+    case ZuPropertyColorRGB: {
+        double components[4] = {};
+        property->GetDoubleArray(components);
+        ZuString text("{");
+        for (int i = 0; i < VectorComponents(code); ++i) {
+            if (i)
+                text += ",";
+            text += ZuString(components[i]);
+        }
+        text += "}";
+        return text;
+    }
+    default:
+        return ZuString("?");
+    }
+}
