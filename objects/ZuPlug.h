@@ -6,6 +6,8 @@
 
 #include <type_traits>
 
+class HdlZuObject;
+class ZuGenericObjectList;
 class ZuObject;
 class ZuPlug;
 class ZuProperty;
@@ -247,6 +249,24 @@ public:
     bool IsBusy() const { return GetBusyCount() != 0 || m_busyOverflow != 0; }
     int GetBusyCount() const;
     void SetBusyCount(int count);
+
+    // Between the plug and lists of objects. Peers that are no objects are
+    // passed over, or stand as empty handles in collected lists. The walks
+    // from the last item take each remaining item once even when a step
+    // changes the list.
+    void CollectSourcesToList(ZuGenericObjectList* list, int classId = -1);
+    void CollectSourcesOfExactClass(ZuGenericObjectList* list, int classId);
+    void ConnectListObjects(const ZuGenericObjectList* list);
+    void DisconnectSrcObjects();
+    void DisconnectSrcObjectsOfClass(int classId);
+    void DisconnectSrcObjectsOfExactClass(int classId);
+    HdlZuObject GetSrcHandle(int index, int classId = -1);
+    void DestroySrcObjects();
+    // Each destination object lets go of this plug.
+    void LeaveDstObjects();
+    // Destroys the destination objects of the class (-1 for any) that
+    // nothing but their owner holds.
+    void DestroyOwnedOnlyDestinations(int all, int classId);
 
     // Plugs alive in the process; the first takes a reference on the handle
     // table and the last releases it.

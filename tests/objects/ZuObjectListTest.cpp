@@ -1,0 +1,239 @@
+#include "objects/ZuObjectList.h"
+
+#include "objects/ObjectRecorder.h"
+#include "objects/PlugRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Answers the list's questions as told and logs every call.
+class ListWatcher : public ZuObject
+{
+public:
+    explicit ListWatcher(ObjectRecorder& log) : m_log(log) {}
+    ZU_CLASS(ListWatcher, ZuObject)
+
+    bool CanAddToList(ZuObject* list, int operation, ZuObject* object, int index) override
+    {
+        m_log.Log("list " + m_log.NameOf(list) + " " + std::to_string(operation) + " " + m_log.NameOf(object) + " " +
+                  std::to_string(index));
+        return operation != m_refused;
+    }
+
+    int m_refused = -1;
+
+private:
+    ObjectRecorder& m_log;
+};
+
+const int g_registered = ListWatcher::ClassId() + ZuObjectList::ClassId() + ZuGenericObjectList::ClassId() +
+                         TestNode::ClassId() + ZuClassIdFilter::ClassId();
+
+class ObjectLists : public ObjectFixture
+{
+protected:
+    ZuObjectList* List(ListWatcher* watcher)
+    {
+        ZuObjectList* list = Make<ZuObjectList>("L");
+        list->SetListener(watcher);
+        return list;
+    }
+    std::string Items(const ZuGenericObjectList* list)
+    {
+        std::string text;
+        for (int i = 0; i < list->GetCount(); ++i)
+            text += (i ? "," : "") + m_log.NameOf(list->GetAt(i)->Get());
+        return text;
+    }
+};
+
+} // namespace
+
+TEST_F(ObjectLists, ListenerIsAskedAndToldAboutEveryChange)
+{
+    ListWatcher* watcher = Make<ListWatcher>("W", m_log);
+    ZuObjectList* list = List(watcher);
+    ZuObject* a = Make("a");
+    ZuObject* b = Make("b");
+    ZuObject* c = Make("c");
+    EXPECT_EQ(list->Add(HdlZuObject(a)), 0);
+    EXPECT_EQ(list->Add(HdlZuObject(b)), 1);
+    EXPECT_EQ(list->InsertAt(0, HdlZuObject(c)), 0);
+    EXPECT_EQ(list->InsertAt(99, HdlZuObject(c)), 3) << "past the end appends";
+    EXPECT_EQ(Take(), (Lines{"list L 1 a 0", "list L 4 a 0", "list L 1 b 0", "list L 4 b 0", "list L 1 c 0",
+                             "list L 4 c 0", "list L 1 c 0", "list L 4 c 0"}));
+    EXPECT_EQ(Items(list), "c,a,b,c");
+
+    EXPECT_EQ(list->SetAt(1, HdlZuObject(b)), 1);
+    EXPECT_EQ(list->SetAt(4, HdlZuObject(b)), -1);
+    EXPECT_EQ(list->SetAt(-1, HdlZuObject(b)), -1);
+    EXPECT_TRUE(list->RemoveAt(0));
+    EXPECT_FALSE(list->RemoveAt(3));
+    EXPECT_TRUE(list->Remove(HdlZuObject(c)));
+    EXPECT_FALSE(list->Remove(HdlZuObject(a))) << "not in the list";
+    EXPECT_EQ(Take(), (Lines{"list L 1 b 0", "list L 4 b 0", "list L 2 c 0", "list L 5 c 0", "list L 2 c 2",
+                             "list L 5 c 2"}));
+    EXPECT_EQ(Items(list), "b,b");
+
+    watcher->m_refused = ZuObjectListAdd;
+    EXPECT_EQ(list->Add(HdlZuObject(a)), -1);
+    EXPECT_EQ(list->SetAt(0, HdlZuObject(a)), -1);
+    watcher->m_refused = ZuObjectListRemove;
+    EXPECT_FALSE(list->RemoveAt(0));
+    EXPECT_FALSE(list->Remove(HdlZuObject(b)));
+    watcher->m_refused = ZuObjectListClear;
+    list->Clear(false);
+    EXPECT_EQ(Items(list), "b,b") << "every refusal changes nothing";
+    EXPECT_EQ(Take(), (Lines{"list L 1 a 0", "list L 1 a 0", "list L 2 b 0", "list L 2 b 1", "list L 0 - 0"}));
+
+    watcher->m_refused = -1;
+    list->Clear(false);
+    EXPECT_EQ(list->GetCount(), 0);
+    list->Clear(false);
+    EXPECT_EQ(Take(), (Lines{"list L 0 - 0"})) << "an empty list asks nothing";
+}
+
+TEST_F(ObjectLists, HandlesOutliveTheirObjects)
+{
+    ZuObjectList* list = Make<ZuObjectList>("L");
+    ZuObject* a = Make("a");
+    ZuObject* b = Make("b");
+    ZuPlug* plug = CreatePlug();
+    a->SetName("Alpha");
+    b->SetName("Beta");
+    list->Add(HdlZuObject(a));
+    list->Add(HdlZuObject(plug));
+    list->Add(HdlZuObject(b));
+    EXPECT_EQ(list->IndexOfFullName("Beta"), 2);
+    EXPECT_EQ(list->FindByFullName("Beta")->Get(), b);
+    EXPECT_EQ(list->FindByFullName("beta"), &ZuEmptyObjectHandle) << "exact comparison";
+    EXPECT_EQ(list->Find(HdlZuObject(a))->Get(), a);
+    EXPECT_EQ(list->IndexOf(HdlZuObject(plug)), 1);
+    EXPECT_EQ(list->GetAt(3), nullptr);
+
+    HdlZuObject gone(a);
+    a->Destroy();
+    EXPECT_EQ(list->GetCount(), 3) << "a list keeps nothing alive and hears nothing";
+    EXPECT_EQ(list->Find(gone), &ZuEmptyObjectHandle);
+    EXPECT_EQ(list->IndexOfFullName("Alpha"), -1);
+    EXPECT_TRUE(list->PurgeDeadHandles());
+    EXPECT_FALSE(list->PurgeDeadHandles());
+    EXPECT_EQ(list->GetCount(), 2);
+
+    ZuObjectList* copy = Make<ZuObjectList>("C");
+    EXPECT_EQ(copy->AddList(list), 2);
+    EXPECT_EQ(copy->AddList(copy), 2) << "a list added to itself ends";
+    EXPECT_EQ(copy->GetCount(), 4);
+
+    copy->Clear(true);
+    EXPECT_EQ(copy->GetCount(), 0);
+    EXPECT_FALSE(list->GetAt(0)->IsValid()) << "the plug was destroyed";
+    EXPECT_FALSE(list->GetAt(1)->IsValid()) << "b was destroyed";
+}
+
+TEST_F(ObjectLists, IdentityAndTheListenerAtTheEnd)
+{
+    ZuObjectList* list = Make<ZuObjectList>("L");
+    EXPECT_TRUE(list->IsA(ZuGenericObjectList::ClassId()));
+    EXPECT_TRUE(list->IsA(ZuObject::ClassId()));
+    EXPECT_TRUE(list->IsA(ZuPlug::ClassId()));
+    EXPECT_STREQ(list->GetClassName(), "ZuObjectList");
+    EXPECT_STREQ(static_cast<ZuObjectListTemplate<HdlZuObject>*>(list)->ZuGenericObjectList::GetClassName(),
+                 "ZuGenericObjectList");
+    EXPECT_EQ(list->GetClassTag(), 1);
+    EXPECT_EQ(list->GetListener(), list);
+
+    ListWatcher* watcher = Make<ListWatcher>("W", m_log);
+    ZuObject* a = Make("a");
+    list->SetListener(watcher);
+    list->Add(HdlZuObject(a));
+    Take();
+    list->Destroy();
+    EXPECT_EQ(Take(), (Lines{"list L 0 - 0"}));
+    EXPECT_NE(HdlZuObject(a).Get(), nullptr) << "the list's end leaves its objects";
+
+    ZuObjectList* orphan = Make<ZuObjectList>("O");
+    orphan->SetListener(watcher);
+    watcher->Destroy();
+    EXPECT_EQ(orphan->Add(HdlZuObject(a)), 0) << "a dead listener refuses nothing";
+}
+
+TEST_F(ObjectLists, PlugsAndLists)
+{
+    ZuObject* owner = Make("P");
+    ZuObject* n1 = Make<ZuObject>("n1");
+    ZuPlug* plain = CreatePlug();
+    m_log.Name(plain, "plain");
+    ZuObjectList* found = Make<ZuObjectList>("F");
+    ListWatcher* n2 = Make<ListWatcher>("n2", m_log);
+    for (ZuPlug* source : {static_cast<ZuPlug*>(n1), plain, static_cast<ZuPlug*>(n2)})
+        ASSERT_TRUE(owner->ConnectSrc(source));
+
+    owner->CollectSourcesToList(found, -1);
+    EXPECT_EQ(Items(found), "n1,-,n2") << "a plain plug stands as an empty handle";
+    found->Clear(false);
+    owner->CollectSourcesOfExactClass(found, ListWatcher::ClassId());
+    EXPECT_EQ(Items(found), "n2");
+    EXPECT_EQ(owner->GetSrcHandle(0).Get(), n1);
+    EXPECT_FALSE(owner->GetSrcHandle(1).IsValid());
+    EXPECT_FALSE(owner->GetSrcHandle(7).IsValid());
+
+    owner->DisconnectSrcObjectsOfExactClass(ZuObject::ClassId());
+    EXPECT_EQ(owner->GetSrcCount(), 2) << "n1 only";
+    owner->DisconnectSrcObjects();
+    EXPECT_EQ(owner->GetSrcCount(), 1) << "the plain plug stays";
+    EXPECT_EQ(owner->GetSrc(0), plain);
+
+    found->Clear(false);
+    found->Add(HdlZuObject(n1));
+    found->Add(HdlZuObject(n2));
+    owner->ConnectListObjects(found);
+    EXPECT_EQ(owner->GetSrcCount(), 3);
+    owner->DisconnectSrcObjectsOfClass(ListWatcher::ClassId());
+    EXPECT_EQ(owner->GetSrcCount(), 2);
+
+    ZuObject* user = Make("U");
+    ASSERT_TRUE(user->ConnectSrc(n1));
+    n1->LeaveDstObjects();
+    EXPECT_EQ(n1->GetDstCount(), 0);
+    EXPECT_EQ(user->GetSrcCount(), 0);
+    EXPECT_EQ(owner->GetSrcCount(), 1) << "every destination let go";
+
+    ASSERT_TRUE(owner->ConnectSrc(n1));
+    HdlZuObject n1Handle(n1);
+    owner->DestroySrcObjects();
+    EXPECT_FALSE(n1Handle.IsValid());
+    EXPECT_EQ(owner->GetSrcCount(), 1) << "only objects are destroyed";
+    plain->Destroy();
+}
+
+TEST_F(ObjectLists, CollectObjectsWalksEachObjectOnce)
+{
+    ZuObject* root = Make("r");
+    ListWatcher* a = Make<ListWatcher>("a", m_log);
+    ZuObject* b = Make("b");
+    ListWatcher* c = Make<ListWatcher>("c", m_log);
+    ASSERT_TRUE(root->ConnectSrc(a));
+    ASSERT_TRUE(root->ConnectSrc(b));
+    ASSERT_TRUE(a->ConnectSrc(c));
+    ASSERT_TRUE(b->ConnectSrc(c));
+    ASSERT_TRUE(c->ConnectSrc(root)) << "a cycle of sources";
+
+    ZuObjectList* list = Make<ZuObjectList>("L");
+    CollectObjects(root, list, -1);
+    EXPECT_EQ(Items(list), "r,a,c,b");
+    list->Clear(false);
+    CollectObjects(root, list, ListWatcher::ClassId());
+    EXPECT_EQ(Items(list), "a,c");
+    list->Clear(false);
+    CollectSelectedObjects(root, list, -1);
+    EXPECT_EQ(Items(list), "a,c,b") << "the first object only when selected";
+    root->Select();
+    list->Clear(false);
+    CollectSelectedObjects(root, list, -1);
+    EXPECT_EQ(Items(list), "r,a,c,b");
+}
