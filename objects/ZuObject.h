@@ -308,6 +308,8 @@ public:
     bool RemoveObjectListener(void* userData, ZuCallbackFunction function);
 
     // Entity and dependencies
+    // Makes this object its entity's current object.
+    void MakeCurrent();
     ZuObject* GetEntity() const;
     bool IsMemberOf(ZuObject* entity) const;
     bool HasOnlyEntityDestination();
