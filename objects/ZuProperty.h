@@ -25,7 +25,7 @@ enum EPropertyType
     ZuPropertyTime = 7,
     ZuPropertyString = 8,
     ZuPropertyObject = 9,
-    ZuPropertyEvent = 10,
+    ZuPropertyEventType = 10,
     ZuPropertyStringList = 11,
     ZuPropertyVector4D = 12,
     ZuPropertyVector3D = 13,

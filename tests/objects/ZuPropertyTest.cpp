@@ -188,7 +188,7 @@ TEST_F(ZuPropertyTest, ValueTexts)
     }
     enumerated->Set(5);
     EXPECT_STREQ(PropertyValueToText(enumerated), "");
-    plain->SetType(ZuPropertyEvent);
+    plain->SetType(ZuPropertyEventType);
     EXPECT_STREQ(PropertyValueToText(plain), "?");
     EXPECT_STREQ(PropertyValueToText(nullptr), "?");
 }
