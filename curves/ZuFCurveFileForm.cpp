@@ -533,6 +533,8 @@ void ZuFCurve::ReadKeys(IZuFieldFile& file, int version, int count)
     int available = file.GetRemainingValueCount();
     if (count > available)
         count = available;
+    if (count > kMaxKeyCount)
+        count = kMaxKeyCount;
     if (count > 0 && !ResizeKeyBuffer(count) && count > BlocksAvailable())
         count = BlocksAvailable();
     Bracket bracket(*this);
@@ -575,11 +577,14 @@ void ZuFCurve::RemoveMarkedKeys()
         --last;
     if (last < 0)
         return;
+    int first = 0;
+    while (!KeyGetMark(first))
+        ++first;
     float defaultValue = mDefaultValue;
     // Without room to set keys aside the removals simply take longer.
-    std::unique_ptr<Key[]> aside(new (std::nothrow) Key[size_t(mKeyCount)]);
+    std::unique_ptr<Key[]> aside(new (std::nothrow) Key[size_t(mKeyCount - first)]);
     int asideCount = 0;
-    for (int i = last; i >= 0; --i) {
+    for (int i = last; i >= first; --i) {
         if (!KeyGetMark(i))
             continue;
         while (aside && mKeyCount - 1 > i + kReach)
