@@ -224,7 +224,7 @@ class ZuFCurve::KeyFieldReader
 public:
     KeyFieldReader(ZuFCurve& curve, IZuFieldFile& file, int version)
         : mCurve(curve), mFile(file), mVersion(version), mBinary(file.IsBinary()), mTimeType(file.GetNextValueType()),
-          mPreviousWasBezier(false)
+          mPreviousWasBezier(false), mHasKept(false)
     {
     }
 
@@ -263,6 +263,10 @@ private:
     // field's first value.
     char mTimeType;
     bool mPreviousWasBezier;
+    // The time of the last key that stays. Compared with the key read just
+    // before, a key after one that goes could come before one that stays.
+    bool mHasKept;
+    ZuTime mKeptTime;
 };
 
 bool ZuFCurve::KeyFieldReader::Read(int i)
@@ -312,8 +316,12 @@ bool ZuFCurve::KeyFieldReader::Read(int i)
         break;
     }
 
-    if (previous && previous->GetTime() >= key->GetTime())
+    if (mHasKept && mKeptTime >= key->GetTime())
         good = false;
+    if (good) {
+        mHasKept = true;
+        mKeptTime = key->GetTime();
+    }
     mPreviousWasBezier = letter == 'B';
     return good;
 }

@@ -47,7 +47,7 @@ std::vector<std::unique_ptr<ZuFCurve>> ReadChannels(ZuMox& mox, int count)
 
 } // namespace
 
-TEST(ZuMoxCurve, BinaryRoundTripOfEveryKeyKind)
+TEST(ZuMoxCurve, RoundTripOfEveryKeyKindInBothEncodings)
 {
     ScratchDir dir;
     ZuFCurve everyKind, empty, many;
@@ -58,17 +58,22 @@ TEST(ZuMoxCurve, BinaryRoundTripOfEveryKeyKind)
     // Keys in several blocks of storage.
     Build(many, RandomKeys(5, 2000));
     std::vector<ZuFCurve*> curves = {&everyKind, &empty, &many};
-    FileSpec spec;
-    spec.sections = {Channels(curves)};
-    std::string little = WriteFile(dir, spec);
+    FileSpec binary;
+    binary.sections = {Channels(curves)};
+    FileSpec ascii = binary;
+    ascii.binary = false;
+    std::string little = WriteFile(dir, binary, "binary.mox");
     ASSERT_FALSE(little.empty());
     std::string big = BigEndianTwin(little).Convert();
     ASSERT_FALSE(big.empty());
+    std::string text = WriteFile(dir, ascii, "ascii.mox");
+    ASSERT_FALSE(text.empty());
 
-    for (const std::string* bytes : {&little, &big}) {
-        SCOPED_TRACE(bytes == &little ? "little-endian" : "big-endian");
+    for (const std::string* bytes : {&little, &big, &text}) {
+        SCOPED_TRACE(bytes == &little ? "little-endian" : bytes == &big ? "big-endian" : "ascii");
         MemoryMox file(*bytes);
         ASSERT_TRUE(file.Open());
+        EXPECT_EQ(file.mox.IsBinary(), bytes != &text);
         auto back = ReadChannels(file.mox, 3);
         ASSERT_EQ(back.size(), 3u);
         for (size_t i = 0; i < back.size(); ++i) {
@@ -129,4 +134,43 @@ TEST(ZuMoxCurve, KeyWithAStringForItsValueIsDroppedAlone)
     ASSERT_EQ(curve.KeyGetCount(), 3);
     EXPECT_EQ(curve.KeyGetTime(2), Sec(3));
     EXPECT_EQ(curve.KeyGetValue(2), 30.0f);
+}
+
+// The ascii encoding has no value types: a text where a number belongs reads
+// as 0, and only the letters and the order of the times can refuse a key.
+TEST(ZuMoxCurve, AsciiKeysAreCheckedByLetterAndOrder)
+{
+    ScratchDir dir;
+    FileSpec spec;
+    spec.binary = false;
+    spec.sections = {[](ZuMox& mox) {
+        mox.WriteDoubleField("Default", 1.5);
+        mox.WriteIntField("KeyVer", 4004);
+        mox.WriteIntField("KeyCount", 1000);
+        mox.BeginField("Key");
+        mox.WriteValueTime(Sec(0));
+        mox.WriteValueDouble(4.0);
+        mox.WriteValueChar('L');
+        mox.WriteValueTime(Sec(0));
+        mox.WriteValueDouble(1.0);
+        mox.WriteValueChar('L');
+        mox.WriteValueTime(Sec(1));
+        mox.WriteValueString("x");
+        mox.WriteValueChar('L');
+        mox.WriteValueTime(Sec(2));
+        mox.WriteValueDouble(2.0);
+        mox.WriteValueChar('?');
+        mox.EndField();
+    }};
+    MemoryMox file(WriteFile(dir, spec));
+    ASSERT_TRUE(file.Open());
+    ASSERT_FALSE(file.mox.IsBinary());
+    ZuFCurve curve;
+    ASSERT_TRUE(curve.Retrieve(&file.mox, false, false));
+    ASSERT_EQ(curve.KeyGetCount(), 2);
+    EXPECT_EQ(curve.KeyGetTime(0), Sec(0));
+    EXPECT_EQ(curve.KeyGetValue(0), 4.0f);
+    EXPECT_EQ(curve.KeyGetTime(1), Sec(1));
+    EXPECT_EQ(curve.KeyGetValue(1), 0.0f);
+    EXPECT_EQ(curve.GetValue(), 1.5f);
 }
