@@ -270,6 +270,9 @@ public:
     int GetUserPropertyCount() const;
     ZuProperty* GetUserProperty(int index) const;
     bool RemoveProperty(ZuProperty* property);
+    // Removes and destroys the property of object and clears the pointer;
+    // false when either is null or the object does not hold the property.
+    static bool DestroyPropertyRef(ZuObject* object, ZuProperty*& property);
 
     // Names
     ZuString GetNameSpace() const;

@@ -1,5 +1,6 @@
 #include "objects/ZuPlugList.h"
 
+#include "objects/ZuObject.h"
 #include "objects/ZuPlugFilter.h"
 
 #include <new>
@@ -40,6 +41,11 @@ ZuPlugConnectionIterator ZuPlugConnectionIterator::Sources(ZuPlug* plug, int cla
 ZuPlugConnectionIterator ZuPlugConnectionIterator::Destinations(ZuPlug* plug, int classId)
 {
     return ZuPlugConnectionIterator(plug, classId, true);
+}
+
+ZuPlugConnectionIterator ZuPlugConnectionIterator::ObjectDestinations(ZuPlug* plug)
+{
+    return ZuPlugConnectionIterator(plug, ZuObject::ClassId(), true);
 }
 
 int ZuPlugConnectionIterator::ReadCount() const

@@ -28,6 +28,8 @@ public:
     explicit ZuPlugConnectionIterator(ZuPlug* plug, int classId = -1);
     static ZuPlugConnectionIterator Sources(ZuPlug* plug, int classId = -1);
     static ZuPlugConnectionIterator Destinations(ZuPlug* plug, int classId = -1);
+    // The destinations that are objects.
+    static ZuPlugConnectionIterator ObjectDestinations(ZuPlug* plug);
 
     // The item reached, or null outside the list.
     ZuPlug* First();

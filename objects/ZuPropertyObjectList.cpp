@@ -208,6 +208,15 @@ bool ObjectListsEqual(ZuPropertyObjectList* list, ZuPropertyObjectList* other)
     return true;
 }
 
+bool ZuObject::DestroyPropertyRef(ZuObject* object, ZuProperty*& property)
+{
+    // A property the object does not hold stays with the caller.
+    if (!object || !property || !object->RemoveProperty(property))
+        return false;
+    property = nullptr;
+    return true;
+}
+
 // Event properties
 
 void ZuPropertyEvent::SetHandler(IZuPropertyEventHandler* handler, intptr_t data1, intptr_t data2)

@@ -2,6 +2,7 @@
 
 #include "objects/ObjectRecorder.h"
 #include "objects/PlugRecorder.h"
+#include "objects/ZuPlugList.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,22 @@ TEST_F(ObjectLists, PlugsAndLists)
     owner->DestroySrcObjects();
     EXPECT_FALSE(n1Handle.IsValid());
     EXPECT_EQ(owner->GetSrcCount(), 1) << "only objects are destroyed";
+    plain->Destroy();
+}
+
+TEST_F(ObjectLists, IteratorOverObjectDestinations)
+{
+    ZuObject* source = Make("s");
+    ZuObject* first = Make("d1");
+    ZuPlug* plain = CreatePlug();
+    ZuObject* second = Make("d2");
+    for (ZuPlug* destination : {static_cast<ZuPlug*>(first), plain, static_cast<ZuPlug*>(second)})
+        ASSERT_TRUE(destination->ConnectSrc(source));
+    ZuPlugConnectionIterator objects = ZuPlugConnectionIterator::ObjectDestinations(source);
+    EXPECT_EQ(objects.GetCount(), 2);
+    EXPECT_EQ(objects.First(), first);
+    EXPECT_EQ(objects.Next(), second);
+    EXPECT_EQ(objects.Next(), nullptr);
     plain->Destroy();
 }
 

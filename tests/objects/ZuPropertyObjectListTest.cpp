@@ -164,6 +164,20 @@ TEST_F(ObjectListProperties, CopiesAndComparisons)
     EXPECT_FALSE(ObjectListsEqual(from, to));
 }
 
+TEST_F(ObjectListProperties, DestroyThroughAReference)
+{
+    Holder* holder = Make<Holder>("H");
+    Holder* other = Make<Holder>("O");
+    ZuProperty* list = ListOn(holder, "Links");
+    ZuProperty* none = nullptr;
+    EXPECT_FALSE(ZuObject::DestroyPropertyRef(holder, none));
+    EXPECT_FALSE(ZuObject::DestroyPropertyRef(other, list)) << "not its property";
+    EXPECT_NE(list, nullptr);
+    EXPECT_TRUE(ZuObject::DestroyPropertyRef(holder, list));
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(holder->FindProperty("Links"), nullptr);
+}
+
 TEST(ZuPropertyEventTest, FiresItsHandler)
 {
     struct Handler : IZuPropertyEventHandler
