@@ -1,0 +1,403 @@
+#pragma once
+
+#include "base/ZuArrayTemplate.h"
+#include "base/ZuString.h"
+#include "base/ZuTime.h"
+
+#include <cstdint>
+
+class IZuFieldFile;
+class ZuDataType;
+class ZuFCurve;
+class ZuFCurveNode;
+class ZuProperty;
+
+// The names, data type and property of a channel, shared by a node, its
+// copies and its layer nodes; freed when the last of them lets go.
+struct ZuFCurveNodeNameRecord
+{
+    ZuString mName;
+    ZuString mUserName;
+    ZuDataType* mDataType = nullptr;
+    ZuProperty* mProperty = nullptr;
+    int mReferenceCount = 1;
+};
+
+struct ZuFCurveNodeCallbacks;
+// Reads the pending event flags and count from the record.
+using ZuFCurveNodeCallback = void (*)(ZuFCurveNode* node, ZuFCurveNodeCallbacks* callbacks, void* userData);
+
+struct ZuFCurveNodeCallbacks
+{
+    uint32_t mEventFlags = 0;
+    bool mUnused = false;
+    int mEventCount = 0;
+    int mReserved = 0;
+    ZuArrayTemplate<ZuFCurveNodeCallback> mFunctions{16};
+    ZuArrayTemplate<void*> mUserData{16}; // parallel to mFunctions
+    bool mEnabled = true;
+};
+
+// One animated channel: a name, an optional data type and curve, and child
+// channels. A vector channel has one child per component; a take's root node
+// holds an object's channels ("Transform" with "T", "R", "S", ...). The same
+// node carries the channel's animation layers (a chain of copies of its
+// structure in ascending layer id), a time warp, an evaluation cache and
+// change callbacks.
+//
+// Values. A node writes its own curve's value first, then its children's
+// values in child order. A quaternion channel (layer type 4 with four leaf
+// children X, Y, Z, W holding x, y, z, w) writes three Euler XYZ angles in
+// degrees as a base layer and its four components as a layer node.
+// GetValueCount tells how many values an evaluation writes. The layer form
+// (GetLayerValueCount) holds a quaternion channel's four components instead
+// of its angles, one value per curve in curve order; it is the form of layer
+// values, of candidates on layers and of solved values.
+//
+// Ownership: a node owns its curve, its callbacks record and, unless its
+// children are shared, its children. Next layers and time warps are
+// reference counted: the holder of a next layer is its first owner and the
+// count holds the extra owners; SetTimeWarp takes a reference. Release
+// decrements and destroys at 0 or below.
+//
+// Index arguments are trusted (0 to count - 1) except where noted.
+class ZuFCurveNode
+{
+public:
+    enum EFlag
+    {
+        eFlag1 = 0x01,
+        eFlag2 = 0x02,
+        eSharedChildren = 0x08,
+        eFlag10 = 0x10,
+        eFlag20 = 0x20,
+        eLayersEnabled = 0x40,
+        eFrozen = 0x80,
+    };
+    enum ELayerType
+    {
+        eLayerNone = 0,
+        eLayerAdditive = 1,
+        eLayerEuler = 2,
+        eLayerMultiplicative = 3,
+        eLayerQuaternion = 4,
+    };
+    enum ENotification
+    {
+        eNotifyFlag2 = 1,
+        eNotifyDestroyed = 2,
+        eNotifyCurve = 4,
+        eNotifyTimeWarp = 8,
+        eNotifyLayers = 16,
+    };
+    enum ECandidateState
+    {
+        eCandidateNone = 1,
+        eCandidateSet = 2,
+        eCandidateTransferred = 3,
+    };
+    enum ECacheState
+    {
+        eCacheInvalid = 1,
+        eCacheValid = 2,
+    };
+
+    // Nested time warps beyond this depth are not applied.
+    static constexpr int kMaxTimeWarpDepth = 16;
+    // Channel blocks nested deeper than this in a file are skipped.
+    static constexpr int kMaxFileDepth = 64;
+
+    ZuFCurveNode(const char* name, const char* userName, ZuDataType* dataType, int layerType, int layerId);
+    // Shares the source's name record and takes it as reference node; no
+    // children, curve, layers or time warp.
+    ZuFCurveNode(const ZuFCurveNode& source);
+    ZuFCurveNode& operator=(const ZuFCurveNode&) = delete;
+    virtual ~ZuFCurveNode();
+
+    // Null when the allocation fails. The user name is the name, except for
+    // nodes of the "TimeWarp" data type, which get none.
+    static ZuFCurveNode* Create(const char* name, ZuDataType* dataType, int layerType, int layerId);
+    static ZuFCurveNode* CreateByTypeName(const char* name, const char* userName, const char* typeName, int layerType,
+                                          int layerId);
+    // A channel of the type: layer type 2 for rotations, 3 for scalings, 1
+    // otherwise; one child per component ("X", "Y", "Z", then " ").
+    static ZuFCurveNode* CreateForDataType(ZuDataType* dataType, const char* name);
+    // Ignores null.
+    static void Destroy(ZuFCurveNode* node);
+    // Lets go of one owner's hold on a next layer or time warp.
+    static void Release(ZuFCurveNode* node);
+
+    // --- Children --------------------------------------------------------
+    virtual void RemoveAll();
+    virtual int Add(ZuFCurveNode* node);
+    virtual void Remove(int index);
+    virtual void Delete(int index);
+    virtual int GetCount() const;
+    // Null outside 0 to count - 1.
+    virtual ZuFCurveNode* Get(int index) const;
+    virtual bool IsChild(const ZuFCurveNode* node, bool recursive) const;
+    virtual ZuFCurveNode* FindDataType(const ZuDataType* dataType) const;
+    virtual int Find(const ZuFCurveNode* node) const;
+    virtual int FindName(const char* name) const;
+    virtual void SetParent(ZuFCurveNode* parent);
+    virtual ZuFCurveNode* GetParent() const;
+    // Before the first child whose name is not below the node's; the
+    // parent is not set.
+    virtual int AddSorted(ZuFCurveNode* node);
+
+    ZuFCurveNode* FindOrAddChild(const char* name, bool withCurve);
+    // Unless children are shared the node's parent is cleared; it is
+    // destroyed whether or not it was a child.
+    void RemoveChild(ZuFCurveNode* node);
+    void SetLayerType(int type, ZuFCurveNode* base);
+    void EnsureCurves();
+    ZuFCurveNode* CloneStructure(bool reference, bool copyKeys, bool newCurves, int layerId) const;
+    ZuFCurveNode* CloneWithKeys(bool reference) const;
+    ZuFCurveNode* CopySpan(ZuTime start, ZuTime stop) const;
+    ZuFCurveNode* CopySpanWithLayers(ZuTime start, ZuTime stop) const;
+
+    // --- Names and binding -----------------------------------------------
+    const char* GetName() const;
+    const char* GetUserName() const;
+    void SetUserName(const char* userName);
+    ZuDataType* GetDataType() const;
+    const char* GetDataTypeName() const;
+    ZuProperty* GetProperty() const;
+    void SetProperty(ZuProperty* property);
+    ZuFCurveNodeNameRecord* GetNameRecord() const { return mNameRecord; }
+    void SetNameRecord(ZuFCurveNodeNameRecord* record);
+    ZuFCurveNode* GetReferenceNode() const { return mReferenceNode; }
+    void SetReferenceNode(ZuFCurveNode* reference);
+    ZuFCurveNode* GetLinkedNode() const { return mLinkedNode; }
+    // A link that would lead back to this node is refused.
+    void SetLinkedNode(ZuFCurveNode* node, bool recursive);
+    ZuFCurveNode* GetLinkedRoot();
+
+    // --- Curve, flags and counters ----------------------------------------
+    ZuFCurve* GetFCurve() const { return mCurve; }
+    ZuFCurve* SetFCurve(ZuFCurve* curve, bool destroyOld);
+    void ReplaceFCurve(ZuFCurve* curve);
+
+    uint32_t GetFlags() const { return mFlags; }
+    void SetFlags(uint32_t flags) { mFlags = flags; }
+    bool GetFlag1() const { return (mFlags & eFlag1) != 0; }
+    void SetFlag1(bool on) { SetFlagBits(eFlag1, on); }
+    bool GetFlag2() const { return (mFlags & eFlag2) != 0; }
+    void SetFlag2(bool on, bool recursive, bool withLayers, int childIndex);
+    bool HasFlag2Curve() const { return GetFlag2() && mCurve; }
+    bool GetSharedChildren() const { return (mFlags & eSharedChildren) != 0; }
+    void SetSharedChildren(bool on) { SetFlagBits(eSharedChildren, on); }
+    bool GetFlag10() const { return (mFlags & eFlag10) != 0; }
+    void SetFlag10(bool on) { SetFlagBits(eFlag10, on); }
+    bool GetFlag20() const { return (mFlags & eFlag20) != 0; }
+    void SetFlag20(bool on) { SetFlagBits(eFlag20, on); }
+    bool GetLayersEnabled() const { return (mFlags & eLayersEnabled) != 0; }
+    // This node and every descendant.
+    void SetLayersEnabled(bool on);
+    bool GetFrozen() const { return (mFlags & eFrozen) != 0; }
+    void SetFrozen(bool on) { SetFlagBits(eFrozen, on); }
+
+    bool GetQuaternionInterpolation() const { return mQuaternionInterpolation; }
+    void SetQuaternionInterpolation(bool on);
+    int GetRotationOrder() const { return mRotationOrder; }
+    // This node and every following layer node.
+    void SetRotationOrder(int order);
+    int GetLayerType() const { return mLayerType; }
+    int GetLayerId() const { return mLayerId; }
+    void SetLayerId(int id);
+    int GetNotificationCount() const { return mNotificationCount; }
+    int GetReferenceCount() const { return mReferenceCount; }
+    int IncrementReference() { return ++mReferenceCount; }
+    int DecrementReference() { return --mReferenceCount; }
+    int GetCandidateState() const { return mCandidateState; }
+    int GetCacheState() const { return mCacheState; }
+
+    ZuFCurveNode* GetTimeWarp() const { return mTimeWarp; }
+    // False, and nothing changed, when evaluating the warp would evaluate
+    // this node again.
+    bool SetTimeWarp(ZuFCurveNode* warp);
+
+    void IncrementLock();
+    void DecrementLock();
+    bool IsLocked() const { return mLockCount != 0; }
+
+    // --- Lookup ------------------------------------------------------------
+    // Names separated by "/"; "T", "R" and "S" also match the local
+    // translation, rotation and scaling channels by data type.
+    ZuFCurveNode* FindChildByPath(const char* path) const;
+    ZuFCurveNode* FindDataTypeRecursive(const ZuDataType* dataType) const;
+    bool GetTransformCurves(ZuFCurve* t[3], ZuFCurve* r[3], ZuFCurve* s[3]) const;
+
+    // --- Change notification ------------------------------------------------
+    void AddCallback(ZuFCurveNodeCallback function, void* userData);
+    void RemoveCallback(ZuFCurveNodeCallback function, void* userData);
+    void Notify(int code);
+    bool SetNotifyEnabled(bool enabled);
+    bool IsNotifyEnabled() const;
+    void ClearPending();
+    const ZuFCurveNodeCallbacks* GetCallbacks() const { return mCallbacks; }
+
+    // --- Evaluation ----------------------------------------------------------
+    // The values an evaluation writes; the values of the layer form (what
+    // EvaluateLayer writes for this node's own layer: one per curve in
+    // ordinary trees); the curves of the tree, without layers.
+    int GetValueCount() const;
+    int GetLayerValueCount() const;
+    int GetCurveCount() const;
+
+    double* Evaluate(double* out, ZuTime time, int* hint = nullptr);
+    // Writes GetValueCount() values at out and returns the end. A null hint
+    // starts from key 0.
+    double* EvaluateEx(double* out, ZuTime time, int* hint, bool useCache);
+    // Writes at most capacity values and returns how many the node has.
+    int EvaluateBounded(double* out, int capacity, ZuTime time, int* hint = nullptr, bool useCache = true);
+    // The raw curve values in curve order (GetCurveCount values): no warp,
+    // layers, cache or rotation interpolation.
+    double* EvaluateCurves(double* out, ZuTime time, int* hint) const;
+    double* EvaluateRotation(double* out, ZuTime time, int* hint, bool useCache);
+    // Only the layer with that id, its curves as they are: no time warps
+    // and no folding of other layers. A missing layer writes nothing.
+    double* EvaluateLayer(double* out, ZuTime time, int layerId, int* hint);
+    double* EvaluateLayerCached(double* out, ZuTime time, int layerId, int* hint);
+
+    // What a cache hit writes, when the cache is valid.
+    double* GetCachedValues(double* out) const;
+    // The cache as stored, at most capacity values: for a quaternion
+    // channel its own value then x, y, z, w.
+    int GetCache(double* values, ZuTime* time, int capacity = 4) const;
+    int GetCacheCount() const { return mCachedCount; }
+    bool IsCacheValid() const { return mCacheState == eCacheValid; }
+    bool ResetCache(int layerId, bool following);
+
+    // --- Layers ----------------------------------------------------------------
+    ZuFCurveNode* GetNextLayer() const { return mNextLayer; }
+    void SetNextLayer(ZuFCurveNode* node, bool destroyOld);
+    ZuFCurveNode* GetBaseLayer() const { return mBaseLayer; }
+    void SetBaseLayer(ZuFCurveNode* node) { mBaseLayer = node ? node : this; }
+    bool IsBaseNode() const { return mBaseLayer == this; }
+    int GetEffectiveLayerId(int id) const { return GetLayersEnabled() ? id : 0; }
+    ZuFCurveNode* FindLayer(int id) const;
+    ZuFCurveNode* FindLayerExact(int id) const;
+    ZuFCurveNode* GetLayer(int id, bool create);
+    ZuFCurveNode* FindLayerPredecessor(int id) const;
+    ZuFCurveNode* DetachLayer(int id, bool destroy);
+    ZuFCurveNode* CreateLayer(int id, bool destroyOld);
+    void AddLayer(int id);
+    ZuFCurveNode* SetLayerFrom(int id, ZuFCurveNode* source);
+    void CopyLayerData(ZuFCurveNode* source, bool move);
+    void CopyLayers(ZuFCurveNode* source, bool move);
+    void CopyLayerDataAndLayers(ZuFCurveNode* source, bool move);
+
+    // Layer form (GetLayerValueCount values): one per curve in curve order.
+    double* GetNeutralValues(double* out) const;
+    // The values the layer must hold so that the folded total equals the
+    // target, all other layers at their values at the time (which is not
+    // warped here).
+    void ComputeLayerValue(double* out, const double* target, ZuTime time, int layerId, int* hint) const;
+
+    // --- Candidates -------------------------------------------------------------
+    // Values in evaluation form (GetValueCount values); returns the end of
+    // the values used. On a base node only.
+    const double* SetCandidate(ZuTime time, const double* values, int layerId);
+    // Values in layer form.
+    const double* SetCandidateOnLayer(ZuTime time, const double* values, int layerId);
+    void TransferCandidate(int layerId);
+    // Layer form; null, with the neutral values, when there is neither the
+    // layer nor a pending candidate.
+    double* GetCandidate(double* out, ZuTime* time, int layerId);
+    double* GetCurveCandidates(double* out, ZuTime* time) const;
+    // The mask holds a character per position the tree reaches; 0 skips a
+    // curve. Null keys every curve.
+    bool KeyCandidate(int* hint, int layerId, const char* mask, bool neutral, int interpolation, int tangentMode,
+                      bool tangentBreak, bool replaceType, ZuTime time, double tolerance);
+    void KeyLayerCandidates(int* hint, int layerId, const char* mask, int interpolation, int tangentMode,
+                            bool tangentBreak, bool replaceType, ZuTime time, double tolerance);
+    int KeyCountOfChildInLayers(int index) const;
+    int KeyGetCount(bool withLayers) const;
+
+    // --- File form -----------------------------------------------------------------
+    // "Channel" blocks: the node's names, time warp id, curve, children,
+    // layer id and type, and its next layer as a "LayerChannel" block.
+    bool StoreToFieldFile(IZuFieldFile& file, bool defaultsOnly, bool shortNames, bool noUserName,
+                          const char* fieldName, bool withColour, bool olderAutoForm) const;
+    // The next "Channel" block of the current block, matched against the
+    // parent's children; null when none is left.
+    static ZuFCurveNode* RetrieveChannels(IZuFieldFile& file, ZuFCurveNode* parent, bool defaultsOnly, bool create,
+                                          bool withColour);
+    static ZuFCurveNode* RetrieveRoot(IZuFieldFile& file, bool defaultsOnly, bool withColour);
+    bool RetrieveFromFieldFile(IZuFieldFile& file, bool defaultsOnly, bool create, bool withColour);
+    static ZuFCurveNode* ReadLayerChannel(IZuFieldFile& file, ZuFCurveNode* node, bool defaultsOnly);
+    bool RetrieveNamed(IZuFieldFile& file, bool defaultsOnly, bool create, bool withColour);
+
+private:
+    class FileReader;
+    friend class FileReader;
+
+    void SetFlagBits(uint32_t bits, bool on) { mFlags = on ? (mFlags | bits) : (mFlags & ~bits); }
+    void NotifyBase(int code) { mBaseLayer->Notify(code); }
+    // The cache of this node and of every ancestor no longer matches the
+    // shape of their values.
+    void ShapeChanged();
+    ZuFCurveNode* CloneInto(ZuFCurveNode* clone, bool reference, bool copyKeys, bool newCurves, int layerId) const;
+    ZuFCurveNode* CopySpanNode(ZuTime start, ZuTime stop, bool withLayers) const;
+    bool EvaluationReaches(const ZuFCurveNode* target, int depth) const;
+    bool SegmentMatches(const ZuFCurveNode* child, const char* segment, int length) const;
+    ZuFCurveNode* FindSegment(const char* segment, int length) const;
+    void ChangeLock(int delta);
+
+    // Evaluation helpers.
+    bool IsQuaternionForm() const;
+    bool RotationCurvesReady() const;
+    ZuTime WarpTime(ZuTime time, bool useCache);
+    double* EvaluateQuaternionPath(double* out, ZuTime time, bool useCache, double f);
+    void EvaluateQuaternionChildren(double q[4], ZuTime time, int* hint, bool useCache);
+    void FoldNextLayer(double* values, int count, ZuTime time, bool useCache);
+    int FoldCount(int count) const;
+    double* EvaluateLayerNode(double* out, ZuTime time, int* hint, bool cached);
+    double* StoreCache(const double* values, int count, ZuTime time);
+    void SetCacheValues(const double* values, int count);
+    double* CacheHit(double* out) const;
+
+    // Layer and candidate helpers.
+    bool CacheShapeMatches() const;
+    void InitLayerCurves(const ZuFCurveNode* source, const double*& value, const double* end);
+    const double* ValuesToLayerForm(const double* in, const double* inEnd, double*& out, double* outEnd) const;
+    void CacheToLayerForm(double* out, int count) const;
+    void EvaluateLayerAlone(const ZuFCurveNode* layer, double* out, int count, ZuTime time, int* hint,
+                            bool cached) const;
+    const double* SetCandidateOnLayerAt(ZuTime time, const double* values, const double* end, int layerId);
+    const double* SetCurveDefaults(const double* values, const double* end);
+    void KeyCurveCandidates(int* hint, const char* mask, int interpolation, int tangentMode, bool tangentBreak,
+                            bool replaceType, ZuTime time, double tolerance);
+    void ClosestToLayer(double* values, ZuTime time, const ZuFCurveNode* layer) const;
+
+    bool mQuaternionInterpolation;
+    ZuFCurveNodeNameRecord* mNameRecord;
+    uint32_t mFlags;
+    int mReferenceCount;
+    ZuArrayTemplate<ZuFCurveNode*> mChildren;
+    ZuFCurve* mCurve;
+    ZuFCurveNode* mTimeWarp;
+    ZuFCurveNode* mNextLayer;
+    ZuFCurveNode* mBaseLayer;
+    ZuFCurveNode* mReferenceNode;
+    ZuFCurveNode* mLinkedNode;
+    ZuFCurveNode* mParent;
+    int mLayerType;
+    int mLayerId;
+    int mNotificationCount;
+    int mRotationOrder;
+    int mCandidateState;
+    int mCacheState;
+    // Sized by the node's own values; four stay inline.
+    double mCachedInline[4];
+    double* mCachedValues;
+    int mCachedCount;
+    int mCachedCapacity;
+    ZuTime mCachedTime;
+    ZuFCurveNodeCallbacks* mCallbacks;
+    int mLockCount;
+    // Set while the node's time warp is being evaluated: a warp that leads
+    // back here is not applied again.
+    bool mWarpBusy;
+};
