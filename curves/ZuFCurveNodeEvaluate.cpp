@@ -151,7 +151,8 @@ double* ZuFCurveNode::EvaluateEx(double* out, ZuTime time, int* hint, bool useCa
         // The own value and the quaternion, folded together with the layers.
         double v[5];
         int own = mCurve ? 1 : 0;
-        v[0] = out[0];
+        if (own)
+            v[0] = out[0];
         EvaluateQuaternionChildren(v + own, time, hint, useCache);
         if (mNextLayer)
             FoldNextLayer(v, own + 4, time, useCache);
