@@ -330,9 +330,6 @@ public:
     bool RetrieveNamed(IZuFieldFile& file, bool defaultsOnly, bool create, bool withColour);
 
 private:
-    class FileReader;
-    friend class FileReader;
-
     void SetFlagBits(uint32_t bits, bool on) { mFlags = on ? (mFlags | bits) : (mFlags & ~bits); }
     void NotifyBase(int code) { mBaseLayer->Notify(code); }
     // The cache of this node and of every ancestor no longer matches the
@@ -344,6 +341,7 @@ private:
     bool SegmentMatches(const ZuFCurveNode* child, const char* segment, int length) const;
     ZuFCurveNode* FindSegment(const char* segment, int length) const;
     void ChangeLock(int delta);
+    void RepairLayerType(int sectionVersion);
 
     // Evaluation helpers.
     bool IsQuaternionForm() const;
