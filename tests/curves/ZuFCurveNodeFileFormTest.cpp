@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -370,8 +371,11 @@ TEST(ZuFCurveNodeFileFormTest, HostileChannelBlocks)
         std::string bytes = Write(dir, binary, [&](ZuMox& mox) {
             ChannelBlock(mox, "Empty");
             ChannelBlock(mox, "Wide", [&] {
-                for (int i = 0; i < 20; ++i)
-                    ChannelBlock(mox, ("c" + std::to_string(i)).c_str(), [&] { Default(mox, i); });
+                for (int i = 0; i < 20; ++i) {
+                    char name[8];
+                    std::snprintf(name, sizeof name, "c%d", i);
+                    ChannelBlock(mox, name, [&] { Default(mox, i); });
+                }
             });
             ChannelBlock(mox, "T", [&] {
                 IntField(mox, "TimeWarpID", 5); // itself
