@@ -1,5 +1,8 @@
 #include "curves/ZuFCurveLayerValues.h"
 
+#include "curves/ZuFCurve.h"
+#include "curves/ZuFCurveNode.h"
+
 #include "base/ZuRotationOrder.h"
 #include "base/ZugeMatrixMath.h"
 #include "base/ZugeQuaternion.h"
@@ -99,5 +102,31 @@ int ZuLayerValuesSpan(int layerType, int n)
         return n >= 4 ? 4 : 0;
     default:
         return 0;
+    }
+}
+
+bool NodeKeysAllOfInterpolation(const ZuFCurveNode* node, int interpolation, bool withLayers)
+{
+    bool allMatch = true, seenKey = false;
+    CollectNodeInterpolation(node, interpolation, withLayers, allMatch, seenKey);
+    return allMatch && seenKey;
+}
+
+void CollectNodeInterpolation(const ZuFCurveNode* node, int interpolation, bool withLayers, bool& allMatch,
+                              bool& seenKey)
+{
+    if (!node)
+        return;
+    if (withLayers && node->GetNextLayer())
+        CollectNodeInterpolation(node->GetNextLayer(), interpolation, true, allMatch, seenKey);
+    for (int i = 0; i < node->GetCount(); ++i)
+        CollectNodeInterpolation(node->Get(i), interpolation, withLayers, allMatch, seenKey);
+    if (const ZuFCurve* curve = node->GetFCurve()) {
+        int n = curve->KeyGetCount();
+        if (n > 0)
+            seenKey = true;
+        for (int k = 0; k < n && allMatch; ++k)
+            if ((curve->KeyGetInterpolation(k) & interpolation) == 0)
+                allMatch = false;
     }
 }

@@ -19,3 +19,15 @@ void ZuLayerValuesNeutral(int layerType, double* out, int n);
 // How many of n values the combination of the type reads: n, 3 or 4, or 0
 // when n is too short for the rotation types or the type folds nothing.
 int ZuLayerValuesSpan(int layerType, int n);
+
+class ZuFCurveNode;
+
+// Whether the tree holds keys and every one of them has an interpolation that
+// shares a bit with the given bits; with layers the node's following layers
+// take part too.
+bool NodeKeysAllOfInterpolation(const ZuFCurveNode* node, int interpolation, bool withLayers);
+// The walk behind it: the following layers (with layers), the children, then
+// the node's own curve. A key sets seenKey; a key of another interpolation
+// clears allMatch.
+void CollectNodeInterpolation(const ZuFCurveNode* node, int interpolation, bool withLayers, bool& allMatch,
+                              bool& seenKey);
