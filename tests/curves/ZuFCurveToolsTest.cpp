@@ -1,4 +1,5 @@
 #include "CurveNodeFixture.h"
+#include "FrameFixture.h"
 #include "curves/ZuFCurveTools.h"
 
 #include <gtest/gtest.h>
@@ -11,41 +12,6 @@
 namespace {
 
 using namespace curvetest;
-
-ZuTime Frames(int64_t n)
-{
-    ZuTime frame;
-    frame.SetFromTimecode(0, 0, 0, 1, 0);
-    return ZuTime(frame.Get() * n);
-}
-
-std::vector<ZuTime> KeyTimes(const ZuFCurve& curve)
-{
-    std::vector<ZuTime> times;
-    for (int i = 0; i < curve.KeyGetCount(); ++i)
-        times.push_back(curve.KeyGetTime(i));
-    return times;
-}
-
-std::vector<ZuTime> FrameTimes(std::initializer_list<int64_t> frames)
-{
-    std::vector<ZuTime> times;
-    for (int64_t f : frames)
-        times.push_back(Frames(f));
-    return times;
-}
-
-// Linear keys at the given frames, values twice the frame.
-void FillFrames(ZuFCurve& curve, std::initializer_list<int64_t> frames, int interpolation = Key::eInterpolationLinear,
-                int tangentMode = Key::eTangentAuto)
-{
-    curve.KeyClear();
-    curve.ResizeKeyBuffer(int(frames.size()));
-    int i = 0;
-    for (int64_t f : frames)
-        curve.KeySet(i++, Frames(f), float(2 * f), interpolation, tangentMode, 0.0f, 0.0f, 0,
-                     Key::kDefaultWeightValue, Key::kDefaultWeightValue, 0.0f, 0.0f);
-}
 
 void ResetToolsError()
 {
