@@ -9,8 +9,10 @@
 class IZuFieldFile;
 class ZuDataType;
 class ZuFCurve;
+class ZuFCurveKey;
 class ZuFCurveNode;
 class ZuProperty;
+struct ZuFCurveNodeState;
 
 // The names, data type and property of a channel, shared by a node, its
 // copies and its layer nodes; freed when the last of them lets go.
@@ -313,7 +315,103 @@ public:
     void KeyLayerCandidates(int* hint, int layerId, const char* mask, int interpolation, int tangentMode,
                             bool tangentBreak, bool replaceType, ZuTime time, double tolerance);
     int KeyCountOfChildInLayers(int index) const;
+
+    // --- Key queries and bulk operations over the tree -----------------------
+    // Masks select curves by position: a node tests its own curve against
+    // mask[0] and hands mask + i to child i, so a child's own curve is tested
+    // against its parent's mask[i]; a 0 skips that curve, or that child and
+    // everything below it. The caller gives a character for every position
+    // the tree reaches; a null mask selects every curve. With layers, each
+    // node's following layers take part with the node's mask.
+
+    // Own curve, children without layers, and with layers the next layer's
+    // count with layers.
     int KeyGetCount(bool withLayers) const;
+    // Over the curves of the tree, no layers: curves, keys, and the smallest
+    // and largest key count (2147483647 and -2147483648 without curves).
+    void KeyCountStatistics(int* curves, int* keys, int* minimum, int* maximum) const;
+    // Sums of the curves' stamps; the key stamp includes every layer.
+    int GetUpdateStamp() const;
+    int GetKeyUpdateStamp() const;
+    bool AllLeavesHaveCurves() const;
+    // Some curve holds evenly spaced keys at most the period apart and a
+    // cubic auto key with both auto parameters 0 after its first key.
+    bool HasSampledZeroAutoCurve(ZuTime period) const;
+
+    // Lowers first and raises last to the key times of every curve and layer;
+    // false, nothing changed, without keys.
+    bool GetKeyInterval(ZuTime* first, ZuTime* last) const;
+    // Widens start and stop by the key interval; false, nothing changed,
+    // without keys.
+    bool GetAnimationInterval(ZuTime* start, ZuTime* stop) const;
+    // (infinite, minus infinite) without keys.
+    void GetKeyIntervalOnly(ZuTime* first, ZuTime* last) const;
+    // The earliest first key (the latest last key) of the masked curves; a
+    // key already in *key takes part and stays on ties.
+    void FindFirstKey(ZuFCurveKey** key, const char* mask, bool withLayers) const;
+    void FindLastKey(ZuFCurveKey** key, const char* mask, bool withLayers) const;
+    // Minus infinite, respectively infinite, without keys.
+    ZuTime* GetFirstKeyTime(ZuTime* out, const char* mask, bool withLayers) const;
+    ZuTime* GetLastKeyTime(ZuTime* out, const char* mask, bool withLayers) const;
+    // The latest key time strictly before the time (the earliest strictly
+    // after it) over the masked curves; the time itself when there is none.
+    ZuTime* KeyFindPrevious(ZuTime* out, ZuTime time, const char* mask) const;
+    ZuTime* KeyFindNext(ZuTime* out, ZuTime time, const char* mask, bool withLayers) const;
+    // 2 when every masked curve has a key at the time (within the tolerance,
+    // in fractions of a key interval; 0 asks for an exact hit) whose value
+    // lies in [minimum, maximum], also when no curve is masked; 1 when some
+    // do; 0 when none do. No layers.
+    int IsKey(ZuTime time, int* hint, const char* mask, double tolerance, double minimum, double maximum) const;
+
+    // The masked curves with a key at the time (as IsKey finds it) lose it;
+    // the caches above are reset. True when a key went.
+    bool KeyRemoveAt(ZuTime time, const char* mask, double tolerance);
+    // Keys strictly between the times, on every curve of the tree.
+    void KeyRemoveBetween(ZuTime start, ZuTime stop);
+    // One value per curve in value order, each a cubic key with flat auto
+    // tangents at the time (replacing a key there); returns the end of the
+    // values used.
+    const double* KeyAddAt(ZuTime time, const double* values);
+    // Appends one key per curve after its last key. With closestEuler, a
+    // rotation node of three component curves first moves its three angles
+    // to the equivalent triple nearest the tree at its previous key.
+    const double* KeyAppendValues(ZuTime time, const double* values, bool closestEuler);
+    // On a node without own curve and with three children only: in moved to
+    // the equivalent Euler triple nearest the curves at the latest key before
+    // the time (or at the time without one). out is not written otherwise.
+    void ClosestToPreviousKey(double out[3], const double in[3], ZuTime time) const;
+    // The curves' default values in value order; return the end.
+    double* GetDefaultValues(double* out) const;
+    const double* SetDefaultValues(const double* values);
+    // The own curve's colour; null without curve.
+    const float* GetColor() const;
+    void SetColor(const float* color);
+    // The own curve's settings; false without one, or when respectLock is set
+    // and the node is locked.
+    bool SetPreExtrapolation(int type, bool respectLock);
+    bool SetPreExtrapolationCount(int count, bool respectLock);
+    bool SetPostExtrapolation(int type, bool respectLock);
+    bool SetPostExtrapolationCount(int count, bool respectLock);
+    // The keys of [start, stop] from the source tree, by this node's layer
+    // type: Euler channels with whole-turn offsets that keep the angles
+    // continuous at both ends, quaternion channels scaled to this tree's
+    // lengths at the ends, other trees curve by curve. Rotation and
+    // quaternion channels without their component curves on both sides go
+    // curve by curve. keepSpan and fillWhenEmpty go to the curves.
+    void ReplaceSpan(const ZuFCurveNode& source, ZuTime start, ZuTime stop, bool keepSpan, bool fillWhenEmpty);
+    // Whole-turn offsets (multiples of 360) that bring the angles next to the
+    // reference; true when they use the alternative Euler form (x + 180,
+    // 180 - y, z + 180), whose offsets each hold the extra 180.
+    bool EulerTurnOffsets(double out[3], const double angles[3], const double reference[3]) const;
+
+    // --- Snapshot ----------------------------------------------------------------
+    // Candidate and cache state of this node and every following layer,
+    // with the curves' candidates and default values, into the record chain.
+    // False when memory ran short (the record then holds what was saved).
+    bool SaveState(ZuFCurveNodeState* record) const;
+    // Back from the record chain, as far as both chains go. With removeLayers
+    // a base node first drops the following layers the record does not hold.
+    void RestoreState(const ZuFCurveNodeState* record, bool removeLayers);
 
     // --- File form -----------------------------------------------------------------
     // "Channel" blocks: the node's names, time warp id, curve, children,
@@ -368,6 +466,12 @@ private:
     void KeyCurveCandidates(int* hint, const char* mask, int interpolation, int tangentMode, bool tangentBreak,
                             bool replaceType, ZuTime time, double tolerance);
     void ClosestToLayer(double* values, ZuTime time, const ZuFCurveNode* layer) const;
+
+    // Key query and span helpers.
+    bool SetCurveSetting(void (ZuFCurve::*setter)(int), int value, bool respectLock);
+    bool ComponentCurves(ZuFCurve** curves, int count) const;
+    void ReplaceEulerSpan(ZuFCurve* const own[3], ZuFCurve* const source[3], ZuTime start, ZuTime stop,
+                          bool keepSpan, bool fillWhenEmpty);
 
     bool mQuaternionInterpolation;
     ZuFCurveNodeNameRecord* mNameRecord;

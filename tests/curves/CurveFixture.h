@@ -38,6 +38,22 @@ inline void Fill(ZuFCurve& curve, std::initializer_list<Point> points, int inter
     }
 }
 
+inline std::vector<double> KeySeconds(const ZuFCurve& curve)
+{
+    std::vector<double> seconds;
+    for (int k = 0; k < curve.KeyGetCount(); ++k)
+        seconds.push_back(curve.KeyGetTime(k).ToSeconds());
+    return seconds;
+}
+
+inline std::vector<float> KeyValues(const ZuFCurve& curve)
+{
+    std::vector<float> values;
+    for (int k = 0; k < curve.KeyGetCount(); ++k)
+        values.push_back(curve.KeyGetValue(k));
+    return values;
+}
+
 // Sets a TCB key in place.
 inline void MakeTCB(ZuFCurve& curve, int k, float tension, float continuity, float bias)
 {

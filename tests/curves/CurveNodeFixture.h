@@ -37,6 +37,17 @@ inline ZuFCurveNode* Leaf(const char* name, std::initializer_list<Point> keys = 
     return node;
 }
 
+// A rotation channel whose X, Y, Z curves hold linear keys.
+inline NodePtr Rotation(std::initializer_list<Point> x, std::initializer_list<Point> y, std::initializer_list<Point> z)
+{
+    NodePtr r = Channel("Lcl Rotation", "R");
+    r->EnsureCurves();
+    Fill(*r->Get(0)->GetFCurve(), x, Key::eInterpolationLinear);
+    Fill(*r->Get(1)->GetFCurve(), y, Key::eInterpolationLinear);
+    Fill(*r->Get(2)->GetFCurve(), z, Key::eInterpolationLinear);
+    return r;
+}
+
 // Constant component values, one curve per child.
 inline void SetDefaults(ZuFCurveNode& node, std::initializer_list<double> values)
 {

@@ -24,15 +24,6 @@ void FillValues(ZuFCurve& curve, const std::vector<float>& values, int interpola
                      Key::kDefaultWeightValue, Key::kDefaultWeightValue, 0.0f, 0.0f);
 }
 
-// The seconds of the keys that remain.
-std::vector<double> KeyTimes(const ZuFCurve& curve)
-{
-    std::vector<double> times;
-    for (int k = 0; k < curve.KeyGetCount(); ++k)
-        times.push_back(curve.KeyGetTime(k).ToSeconds());
-    return times;
-}
-
 TEST(ZuFCurveFilterConstantKeyReducerTest, DefaultsAndReset)
 {
     Reducer reducer;
@@ -97,7 +88,7 @@ TEST(ZuFCurveFilterConstantKeyReducerTest, WindowsKeepTheKeysNearChanges)
         ZuFCurve curve;
         FillValues(curve, c.values, c.interpolation);
         EXPECT_TRUE(reducer.Apply(curve)) << c.what;
-        EXPECT_EQ(KeyTimes(curve), c.remaining) << c.what;
+        EXPECT_EQ(KeySeconds(curve), c.remaining) << c.what;
     }
 }
 
@@ -110,7 +101,7 @@ TEST(ZuFCurveFilterConstantKeyReducerTest, WholeConstantCurveEmptiesOrKeepsItsFi
         FillValues(curve, std::vector<float>(10, 1.0f), Key::eInterpolationCubic);
         curve.SetDefaultValue(-4.0f);
         EXPECT_TRUE(reducer.Apply(curve));
-        EXPECT_EQ(KeyTimes(curve), keepOne ? std::vector<double>{0} : std::vector<double>{}) << keepOne;
+        EXPECT_EQ(KeySeconds(curve), keepOne ? std::vector<double>{0} : std::vector<double>{}) << keepOne;
         EXPECT_EQ(curve.GetValue(), keepOne ? -4.0f : 1.0f) << keepOne;
     }
 }
@@ -140,7 +131,7 @@ TEST(ZuFCurveFilterConstantKeyReducerTest, NonFlatCubicKeyHoldsItsNeighbours)
             curve.KeySetRightTangentWeighted(5, true);
         ASSERT_FALSE(curve.KeyIsFlat(5));
         reducer.Apply(curve);
-        EXPECT_EQ(KeyTimes(curve), (std::vector<double>{3, 4, 5, 6, 7})) << c.tangentMode;
+        EXPECT_EQ(KeySeconds(curve), (std::vector<double>{3, 4, 5, 6, 7})) << c.tangentMode;
     }
 }
 
@@ -170,7 +161,7 @@ TEST(ZuFCurveFilterConstantKeyReducerTest, SpanLimitsTheWindows)
         ZuFCurve curve;
         FillValues(curve, c.values, c.interpolation);
         EXPECT_TRUE(reducer.Apply(curve));
-        EXPECT_EQ(KeyTimes(curve), c.remaining) << c.start << " " << c.stop;
+        EXPECT_EQ(KeySeconds(curve), c.remaining) << c.start << " " << c.stop;
         EXPECT_EQ(curve.GetValue(), c.defaultValue);
     }
     Reducer reducer;
@@ -180,7 +171,7 @@ TEST(ZuFCurveFilterConstantKeyReducerTest, SpanLimitsTheWindows)
     FillValues(curve, {0, 1, 2, 3}, Key::eInterpolationCubic);
     curve.KeySetTangentMode(3, Key::eTangentUser);
     reducer.Apply(curve);
-    EXPECT_EQ(KeyTimes(curve), (std::vector<double>{0, 1, 2, 3}));
+    EXPECT_EQ(KeySeconds(curve), (std::vector<double>{0, 1, 2, 3}));
 }
 
 TEST(ZuFCurveFilterConstantKeyReducerTest, PrecisionFollowsTheChannelKind)

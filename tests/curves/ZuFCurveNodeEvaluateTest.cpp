@@ -50,17 +50,6 @@ void ExpectNear(const Vec3& a, const Vec3& b, double tolerance = 1e-9)
 
 const Vec3 kProbes[] = {{{1, 0, 0}}, {{0, 1, 0}}, {{0.3, -0.5, 0.8}}};
 
-// A rotation channel whose X, Y, Z curves hold the given keys.
-NodePtr Rotation(std::initializer_list<Point> x, std::initializer_list<Point> y, std::initializer_list<Point> z)
-{
-    NodePtr r = Channel("Lcl Rotation", "R");
-    r->EnsureCurves();
-    Fill(*r->Get(0)->GetFCurve(), x, Key::eInterpolationLinear);
-    Fill(*r->Get(1)->GetFCurve(), y, Key::eInterpolationLinear);
-    Fill(*r->Get(2)->GetFCurve(), z, Key::eInterpolationLinear);
-    return r;
-}
-
 TEST(ZuFCurveNodeEvaluateTest, TransformValuesFollowTheChildOrder)
 {
     NodePtr root = Transform();
