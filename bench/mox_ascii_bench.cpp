@@ -1,21 +1,31 @@
-// Reading an ascii field file of about 30 MB (2000 nested blocks, each with
-// a few named fields and a wrapped array of 1000 doubles) against a plain
-// parse of the same bytes, both timed in the same iterations with the file in
-// the page cache (warm):
+// Reading ascii field files against a plain pass over the same bytes, both
+// timed in the same iterations with the file in the page cache (warm).
+//
+// BM_AsciiFieldFileReadRatio: about 30 MB, 2000 blocks side by side, each
+// with a few named fields and a wrapped array of 1000 doubles.
 // - baseline: the file read in 4 MiB chunks through a bottom ZuChainedFile,
 //   every number in it converted with std::from_chars;
 // - ours: ZuMox opens the file and its section, enters every block, finds its
 //   fields and reads every value as a double.
+//
+// BM_AsciiDeepNestingReadRatio: 190 "Channel" blocks nested in each other,
+// each with 100 "Default" fields before its nested block (about 240 MB, the
+// writer's indentation and wrapping growing with the depth). Each block's
+// list passes over the blocks nested in it, so this measures that nested
+// bytes are not scanned again at every level.
+// - baseline: the file read in 4 MiB chunks, its line feeds counted;
+// - ours: ZuMox opens the file and its section and enters every block,
+//   counting the fields of each.
+//
 // Counters: ours_MBps and ratio = ours time / baseline time.
 
 #include "FieldFileBench.h"
-#include "base/ZuChainedFile.h"
 #include "io/ZuMox.h"
 
 #include <benchmark/benchmark.h>
 
 #include <charconv>
-#include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,74 +78,116 @@ double ParseNumbers(const char* p, const char* end, double* sum)
     return last;
 }
 
-using Clock = std::chrono::steady_clock;
-
 void BM_AsciiFieldFileReadRatio(benchmark::State& state)
 {
     BenchFieldFile& file = File();
-    if (file.size == 0) {
-        state.SkipWithError("no file");
-        return;
-    }
-    std::vector<char> chunk(kChunk + 1);
+    std::vector<char> chunk(kChunk);
     std::vector<double> values(kValues);
-    Clock::duration ours{}, plain{};
-    for (auto _ : state) {
-        Clock::time_point t0 = Clock::now();
-        {
-            ZuChainedFile bottom(0, nullptr, 0, true);
-            if (!bottom.Open(file.path.c_str(), "rb")) {
-                state.SkipWithError("open failed");
-                return;
-            }
-            // Numbers cut at a chunk's end are parsed in two pieces: close enough for a baseline.
-            double sum = 0;
-            for (int n; (n = bottom.Read(chunk.data(), kChunk)) > 0;)
-                ParseNumbers(chunk.data(), chunk.data() + n, &sum);
-            benchmark::DoNotOptimize(sum);
-            bottom.Close();
-        }
-        Clock::time_point t1 = Clock::now();
+    auto plain = [&]() -> std::string {
+        // Numbers cut at a chunk's end are parsed in two pieces: close enough for a baseline.
+        double sum = 0;
+        bool read = ReadInChunks(file.path, chunk,
+                                 [&sum](const char* data, int count) { ParseNumbers(data, data + count, &sum); });
+        benchmark::DoNotOptimize(sum);
+        return read ? "" : "open failed";
+    };
+    auto ours = [&]() -> std::string {
+        ZuMox mox;
+        if (!mox.FileOpen(file.path.c_str(), false, true, nullptr))
+            return mox.GetErrorText();
         double sum = 0;
         int blocks = 0;
-        {
-            ZuMox mox;
-            if (!mox.FileOpen(file.path.c_str(), false, true, nullptr)) {
-                state.SkipWithError(mox.GetErrorText());
-                return;
-            }
-            while (mox.FindField("Model")) {
-                if (mox.EnterFieldBlock()) {
-                    sum += mox.ReadFieldInt("Version", 0);
-                    double translation[3];
-                    mox.ReadFieldDoubleArray("Lcl Translation", translation, nullptr, 3);
-                    if (mox.FindField("Vertices")) {
-                        int count = mox.GetFieldValueCount();
-                        if (count > kValues)
-                            count = kValues;
-                        mox.ReadValueDoubles(values.data(), count);
-                        sum += values[count - 1] + translation[0];
-                        mox.EndReadField();
-                    }
-                    mox.LeaveFieldBlock();
+        while (mox.FindField("Model")) {
+            if (mox.EnterFieldBlock()) {
+                sum += mox.ReadFieldInt("Version", 0);
+                double translation[3];
+                mox.ReadFieldDoubleArray("Lcl Translation", translation, nullptr, 3);
+                if (mox.FindField("Vertices")) {
+                    int count = mox.GetFieldValueCount();
+                    if (count > kValues)
+                        count = kValues;
+                    mox.ReadValueDoubles(values.data(), count);
+                    sum += values[count - 1] + translation[0];
+                    mox.EndReadField();
                 }
-                mox.EndReadField();
-                ++blocks;
+                mox.LeaveFieldBlock();
             }
-            mox.FileClose();
+            mox.EndReadField();
+            ++blocks;
         }
+        mox.FileClose();
         benchmark::DoNotOptimize(sum);
-        Clock::time_point t2 = Clock::now();
-        if (blocks != kBlocks) {
-            state.SkipWithError("blocks missing");
-            return;
-        }
-        plain += t1 - t0;
-        ours += t2 - t1;
-    }
-    ReportRatio(state, ours, plain, file.size);
+        return blocks == kBlocks ? "" : "blocks missing";
+    };
+    RunAgainstBaseline(state, file, plain, ours);
 }
 
 BENCHMARK(BM_AsciiFieldFileReadRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+constexpr int kDepth = 190;
+constexpr int kDefaults = 100;
+
+BenchFieldFile& DeepFile()
+{
+    static BenchFieldFile file("deep.mox", false, [](ZuMox& mox) {
+        for (int d = 0; d < kDepth; ++d) {
+            mox.BeginField("Channel");
+            mox.WriteValueString("n");
+            mox.OpenFieldBlock();
+            for (int p = 0; p < kDefaults; ++p) {
+                mox.BeginField("Default");
+                mox.WriteValueDouble(p);
+                mox.EndField();
+            }
+        }
+        for (int d = 0; d < kDepth; ++d) {
+            mox.CloseFieldBlock();
+            mox.EndField();
+        }
+    });
+    return file;
+}
+
+// Blocks entered below the current one, every one holding all its fields.
+int EnterChannels(ZuMox& mox)
+{
+    int entered = 0;
+    while (mox.FindField("Channel")) {
+        if (mox.EnterFieldBlock()) {
+            if (mox.GetFieldInstanceCount("Default") == kDefaults)
+                entered += 1 + EnterChannels(mox);
+            mox.LeaveFieldBlock();
+        }
+        mox.EndReadField();
+    }
+    return entered;
+}
+
+void BM_AsciiDeepNestingReadRatio(benchmark::State& state)
+{
+    BenchFieldFile& file = DeepFile();
+    std::vector<char> chunk(kChunk);
+    auto plain = [&]() -> std::string {
+        long lines = 0;
+        bool read = ReadInChunks(file.path, chunk, [&lines](const char* data, int count) {
+            for (const char* end = data + count;
+                 (data = static_cast<const char*>(std::memchr(data, '\n', std::size_t(end - data)))); ++data)
+                ++lines;
+        });
+        benchmark::DoNotOptimize(lines);
+        return read ? "" : "open failed";
+    };
+    auto ours = [&]() -> std::string {
+        ZuMox mox;
+        if (!mox.FileOpen(file.path.c_str(), false, true, nullptr))
+            return mox.GetErrorText();
+        int entered = EnterChannels(mox);
+        mox.FileClose();
+        return entered == kDepth ? "" : "blocks missing";
+    };
+    RunAgainstBaseline(state, file, plain, ours);
+}
+
+BENCHMARK(BM_AsciiDeepNestingReadRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -7,12 +7,11 @@
 // Counters: ours_MBps (target: at least 1000) and ratio = ours time / baseline time.
 
 #include "FieldFileBench.h"
-#include "base/ZuChainedFile.h"
 #include "io/ZuMox.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,62 +37,37 @@ BenchFieldFile& File()
     return file;
 }
 
-using Clock = std::chrono::steady_clock;
-
 void BM_FieldFileReadRatio(benchmark::State& state)
 {
     BenchFieldFile& file = File();
-    if (file.size == 0) {
-        state.SkipWithError("no file");
-        return;
-    }
     std::vector<char> chunk(kChunk);
     std::vector<double> values(kValues);
-    Clock::duration ours{}, plain{};
-    for (auto _ : state) {
-        Clock::time_point t0 = Clock::now();
-        {
-            ZuChainedFile bottom(0, nullptr, 0, true);
-            if (!bottom.Open(file.path.c_str(), "rb")) {
-                state.SkipWithError("open failed");
-                return;
-            }
-            std::int64_t total = 0;
-            for (int n; (n = bottom.Read(chunk.data(), kChunk)) > 0;)
-                total += n;
-            benchmark::DoNotOptimize(total);
-            bottom.Close();
-        }
-        Clock::time_point t1 = Clock::now();
+    auto plain = [&]() -> std::string {
+        std::int64_t total = 0;
+        bool read = ReadInChunks(file.path, chunk, [&total](const char*, int count) { total += count; });
+        benchmark::DoNotOptimize(total);
+        return read ? "" : "open failed";
+    };
+    auto ours = [&]() -> std::string {
+        ZuMox mox;
+        if (!mox.FileOpen(file.path.c_str(), false, true, nullptr))
+            return mox.GetErrorText();
         double sum = 0;
         int arrays = 0;
-        {
-            ZuMox mox;
-            if (!mox.FileOpen(file.path.c_str(), false, true, nullptr)) {
-                state.SkipWithError(mox.GetErrorText());
-                return;
-            }
-            while (mox.FindField("Array")) {
-                int count = mox.GetFieldValueCount();
-                if (count > kValues)
-                    count = kValues;
-                mox.ReadValueDoubles(values.data(), count);
-                sum += values[count - 1];
-                mox.EndReadField();
-                ++arrays;
-            }
-            mox.FileClose();
+        while (mox.FindField("Array")) {
+            int count = mox.GetFieldValueCount();
+            if (count > kValues)
+                count = kValues;
+            mox.ReadValueDoubles(values.data(), count);
+            sum += values[count - 1];
+            mox.EndReadField();
+            ++arrays;
         }
+        mox.FileClose();
         benchmark::DoNotOptimize(sum);
-        Clock::time_point t2 = Clock::now();
-        if (arrays != kArrays) {
-            state.SkipWithError("arrays missing");
-            return;
-        }
-        plain += t1 - t0;
-        ours += t2 - t1;
-    }
-    ReportRatio(state, ours, plain, file.size);
+        return arrays == kArrays ? "" : "arrays missing";
+    };
+    RunAgainstBaseline(state, file, plain, ours);
 }
 
 BENCHMARK(BM_FieldFileReadRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);

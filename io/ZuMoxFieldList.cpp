@@ -607,6 +607,12 @@ ZuMoxFieldList::ZuMoxFieldList(ZuChainedFile* stream, std::int64_t startOffset, 
       m_braceDepth(0),
       m_blockFinished(false),
       m_outOfMemory(false),
+      m_refused(false),
+      m_resumeAt(-1),
+      m_deepFrom(0),
+      m_recordable(0),
+      m_blockEnds(nullptr),
+      m_ownsBlockEnds(false),
       m_child(nullptr),
       m_parent(nullptr),
       m_depth(0),
@@ -644,6 +650,7 @@ void ZuMoxFieldList::Clear()
     m_textLength = 0;
     m_current = 0;
     FreeEntries();
+    FreeBlockEnds();
 }
 
 ZuMoxFieldEntry* ZuMoxFieldList::FindBuilt(const char* name) const
@@ -756,6 +763,7 @@ ZuMoxFieldList* ZuMoxFieldList::CreateChild(std::int64_t offset, std::int64_t li
     if (m_child) {
         m_child->m_parent = this;
         m_child->m_depth = m_depth + 1;
+        m_child->m_blockEnds = m_blockEnds;
     }
     return m_child;
 }

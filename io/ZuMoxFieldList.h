@@ -227,6 +227,14 @@ public:
     int Rewind();
     void Clear();
 
+    // For tests: limits of the ascii block-end tables made from now on (one
+    // per field file, see BlockEnds): the memory a table keeps for ends (by
+    // default the bytes of the block it is made for), and the bytes the lists
+    // sharing it may scan inside blocks nested two deep in their own before a
+    // parse fails (by default 64 times those bytes and 1 MiB). A negative
+    // value restores the default.
+    static void SetAsciiLimits(std::int64_t blockEndBytes, std::int64_t nestedScanBytes);
+
     std::int64_t GetStartOffset() const { return m_startOffset; }
     // Binary, after a successful parse: the position right after the null
     // record that ends the block.
@@ -266,8 +274,9 @@ private:
     bool ScanAscii(Sink& sink);
     // The next line that holds content, from its first character that is not
     // white space to its end (its line feed included); comment and empty
-    // lines are passed over. False at the end of the block.
-    bool FillBuffer(std::int64_t* begin, std::int64_t* end);
+    // lines are passed over. A resumed line is the rest of one after a block
+    // passed over at once: never a comment. False at the end of the block.
+    bool FillBuffer(std::int64_t* begin, std::int64_t* end, bool resumed);
     // Moves the unread text to the front of the buffer, grows a buffer that
     // is full, and reads on; false when nothing more can be read.
     bool ReadMore();
@@ -275,6 +284,24 @@ private:
     bool ScanLine(std::int64_t begin, std::int64_t end, Sink& sink);
     template <class Sink>
     bool ScanTokens(std::int64_t begin, std::int64_t end, Sink& sink);
+
+    // Every ascii list nested in a block is parsed when a reader enters it,
+    // and passes over its own nested blocks by their braces. So that the
+    // bytes of a deep file are not scanned once per enclosing list, the lists
+    // of one field file share where each block that holds a nested one ends,
+    // as found by the first scan that passed over it, and the number of bytes
+    // they may still scan inside blocks nested two deep in their own.
+    struct BlockEnds;
+    bool CreateBlockEnds();
+    void FreeBlockEnds();
+    // The brace at start - 1 opens a block one deeper; the one at end - 1 closes one.
+    void OpenBlock(std::int64_t start);
+    bool CloseBlock(std::int64_t end);
+    // Counts the bytes inside blocks nested two deep up to there; false once
+    // the budget is spent.
+    bool ChargeDeep(std::int64_t upTo);
+    // Goes on reading at a later position of the block.
+    bool MoveTo(std::int64_t position);
 
     int m_current;
     ZuNameMap m_entries;
@@ -294,6 +321,12 @@ private:
     std::int64_t m_braceDepth;     // ascii: blocks opened and not closed since the list's start
     bool m_blockFinished;          // ascii: the block's closing brace was met
     bool m_outOfMemory;            // ascii: a line could not be held
+    bool m_refused;                // ascii: the scan spent the budget of nested bytes
+    std::int64_t m_resumeAt;       // ascii: where the scan goes on after a block passed over at once, or -1
+    std::int64_t m_deepFrom;       // ascii: the first byte not yet counted inside a block nested two deep
+    int m_recordable;              // ascii: braces at depths below this can be entered: their ends are kept
+    BlockEnds* m_blockEnds;        // ascii: shared with the lists this one creates
+    bool m_ownsBlockEnds;
     ZuMoxFieldList* m_child;
     ZuMoxFieldList* m_parent;
     int m_depth;

@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 
 #include "base/ZuChainedFile.h"
 #include "base/ZuHeap.h"
 #include "base/ZuString.h"
 #include "io/ZuMoxFieldList.h"
+#include "io/ZuMoxFormat.h"
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -13,6 +15,13 @@ namespace {
 
 // The first buffer of an ascii list; it grows only for longer lines.
 constexpr std::int64_t AsciiBufferSize = 4096;
+
+// Bytes scanned inside blocks nested two deep between two looks at the budget.
+constexpr std::int64_t NestedCheckStep = 65536;
+
+// The test hooks' limits; negative for the defaults.
+std::int64_t s_blockEndBytes = -1;
+std::int64_t s_nestedScanBytes = -1;
 
 // What each character is to the tokens and the line scan. White space is
 // the C locale's, whatever the locale of the process.
@@ -58,6 +67,20 @@ bool IsWhite(char c)
 bool IsLineEnd(char c)
 {
     return (ClassOf(c) & LineEnd) != 0;
+}
+
+// The first character from begin on that is not white space, or end.
+// Indentation grows with the depth and wrapped values continue after long
+// runs of blanks: those go eight at a time.
+std::int64_t SkipWhite(const char* text, std::int64_t begin, std::int64_t end)
+{
+    constexpr std::uint64_t blanks = 0x2020202020202020u;
+    std::uint64_t word;
+    while (end - begin >= 8 && (std::memcpy(&word, text + begin, 8), word == blanks))
+        begin += 8;
+    while (begin < end && IsWhite(text[begin]))
+        ++begin;
+    return begin;
 }
 
 // Fills the entries of a list.
@@ -131,6 +154,162 @@ private:
 };
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Block ends
+
+// Whether a brace is a brace, and where the one that matches it lies, depend
+// only on the bytes after it: its own line from the brace on (where quotes
+// are counted from the brace, which stands outside a text) and the lines
+// after it. So the end one scan found holds for every later scan that meets
+// the same brace. Ends are kept only for blocks that hold a nested block (a
+// block without one costs as little to scan as to look up) and that can be
+// entered, so the scan's open blocks fit a table of the nesting limit.
+struct ZuMoxFieldList::BlockEnds
+{
+    struct End
+    {
+        std::int64_t start;  // after the opening brace
+        std::int64_t end;    // after the closing brace; -1 while unknown
+    };
+    // Ordered by start: blocks are added as their first nested block opens,
+    // which is the order of their starts within one scan.
+    End* ends = nullptr;
+    int count = 0;
+    int capacity = 0;
+    int maxCount = 0;
+    // The block end all lists of the field file share; a list with another
+    // one reads without the table.
+    std::int64_t limit = 0;
+    std::int64_t nestedLeft = 0;
+    // The blocks the running scan holds open, by depth: where each starts and
+    // its place in ends (-1 while it holds no nested block, -2 when not kept).
+    struct Open
+    {
+        std::int64_t start;
+        int slot;
+    };
+    Open open[ZuMoxMaxNestingLevels];
+
+    ~BlockEnds() { ZuHeapFree(ends); }
+
+    std::int64_t Find(std::int64_t start) const
+    {
+        const End* found = std::lower_bound(ends, ends + count, start,
+                                            [](const End& end, std::int64_t value) { return end.start < value; });
+        return found != ends + count && found->start == start ? found->end : -1;
+    }
+
+    int Add(std::int64_t start)
+    {
+        // Blocks a later scan passes over inside one already read are known or not kept.
+        if (count > 0 && ends[count - 1].start >= start)
+            return -2;
+        if (count == capacity) {
+            if (capacity >= maxCount)
+                return -2;
+            int grown = capacity > maxCount / 2 ? maxCount : std::max(capacity * 2, std::min(64, maxCount));
+            End* larger = static_cast<End*>(ZuHeapRealloc(ends, sizeof(End) * static_cast<std::size_t>(grown)));
+            if (!larger) {
+                // Reading goes on as it would without the table.
+                maxCount = capacity;
+                return -2;
+            }
+            ends = larger;
+            capacity = grown;
+        }
+        ends[count] = End{start, -1};
+        return count++;
+    }
+};
+
+void ZuMoxFieldList::SetAsciiLimits(std::int64_t blockEndBytes, std::int64_t nestedScanBytes)
+{
+    s_blockEndBytes = blockEndBytes;
+    s_nestedScanBytes = nestedScanBytes;
+}
+
+bool ZuMoxFieldList::CreateBlockEnds()
+{
+    BlockEnds* shared = new (std::nothrow) BlockEnds;
+    if (!shared)
+        return false;
+    std::int64_t size = std::max<std::int64_t>(m_limit - m_startOffset, 0);
+    std::int64_t memory = s_blockEndBytes >= 0 ? s_blockEndBytes : size;
+    shared->maxCount = static_cast<int>(std::min<std::int64_t>(memory / std::int64_t(sizeof(BlockEnds::End)), INT_MAX));
+    // With the table the nested bytes are scanned about once, by the first
+    // scan. The budget ends what a file that defeats the table (or fills it)
+    // makes the lists scan again, far above what a file scanned through once
+    // per level of a few dozen levels needs.
+    constexpr std::int64_t slack = std::int64_t(1) << 20;
+    shared->nestedLeft = s_nestedScanBytes >= 0         ? s_nestedScanBytes
+                         : size > (INT64_MAX - slack) / 64 ? INT64_MAX
+                                                           : 64 * size + slack;
+    shared->limit = m_limit;
+    m_blockEnds = shared;
+    m_ownsBlockEnds = true;
+    return true;
+}
+
+void ZuMoxFieldList::FreeBlockEnds()
+{
+    if (!m_ownsBlockEnds)
+        return;
+    delete m_blockEnds;
+    m_blockEnds = nullptr;
+    m_ownsBlockEnds = false;
+}
+
+void ZuMoxFieldList::OpenBlock(std::int64_t start)
+{
+    std::int64_t depth = m_braceDepth++;
+    if (depth >= 1 && depth - 1 < m_recordable) {
+        BlockEnds::Open& outer = m_blockEnds->open[depth - 1];
+        if (outer.slot == -1)
+            outer.slot = m_blockEnds->Add(outer.start);
+    }
+    if (depth < m_recordable)
+        m_blockEnds->open[depth] = BlockEnds::Open{start, -1};
+    if (m_braceDepth == 2)
+        m_deepFrom = start - 1;
+}
+
+bool ZuMoxFieldList::CloseBlock(std::int64_t end)
+{
+    std::int64_t depth = --m_braceDepth;
+    if (depth < 0)
+        return true;
+    if (depth < m_recordable && m_blockEnds->open[depth].slot >= 0)
+        m_blockEnds->ends[m_blockEnds->open[depth].slot].end = end;
+    return depth != 1 || ChargeDeep(end - 1);
+}
+
+bool ZuMoxFieldList::ChargeDeep(std::int64_t upTo)
+{
+    std::int64_t bytes = upTo - m_deepFrom;
+    m_deepFrom = upTo;
+    if (bytes <= 0)
+        return true;
+    if (bytes > m_blockEnds->nestedLeft) {
+        m_blockEnds->nestedLeft = 0;
+        m_refused = true;
+        return false;
+    }
+    m_blockEnds->nestedLeft -= bytes;
+    return true;
+}
+
+bool ZuMoxFieldList::MoveTo(std::int64_t position)
+{
+    if (position <= m_textOffset + m_textLength) {
+        m_parsePosition = position - m_textOffset;
+        return true;
+    }
+    m_textOffset = position;
+    m_textLength = 0;
+    m_parsePosition = 0;
+    return m_stream->SetPosition(position) == 0;
+}
 
 // ---------------------------------------------------------------------------
 // Tokens
@@ -247,7 +426,7 @@ bool ZuMoxFieldList::ReadMore()
     return true;
 }
 
-bool ZuMoxFieldList::FillBuffer(std::int64_t* begin, std::int64_t* end)
+bool ZuMoxFieldList::FillBuffer(std::int64_t* begin, std::int64_t* end, bool resumed)
 {
     while (!m_blockFinished && !m_outOfMemory) {
         // The line runs to its line feed, or to the end of the block's bytes.
@@ -265,10 +444,14 @@ bool ZuMoxFieldList::FillBuffer(std::int64_t* begin, std::int64_t* end)
         if (lineBegin == lineEnd || m_outOfMemory)
             return false;
         m_parsePosition = lineEnd;
-        while (lineBegin < lineEnd && IsWhite(m_data[lineBegin]))
-            ++lineBegin;
-        if (lineBegin == lineEnd || m_data[lineBegin] == ';')
+        lineBegin = SkipWhite(m_data, lineBegin, lineEnd);
+        bool comment = !resumed && lineBegin < lineEnd && m_data[lineBegin] == ';';
+        resumed = false;
+        if (lineBegin == lineEnd || comment) {
+            if (m_braceDepth >= 2 && !ChargeDeep(m_textOffset + lineEnd))
+                return false;
             continue;
+        }
         *begin = lineBegin;
         *end = lineEnd;
         return true;
@@ -310,31 +493,59 @@ bool ZuMoxFieldList::ScanLine(std::int64_t begin, std::int64_t end, Sink& sink)
     std::int64_t quotes = 0;
     std::int64_t segment = begin;
     for (std::int64_t i = begin; i < end; ++i) {
-        char c = m_data[i];
-        if (!(ClassOf(c) & (Quote | Brace)))
+        // Inside blocks nested two deep the budget is looked at as the bytes
+        // go by, so that one long line cannot spend it unnoticed.
+        std::int64_t stop = m_braceDepth >= 2 ? std::min(end, i + NestedCheckStep) : end;
+        while (i < stop && !(ClassOf(m_data[i]) & (Quote | Brace)))
+            ++i;
+        if (i == stop) {
+            if (m_braceDepth >= 2 && !ChargeDeep(m_textOffset + i))
+                return false;
+            --i;  // the loop's step brings it back to stop
             continue;
+        }
+        char c = m_data[i];
         if (c == '"')
             ++quotes;
         if (c == '"' || quotes % 2 != 0)
             continue;
         if (c == '{') {
             // Only the list's own fields are read; nested blocks are passed over.
+            std::int64_t start = m_textOffset + i + 1;
             if (m_braceDepth == 0) {
                 if (!ScanTokens(segment, i, sink))
                     return false;
-                std::int64_t offset = m_textOffset + i + 1;
-                if (offset > m_startOffset && offset <= m_limit && !sink.Block(offset))
+                if (start > m_startOffset && start <= m_limit && !sink.Block(start))
                     return false;
+                std::int64_t after = m_blockEnds->limit == m_limit ? m_blockEnds->Find(start) : -1;
+                if (after > start && after <= m_limit) {
+                    // Read on after its closing brace, as a scan through it would
+                    // (quotes are even there).
+                    quotes = 0;
+                    if (after - m_textOffset > end) {
+                        m_resumeAt = after;
+                        return true;
+                    }
+                    segment = after - m_textOffset;
+                    i = segment - 1;
+                    continue;
+                }
             }
-            ++m_braceDepth;
-        } else if (--m_braceDepth < 0) {
-            // The brace that closes the list's own block.
-            m_blockFinished = true;
-            return true;
+            OpenBlock(start);
+        } else {
+            if (!CloseBlock(m_textOffset + i + 1))
+                return false;
+            if (m_braceDepth < 0) {
+                // The brace that closes the list's own block.
+                m_blockFinished = true;
+                return true;
+            }
         }
         // The text before a closing brace is dropped.
         segment = i + 1;
     }
+    if (m_braceDepth >= 2)
+        return ChargeDeep(m_textOffset + end);
     return m_braceDepth != 0 || ScanTokens(segment, end, sink);
 }
 
@@ -348,19 +559,40 @@ bool ZuMoxFieldList::ScanAscii(Sink& sink)
         m_ownsData = true;
         m_capacity = AsciiBufferSize;
     }
+    if (!m_blockEnds && !CreateBlockEnds())
+        return false;
     m_textOffset = m_startOffset;
     m_textLength = 0;
     m_parsePosition = 0;
     m_braceDepth = 0;
     m_blockFinished = false;
     m_outOfMemory = false;
+    m_refused = false;
+    m_resumeAt = -1;
+    // A list reads without the table when its limit is not the one the table was made for.
+    m_recordable = m_blockEnds->limit == m_limit ? std::max(ZuMoxMaxNestingLevels - 1 - m_depth, 0) : 0;
     if (m_startOffset < 0 || m_stream->SetPosition(m_startOffset) != 0)
         return true;
     std::int64_t begin, end;
-    while (FillBuffer(&begin, &end))
-        if (!ScanLine(begin, end, sink))
+    bool resumed = false;
+    bool stopped = false;
+    while (FillBuffer(&begin, &end, resumed)) {
+        if (!ScanLine(begin, end, sink)) {
+            stopped = true;
             break;
-    return !m_outOfMemory;
+        }
+        resumed = m_resumeAt >= 0;
+        if (resumed && !MoveTo(m_resumeAt))
+            break;
+        m_resumeAt = -1;
+    }
+    if (!stopped && !m_blockFinished && !m_outOfMemory && !m_refused && m_textOffset + m_textLength >= m_limit) {
+        // Blocks still open run to the end of the bytes.
+        for (std::int64_t depth = 0; depth < std::min<std::int64_t>(m_braceDepth, m_recordable); ++depth)
+            if (m_blockEnds->open[depth].slot >= 0)
+                m_blockEnds->ends[m_blockEnds->open[depth].slot].end = m_limit;
+    }
+    return !m_outOfMemory && !m_refused;
 }
 
 bool ZuMoxFieldList::ParseAscii()

@@ -8,13 +8,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "MoxFixture.h"
+#include "io/ZuMoxFieldList.h"
 #include "io/ZuMoxHeaderInfo.h"
 
 using moxsdk_2005_08_beta1::ZuMox;
+using moxsdk_2005_08_beta1::ZuMoxFieldList;
 using moxsdk_2005_08_beta1::ZuMoxHeaderInfo;
 using namespace moxtest;
 
@@ -465,6 +468,306 @@ TEST(ZuMoxAsciiLocale, NumbersIgnoreTheProcessLocale)
     EXPECT_EQ(f, 1.5f);
     EXPECT_EQ(d, -2.25e-5);
     EXPECT_EQ(i, -12);
+}
+
+// Nested ascii blocks: each list passes over its nested blocks by the ends
+// that earlier scans found, which must read exactly as scanning through them.
+
+// The limits of the ascii lists parsed while it lives.
+class AsciiLimits
+{
+public:
+    AsciiLimits(std::int64_t blockEndBytes, std::int64_t nestedScanBytes)
+    {
+        ZuMoxFieldList::SetAsciiLimits(blockEndBytes, nestedScanBytes);
+    }
+    ~AsciiLimits() { ZuMoxFieldList::SetAsciiLimits(-1, -1); }
+};
+
+constexpr std::int64_t s_unbounded = INT64_MAX;
+
+// The text dumped with the block ends kept, with none kept (every list scans
+// through its nested blocks) and with room for two only.
+struct ThreeReadings
+{
+    std::string kept, none, two;
+};
+
+ThreeReadings ReadThreeWays(const std::string& text)
+{
+    ThreeReadings out;
+    {
+        AsciiLimits limits(-1, s_unbounded);
+        out.kept = DumpText(text);
+    }
+    {
+        AsciiLimits limits(0, s_unbounded);
+        out.none = DumpText(text);
+    }
+    {
+        AsciiLimits limits(32, s_unbounded);
+        out.two = DumpText(text);
+    }
+    return out;
+}
+
+TEST(ZuMoxAsciiNesting, BlocksPassedOverReadAsScannedThrough)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        std::string fields;
+    } cases[] = {
+        {"tail after a closing brace on a later line",
+         "A: {\n  B: {\n    C: {\n      X: 1\n    }\n  } D: 2, \"}\"\n} E: 3\nF: 4\n", "A{B{C{X[1]}} D[2][}]} E[3] F[4]"},
+        {"block on one line with a tail", "A: {\n  B: { C: { D: 1 } } E: 2\n}\n", "A{B{C{}} E[2]}"},
+        {"blocks opened on one line, closed on the next", "A: { B: { C: { D: 1\n} } E: 2\n} F: 3\n",
+         "A{B{C{D[1]}} E[2]} F[3]"},
+        {"quotes holding braces", "A: {\n  B: \"{\" {\n    C: \"}}\" {\n      D: 1\n    }\n  } E: \"{\"\n}\n",
+         "A{B[{]{C[}}]{D[1]}} E[{]}"},
+        {"unterminated quote on the line of a closing brace",
+         "A: {\n  B: {\n    C: {\n    }\n  } E: \"{ open\n  F: 1\n}\nG: 2\n", "A{B{C{}} E[{ open] F[1]} G[2]"},
+        {"semicolon after a closing brace is no comment", "A: {\n  B: {\n    C: {\n    }\n  } ; not a comment\n}\n",
+         "A{B[;][not][a][comment]{C{}}}"},
+        {"comment after the brace a list starts at", "A: { ; {\n  B: {\n    C: {\n    }\n  }\n}\n}\nD: 1\n",
+         "A{B{C{}}} D[1]"},
+        {"unclosed blocks run to the end", "A: {\n  B: {\n    C: {\n      D: 1\n", "A{B{C{D[1]}}}"},
+        {"stray closing brace after a block", "A: {\n  B: {\n    C: {\n    }\n  }}\n  E: 1\n}\nF: 2\n",
+         "A{B{C{}}} E[1]"},
+        {"comment lines inside", "A: {\n; }\n  B: {\n  ; {\n    C: {\n    }\n  }\n  D: 1\n}\n", "A{B{C{}} D[1]}"},
+        {"crlf", "A: {\r\n  B: {\r\n    C: {\r\n    }\r\n  } D: 1\r\n}\r\nE: 2\r\n", "A{B{C{}} D[1]} E[2]"},
+        {"siblings, each with a nested block",
+         "A: {\n  B: 1 {\n    C: {\n    }\n  }\n  B: 2 {\n    C: {\n      D: 3\n    }\n  }\n}\n",
+         "A{B[1]{C{}} B[2]{C{D[3]}}}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThreeReadings read = ReadThreeWays(s_header + c.text);
+        EXPECT_EQ(read.kept, c.fields);
+        EXPECT_EQ(read.none, c.fields);
+        EXPECT_EQ(read.two, c.fields);
+    }
+}
+
+// Texts of nested fields with tails after braces, comments, quotes holding
+// braces, unterminated quotes, stray braces and mixed line ends.
+class NestedTextMaker
+{
+public:
+    explicit NestedTextMaker(unsigned seed) : m_random(seed) {}
+
+    std::string Make()
+    {
+        std::string text = s_header;
+        Block(text, 0, 2 + Pick(8));
+        return text;
+    }
+
+private:
+    int Pick(int count) { return static_cast<int>(m_random() % static_cast<unsigned>(count)); }
+    const char* LineEnd() { return Pick(6) == 0 ? " " : Pick(4) == 0 ? "\r\n" : "\n"; }
+
+    void Block(std::string& text, int depth, int deepest)
+    {
+        static const char* const names[] = {"A", "B", "Lcl T", "\"q{\"", "C"};
+        static const char* const afterOpen[] = {" ; tail {", " ;", " \"}\"", " D: 1"};
+        static const char* const afterClose[] = {" E: 2", " ; x", " F: {G: 1} H: 3", " \"{\" I: 4", "}", " J: {"};
+        for (int fields = Pick(5); fields > 0; --fields) {
+            if (Pick(8) == 0)
+                text += "; comment { \"\n";
+            text += std::string(static_cast<std::size_t>(Pick(3)), ' ') + names[Pick(5)] + ": ";
+            for (int v = Pick(3); v > 0; --v)
+                text += std::string(Pick(2) ? "," : "") + (Pick(4) == 0 ? "\"a{b}\"" : Pick(6) == 0 ? "\"x" : "7");
+            if (depth == deepest || Pick(3) == 0) {
+                text += LineEnd();
+                continue;
+            }
+            text += " {";
+            int noise = Pick(12);
+            if (noise < 4)
+                text += afterOpen[noise];
+            text += LineEnd();
+            Block(text, depth + 1, deepest);
+            text += "}";
+            noise = Pick(10);
+            if (noise < 6)
+                text += afterClose[noise];
+            text += LineEnd();
+        }
+    }
+
+    std::mt19937 m_random;
+};
+
+TEST(ZuMoxAsciiNesting, MadeUpTextsReadAsScannedThrough)
+{
+    NestedTextMaker maker(20050801);
+    int nested = 0;
+    for (int i = 0; i < 1500; ++i) {
+        std::string text = maker.Make();
+        ThreeReadings read = ReadThreeWays(text);
+        ASSERT_EQ(read.kept, read.none) << text;
+        ASSERT_EQ(read.two, read.none) << text;
+        nested += read.none.find("}}") != std::string::npos;
+    }
+    // Enough of them nest blocks in blocks for the ends to be used.
+    EXPECT_GT(nested, 200);
+}
+
+// Levels nested depth deep, each "Channel" with its index, a text holding
+// braces and pad values before its nested block, and its index again after it.
+void WriteDeepChannels(ZuMox& mox, int depth, int pad)
+{
+    for (int i = 0; i < depth; ++i) {
+        mox.WriteIntField("Level", i);
+        mox.WriteStringField("Name", ("{" + std::to_string(i) + "}").c_str());
+        for (int p = 0; p < pad; ++p)
+            mox.WriteIntField("Pad", p);
+        mox.BeginField("Channel");
+        mox.WriteValueString("n");
+        mox.OpenFieldBlock();
+    }
+    mox.WriteIntField("Bottom", 1);
+    for (int i = depth - 1; i >= 0; --i) {
+        mox.CloseFieldBlock();
+        mox.EndField();
+        mox.WriteIntField("After", i);
+    }
+}
+
+// Walks down to the bottom, or to a block refused, and back, checking every
+// level; the levels entered, or -1 when a value was wrong.
+int WalkDeepChannels(ZuMox& mox, int depth, int pad)
+{
+    int entered = 0;
+    for (; entered < depth; ++entered) {
+        if (mox.ReadFieldInt("Level", -1) != entered ||
+            std::string(mox.ReadFieldString("Name", "")) != "{" + std::to_string(entered) + "}" ||
+            mox.GetFieldInstanceCount("Pad") != pad)
+            return -1;
+        if (!mox.FindField("Channel"))
+            return -1;
+        if (!mox.EnterFieldBlock()) {
+            // A refused block is current and empty until left.
+            if (mox.GetFieldCount() != 0 || !mox.LeaveFieldBlock())
+                return -1;
+            break;
+        }
+    }
+    if (entered == depth && mox.ReadFieldInt("Bottom", 0) != 1)
+        return -1;
+    for (int i = std::min(entered, depth - 1); i >= 0; --i) {
+        if (i < entered && !mox.LeaveFieldBlock())
+            return -1;
+        mox.EndReadField();
+        if (mox.ReadFieldInt("After", -1) != i)
+            return -1;
+    }
+    return entered;
+}
+
+TEST(ZuMoxAsciiNesting, DeepFileReadsBackAtEveryLevel)
+{
+    ScratchDir dir;
+    constexpr int depth = 100, pad = 3;
+    FileSpec spec;
+    spec.binary = false;
+    spec.sections.push_back([](ZuMox& mox) { WriteDeepChannels(mox, depth, pad); });
+    std::string bytes = WriteFile(dir, spec, "deep.txt");
+    ASSERT_FALSE(bytes.empty());
+    const std::int64_t size = static_cast<std::int64_t>(bytes.size());
+    const struct
+    {
+        const char* what;
+        std::int64_t blockEndBytes, nestedScanBytes;
+        bool refused;
+    } cases[] = {
+        {"defaults", -1, -1, false},
+        {"room for a few ends", 16 * 5, s_unbounded, false},
+        {"no ends kept", 0, s_unbounded, false},
+        // Kept ends leave the nested bytes to the first scan, about the
+        // file's size; scanning through costs that again at every level.
+        {"kept ends, budget of twice the file", -1, 2 * size, false},
+        {"no ends kept, budget of twice the file", 0, 2 * size, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AsciiLimits limits(c.blockEndBytes, c.nestedScanBytes);
+        MemoryMox file(bytes);
+        ASSERT_TRUE(file.Open());
+        int entered = WalkDeepChannels(file.mox, depth, pad);
+        if (c.refused) {
+            EXPECT_GT(entered, 0);
+            EXPECT_LT(entered, depth);
+            EXPECT_EQ(file.mox.GetErrorCode(), ZuMox::eErrorCorrupted);
+        } else {
+            EXPECT_EQ(entered, depth);
+            EXPECT_EQ(file.mox.GetErrorCode(), -1);
+        }
+    }
+}
+
+// Each level's list takes the rest of its first line for a comment, where its
+// parent counts three hundred opening braces: no scan finds the ends the
+// next one needs, so each level scans all that follows it.
+std::string CommentedBraceLevels(int levels)
+{
+    std::string text = s_header;
+    for (int i = 0; i < levels; ++i)
+        text += "L: " + std::to_string(i) + " { ;" + std::string(300, '{') + "\n";
+    return text;
+}
+
+TEST(ZuMoxAsciiNesting, NestedScanningPastTheBudgetIsRefused)
+{
+    constexpr int levels = 150;
+    const std::string text = CommentedBraceLevels(levels);
+    const std::int64_t size = static_cast<std::int64_t>(text.size());
+    const struct
+    {
+        const char* what;
+        std::int64_t nestedScanBytes;
+        bool refused;
+    } cases[] = {
+        {"unbounded", s_unbounded, false},
+        {"defaults", -1, false},
+        {"ten times the file", 10 * size, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AsciiLimits limits(-1, c.nestedScanBytes);
+        MemoryMox file(text);
+        ASSERT_TRUE(file.Open());
+        ZuMox& mox = file.mox;
+        auto walkDown = [&mox] {
+            int entered = 0;
+            for (; entered < levels; ++entered) {
+                EXPECT_EQ(mox.ReadFieldInt("L", -1), entered);
+                if (!mox.FindFieldInstance("L", 0) || !mox.EnterFieldBlock())
+                    break;
+            }
+            return entered;
+        };
+        int entered = walkDown();
+        if (!c.refused) {
+            EXPECT_EQ(entered, levels);
+            EXPECT_EQ(mox.GetErrorCode(), -1);
+            continue;
+        }
+        EXPECT_GT(entered, 0);
+        EXPECT_LT(entered, levels);
+        EXPECT_EQ(mox.GetErrorCode(), ZuMox::eErrorCorrupted);
+        EXPECT_STREQ(mox.GetErrorText(), "File is corrupted");
+        // The refused block stays current and empty: every enter pairs with a leave.
+        EXPECT_EQ(mox.GetFieldCount(), 0);
+        int left = 0;
+        while (mox.LeaveFieldBlock())
+            ++left;
+        EXPECT_EQ(left, entered + 1);
+        // The levels read before pass over what they scanned once; the refused one stays refused.
+        EXPECT_EQ(walkDown(), entered);
+    }
 }
 
 }  // namespace
