@@ -49,11 +49,11 @@ private:
 
 std::string Write(const ScratchDir& dir, bool binary, const SectionWriter& writer, int version = 6000)
 {
-    FileSpec spec;
-    spec.binary = binary;
-    spec.version = version;
-    spec.sections = {writer};
-    return WriteFile(dir, spec);
+    FileRecipe recipe;
+    recipe.binary = binary;
+    recipe.version = version;
+    recipe.sections = {writer};
+    return WriteFile(dir, recipe);
 }
 
 // Every channel of the file's section into the parent.

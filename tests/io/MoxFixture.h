@@ -34,7 +34,7 @@ inline ZuLocalTime FixedTime()
 // One section's content, written after the section's identity fields.
 using SectionWriter = std::function<void(ZuMox&)>;
 
-struct FileSpec
+struct FileRecipe
 {
     bool binary = true;
     bool encrypted = false;
@@ -43,18 +43,18 @@ struct FileSpec
 };
 
 // Writes the file with FileCreateAt at a fixed creation time and returns its bytes.
-inline std::string WriteFile(const ScratchDir& dir, const FileSpec& spec, const std::string& name = "fixture.mox")
+inline std::string WriteFile(const ScratchDir& dir, const FileRecipe& recipe, const std::string& name = "fixture.mox")
 {
     ZuMox mox;
     mox.SetCreationTime(FixedTime());
     ZuMoxHeaderInfo info;
-    info.m_version = spec.version;
-    if (!mox.FileCreateAt(dir.Path(name).c_str(), spec.binary, spec.encrypted, &info))
+    info.m_version = recipe.version;
+    if (!mox.FileCreateAt(dir.Path(name).c_str(), recipe.binary, recipe.encrypted, &info))
         return std::string();
-    for (std::size_t i = 0; i < spec.sections.size(); ++i) {
+    for (std::size_t i = 0; i < recipe.sections.size(); ++i) {
         if (i > 0 && !mox.OpenNewSection(false))
             return std::string();
-        spec.sections[i](mox);
+        recipe.sections[i](mox);
         mox.FinishSection();
     }
     mox.FileClose();

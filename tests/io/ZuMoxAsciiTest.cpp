@@ -218,10 +218,10 @@ std::string DumpFields(const std::vector<Field>& fields, ZuMox* mox)
 
 std::string WriteContent(const ScratchDir& dir, bool binary, const std::vector<Field>& fields)
 {
-    FileSpec spec;
-    spec.binary = binary;
-    spec.sections.push_back([&fields](ZuMox& mox) { WriteFields(mox, fields); });
-    return WriteFile(dir, spec, binary ? "content.mox" : "content.txt");
+    FileRecipe recipe;
+    recipe.binary = binary;
+    recipe.sections.push_back([&fields](ZuMox& mox) { WriteFields(mox, fields); });
+    return WriteFile(dir, recipe, binary ? "content.mox" : "content.txt");
 }
 
 std::string ReadContent(const std::string& bytes, const std::vector<Field>& fields)
@@ -671,10 +671,10 @@ TEST(ZuMoxAsciiNesting, DeepFileReadsBackAtEveryLevel)
 {
     ScratchDir dir;
     constexpr int depth = 100, pad = 3;
-    FileSpec spec;
-    spec.binary = false;
-    spec.sections.push_back([](ZuMox& mox) { WriteDeepChannels(mox, depth, pad); });
-    std::string bytes = WriteFile(dir, spec, "deep.txt");
+    FileRecipe recipe;
+    recipe.binary = false;
+    recipe.sections.push_back([](ZuMox& mox) { WriteDeepChannels(mox, depth, pad); });
+    std::string bytes = WriteFile(dir, recipe, "deep.txt");
     ASSERT_FALSE(bytes.empty());
     const std::int64_t size = static_cast<std::int64_t>(bytes.size());
     const struct

@@ -58,9 +58,9 @@ TEST(ZuMoxCurve, RoundTripOfEveryKeyKindInBothEncodings)
     // Keys in several blocks of storage.
     Build(many, RandomKeys(5, 2000));
     std::vector<ZuFCurve*> curves = {&everyKind, &empty, &many};
-    FileSpec binary;
+    FileRecipe binary;
     binary.sections = {Channels(curves)};
-    FileSpec ascii = binary;
+    FileRecipe ascii = binary;
     ascii.binary = false;
     std::string little = WriteFile(dir, binary, "binary.mox");
     ASSERT_FALSE(little.empty());
@@ -93,12 +93,12 @@ TEST(ZuMoxCurve, CurvesInOneBlockReadInFileOrder)
     first.SetPostExtrapolation(ZuFCurve::eExtrapolationKeepSlope);
     Build(second, {MakeKey(5, 3, kConstant)});
     second.SetDefaultValue(2.0f);
-    FileSpec spec;
-    spec.sections = {[&](ZuMox& mox) {
+    FileRecipe recipe;
+    recipe.sections = {[&](ZuMox& mox) {
         first.StoreToFieldFile(&mox, false, false, false);
         second.StoreToFieldFile(&mox, false, false, false);
     }};
-    MemoryMox file(WriteFile(dir, spec));
+    MemoryMox file(WriteFile(dir, recipe));
     ASSERT_TRUE(file.Open());
     std::unique_ptr<ZuFCurve> a(ZuFCurveRetrieveNew(&file.mox, false, false));
     std::unique_ptr<ZuFCurve> b(ZuFCurveRetrieveNew(&file.mox, false, false));
@@ -111,8 +111,8 @@ TEST(ZuMoxCurve, CurvesInOneBlockReadInFileOrder)
 TEST(ZuMoxCurve, KeyWithAStringForItsValueIsDroppedAlone)
 {
     ScratchDir dir;
-    FileSpec spec;
-    spec.sections = {[](ZuMox& mox) {
+    FileRecipe recipe;
+    recipe.sections = {[](ZuMox& mox) {
         mox.WriteDoubleField("Default", 0.0);
         mox.WriteIntField("KeyVer", 4004);
         mox.WriteIntField("KeyCount", 4);
@@ -127,7 +127,7 @@ TEST(ZuMoxCurve, KeyWithAStringForItsValueIsDroppedAlone)
         }
         mox.EndField();
     }};
-    MemoryMox file(WriteFile(dir, spec));
+    MemoryMox file(WriteFile(dir, recipe));
     ASSERT_TRUE(file.Open());
     ZuFCurve curve;
     ASSERT_TRUE(curve.Retrieve(&file.mox, false, false));
@@ -141,9 +141,9 @@ TEST(ZuMoxCurve, KeyWithAStringForItsValueIsDroppedAlone)
 TEST(ZuMoxCurve, AsciiKeysAreCheckedByLetterAndOrder)
 {
     ScratchDir dir;
-    FileSpec spec;
-    spec.binary = false;
-    spec.sections = {[](ZuMox& mox) {
+    FileRecipe recipe;
+    recipe.binary = false;
+    recipe.sections = {[](ZuMox& mox) {
         mox.WriteDoubleField("Default", 1.5);
         mox.WriteIntField("KeyVer", 4004);
         mox.WriteIntField("KeyCount", 1000);
@@ -162,7 +162,7 @@ TEST(ZuMoxCurve, AsciiKeysAreCheckedByLetterAndOrder)
         mox.WriteValueChar('?');
         mox.EndField();
     }};
-    MemoryMox file(WriteFile(dir, spec));
+    MemoryMox file(WriteFile(dir, recipe));
     ASSERT_TRUE(file.Open());
     ASSERT_FALSE(file.mox.IsBinary());
     ZuFCurve curve;

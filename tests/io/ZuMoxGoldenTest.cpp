@@ -57,14 +57,14 @@ const char s_golden[] =
 TEST(ZuMoxGolden, FileBytesArePinned)
 {
     ScratchDir dir;
-    FileSpec spec;
-    spec.sections.push_back([](ZuMox& mox) {
+    FileRecipe recipe;
+    recipe.sections.push_back([](ZuMox& mox) {
         // Six characters: every byte of the scrambler key is used.
         mox.WriteNodeId("passwd");
         mox.WriteIntField("A", 1);
     });
-    spec.sections.push_back([](ZuMox& mox) { mox.WriteStringField("B", "Model::X"); });
-    std::string bytes = WriteFile(dir, spec);
+    recipe.sections.push_back([](ZuMox& mox) { mox.WriteStringField("B", "Model::X"); });
+    std::string bytes = WriteFile(dir, recipe);
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(Hex(bytes), s_golden);
 }

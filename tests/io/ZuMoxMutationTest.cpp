@@ -76,13 +76,13 @@ struct Sample
 std::vector<Sample> Samples()
 {
     ScratchDir dir;
-    FileSpec plain;
+    FileRecipe plain;
     for (int i = 0; i < 3; ++i)
         plain.sections.push_back([i](ZuMox& mox) { WriteRichSection(mox, i); });
-    FileSpec encrypted = plain;
+    FileRecipe encrypted = plain;
     encrypted.encrypted = true;
     encrypted.sections.resize(2);
-    FileSpec ascii = plain;
+    FileRecipe ascii = plain;
     ascii.binary = false;
     ascii.sections.resize(1);
     std::vector<Sample> samples;

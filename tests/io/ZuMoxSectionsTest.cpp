@@ -29,13 +29,13 @@ SectionWriter Section(int index)
     };
 }
 
-FileSpec Sections(int count, bool encrypted = false)
+FileRecipe Sections(int count, bool encrypted = false)
 {
-    FileSpec spec;
-    spec.encrypted = encrypted;
+    FileRecipe recipe;
+    recipe.encrypted = encrypted;
     for (int i = 0; i < count; ++i)
-        spec.sections.push_back(Section(i));
-    return spec;
+        recipe.sections.push_back(Section(i));
+    return recipe;
 }
 
 void ExpectSections(ZuMox& mox, int count)
@@ -340,14 +340,14 @@ TEST(ZuMoxPassword, CheckedAgainstTheStoredPassword)
     ScratchDir dir;
     // The first character scrambles to a zero byte: the stored length is kept.
     const std::string password = std::string(1, static_cast<char>(fmt::ZuMoxPasswordMask)) + "s3cret::pass";
-    FileSpec spec;
-    spec.sections.push_back([&](ZuMox& mox) {
+    FileRecipe recipe;
+    recipe.sections.push_back([&](ZuMox& mox) {
         EXPECT_TRUE(mox.WriteNodeId(password.c_str()));
         EXPECT_FALSE(mox.WriteNodeId("again"));
         mox.WriteIntField("Locked", 1);
     });
-    spec.sections.push_back([](ZuMox& mox) { mox.WriteIntField("Open", 1); });
-    std::string bytes = WriteFile(dir, spec);
+    recipe.sections.push_back([](ZuMox& mox) { mox.WriteIntField("Open", 1); });
+    std::string bytes = WriteFile(dir, recipe);
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes.find("s3cret"), std::string::npos);
 
@@ -375,13 +375,13 @@ TEST(ZuMoxPassword, CheckedAgainstTheStoredPassword)
 TEST(ZuMoxEncrypted, RoundTripThroughTheCipher)
 {
     ScratchDir dir;
-    FileSpec spec = Sections(2, true);
-    spec.sections[0] = [](ZuMox& mox) {
+    FileRecipe recipe = Sections(2, true);
+    recipe.sections[0] = [](ZuMox& mox) {
         mox.WriteNodeId("pw");
         Section(0)(mox);
         mox.WriteStringField("Secret", "plain words inside");
     };
-    std::string bytes = WriteFile(dir, spec);
+    std::string bytes = WriteFile(dir, recipe);
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes.find("plain words inside"), std::string::npos);
     EXPECT_EQ(bytes.find("Inside"), std::string::npos);

@@ -80,9 +80,9 @@ void ExpectEveryType(ZuMox& mox)
 TEST(ZuMoxValues, EveryTypeRoundTripsInBothByteOrders)
 {
     ScratchDir dir;
-    FileSpec spec;
-    spec.sections.push_back(WriteEveryType);
-    std::string little = WriteFile(dir, spec);
+    FileRecipe recipe;
+    recipe.sections.push_back(WriteEveryType);
+    std::string little = WriteFile(dir, recipe);
     ASSERT_FALSE(little.empty());
     std::string big = BigEndianTwin(little).Convert();
     ASSERT_EQ(big.size(), little.size());
@@ -103,9 +103,9 @@ namespace {
 
 std::string Open(ScratchDir& dir, const SectionWriter& writer)
 {
-    FileSpec spec;
-    spec.sections.push_back(writer);
-    return WriteFile(dir, spec);
+    FileRecipe recipe;
+    recipe.sections.push_back(writer);
+    return WriteFile(dir, recipe);
 }
 
 TEST(ZuMoxFields, SameNameFieldsComeBackInFileOrderWhateverTheCase)

@@ -119,13 +119,13 @@ TEST_F(NamedEntries, UnregisterByPosition)
 
 TEST_F(NamedEntries, LinkedEntriesShareTheTargetCallback)
 {
-    ASSERT_TRUE(Add("Readers", "fbx", &Answer<2>));
-    ASSERT_TRUE(R::RegisterLinked("Aliases", "kfx", "", "readers", "FBX", "", HdlZuObject()));
+    ASSERT_TRUE(Add("Readers", "mox", &Answer<2>));
+    ASSERT_TRUE(R::RegisterLinked("Aliases", "mxa", "", "readers", "MOX", "", HdlZuObject()));
     ASSERT_TRUE(R::RegisterLinked("Aliases", "none", "", "Readers", "missing", "", HdlZuObject()));
-    EXPECT_EQ(R::Invoke("Aliases", "kfx", 0, "", 0, 0), &g_answers[2]);
+    EXPECT_EQ(R::Invoke("Aliases", "mxa", 0, "", 0, 0), &g_answers[2]);
     EXPECT_EQ(R::Invoke("Aliases", "none", 0, "", 0, 0), nullptr);
     int group = R::GetGroupIndex("Aliases");
-    EXPECT_FALSE(R::GetEntryFlag(group, R::GetEntryIndex(group, "kfx"), 0));
+    EXPECT_FALSE(R::GetEntryFlag(group, R::GetEntryIndex(group, "mxa"), 0));
 }
 
 TEST_F(NamedEntries, ClearEmptiesTheLibraryClassesToo)
