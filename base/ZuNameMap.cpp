@@ -1,6 +1,7 @@
 #include "base/ZuNameMap.h"
 
 #include "base/ZuHeap.h"
+#include "base/ZuString.h"
 
 #include <cstring>
 
@@ -16,21 +17,10 @@ int CompareExact(const void* a, const void* b)
     return std::strcmp(KeyOf(a), KeyOf(b));
 }
 
-unsigned char FoldAscii(unsigned char c)
-{
-    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-}
-
 // Case-insensitive order folds to lower case, so '_' sorts before letters.
 int CompareNoCase(const void* a, const void* b)
 {
-    const unsigned char* x = reinterpret_cast<const unsigned char*>(KeyOf(a));
-    const unsigned char* y = reinterpret_cast<const unsigned char*>(KeyOf(b));
-    for (;; ++x, ++y) {
-        int d = FoldAscii(*x) - FoldAscii(*y);
-        if (d != 0 || *x == 0)
-            return d;
-    }
+    return ZuStricmp(KeyOf(a), KeyOf(b));
 }
 
 } // namespace

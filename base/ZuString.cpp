@@ -25,7 +25,6 @@ int TextLength(const char* text, size_t max = SIZE_MAX)
 
 // The C library's case mapping in the "C" locale: ASCII letters only.
 unsigned char UpperAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c; }
-unsigned char LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 bool IsSpaceAscii(char c)
 {
@@ -368,7 +367,7 @@ int ZuString::CompareNoCase(const char* text) const
 
 int ZuStricmp(const char* a, const char* b)
 {
-    return CompareFolded(a, b, LowerAscii);
+    return CompareFolded(a, b, ZuFoldAsciiLower);
 }
 
 bool ZuString::AppendBuffer(int count, const char* bytes)
@@ -510,7 +509,7 @@ ZuString ZuString::Lower() const
 {
     ZuString out(*this);
     for (int i = 0; i < out.m_len; ++i)
-        out.m_data[i] = char(LowerAscii(static_cast<unsigned char>(out.m_data[i])));
+        out.m_data[i] = char(ZuFoldAsciiLower(static_cast<unsigned char>(out.m_data[i])));
     return out;
 }
 

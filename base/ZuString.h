@@ -140,6 +140,13 @@ void ZuStringPtrDelete(ZuString* s);
 ZuString* ZuStringPtrReleaseIfEmpty(ZuString* s);
 const ZuString* ZuStringPtrOrEmpty(const ZuString* s);
 
+// ASCII letters to lower case, every other byte as it is: case-insensitive
+// texts fold ASCII only, whatever the locale of the process.
+inline unsigned char ZuFoldAsciiLower(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
 // -1, 0 or 1 comparing with ASCII letters folded to lower case (the order of
 // the C run time's _stricmp, which differs from CompareNoCase for the bytes
 // between 'Z' and 'a'); a null text reads as empty.

@@ -1,8 +1,8 @@
 #include <cstdio>
-#include <strings.h>
 #include <string_view>
 
 #include "base/ZuChainedFile.h"
+#include "base/ZuString.h"
 #include "io/ZuMox.h"
 
 namespace moxsdk_2005_08_beta1 {
@@ -45,8 +45,8 @@ bool ZuMox::DetectAsciiHeader()
             return false;
         seven = true;
     }
-    if (marker != ';' || first != '.' || second != '.' || strcasecmp(word1, "project") != 0 ||
-        strcasecmp(word2, "file") != 0)
+    if (marker != ';' || first != '.' || second != '.' || ZuStricmp(word1, "project") != 0 ||
+        ZuStricmp(word2, "file") != 0)
         return false;
     if (seven && std::string_view(product) == "Pictrum")
         for (const OldProductVersion& old : s_oldProductVersions)

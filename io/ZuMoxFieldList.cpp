@@ -10,6 +10,7 @@
 
 #include "base/ZuChainedFile.h"
 #include "base/ZuHeap.h"
+#include "base/ZuString.h"
 #include "io/ZuMoxBytes.h"
 #include "io/ZuMoxFormat.h"
 
@@ -150,29 +151,17 @@ float NarrowToFloat(double value)
     return static_cast<float>(value);
 }
 
-unsigned char FoldAscii(unsigned char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
 unsigned int HashName(const char* name)
 {
     unsigned int hash = 2166136261u;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
-        hash = (hash ^ FoldAscii(*p)) * 16777619u;
+        hash = (hash ^ ZuFoldAsciiLower(*p)) * 16777619u;
     return hash;
 }
 
 bool SameNameNoCase(const char* a, const char* b)
 {
-    const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
-    const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
-    for (;; ++x, ++y) {
-        if (FoldAscii(*x) != FoldAscii(*y))
-            return false;
-        if (*x == 0)
-            return true;
-    }
+    return ZuStricmp(a, b) == 0;
 }
 
 }  // namespace

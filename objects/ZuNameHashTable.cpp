@@ -1,5 +1,7 @@
 #include "objects/ZuNameHashTable.h"
 
+#include "base/ZuString.h"
+
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -9,15 +11,10 @@
 
 namespace {
 
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 bool EqualNoCase(const char* a, const char* b, int length)
 {
     for (int i = 0; i < length; ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+        if (ZuFoldAsciiLower(a[i]) != ZuFoldAsciiLower(b[i]))
             return false;
     return true;
 }
@@ -135,13 +132,13 @@ int ZuNameHashTable::Find(int bucket, const char* text, int length, int* positio
         return -1;
     bucket &= m_mask;
     const int* slots = m_buckets[bucket];
-    char last = LowerAscii(text[length - 1]);
+    unsigned char last = ZuFoldAsciiLower(text[length - 1]);
     for (int i = m_bucketCounts[bucket] - 1; i >= 0; --i) {
         int slot = slots[i];
         if (m_lengths[slot] != length)
             continue;
         const char* stored = m_buffer + m_offsets[slot];
-        if (LowerAscii(stored[length - 1]) == last && EqualNoCase(stored, text, length)) {
+        if (ZuFoldAsciiLower(stored[length - 1]) == last && EqualNoCase(stored, text, length)) {
             if (position)
                 *position = i;
             return slot;
