@@ -171,6 +171,19 @@ bool FileTruncate(File* file, std::int64_t size)
     return ftruncate(fileno(Stream(file)), static_cast<off_t>(size)) == 0;
 }
 
+bool FileFlush(File* file)
+{
+    return std::fflush(Stream(file)) == 0;
+}
+
+bool FileSetNewFileMode(File* file)
+{
+    // umask can only be read by setting it; the library runs on one thread.
+    mode_t mask = umask(0);
+    umask(mask);
+    return fchmod(fileno(Stream(file)), 0666 & ~mask) == 0;
+}
+
 bool RemoveFile(const char* name)
 {
     NativePath native(name);

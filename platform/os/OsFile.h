@@ -27,6 +27,10 @@ int FileError(File* file);
 void FileClearError(File* file);
 bool FileAtEnd(File* file);
 bool FileTruncate(File* file, std::int64_t size);         // flushes, then changes the length
+bool FileFlush(File* file);                               // false when buffered bytes could not be written
+// Gives the file the permissions of a newly created one: 0666 less the
+// process's umask (a temporary file starts as 0600).
+bool FileSetNewFileMode(File* file);
 
 bool RemoveFile(const char* name);
 bool RenameFile(const char* from, const char* to);

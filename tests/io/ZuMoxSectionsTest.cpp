@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
-#include <sys/resource.h>
-
+#include "FileSizeLimit.h"
 #include "MoxFixture.h"
 #include "base/ZuPath.h"
 
@@ -615,29 +613,6 @@ TEST(ZuMoxUpdate, OldSingleSectionFileGetsItsIdsWhenFinished)
     other.FileClose();
     EXPECT_EQ(dir.ReadBytes("odd.mox"), odd);
 }
-
-// Writes beyond the size limit fail, as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t size)
-    {
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        rlimit limit = m_previous;
-        limit.rlim_cur = size;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-
-private:
-    rlimit m_previous;
-    void (*m_previousHandler)(int);
-};
 
 TEST(ZuMoxUpdate, FailedWritesLeaveTheFileAsItWas)
 {
