@@ -422,11 +422,19 @@ private:
     {
         RawNode raw;
         raw.chunk = chunk;
-        raw.index = chunk == 0xB002   ? AppendNew(m_db.objectNodes)
-                    : chunk == 0xB003 ? AppendNew(m_db.cameraNodes)
-                    : chunk == 0xB005 ? AppendNew(m_db.omniNodes)
-                    : chunk == 0xB006 ? AppendNew(m_db.spotNodes)
-                                      : AppendNew(m_targets);  // the targets 0xB004 and 0xB007
+        if (chunk == 0xB004 || chunk == 0xB007) {
+            raw.index = AppendNew(m_targets);
+        } else {
+            NodeKind kind = chunk == 0xB002   ? NodeKind::Object
+                            : chunk == 0xB003 ? NodeKind::Camera
+                            : chunk == 0xB005 ? NodeKind::Omni
+                                              : NodeKind::Spot;
+            raw.index = kind == NodeKind::Object   ? AppendNew(m_db.objectNodes)
+                        : kind == NodeKind::Camera ? AppendNew(m_db.cameraNodes)
+                        : kind == NodeKind::Omni   ? AppendNew(m_db.omniNodes)
+                                                   : AppendNew(m_db.spotNodes);
+            m_db.nodes.push_back({kind, raw.index});
+        }
         m_nodes.push_back(std::move(raw));
         return std::uint32_t(m_nodes.size() - 1);
     }

@@ -61,6 +61,12 @@ inline std::string TrackChunk(std::uint16_t id, std::initializer_list<std::pair<
     return Chunk(id, body);
 }
 
+// A kit text as a standard one, for comparisons.
+inline std::string S(const Text& text)
+{
+    return std::string(text.data(), text.size());
+}
+
 inline void Release(Mesh** record) { ReleaseMesh(record); }
 inline void Release(Material** record) { ReleaseMaterial(record); }
 inline void Release(Light** record) { ReleaseLight(record); }
