@@ -11,6 +11,8 @@ class ZugeTVector : public ZugeComponentsTemplate<ZugeTVector, 4>
 public:
     ZugeTVector() = default;
     ZugeTVector(double x, double y, double z, double w = 0.0) { Set(x, y, z, w); }
+    // From four doubles, w included.
+    explicit ZugeTVector(const double* xyzw) { Set(xyzw[0], xyzw[1], xyzw[2], xyzw[3]); }
 
     void Set(double x, double y, double z, double w);
     void SetPoint(double x, double y, double z) { Set(x, y, z, 1.0); }

@@ -463,6 +463,12 @@ void ZuFCurve::SetDefaultValue(float value)
     CallbackAddEvent(ZuFCurveEvent::eDefaultValue, -1);
 }
 
+void ZuFCurve::SetDefaultValueSilently(float value)
+{
+    mDefaultValue = value;
+    ++mUpdateStamp;
+}
+
 void ZuFCurve::SetPreExtrapolation(int type)
 {
     mPreExtrapolation = type;

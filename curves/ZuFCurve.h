@@ -188,6 +188,10 @@ public:
 
     // --- Curve settings --------------------------------------------------
     void SetDefaultValue(float value);
+    // Stores the default and advances the update stamp, so cached
+    // evaluations see it, but announces nothing: the callback state and any
+    // pending change stay as they were.
+    void SetDefaultValueSilently(float value);
     void SetPreExtrapolation(int type);
     void SetPreExtrapolationCount(int count);
     void SetPostExtrapolation(int type);

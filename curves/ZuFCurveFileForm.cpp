@@ -43,16 +43,6 @@ int ExtrapolationType(char letter)
     }
 }
 
-// Beyond the float range the narrowing itself would be undefined.
-float ToFloat(double value)
-{
-    if (value > FLT_MAX)
-        return INFINITY;
-    if (value < -FLT_MAX)
-        return -INFINITY;
-    return float(value);
-}
-
 bool IsCubicWithMode(const Key* key, int mode)
 {
     return key->IsCubic() && key->GetTangentMode() == mode;
@@ -233,7 +223,7 @@ public:
 
 private:
     bool NextIs(char type) { return !mBinary || mFile.GetNextValueType() == type; }
-    float ReadFloat() { return ToFloat(mFile.ReadValueDouble()); }
+    float ReadFloat() { return ZuFCurveToFloat(mFile.ReadValueDouble()); }
     // Data 0, then data 1.
     void ReadData(Key* key)
     {
@@ -505,7 +495,7 @@ bool ZuFCurve::RetrieveFromFieldFile(IZuFieldFile* file, bool defaultOnly, bool 
         return false;
     CallbackEnable(false);
     KeyClear();
-    SetDefaultValue(ToFloat(file->ReadValueDouble()));
+    SetDefaultValue(ZuFCurveToFloat(file->ReadValueDouble()));
     file->EndReadField();
     if (!defaultOnly) {
         int version = file->ReadFieldInt("KeyVer", 0);
@@ -518,7 +508,7 @@ bool ZuFCurve::RetrieveFromFieldFile(IZuFieldFile* file, bool defaultOnly, bool 
         if (withColor && file->FindField("Color")) {
             float color[3];
             for (float& component : color)
-                component = ToFloat(file->ReadValueDouble());
+                component = ZuFCurveToFloat(file->ReadValueDouble());
             SetColor(color);
             file->EndReadField();
         }

@@ -2,10 +2,23 @@
 
 #include "base/ZuTime.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 // Arithmetic shared by the evaluation paths of ZuFCurve, inline because the
 // sequential evaluation through a hint runs in the caller's loop.
+
+// A double as a curve value: beyond the float range the narrowing itself
+// would be undefined, so such values become the infinities; NaN stays NaN.
+inline float ZuFCurveToFloat(double value)
+{
+    if (value > FLT_MAX)
+        return INFINITY;
+    if (value < -FLT_MAX)
+        return -INFINITY;
+    return float(value);
+}
 
 inline double ZuFCurveLerp(double a, double b, double u)
 {

@@ -655,14 +655,31 @@ bool ZuFCurveNode::SegmentMatches(const ZuFCurveNode* child, const char* segment
 
 ZuFCurveNode* ZuFCurveNode::FindSegment(const char* segment, int length) const
 {
-    for (int i = 0; i < mChildren.GetCount(); ++i) {
-        ZuFCurveNode* child = mChildren[i];
-        if (SegmentMatches(child, segment, length))
-            return child;
-        if (ZuFCurveNode* deeper = child->FindSegment(segment, length))
-            return deeper;
+    // Depth first in child order, on a stack of its own: trees read from
+    // files may be deeper than the call stack would like.
+    struct Level
+    {
+        const ZuFCurveNode* mNode;
+        int mNext;
+    };
+    ZuArrayTemplate<Level> stack(16);
+    Level level{this, 0};
+    for (;;) {
+        if (level.mNext < level.mNode->mChildren.GetCount()) {
+            ZuFCurveNode* child = level.mNode->mChildren[level.mNext++];
+            if (SegmentMatches(child, segment, length))
+                return child;
+            if (child->mChildren.GetCount() > 0) {
+                if (stack.Add(level) < 0)
+                    return nullptr;
+                level = Level{child, 0};
+            }
+        } else if (stack.GetCount() > 0) {
+            level = stack.RemoveLast();
+        } else {
+            return nullptr;
+        }
     }
-    return nullptr;
 }
 
 ZuFCurveNode* ZuFCurveNode::FindChildByPath(const char* path) const
@@ -679,6 +696,13 @@ ZuFCurveNode* ZuFCurveNode::FindChildByPath(const char* path) const
         node = match;
         path = slash + 1;
     }
+}
+
+ZuFCurveNode* ZuFCurveNode::FindChildByStep(const char* step) const
+{
+    if (!step || !*step)
+        return nullptr;
+    return FindSegment(step, int(std::strlen(step)));
 }
 
 ZuFCurveNode* ZuFCurveNode::FindDataTypeRecursive(const ZuDataType* dataType) const

@@ -227,6 +227,8 @@ public:
     // Names separated by "/"; "T", "R" and "S" also match the local
     // translation, rotation and scaling channels by data type.
     ZuFCurveNode* FindChildByPath(const char* path) const;
+    // One step of that search: the whole text is one name, '/' included.
+    ZuFCurveNode* FindChildByStep(const char* step) const;
     ZuFCurveNode* FindDataTypeRecursive(const ZuDataType* dataType) const;
     bool GetTransformCurves(ZuFCurve* t[3], ZuFCurve* r[3], ZuFCurve* s[3]) const;
 

@@ -35,7 +35,8 @@ bool ReachesThroughChildren(const ZuPlug* plug, const ZuPlug* target)
 ZuPlug::ZuPlug()
     : m_handleRecord(nullptr), m_owner(nullptr), m_items(nullptr), m_srcCount(0), m_dstCount(0), m_itemCapacity(0),
       m_children(16), m_flags(FlagAcceptsSources | FlagAcceptsDestinations), m_filter(GetClassIdFilter(-1)),
-      m_listeners(nullptr), m_busyOverflow(0), m_dispatchDepth(0), m_oneWayTargets(nullptr)
+      m_listeners(nullptr), m_busyOverflow(0), m_dispatchDepth(0), m_oneWayTargets(nullptr),
+      m_userTag(0)
 {
     if (g_livePlugs++ == 0)
         AddRefHandleTable();

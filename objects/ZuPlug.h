@@ -4,6 +4,7 @@
 #include "objects/IZuObject.h"
 #include "objects/ZuClassId.h"
 
+#include <cstdint>
 #include <type_traits>
 
 class HdlZuObject;
@@ -221,6 +222,11 @@ public:
     // table cannot grow.
     ZuPlugHandleRecord* GetHandle();
 
+    // A free value of the plug's owner (characters keep their node ids here);
+    // the plug itself never reads it.
+    uint32_t GetUserTag() const { return m_userTag; }
+    void SetUserTag(uint32_t tag) { m_userTag = tag; }
+
     // Handlers may be null. False when the list cannot grow.
     bool AddCallback(ICallback* listener, ZuPlugEditHandler edit, ZuPlugStateHandler state,
                      ZuPlugConnectHandler connect);
@@ -334,6 +340,7 @@ private:
     // Destinations of this plug's one-way connections: they list this plug
     // while it does not, and must forget it when it dies.
     ZuArrayTemplate<ZuPlug*>* m_oneWayTargets;
+    uint32_t m_userTag;
 };
 
 // Holds a plug busy for a scope; the end may destroy the plug.

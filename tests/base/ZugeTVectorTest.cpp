@@ -31,6 +31,15 @@ TEST(ZugeTVectorTest, EqualityIgnoresWAndAllowsTolerance)
     EXPECT_NE(ZugeTVector2(0.1, 0.2), ZugeTVector2(0.1, std::nextafter(0.2, 1.0)));
 }
 
+TEST(ZugeTVectorTest, FromFourDoublesTakesW)
+{
+    const double xyzw[5] = {1.5, -2, 3, 0.25, 99};
+    ZugeTVector v(xyzw);
+    ExpectComponents(v, {1.5, -2, 3, 0.25});
+    ZugeTVector copy = v;
+    ExpectComponents(copy, {1.5, -2, 3, 0.25});
+}
+
 TEST(ZugeTVectorTest, CompareWithZeroToleranceOrdersBytes)
 {
     const double a[4] = {1, 2, 3, 4};

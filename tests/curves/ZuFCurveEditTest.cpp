@@ -57,6 +57,41 @@ TEST(ZuFCurveEditTest, WholeCurveIndexIsNotNarrowedLater)
     EXPECT_EQ(log.entries[0].last, 2);
 }
 
+TEST(ZuFCurveEditTest, SilentDefaultWriteAnnouncesNothingAndKeepsWhatWasPending)
+{
+    ZuFCurve curve;
+    EventLog log;
+    log.Attach(curve);
+    EXPECT_EQ(curve.EvaluateCached(ZuTime(0)), 0.0f);
+    int stamp = curve.GetUpdateStamp();
+    curve.SetDefaultValueSilently(3.0f);
+    EXPECT_EQ(curve.GetValue(), 3.0f);
+    EXPECT_EQ(curve.GetUpdateStamp(), stamp + 1);
+    EXPECT_EQ(curve.EvaluateCached(ZuTime(0)), 3.0f); // the cached value is stale
+    EXPECT_TRUE(log.entries.empty());
+    EXPECT_TRUE(curve.IsCallbackEnabled());
+
+    // Inside an open bracket the bracket stays open and its change pending.
+    curve.KeyModifyBegin();
+    curve.SetPostExtrapolation(2);
+    curve.SetDefaultValueSilently(4.0f);
+    EXPECT_FALSE(curve.IsCallbackEnabled());
+    EXPECT_EQ(curve.GetEvent().mEventCount, 1);
+    EXPECT_TRUE(log.entries.empty());
+    curve.KeyModifyEnd();
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].type, ZuFCurveEvent::eKeyAttributes);
+    EXPECT_EQ(curve.GetValue(), 4.0f);
+
+    // Notifications switched off stay off, with nothing to announce later.
+    log.Clear();
+    curve.CallbackEnable(false);
+    curve.SetDefaultValueSilently(5.0f);
+    EXPECT_EQ(curve.GetEvent().mEventCount, 0);
+    curve.CallbackEnable(true);
+    EXPECT_TRUE(log.entries.empty());
+}
+
 TEST(ZuFCurveEditTest, UpdateStampSeparatesSelection)
 {
     ZuFCurve curve;

@@ -179,6 +179,48 @@ TEST(ZuFCurveNodeTest, PathLookupByNameAndDataType)
     EXPECT_EQ(tc[2], t->Get(2)->GetFCurve()); // filled up to the failure
 }
 
+TEST(ZuFCurveNodeTest, StepLookupTakesTheWholeTextAsOneName)
+{
+    NodePtr root = Transform();
+    Node* t = root->Get(0);
+    Node* r = root->Get(1);
+    // A first subtree holding an "X" deep down, before a direct child "X".
+    Node* a = Node::Create("A", nullptr, 0, 0);
+    Node* b = Node::Create("B", nullptr, 0, 0);
+    Node* deepX = Node::Create("X", nullptr, 0, 0);
+    b->Add(deepX);
+    a->Add(b);
+    NodePtr tree(Node::Create("Tree", nullptr, 0, 0));
+    tree->Add(a);
+    Node* directX = Node::Create("X", nullptr, 0, 0);
+    tree->Add(directX);
+    Node* slashed = Node::Create("R/Y", nullptr, 0, 0);
+    root->Add(slashed);
+
+    const struct
+    {
+        const Node* under;
+        const char* step;
+        const Node* found;
+    } cases[] = {
+        {root.get(), "T", t},                  // by data type
+        {root.get(), "lcl rotation", r},       // by name, without case
+        {root.get(), "Y", t->Get(1)},          // depth first, the first match
+        {root.get(), "R/Y", slashed},          // '/' is part of the name
+        {root.get(), "r/y", slashed},
+        {root.get(), "S/X", nullptr},
+        {root.get(), "", nullptr},
+        {root.get(), nullptr, nullptr},
+        {tree.get(), "x", deepX},              // the stack walk keeps child order
+        {tree.get(), "B", b},
+        {tree.get(), "A/B", nullptr},
+        {t, "Z", t->Get(2)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.under->FindChildByStep(c.step), c.found) << (c.step ? c.step : "(null)");
+    EXPECT_EQ(root->FindChildByPath("R/Y"), r->Get(1));
+}
+
 TEST(ZuFCurveNodeTest, NameRecordsAreSharedByCopiesAndReferences)
 {
     NodePtr source = Channel("Lcl Translation", "T");

@@ -116,6 +116,19 @@ TEST_F(PlugFixture, ConnectAndDisconnectAnnounceBothEnds)
     EXPECT_FALSE(DisconnectPlugs(nullptr, d));
 }
 
+TEST_F(PlugFixture, UserTagIsTheOwnersAndOutlivesConnections)
+{
+    ZuPlug* a = Named("A");
+    ZuPlug* b = Named("B");
+    EXPECT_EQ(a->GetUserTag(), 0u);
+    a->SetUserTag(0xFFFFFFFFu);
+    b->SetUserTag(190);
+    ASSERT_TRUE(a->ConnectSrc(b));
+    ASSERT_TRUE(a->DisconnectSrc(b));
+    EXPECT_EQ(a->GetUserTag(), 0xFFFFFFFFu);
+    EXPECT_EQ(b->GetUserTag(), 190u);
+}
+
 TEST_F(PlugFixture, SelfConnectionsAreRefused)
 {
     ZuPlug* owner = Make<TestNode>("P", false);
