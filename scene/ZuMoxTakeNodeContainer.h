@@ -1,0 +1,126 @@
+#pragma once
+
+#include "base/ZuArrayTemplate.h"
+#include "base/ZuTime.h"
+#include "objects/HdlZuObject.h"
+#include "scene/ZuMoxObject.h"
+
+class ZuDataType;
+class ZuError;
+class ZuFCurve;
+class ZuFCurveNode;
+class ZuProperty;
+struct ZuFCurveEvent;
+
+namespace moxsdk_2005_08_beta1 {
+
+class ZuMoxTakeNode;
+class ZuMoxTakeNodeContainer;
+
+// One curve of a take that drives one component of a property: whenever
+// the curve's default value changes, the component takes it. The property
+// is held weakly, so a binding whose property is gone writes nothing.
+struct ZuMoxPropertyCurveBinding
+{
+    HdlZuObject mProperty;
+    int mComponent;
+    ZuFCurve* mCurve;
+    ZuMoxTakeNodeContainer* mContainer;
+    // The record's place in the container's array, for removal in one step.
+    int mIndex;
+};
+
+// The base of every animatable scene object: its takes, take 0 being
+// "Default", of which one is current, and the bindings through which the
+// curves of the default take drive the properties of the object's holder.
+// Animatable properties get a channel in every take; user properties added
+// and removed through handles bring and take their channels.
+//
+// Messages go to the error object of the derived class, all with code 0.
+// Derived destructors call ReleaseTakeNodes before destroying their holder.
+class ZuMoxTakeNodeContainer : public ZuMoxObject
+{
+public:
+    // The error object stays the derived class's.
+    ZuMoxTakeNodeContainer(ZuMoxSdkManager* manager, const char* name, ZuError* error);
+    ~ZuMoxTakeNodeContainer() override;
+
+    // The holder's properties, in their order.
+    void FillPropertyList(ZuArrayTemplate<ZuProperty*>& list) override;
+    void PropertyAdded(ZuMoxCustomProperty* handle) override;
+    void PropertyRemoved(ZuMoxCustomProperty* handle) override;
+    // By name the first take of exactly that name. A name or index that
+    // matches no take makes take 0 current and answers false.
+    virtual bool SetCurrentTakeNode(const char* name);
+    virtual bool SetCurrentTakeNode(int index);
+    // Widens the interval by the keys of the current take.
+    virtual bool GetAnimationInterval(ZuTime* start, ZuTime* stop);
+    // Fills a brand-new take with the object's channels.
+    virtual void InitTakeNode(ZuMoxTakeNode* take) = 0;
+    virtual ZuMoxCustomProperty* CreateCustomProperty(ZuProperty* property) = 0;
+
+    // Takes.
+    int GetTakeNodeCount() const { return m_takes.GetCount(); }
+    int GetCurrentTakeNodeIndex() const { return m_current; }
+    ZuMoxTakeNode* GetTakeNode(int index);
+    const char* GetTakeNodeName(int index);
+    ZuMoxTakeNode* GetCurrentTakeNode();
+    const char* GetCurrentTakeNodeName();
+    ZuMoxTakeNode* GetDefaultTakeNode() const;
+    // Take 0, or the take being made while the container has none: the
+    // take whose curves drive the properties.
+    bool IsDefaultTake(const ZuMoxTakeNode* take) const;
+    // A copy of take 0 under the name, or a take that InitTakeNode fills
+    // when there is none yet. Null when the name is taken.
+    ZuMoxTakeNode* CreateTakeNode(const char* name);
+    void CreateDefaultTakeNode();
+    void ResetTakeNodes();
+    bool RemoveTakeNode(int index);
+    bool RemoveTakeNode(const char* name);
+    // Names from an object of the same kind, then copies of its takes; no
+    // binding follows the copied curves. A container copied onto itself
+    // stays as it is.
+    void CopyTakeNodes(ZuMoxTakeNodeContainer* other);
+    // Keys at the path in a take other than take 0.
+    bool IsAnimatedInAnyTake(const char* a, const char* b, const char* c);
+    bool IsAnimatedInAnyTakeByDataType(const char* a, const char* b, const ZuDataType* dataType);
+
+    // Properties and curves.
+    // The property's channel in the take, seeded from its value, and in the
+    // default take bound to it. Nothing when the channel exists, for a
+    // property of more than four components, and for the transform names.
+    void CreatePropertyCurveNode(ZuProperty* property, ZuMoxTakeNode* take);
+    void BindPropertyToCurve(ZuProperty* property, int component, ZuFCurve* curve);
+    // The handle's value as the defaults of its channel in the current take
+    // and in take 0, written silently.
+    void UpdatePropertyCurveDefaults(ZuMoxCustomProperty* handle);
+    // Every property value as the defaults of its channel in take 0.
+    void UpdateDefaultTakeFromProperties();
+    // A handle for every holder property that has none.
+    void CreateCustomPropertyHandles();
+    int GetBindingCount() const { return m_bindings.GetCount(); }
+    const ZuMoxPropertyCurveBinding* GetBinding(int index) const { return m_bindings.GetAt(index); }
+
+protected:
+    // Deletes the takes and the bindings left; current becomes -1.
+    void ReleaseTakeNodes();
+
+private:
+    static void OnBoundCurveChanged(ZuFCurve* curve, ZuFCurveEvent* event, void* data);
+    void RemoveBinding(ZuMoxPropertyCurveBinding* binding);
+    void Report(const char* text);
+    void DeleteTakes();
+    ZuMoxTakeNode* CurrentTake() const;
+    // The channel made for a handle's property in take.
+    ZuFCurveNode* AddHandleChannel(ZuMoxCustomProperty* handle, ZuMoxTakeNode* take);
+    void BindComponents(ZuProperty* property, ZuFCurveNode* channel, int components);
+
+    ZuArrayTemplate<ZuMoxTakeNode*> m_takes;
+    ZuArrayTemplate<ZuMoxPropertyCurveBinding*> m_bindings;
+    int m_current;
+    ZuError* m_error;
+    // The take InitTakeNode fills while the container has none yet.
+    const ZuMoxTakeNode* m_takeBeingMade;
+};
+
+} // namespace moxsdk_2005_08_beta1
