@@ -138,7 +138,7 @@ struct RawNode
     std::uint16_t parentId = kNoParent;
     Text name;
     Text instance;
-    std::uint32_t index;  // in its kind's list, or in the targets for 0xB004 and 0xB007
+    std::uint32_t index;  // in its kind's list, or in the targets for 0xB004 and 0xB006
 };
 
 float FieldOfViewOfLens(float lens)
@@ -422,7 +422,7 @@ private:
     {
         RawNode raw;
         raw.chunk = chunk;
-        if (chunk == 0xB004 || chunk == 0xB007) {
+        if (chunk == 0xB004 || chunk == 0xB006) {
             raw.index = AppendNew(m_targets);
         } else {
             NodeKind kind = chunk == 0xB002   ? NodeKind::Object
@@ -740,7 +740,7 @@ private:
             }
             return true;
         }
-        case 0xB006: {
+        case 0xB007: {
             SpotNode& node = m_db.spotNodes[raw.index];
             switch (id) {
             case 0xB020:
@@ -836,7 +836,7 @@ private:
         // The targets of each name, in file order, with the next unpaired one.
         NameMap<std::pair<std::size_t, Array<std::uint32_t>>> spotTargets, cameraTargets;
         for (std::uint32_t i = 0; i < m_nodes.size(); ++i) {
-            if (m_nodes[i].chunk == 0xB007)
+            if (m_nodes[i].chunk == 0xB006)
                 spotTargets[m_nodes[i].name].second.push_back(i);
             else if (m_nodes[i].chunk == 0xB004)
                 cameraTargets[m_nodes[i].name].second.push_back(i);
@@ -864,7 +864,7 @@ private:
                 node.parent = parentOf(raw);
                 break;
             }
-            case 0xB006: {
+            case 0xB007: {
                 SpotNode& node = m_db.spotNodes[raw.index];
                 node.name = raw.name;
                 node.parent = parentOf(raw);

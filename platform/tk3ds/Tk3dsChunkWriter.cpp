@@ -557,7 +557,7 @@ private:
             }
             case NodeKind::Spot: {
                 const SpotNode& spot = m_db.spotNodes[node.index];
-                m_w.Begin(0xB006);
+                m_w.Begin(0xB007);
                 NodeHeader(id, spot.name, spot.parent);
                 WriteTrack(0xB020, spot.position);
                 WriteTrack(0xB025, spot.color);
@@ -565,7 +565,7 @@ private:
                 WriteTrack(0xB028, spot.falloff);
                 WriteTrack(0xB024, spot.roll);
                 m_w.End();
-                TargetNode(0xB007, id + 1, spot.name, spot.targetParent, spot.target);
+                TargetNode(0xB006, id + 1, spot.name, spot.targetParent, spot.target);
                 break;
             }
             case NodeKind::Camera: {

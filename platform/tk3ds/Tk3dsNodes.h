@@ -1,6 +1,6 @@
 #pragma once
 // Keyframer nodes (chunks under 0xB000): object nodes 0xB002, omni-light
-// nodes 0xB005, spot-light nodes 0xB006 with their target 0xB007 and camera
+// nodes 0xB005, spot-light nodes 0xB007 with their target 0xB006 and camera
 // nodes 0xB003 with their target 0xB004. Puts append, gets follow file order
 // within each kind.
 //
@@ -50,7 +50,7 @@ struct SpotNode : KitRecord
     FloatTrack hotspot;      // 0xB027, degrees
     FloatTrack falloff;      // 0xB028, degrees
     FloatTrack roll;         // 0xB024, degrees
-    Text targetParent;       // of the 0xB007 target
+    Text targetParent;       // of the 0xB006 target
     PositionTrack target;    // the target's 0xB020
     bool operator==(const SpotNode&) const = default;
 };

@@ -96,14 +96,14 @@ TEST_F(Tk3dsHierarchy, TargetsPairWithTheirNodesByName)
         std::string chunk = NodeChunk(kind, -1, name, parent);
         return chunk.substr(0, 2) + U32(std::uint32_t(chunk.size() + track(x).size())) + chunk.substr(6) + track(x);
     };
-    std::string keyframer = target(0xB007, "Early", 1) +    // before its node
-                            NodeChunk(0xB006, -1, "Early", 0xFFFF) +
-                            NodeChunk(0xB006, -1, "Twin", 0xFFFF) + NodeChunk(0xB006, -1, "Twin", 0xFFFF) +
-                            target(0xB007, "Twin", 2, 1) + target(0xB007, "Twin", 3) +
-                            target(0xB007, "Extra", 4) +    // no node
-                            NodeChunk(0xB006, -1, "Alone", 0xFFFF) +
+    std::string keyframer = target(0xB006, "Early", 1) +    // before its node
+                            NodeChunk(0xB007, -1, "Early", 0xFFFF) +
+                            NodeChunk(0xB007, -1, "Twin", 0xFFFF) + NodeChunk(0xB007, -1, "Twin", 0xFFFF) +
+                            target(0xB006, "Twin", 2, 1) + target(0xB006, "Twin", 3) +
+                            target(0xB006, "Extra", 4) +    // no node
+                            NodeChunk(0xB007, -1, "Alone", 0xFFFF) +
                             NodeChunk(0xB003, -1, "Cam", 0xFFFF) + target(0xB004, "Cam", 5, 2) +
-                            target(0xB007, "Cam", 6);       // a spot target is not a camera's
+                            target(0xB006, "Cam", 6);       // a spot target is not a camera's
     NewDatabase db;
     ASSERT_TRUE(Load(File3ds("", keyframer), db));
     ASSERT_EQ(GetSpotNodeCount(db), 4);

@@ -212,8 +212,8 @@ std::string EveryLevel(bool unknown)
     std::string keyframer =
         junk(0xB00F) + Chunk(0xB00A, U16(5) + Str("") + U32(50)) +
         Chunk(0xB002, junk(0xB0FF) + Chunk(0xB010, Str("Box") + U16(0) + U16(0) + U16(0xFFFF)) + track) +
-        Chunk(0xB006, Chunk(0xB010, Str("Spot") + U16(0) + U16(0) + U16(0)) + track + junk(0xB0FE)) +
-        Chunk(0xB007, Chunk(0xB010, Str("Spot") + U16(0) + U16(0) + U16(0xFFFF)) + track);
+        Chunk(0xB007, Chunk(0xB010, Str("Spot") + U16(0) + U16(0) + U16(0)) + track + junk(0xB0FE)) +
+        Chunk(0xB006, Chunk(0xB010, Str("Spot") + U16(0) + U16(0) + U16(0xFFFF)) + track);
     return Chunk(0x4D4D, junk(0x0003) + Chunk(0x3D3D, meshData) + junk(0x7777) + Chunk(0xB000, keyframer) + junk(0x0001));
 }
 
