@@ -403,15 +403,15 @@ private:
         m_db.objects.push_back({m_objectKind, index});
     }
 
-    template <class Record>
-    static std::uint32_t Append(Array<Record>& list, Record& record)
+    template <class List, class Record>
+    static std::uint32_t Append(List& list, Record& record)
     {
         list.push_back(std::move(record));
         return std::uint32_t(list.size() - 1);
     }
 
-    template <class Record>
-    static std::uint32_t AppendNew(Array<Record>& list)
+    template <class List>
+    static std::uint32_t AppendNew(List& list)
     {
         list.emplace_back();
         return std::uint32_t(list.size() - 1);

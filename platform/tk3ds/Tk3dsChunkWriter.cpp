@@ -22,25 +22,34 @@ constexpr std::size_t kMapName = 12;
 constexpr std::uint16_t kNoParent = 0xFFFF;
 constexpr int kMaxNesting = 8;
 
+// Writes into a block sized beforehand, or only counts the bytes when it has
+// none: the first pass over the records measures the file, the second fills it.
 class ChunkWriter
 {
 public:
-    explicit ChunkWriter(Array<std::uint8_t>& out) : m_out(out) {}
+    void Reset(std::uint8_t* out)
+    {
+        m_out = out;
+        m_size = 0;
+        m_depth = 0;
+    }
+    std::size_t Size() const { return m_size; }
 
     void Begin(std::uint16_t id)
     {
         U16(id);
-        m_open[m_depth++] = m_out.size();
+        m_open[m_depth++] = m_size;
         U32(0);
     }
     void End()
     {
         std::size_t start = m_open[--m_depth] - 2;
-        std::size_t length = m_out.size() - start;
+        std::size_t length = m_size - start;
         if (length > 0xFFFFFFFFu)
             m_tooLong = true;
         std::uint32_t value = std::uint32_t(length);
-        std::memcpy(m_out.data() + start + 2, &value, 4);
+        if (m_out)
+            std::memcpy(m_out + start + 2, &value, 4);
     }
     // A chunk holding one value.
     template <class Value>
@@ -52,11 +61,9 @@ public:
     }
     void Raw(const void* data, std::size_t size)
     {
-        if (!size)
-            return;
-        std::size_t at = m_out.size();
-        m_out.resize(at + size);
-        std::memcpy(m_out.data() + at, data, size);
+        if (m_out && size)
+            std::memcpy(m_out + m_size, data, size);
+        m_size += size;
     }
     template <class Value>
     void Put(const Value& value)
@@ -69,12 +76,15 @@ public:
     void Name(const Text& text) { Raw(text.c_str(), std::strlen(text.c_str()) + 1); }
     void Zeros(std::size_t count)
     {
-        m_out.resize(m_out.size() + count);
+        if (m_out)
+            std::memset(m_out + m_size, 0, count);
+        m_size += count;
     }
     bool TooLong() const { return m_tooLong; }
 
 private:
-    Array<std::uint8_t>& m_out;
+    std::uint8_t* m_out = nullptr;
+    std::size_t m_size = 0;
     std::size_t m_open[kMaxNesting];
     int m_depth = 0;
     bool m_tooLong = false;
@@ -153,7 +163,7 @@ public:
         for (const sb3ds::Mesh& mesh : db.meshes)
             if (!Mesh(mesh))
                 return false;
-        for (const Array<Light>* lights : {&db.omniLights, &db.spotLights})
+        for (const RecordList<Light>* lights : {&db.omniLights, &db.spotLights})
             for (const Light& light : *lights)
                 if (!Name(light.name, kObjectName, "object name"))
                     return false;
@@ -192,24 +202,38 @@ public:
 class Encoder
 {
 public:
-    Encoder(const Database& db, Array<std::uint8_t>& out) : m_db(db), m_w(out) {}
+    explicit Encoder(const Database& db) : m_db(db) { AssignNodeIds(); }
 
-    bool Run()
+    // Measures the file, then encodes it into one block of that size.
+    bool Run(EncodedFile* file)
     {
-        AssignNodeIds();
+        Pass(nullptr);
+        if (m_w.TooLong()) {
+            PushError(ErrorLimitExceeded, "a chunk longer than 4 GiB");
+            return false;
+        }
+        std::size_t size = m_w.Size();
+        file->bytes = static_cast<std::uint8_t*>(Allocate(size));
+        if (!file->bytes) {
+            PushError(ErrorOutOfMemory);
+            return false;
+        }
+        file->size = size;
+        Pass(file->bytes);
+        return true;
+    }
+
+private:
+    void Pass(std::uint8_t* out)
+    {
+        m_w.Reset(out);
         m_w.Begin(0x4D4D);
         m_w.Chunk(0x0002, std::uint32_t(3));
         MeshData();
         Keyframer();
         m_w.End();
-        if (m_w.TooLong()) {
-            PushError(ErrorLimitExceeded, "a chunk longer than 4 GiB");
-            return false;
-        }
-        return true;
     }
 
-private:
     void FloatColor(std::uint16_t id, const Rgb& color)
     {
         m_w.Chunk(id, color);
@@ -592,13 +616,13 @@ private:
 
 }  // namespace
 
-bool EncodeChunks(const Database& database, Array<std::uint8_t>* bytes)
+bool EncodeChunks(const Database& database, EncodedFile* file)
 {
     LimitCheck limits;
     if (!limits.Database(database))
         return false;
-    Encoder encoder(database, *bytes);
-    return encoder.Run();
+    Encoder encoder(database);
+    return encoder.Run(file);
 }
 
 }  // namespace sb3ds::detail

@@ -127,12 +127,12 @@ bool WriteDatabase(File file, Database* database)
     if (!stream || !CheckFileDatabase(database))
         return false;
     return Guarded([&] {
-        Array<std::uint8_t> bytes;
-        if (!EncodeChunks(*database, &bytes))
+        EncodedFile encoded;
+        if (!EncodeChunks(*database, &encoded))
             return false;
         // A second save on the handle replaces the first.
         bool written = sbos::FileSeek(stream, 0, 0) && sbos::FileTruncate(stream, 0) &&
-                       sbos::FileWrite(stream, bytes.data(), bytes.size()) == bytes.size() && sbos::FileFlush(stream);
+                       sbos::FileWrite(stream, encoded.bytes, encoded.size) == encoded.size && sbos::FileFlush(stream);
         SetSaved(file, written);
         if (!written)
             PushError(ErrorCannotWrite);

@@ -22,9 +22,13 @@ bool PutMaterial(Database* database, const Material* material)
             database->materials[found->second] = std::move(copy);
             return true;
         }
-        ReserveOneMore(database->materials);
-        database->materialIndex.emplace(copy.name, std::uint32_t(database->materials.size()));
-        database->materials.push_back(std::move(copy));
+        auto name = database->materialIndex.emplace(copy.name, std::uint32_t(database->materials.size())).first;
+        try {
+            database->materials.push_back(std::move(copy));
+        } catch (...) {
+            database->materialIndex.erase(name);
+            throw;
+        }
         return true;
     });
 }

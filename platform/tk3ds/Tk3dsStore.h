@@ -9,6 +9,7 @@
 #include "platform/tk3ds/Tk3dsNodes.h"
 #include "platform/tk3ds/Tk3dsSettings.h"
 
+#include <deque>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,6 +20,11 @@ namespace sb3ds {
 template <class Value>
 using NameMap = std::unordered_map<Text, Value, TextHash, std::equal_to<Text>, KitAllocator<std::pair<const Text, Value>>>;
 using NameSet = std::unordered_set<Text, TextHash, std::equal_to<Text>, KitAllocator<Text>>;
+
+// The records of one kind. A deque: no single allocation grows with the
+// number of records a file holds, and a push_back that fails changes nothing.
+template <class Record>
+using RecordList = std::deque<Record, KitAllocator<Record>>;
 
 enum class ObjectKind : std::uint8_t
 {
@@ -51,18 +57,18 @@ struct Database : KitRecord
     MeshSettings settings;
     KfSettings kfSettings;
     Background background;
-    Array<Material> materials;
+    RecordList<Material> materials;
     NameMap<std::uint32_t> materialIndex;  // the first material of a name
-    Array<Mesh> meshes;
-    Array<Light> omniLights;
-    Array<Light> spotLights;
-    Array<Camera> cameras;
+    RecordList<Mesh> meshes;
+    RecordList<Light> omniLights;
+    RecordList<Light> spotLights;
+    RecordList<Camera> cameras;
     Array<KindRef<ObjectKind>> objects;
     NameSet objectNames;
-    Array<ObjectNode> objectNodes;
-    Array<OmniNode> omniNodes;
-    Array<SpotNode> spotNodes;
-    Array<CameraNode> cameraNodes;
+    RecordList<ObjectNode> objectNodes;
+    RecordList<OmniNode> omniNodes;
+    RecordList<SpotNode> spotNodes;
+    RecordList<CameraNode> cameraNodes;
     Array<KindRef<NodeKind>> nodes;
 };
 
@@ -135,7 +141,7 @@ void ReleaseRecord(Record** record)
 // A copy of the record to *record, allocated when null; an index outside the
 // list is refused and leaves the record untouched.
 template <class Record>
-bool GetRecord(const Array<Record>& list, int index, Record** record)
+bool GetRecord(const RecordList<Record>& list, int index, Record** record)
 {
     if (!CheckArgument(record, "no record"))
         return false;
@@ -154,7 +160,7 @@ bool GetRecord(const Array<Record>& list, int index, Record** record)
 }
 
 template <class Record>
-int CountOf(const Database* database, const Array<Record> Database::*list)
+int CountOf(const Database* database, const RecordList<Record> Database::*list)
 {
     if (!CheckArgument(database, "no database"))
         return 0;
@@ -162,7 +168,7 @@ int CountOf(const Database* database, const Array<Record> Database::*list)
 }
 
 template <class Record>
-bool GetFrom(Database* database, const Array<Record> Database::*list, int index, Record** record)
+bool GetFrom(Database* database, const RecordList<Record> Database::*list, int index, Record** record)
 {
     return CheckArgument(database, "no database") && GetRecord(database->*list, index, record);
 }
@@ -192,7 +198,7 @@ bool CheckTrack(const Track<Value>& track)
 // Appends a copy of a named object; a name the database holds is refused
 // and nothing changes. adjust fixes the copy before it is stored.
 template <class Record, class Adjust>
-bool PutNamedObject(Database* database, Array<Record> Database::*list, ObjectKind kind, const Record* record,
+bool PutNamedObject(Database* database, RecordList<Record> Database::*list, ObjectKind kind, const Record* record,
                     Adjust&& adjust)
 {
     if (!CheckFileDatabase(database) || !CheckArgument(record, "no record"))
@@ -204,37 +210,51 @@ bool PutNamedObject(Database* database, Array<Record> Database::*list, ObjectKin
     return Guarded([&] {
         Record copy = *record;
         adjust(copy);
-        Array<Record>& records = database->*list;
-        ReserveOneMore(records);
+        RecordList<Record>& records = database->*list;
         ReserveOneMore(database->objects);
-        database->objectNames.insert(copy.name);
-        database->objects.push_back({kind, std::uint32_t(records.size())});
-        records.push_back(std::move(copy));
+        auto name = database->objectNames.insert(copy.name).first;
+        try {
+            records.push_back(std::move(copy));
+        } catch (...) {
+            database->objectNames.erase(name);
+            throw;
+        }
+        database->objects.push_back({kind, std::uint32_t(records.size() - 1)});
         return true;
     });
 }
 
 // Appends a copy of a keyframer node.
 template <class Record>
-bool PutNode(Database* database, Array<Record> Database::*list, NodeKind kind, const Record* record)
+bool PutNode(Database* database, RecordList<Record> Database::*list, NodeKind kind, const Record* record)
 {
     if (!CheckFileDatabase(database) || !CheckArgument(record, "no record"))
         return false;
     return Guarded([&] {
         Record copy = *record;
-        Array<Record>& records = database->*list;
-        ReserveOneMore(records);
+        RecordList<Record>& records = database->*list;
         ReserveOneMore(database->nodes);
-        database->nodes.push_back({kind, std::uint32_t(records.size())});
         records.push_back(std::move(copy));
+        database->nodes.push_back({kind, std::uint32_t(records.size() - 1)});
         return true;
     });
 }
 
 // Parses the root chunk's bytes into a new database.
 bool ReadChunks(const std::uint8_t* bytes, std::size_t size, Database* database);
+// The bytes of a saved database, one block of the kit's heap.
+struct EncodedFile
+{
+    std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    EncodedFile() = default;
+    ~EncodedFile() { Free(bytes); }
+    EncodedFile(const EncodedFile&) = delete;
+    EncodedFile& operator=(const EncodedFile&) = delete;
+};
+
 // Encodes the database as a 3DS file; limits are checked first.
-bool EncodeChunks(const Database& database, Array<std::uint8_t>* bytes);
+bool EncodeChunks(const Database& database, EncodedFile* file);
 
 }  // namespace detail
 

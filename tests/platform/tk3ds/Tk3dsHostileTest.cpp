@@ -227,5 +227,39 @@ TEST_F(Tk3dsMutation, MutatedFilesEndInRecordsOrAPendingError)
     EXPECT_LT(read, mutants);
 }
 
+TEST_F(Tk3dsMutation, ManySmallRecordsStayWithinTheAllocationBound)
+{
+    struct Case
+    {
+        const char* name;
+        std::string meshData, keyframer;
+        int (*count)(Database*);
+        int expected;
+    };
+    auto repeat = [](const std::string& chunk, int times) {
+        std::string bytes;
+        for (int i = 0; i < times; ++i)
+            bytes += chunk;
+        return bytes;
+    };
+    const Case cases[] = {
+        {"empty object nodes", "", repeat(Chunk(0xB002), 100000), GetObjectNodeCount, 100000},
+        {"empty spot nodes and targets", "", repeat(Chunk(0xB007) + Chunk(0xB006), 50000), GetSpotNodeCount, 50000},
+        {"empty materials", repeat(Chunk(0xAFFF), 100000), "", GetMaterialCount, 100000},
+        {"empty meshes", repeat(Chunk(0x4000, Str("") + Chunk(0x4100)), 50000), "", GetMeshCount, 50000},
+    };
+    SetAllocationHook(WatchLargest);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = File3ds(c.meshData, c.keyframer);
+        NewDatabase db;
+        gLargest = 0;
+        EXPECT_TRUE(Load(bytes, db));
+        EXPECT_EQ(c.count(db), c.expected);
+        EXPECT_LE(gLargest, 64 * bytes.size() + (1u << 20));
+    }
+    SetAllocationHook(nullptr);
+}
+
 }  // namespace
 }  // namespace tk3dstest
