@@ -125,7 +125,11 @@ bool OpenStream(Slot& slot, const char* path, bool write)
 
 File OpenFile(const char* path, const char* mode)
 {
-    if (!path || !*path || !mode || (std::strcmp(mode, "rb") != 0 && std::strcmp(mode, "wb") != 0)) {
+    if (!path || !*path) {
+        PushError(ErrorInvalidArgument, "no path");
+        return File{};
+    }
+    if (!mode || (std::strcmp(mode, "rb") != 0 && std::strcmp(mode, "wb") != 0)) {
         PushError(ErrorInvalidArgument, "mode %s", mode ? mode : "(none)");
         return File{};
     }

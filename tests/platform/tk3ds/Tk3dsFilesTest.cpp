@@ -46,7 +46,11 @@ TEST_F(Tk3dsFiles, OnlyReadAndWriteBinaryModesOpen)
     ClearErrors();
     EXPECT_FALSE(OpenFile(path.c_str(), nullptr));
     EXPECT_FALSE(OpenFile(nullptr, "rb"));
-    EXPECT_EQ(GetErrorCount(), 2);
+    EXPECT_FALSE(OpenFile("", "rb"));
+    ASSERT_EQ(GetErrorCount(), 3);
+    EXPECT_EQ(ErrorText(0), "Invalid argument: mode (none)");
+    EXPECT_EQ(ErrorText(1), "Invalid argument: no path");
+    EXPECT_EQ(ErrorText(2), "Invalid argument: no path");
 
     ClearErrors();
     std::string missing = m_dir.Path("missing.3ds");
