@@ -28,12 +28,12 @@ int TableSlots(int bytes)
 } // namespace
 
 ZuFCurve::ZuFCurve()
-    : mColor{1.0f, 1.0f, 1.0f}, mDefaultValue(0.0f), mUpdateStamp(0), mCallbacksEnabled(true),
-      mEventsRecorded(true), mModifyNesting(0), mBlocks(nullptr), mKeyCount(0), mKeyCapacity(0), mLastBlock(-1),
-      mPreExtrapolation(eExtrapolationConstant), mPreExtrapolationCount(0),
-      mPostExtrapolation(eExtrapolationConstant), mPostExtrapolationCount(0), mTag(0), mSearchHint(0),
-      mCandidateTime(ZuTimeInfinite), mCandidateValue(0.0f), mCandidateCached(false), mCandidateStamp(0),
-      mCallbackFunctions(16), mCallbackObjects(16), mCallbackRemovals(0)
+    : mDefaultValue(0.0f), mUpdateStamp(0), mCallbacksEnabled(true), mEventsRecorded(true), mReceiverCount(0),
+      mCallbackRemovals(0), mFirstReceiver{nullptr, nullptr}, mMoreReceivers(16), mModifyNesting(0),
+      mBlocks(nullptr), mKeyCount(0), mKeyCapacity(0), mLastBlock(-1), mPreExtrapolation(eExtrapolationConstant),
+      mPreExtrapolationCount(0), mPostExtrapolation(eExtrapolationConstant), mPostExtrapolationCount(0), mTag(0),
+      mSearchHint(0), mCandidateTime(ZuTimeInfinite), mCandidateValue(0.0f), mCandidateCached(false),
+      mCandidateStamp(0), mColor{1.0f, 1.0f, 1.0f}
 {
     sMinimumKeySpacing.SetFromSeconds(0.00001);
 }
@@ -345,24 +345,22 @@ void ZuFCurve::CallbackAddEvent(int type, int keyIndex)
 
 bool ZuFCurve::IsRegistered(ZuFCurveCallback function, void* object) const
 {
-    for (int i = 0; i < mCallbackFunctions.GetCount(); ++i)
-        if (mCallbackFunctions[i] == function && mCallbackObjects[i] == object)
+    auto same = [function, object](const Receiver& r) { return r.mFunction == function && r.mObject == object; };
+    if (mReceiverCount > 0 && same(mFirstReceiver))
+        return true;
+    for (int i = 0; i < mMoreReceivers.GetCount(); ++i)
+        if (same(mMoreReceivers[i]))
             return true;
     return false;
 }
 
 void ZuFCurve::Announce()
 {
-    int n = mCallbackFunctions.GetCount();
+    int n = GetCallbackCount();
     if (n > 0) {
         // Delivery runs over the list as it was when the announcement began,
         // skipping receivers removed meanwhile; receivers added during it
         // hear from the next announcement on.
-        struct Receiver
-        {
-            ZuFCurveCallback mFunction;
-            void* mObject;
-        };
         Receiver local[8];
         std::unique_ptr<Receiver[]> heap;
         Receiver* snapshot = local;
@@ -371,8 +369,9 @@ void ZuFCurve::Announce()
             snapshot = heap.get();
         }
         if (snapshot) {
-            for (int i = 0; i < n; ++i)
-                snapshot[i] = {mCallbackFunctions[i], mCallbackObjects[i]};
+            snapshot[0] = mFirstReceiver;
+            for (int i = 1; i < n; ++i)
+                snapshot[i] = mMoreReceivers[i - 1];
             unsigned removals = mCallbackRemovals;
             for (int i = 0; i < n; ++i) {
                 if (mCallbackRemovals != removals && !IsRegistered(snapshot[i].mFunction, snapshot[i].mObject))
@@ -381,8 +380,10 @@ void ZuFCurve::Announce()
             }
         } else {
             // No room for a snapshot: walk the live list, bounded by its count.
-            for (int i = 0; i < mCallbackFunctions.GetCount(); ++i)
-                mCallbackFunctions[i](this, &mEvent, mCallbackObjects[i]);
+            for (int i = 0; i < GetCallbackCount(); ++i) {
+                const Receiver& r = i == 0 ? mFirstReceiver : mMoreReceivers[i - 1];
+                r.mFunction(this, &mEvent, r.mObject);
+            }
         }
     }
     mEvent.Reset();
@@ -399,21 +400,28 @@ void ZuFCurve::CallbackEnable(bool enable)
 
 void ZuFCurve::AddCallback(ZuFCurveCallback function, void* object)
 {
-    if (mCallbackFunctions.Add(function) < 0)
+    if (mReceiverCount == 0)
+        mFirstReceiver = Receiver{function, object};
+    else if (mMoreReceivers.Add(Receiver{function, object}) < 0)
         return;
-    if (mCallbackObjects.Add(object) < 0)
-        mCallbackFunctions.RemoveLast();
+    ++mReceiverCount;
 }
 
 void ZuFCurve::RemoveCallback(ZuFCurveCallback function, void* object)
 {
-    for (int i = mCallbackFunctions.GetCount() - 1; i >= 0; --i) {
-        if (mCallbackFunctions[i] == function && mCallbackObjects[i] == object) {
-            mCallbackFunctions.RemoveAt(i);
-            mCallbackObjects.RemoveAt(i);
+    for (int i = mMoreReceivers.GetCount() - 1; i >= 0; --i) {
+        if (mMoreReceivers[i].mFunction == function && mMoreReceivers[i].mObject == object) {
+            mMoreReceivers.RemoveAt(i);
+            --mReceiverCount;
             ++mCallbackRemovals;
             return;
         }
+    }
+    if (mReceiverCount > 0 && mFirstReceiver.mFunction == function && mFirstReceiver.mObject == object) {
+        if (mMoreReceivers.GetCount() > 0)
+            mFirstReceiver = mMoreReceivers.RemoveAt(0);
+        --mReceiverCount;
+        ++mCallbackRemovals;
     }
 }
 

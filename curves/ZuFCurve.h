@@ -174,7 +174,7 @@ public:
     const ZuFCurveEvent& GetEvent() const { return mEvent; }
     void AddCallback(ZuFCurveCallback function, void* object);
     void RemoveCallback(ZuFCurveCallback function, void* object);
-    int GetCallbackCount() const { return mCallbackFunctions.GetCount(); }
+    int GetCallbackCount() const { return mReceiverCount; }
 
     // Brackets nest; the outermost end announces the accumulated changes.
     bool KeyModifyBegin();
@@ -466,11 +466,28 @@ private:
     void RemoveMarkedKeys();
     void ConvertLegacyTangents();
 
-    float mColor[3];
+    struct Receiver
+    {
+        ZuFCurveCallback mFunction;
+        void* mObject;
+    };
+
+    // What a change and its announcement to one receiver touch comes first,
+    // within the object's first 64 bytes: curves are many and far apart.
     float mDefaultValue;
     uint32_t mUpdateStamp;
     bool mCallbacksEnabled;
     bool mEventsRecorded;
+    int mReceiverCount;
+    // Counts removals so a delivery knows when to check its snapshot.
+    unsigned mCallbackRemovals;
+    ZuFCurveEvent mEvent;
+    // The first receiver lives in the curve itself: most curves have at most
+    // one, and announcing to it then reads no other block. The others follow
+    // in the order they came.
+    Receiver mFirstReceiver;
+    ZuArrayTemplate<Receiver> mMoreReceivers;
+
     int mModifyNesting;
     ZuFCurveKey** mBlocks;
     int mKeyCount;
@@ -489,11 +506,7 @@ private:
     // while the update stamp stays what it was when it was cached.
     bool mCandidateCached;
     uint32_t mCandidateStamp;
-    ZuFCurveEvent mEvent;
-    ZuArrayTemplate<ZuFCurveCallback> mCallbackFunctions;
-    ZuArrayTemplate<void*> mCallbackObjects;
-    // Counts removals so a delivery knows when to check its snapshot.
-    unsigned mCallbackRemovals;
+    float mColor[3];
 };
 
 // A curve read from the block current in the file, or null when the block

@@ -137,10 +137,13 @@ void WriteHandleValue(ZuMoxCustomProperty* handle, ZuFCurveNode* channel)
 // gives 0, and a component the value or its data type lacks is left alone.
 void WriteComponent(ZuProperty* property, int component, double value)
 {
-    const ZuDataType* dataType = property->GetDataType();
-    if ((dataType && component >= dataType->GetComponentCount()) || component >= ValueComponents(property))
+    // Without an explicit data type the type code's own has the value's
+    // components, so the lookup of it is spared on this path.
+    const ZuDataType* dataType = property->GetFlags()->m_dataType;
+    int components = ValueComponents(property);
+    if ((dataType && component >= dataType->GetComponentCount()) || component >= components)
         return;
-    if (ValueComponents(property) == 1) {
+    if (components == 1) {
         property->SetDouble(value);
         return;
     }
@@ -193,15 +196,27 @@ private:
 
 } // namespace
 
+struct ZuMoxTakeNodeContainer::BindingBlock
+{
+    static constexpr int kRecords = 16;
+
+    BindingBlock* mNext;
+    ZuMoxPropertyCurveBinding mRecords[kRecords];
+};
+
 ZuMoxTakeNodeContainer::ZuMoxTakeNodeContainer(ZuMoxSdkManager* manager, const char* name, ZuError* error)
-    : ZuMoxObject(manager, name), m_takes(16), m_bindings(16), m_current(-1), m_error(error),
-      m_takeBeingMade(nullptr)
+    : ZuMoxObject(manager, name), m_takes(16), m_bindings(16), m_bindingBlocks(nullptr), m_freeBindings(16),
+      m_current(-1), m_error(error), m_takeBeingMade(nullptr)
 {
 }
 
 ZuMoxTakeNodeContainer::~ZuMoxTakeNodeContainer()
 {
     ReleaseTakeNodes();
+    while (BindingBlock* block = m_bindingBlocks) {
+        m_bindingBlocks = block->mNext;
+        delete block;
+    }
 }
 
 void ZuMoxTakeNodeContainer::ReleaseTakeNodes()
@@ -455,9 +470,10 @@ void ZuMoxTakeNodeContainer::BindPropertyToCurve(ZuProperty* property, int compo
 {
     if (!property || !curve || component < 0)
         return;
-    auto* binding = new (std::nothrow) ZuMoxPropertyCurveBinding{HdlZuObject(property), component, curve, this, 0};
+    ZuMoxPropertyCurveBinding* binding = NewBinding();
     if (!binding)
         return;
+    *binding = ZuMoxPropertyCurveBinding{HdlZuObject(property), component, curve, this, 0};
     binding->mIndex = m_bindings.Add(binding);
     int callbacks = curve->GetCallbackCount();
     if (binding->mIndex >= 0)
@@ -466,8 +482,25 @@ void ZuMoxTakeNodeContainer::BindPropertyToCurve(ZuProperty* property, int compo
     if (curve->GetCallbackCount() == callbacks) {
         if (binding->mIndex >= 0)
             m_bindings.RemoveLast();
-        delete binding;
+        m_freeBindings.Add(binding);
     }
+}
+
+ZuMoxPropertyCurveBinding* ZuMoxTakeNodeContainer::NewBinding()
+{
+    if (m_freeBindings.GetCount() == 0) {
+        auto* block = new (std::nothrow) BindingBlock;
+        if (!block || m_freeBindings.AddMultiple(BindingBlock::kRecords) != BindingBlock::kRecords) {
+            delete block;
+            return nullptr;
+        }
+        block->mNext = m_bindingBlocks;
+        m_bindingBlocks = block;
+        // Taken from the end: the records go out in the order they lie.
+        for (int i = 0; i < BindingBlock::kRecords; ++i)
+            m_freeBindings[i] = &block->mRecords[BindingBlock::kRecords - 1 - i];
+    }
+    return m_freeBindings.RemoveLast();
 }
 
 void ZuMoxTakeNodeContainer::OnBoundCurveChanged(ZuFCurve* curve, ZuFCurveEvent* event, void* data)
@@ -488,7 +521,8 @@ void ZuMoxTakeNodeContainer::RemoveBinding(ZuMoxPropertyCurveBinding* binding)
         last->mIndex = binding->mIndex;
         m_bindings[binding->mIndex] = last;
     }
-    delete binding;
+    // Room for the record was there when it was taken.
+    m_freeBindings.Add(binding);
 }
 
 void ZuMoxTakeNodeContainer::UpdatePropertyCurveDefaults(ZuMoxCustomProperty* handle)

@@ -106,7 +106,10 @@ protected:
     void ReleaseTakeNodes();
 
 private:
+    struct BindingBlock;
+
     static void OnBoundCurveChanged(ZuFCurve* curve, ZuFCurveEvent* event, void* data);
+    ZuMoxPropertyCurveBinding* NewBinding();
     void RemoveBinding(ZuMoxPropertyCurveBinding* binding);
     void Report(const char* text);
     void DeleteTakes();
@@ -117,6 +120,10 @@ private:
 
     ZuArrayTemplate<ZuMoxTakeNode*> m_takes;
     ZuArrayTemplate<ZuMoxPropertyCurveBinding*> m_bindings;
+    // The records come from blocks of the container's own, so that the
+    // records of one object's curves lie together; freed ones are reused.
+    BindingBlock* m_bindingBlocks;
+    ZuArrayTemplate<ZuMoxPropertyCurveBinding*> m_freeBindings;
     int m_current;
     ZuError* m_error;
     // The take InitTakeNode fills while the container has none yet.

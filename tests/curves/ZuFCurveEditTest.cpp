@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -265,6 +266,34 @@ TEST(ZuFCurveEditTest, ManyReceiversAreAllCalled)
     curve.SetDefaultValue(1.0f);
     for (const EventLog& log : logs)
         EXPECT_EQ(log.entries.size(), 1u);
+}
+
+TEST(ZuFCurveEditTest, ReceiversKeepTheirOrderAsTheyComeAndGo)
+{
+    static std::string order;
+    auto call = [](ZuFCurve*, ZuFCurveEvent*, void* object) { order += *static_cast<const char*>(object); };
+    const char names[] = "ABCD";
+    ZuFCurve curve;
+    for (int i = 0; i < 3; ++i)
+        curve.AddCallback(call, const_cast<char*>(&names[i]));
+    const struct
+    {
+        int add;
+        int remove;
+        const char* expected;
+    } steps[] = {
+        {-1, -1, "ABC"}, {-1, 0, "BC"}, {3, -1, "BCD"}, {-1, 2, "BD"}, {-1, 1, "D"}, {-1, 3, ""}, {0, -1, "A"},
+    };
+    for (const auto& s : steps) {
+        if (s.add >= 0)
+            curve.AddCallback(call, const_cast<char*>(&names[s.add]));
+        if (s.remove >= 0)
+            curve.RemoveCallback(call, const_cast<char*>(&names[s.remove]));
+        order.clear();
+        curve.SetDefaultValue(1.0f);
+        EXPECT_EQ(order, s.expected);
+        EXPECT_EQ(curve.GetCallbackCount(), int(order.size()));
+    }
 }
 
 TEST(ZuFCurveEditTest, CallbackEnableAndEventClear)
