@@ -382,6 +382,19 @@ TEST_F(ZuMoxTakeNodeContainerTest, BoundCurvesWriteTheirComponentOnly)
     }
     // Each curve took its binding with it.
     EXPECT_EQ(m_box.GetBindingCount(), 14);
+
+    // A float member takes the curve's value as it is; beyond float, infinity.
+    auto* ratio = new ZuPropertyTemplate<float>;
+    ratio->Declare("Ratio", m_holder, nullptr, nullptr);
+    ratio->MarkOwnedByOwner();
+    {
+        ZuFCurve curve;
+        m_box.BindPropertyToCurve(ratio, 0, &curve);
+        curve.SetDefaultValue(0.3f);
+        EXPECT_EQ(ratio->Get(), 0.3f);
+        curve.SetDefaultValue(-std::numeric_limits<float>::infinity());
+        EXPECT_EQ(ratio->Get(), -std::numeric_limits<float>::infinity());
+    }
     ZuFCurve curve;
     m_box.BindPropertyToCurve(nullptr, 0, &curve);
     m_box.BindPropertyToCurve(&m_holder->m_weight, 0, nullptr);
