@@ -21,6 +21,9 @@ if(SB_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Where plug-in modules go, so that sbhost (in bin/) finds them beside it.
+set(SB_PLUGIN_DIR ${CMAKE_BINARY_DIR}/plugins)
+
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 
@@ -41,6 +44,20 @@ function(sb_library name)
   add_library(${name} STATIC ${srcs} ${hdrs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# sb_shared_library(<name> [DEPS <targets>...])
+# A shared library of the platform layer, for state that the host and the
+# modules it loads must hold once per process. The static libraries linked
+# into it keep their symbols to themselves.
+function(sb_shared_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} SHARED ${srcs} ${hdrs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
 endfunction()
 
 # sb_test(<name> DEPS <targets>...)

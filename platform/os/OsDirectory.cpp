@@ -255,6 +255,14 @@ bool RemoveDirectoryWide(const char16_t* path)
     return RemoveDirectory(NarrowPath(path).Text());
 }
 
+bool IsUserFolder(const char* path)
+{
+    NativePath native(path);
+    struct stat status;
+    return native.IsValid() && lstat(native.Text(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == geteuid();
+}
+
 bool IsSymbolicLink(const char* path)
 {
     NativePath native(path);

@@ -51,6 +51,8 @@ bool CreateDirectory(const char* path, bool userOnly = false);
 bool RemoveDirectory(const char* path);
 bool RemoveDirectoryWide(const char16_t* path);
 bool IsSymbolicLink(const char* path);
+// A folder, not a link, that the effective user owns.
+bool IsUserFolder(const char* path);
 
 struct FileStatus
 {

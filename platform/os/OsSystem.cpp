@@ -81,4 +81,20 @@ const char* GetEnvironment(const char* name)
     return name ? std::getenv(name) : nullptr;
 }
 
+unsigned GetUserId()
+{
+    return static_cast<unsigned>(geteuid());
+}
+
+bool GetExecutablePath(char* buffer, int size)
+{
+    if (!buffer || size <= 1)
+        return false;
+    ssize_t length = readlink("/proc/self/exe", buffer, static_cast<std::size_t>(size));
+    if (length <= 0 || length >= size)
+        return false;
+    buffer[length] = 0;
+    return true;
+}
+
 }  // namespace sbos

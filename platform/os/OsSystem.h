@@ -22,4 +22,9 @@ bool GetMemoryStatus(MemoryStatus* status);
 // Null when the variable is not set.
 const char* GetEnvironment(const char* name);
 
+// The effective user's number.
+unsigned GetUserId();
+// The absolute path of the running program; false when it does not fit.
+bool GetExecutablePath(char* buffer, int size);
+
 }  // namespace sbos

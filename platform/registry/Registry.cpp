@@ -577,6 +577,23 @@ long EnumValue(Key key, std::uint32_t index, char* name, std::uint32_t* nameLeng
     });
 }
 
+long EnumKey(Key key, std::uint32_t index, char* name, std::uint32_t* nameLength)
+{
+    return OnKey(key, EnumerateSubKeysAccess, [&](Store&, Handle& handle) {
+        if (!name || !nameLength)
+            return InvalidParameter;
+        const auto& children = handle.node->children;
+        if (index >= children.size())
+            return NoMoreItems;
+        const std::string& child = children[index]->name;
+        if (*nameLength <= child.size())
+            return MoreData;
+        std::memcpy(name, child.c_str(), child.size() + 1);
+        *nameLength = std::uint32_t(child.size());
+        return Success;
+    });
+}
+
 long DeleteValue(Key key, const char* name)
 {
     return OnKey(key, SetValueAccess, [&](Store& store, Handle& handle) {

@@ -83,6 +83,8 @@ long SetValue(Key key, const char* name, std::uint32_t type, const void* data, s
 long EnumValue(Key key, std::uint32_t index, char* name, std::uint32_t* nameLength, std::uint32_t* type, void* data,
                std::uint32_t* size);
 long DeleteValue(Key key, const char* name);
+// The sub-keys in the order they were made; nameLength as for EnumValue.
+long EnumKey(Key key, std::uint32_t index, char* name, std::uint32_t* nameLength);
 
 // Replaces the tree with the one stored in the file (empty when there is
 // none), and stores every later change there; null keeps the tree in memory
