@@ -44,12 +44,16 @@ public:
                 std::printf("  %-40s %8.3f\n", name.c_str(), pair.ours / pair.baseline);
     }
 
-private:
+protected:
     struct Pair
     {
         double baseline = 0;
         double ours = 0;
     };
+    // Fastest times by case name, for reporters that add lines of their own.
+    const std::map<std::string, Pair>& Cases() const { return mCases; }
+
+private:
     std::map<std::string, Pair> mCases;
 };
 
@@ -62,13 +66,18 @@ void RegisterRatioCase(const std::string& name, Baseline baseline, Ours ours)
         bench->Repetitions(5)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
 }
 
-inline int RunWithRatios(int argc, char** argv)
+inline int RunWithReporter(int argc, char** argv, RatioReporter& reporter)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
+}
+
+inline int RunWithRatios(int argc, char** argv)
+{
+    RatioReporter reporter;
+    return RunWithReporter(argc, argv, reporter);
 }

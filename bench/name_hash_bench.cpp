@@ -3,6 +3,7 @@
 // one of them up. The table sums characters into 1024 buckets, as an entity's
 // does; the map hashes whole strings.
 
+#include "NoCaseKeys.h"
 #include "RatioReporter.h"
 
 #include "objects/ZuNameHashTable.h"
@@ -12,37 +13,6 @@
 #include <vector>
 
 namespace {
-
-unsigned char Fold(unsigned char c)
-{
-    return c >= 'A' && c <= 'Z' ? c + 32 : c;
-}
-
-struct NoCaseHash
-{
-    size_t operator()(const std::string& text) const
-    {
-        size_t hash = 14695981039346656037ull;
-        for (unsigned char c : text)
-            hash = (hash ^ Fold(c)) * 1099511628211ull;
-        return hash;
-    }
-};
-
-struct NoCaseEqual
-{
-    bool operator()(const std::string& a, const std::string& b) const
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (Fold(a[i]) != Fold(b[i]))
-                return false;
-        return true;
-    }
-};
-
-using NoCaseMap = std::unordered_map<std::string, void*, NoCaseHash, NoCaseEqual>;
 
 std::vector<std::string> Names(int n)
 {

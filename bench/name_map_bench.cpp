@@ -2,6 +2,7 @@
 // ZuNameMap sort again, against std::map, which keeps its order as it goes.
 // Both compare keys without regard to ASCII case and own copies of them.
 
+#include "NoCaseKeys.h"
 #include "RatioReporter.h"
 
 #include "base/ZuNameMap.h"
@@ -13,17 +14,6 @@
 #include <vector>
 
 namespace {
-
-struct NoCaseLess
-{
-    bool operator()(const std::string& a, const std::string& b) const
-    {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-            return fold(x) < fold(y);
-        });
-    }
-};
 
 // Keys in random order, and for step i the index of an earlier key to look up.
 struct Workload
