@@ -2,6 +2,7 @@
 
 #include "base/ZuArrayCore.h"
 
+#include <climits>
 #include <concepts>
 #include <cstring>
 #include <type_traits>
@@ -67,6 +68,14 @@ public:
             return mCount++;
         }
         return ZuArrayCore::InsertAt(mCount, &value);
+    }
+    // Add that doubles the capacity when it is full, for arrays that grow
+    // large: n additions then cost n moves, whatever the block size.
+    int AddDoubling(T value)
+    {
+        if (mCount == GetCapacity() && mCount >= mBlockSize && mCount <= INT_MAX / 2)
+            SetCapacity(mCount * 2);
+        return Add(value);
     }
     int InsertAt(int index, T value) { return ZuArrayCore::InsertAt(index, &value); }
     int AddMultiple(int n) { return ZuArrayCore::AddMultiple(n); }

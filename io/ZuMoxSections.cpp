@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -335,7 +336,8 @@ bool ZuMox::BuildSectionTable(std::int64_t firstStart)
         return false;
     }
     // Each footer names the start of its section; walking them backwards from
-    // the end lists the sections. Every step moves the end down, so it stops.
+    // the end lists the sections last first, so they are reversed once at the
+    // end. Every step moves the end down, so it stops.
     std::int64_t end = StreamLength();
     std::int64_t start;
     int version;
@@ -348,13 +350,15 @@ bool ZuMox::BuildSectionTable(std::int64_t firstStart)
         // A section cannot start inside the header part or the first section's start.
         if (start <= firstStart)
             break;
-        if (m_sectionOffsets.InsertAt(1, start) < 0 ||
-            m_sectionVersions.InsertAt(1, version ? version : ZuMoxUnversionedSectionVersion) < 0) {
+        if (m_sectionOffsets.AddDoubling(start) < 0 ||
+            m_sectionVersions.AddDoubling(version ? version : ZuMoxUnversionedSectionVersion) < 0) {
             m_error.SetCode(eErrorCorrupted);
             return false;
         }
         end = start;
     }
+    std::reverse(m_sectionOffsets.GetArray() + 1, m_sectionOffsets.GetArray() + m_sectionOffsets.GetCount());
+    std::reverse(m_sectionVersions.GetArray() + 1, m_sectionVersions.GetArray() + m_sectionVersions.GetCount());
     m_top->SetPosition(firstStart);
     return true;
 }

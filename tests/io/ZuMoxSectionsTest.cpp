@@ -87,6 +87,17 @@ TEST(ZuMoxSections, ThreeSectionsAreListedInFileOrder)
     EXPECT_EQ(file.mox.ReadFieldInt("Index", -1), 0);
 }
 
+TEST(ZuMoxSections, TenThousandSectionsAreListedInFileOrder)
+{
+    // The table is built from the last footer back to the first.
+    ScratchDir dir;
+    std::string bytes = WriteFile(dir, Sections(10000));
+    ASSERT_FALSE(bytes.empty());
+    MemoryMox file(bytes);
+    ASSERT_TRUE(file.Open(false));
+    ExpectSections(file.mox, 10000);
+}
+
 TEST(ZuMoxSections, SectionIndexesOutsideTheFileAreRefused)
 {
     ScratchDir dir;
