@@ -2,13 +2,24 @@
 
 #include "base/ZuArrayTemplate.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-// Storage shared by the sorted maps: items are appended unsorted and put in
-// order only when an operation needs it, then searched by bisection
-// (bsearch). An item's key is its first member, so one comparison serves
-// both the sort and a search given a pointer to a key.
+// Storage shared by the sorted maps: a sorted body followed by the items
+// appended since, in the order they came. An item's key is its first
+// member, so one comparison serves both ordering and a search given a
+// pointer to a key.
+//
+// The order the maps show is the stable sort of body and tail: equal keys
+// keep the order in which they came. Operations by index merge the tail
+// into the body first. Searches do not: they look in the body by bisection
+// and in the tail through a balanced index over it, so that lookups between
+// single additions (readers look up what they have just added) cost a
+// logarithm; the tail is merged only once it has grown by a share of the
+// body, which keeps the merges linear in all. A search meets, among equal
+// keys, the one a bisection halving the whole sorted order [0, count) meets
+// first, whether the tail is merged or not.
 template <class Item>
 class ZuLazySortTemplate
 {
@@ -24,66 +35,152 @@ protected:
     explicit ZuLazySortTemplate(int blockSize) : mItems(blockSize) {}
 
     bool Append(const Item& item) { return mItems.Add(item) >= 0; }
+    // Removes at a position of the storage as it stands.
     Item RemoveItem(int index)
     {
+        if (index < mSettled)
+            --mSettled;
         if (index < mSorted)
             --mSorted;
+        else
+            DropTailIndex();
         return mItems.RemoveAt(index);
     }
-    // After every key has changed.
-    void MarkUnsorted() { mSorted = 0; }
+    // Before every key changes: compare is the order until then.
+    void MarkUnsorted(Compare compare)
+    {
+        SettleOrder(compare);
+        mSorted = 0;
+        mSettled = 0;
+        DropTailIndex();
+    }
     // After the items were replaced by a sorted copy.
-    void MarkSorted() { mSorted = mItems.GetCount(); }
+    void MarkSorted()
+    {
+        mSorted = mItems.GetCount();
+        mSettled = mSorted;
+        DropTailIndex();
+    }
     void ClearItems()
     {
         mItems.Clear();
         mSorted = 0;
+        mSettled = 0;
+        DropTailIndex();
     }
 
+    // Merges the tail into the body: positions of the storage are then
+    // those of the sorted order.
     void SortIfNeeded(Compare compare) const
     {
-        int count = mItems.GetCount();
-        if (mSorted >= count)
-            return;
-        // Lookups between single additions are common (readers look up what
-        // they have just added): a few new items are inserted in place,
-        // where sorting everything again would cost n log n per lookup.
-        if (count - mSorted <= kInsertLimit) {
-            Item* items = mItems.GetArray();
-            for (; mSorted < count; ++mSorted) {
-                Item item = items[mSorted];
-                int at = UpperBound(&item, compare);
-                std::memmove(items + at + 1, items + at, sizeof(Item) * (mSorted - at));
-                items[at] = item;
-            }
-        } else {
-            std::qsort(mItems.GetArray(), count, sizeof(Item), compare);
-            mSorted = count;
-        }
+        mSettled = mItems.GetCount();
+        SettleOrder(compare);
     }
-    // Index in sorted order of an item with that key, or -1.
-    int Search(const void* key, Compare compare) const
+    // Puts the storage in the order it has when every search merges the
+    // tail at once: the items present at the last search or merge sorted,
+    // those added since after them in their order. Operations on positions
+    // of the storage as it stands see that order.
+    void SettleOrder(Compare compare) const
     {
-        SortIfNeeded(compare);
-        if (mItems.GetCount() == 0)
-            return -1;
-        const void* found = std::bsearch(key, mItems.GetArray(), mItems.GetCount(), sizeof(Item), compare);
-        return found ? static_cast<int>(static_cast<const Item*>(found) - mItems.GetArray()) : -1;
+        if (mSorted >= mSettled)
+            return;
+        Item* items = mItems.GetArray();
+        auto less = [compare](const Item& a, const Item& b) { return compare(&a, &b) < 0; };
+        // Both keep equal keys in their order and work in place when no
+        // scratch memory can be had.
+        std::stable_sort(items + mSorted, items + mSettled, less);
+        std::inplace_merge(items, items + mSorted, items + mSettled, less);
+        mSorted = mSettled;
+        DropTailIndex();
+    }
+    // Index in sorted order of an item with that key, or -1; *position
+    // receives where that item stands in the storage (-1 when absent).
+    int Search(const void* key, Compare compare, int* position) const
+    {
+        int tail = mItems.GetCount() - mSorted;
+        if (tail > kMergeFloor + mSorted / 4 || !IndexTail(compare))
+            SortIfNeeded(compare);
+        tail = mItems.GetCount() - mSorted;
+        mSettled = mItems.GetCount();
+
+        // The equal run [low, high) of the merged order is the body's run
+        // followed by the tail's.
+        int bodyLow = BodyBound(key, compare, false);
+        int bodyHigh = bodyLow;
+        if (bodyLow < mSorted && compare(key, mItems.GetArray() + bodyLow) == 0) {
+            bodyHigh = bodyLow + 1;
+            if (bodyHigh < mSorted && compare(key, mItems.GetArray() + bodyHigh) == 0)
+                bodyHigh = BodyBound(key, compare, true);
+        }
+        int tailLow = 0;
+        int tailHigh = 0;
+        if (tail > 0) {
+            bool equal = false;
+            tailLow = TailRank(key, compare, false, &equal);
+            tailHigh = equal ? TailRank(key, compare, true, &equal) : tailLow;
+        }
+        int low = bodyLow + tailLow;
+        int high = bodyHigh + tailHigh;
+        int found = -1;
+        for (int first = 0, last = mItems.GetCount(); first < last && low < high;) {
+            int middle = int((unsigned(first) + unsigned(last)) / 2);
+            if (middle < low)
+                first = middle + 1;
+            else if (middle >= high)
+                last = middle;
+            else {
+                found = middle;
+                break;
+            }
+        }
+        if (position) {
+            int step = found - low;
+            if (found < 0)
+                *position = -1;
+            else if (step < bodyHigh - bodyLow)
+                *position = bodyLow + step;
+            else
+                *position = mSorted + TailAt(tailLow + step - (bodyHigh - bodyLow));
+        }
+        return found;
     }
 
     ZuArrayTemplate<Item> mItems;
 
 private:
-    static constexpr int kInsertLimit = 8;
+    // The tail is merged once it passes this plus a quarter of the body.
+    static constexpr int kMergeFloor = 64;
 
-    // First position of the sorted prefix whose key is above the item's.
-    int UpperBound(const Item* item, Compare compare) const
+    // A treap over the tail: node i is the tail's item i, ordered by key and
+    // then by i, so equal keys keep their order of arrival.
+    struct TailNode
+    {
+        int left;
+        int right;
+        int parent;
+        int size;
+        unsigned priority;
+    };
+
+    const Item* TailItem(int node) const { return mItems.GetArray() + mSorted + node; }
+    int SizeOf(int node) const { return node < 0 ? 0 : mTail[node].size; }
+
+    void DropTailIndex() const
+    {
+        mTail.ResetCount();
+        mTailRoot = -1;
+    }
+
+    // The first body position whose key is above the key (upper) or not
+    // below it (lower).
+    int BodyBound(const void* key, Compare compare, bool upper) const
     {
         int low = 0;
         int high = mSorted;
         while (low < high) {
             int middle = low + (high - low) / 2;
-            if (compare(item, mItems.GetArray() + middle) < 0)
+            int order = compare(key, mItems.GetArray() + middle);
+            if (order < 0 || (order == 0 && !upper))
                 high = middle;
             else
                 low = middle + 1;
@@ -91,7 +188,115 @@ private:
         return low;
     }
 
-    // Items below this index are in order; sorting does not change what the
-    // map holds, so lookups stay const.
+    // Tail items whose key is below the key (or not above it, upper); *equal
+    // tells whether an equal key was met, which the lower descent always
+    // does when the tail holds one.
+    int TailRank(const void* key, Compare compare, bool upper, bool* equal) const
+    {
+        int rank = 0;
+        for (int node = mTailRoot; node >= 0;) {
+            int order = compare(key, TailItem(node));
+            if (order == 0)
+                *equal = true;
+            if (order > 0 || (order == 0 && upper)) {
+                rank += SizeOf(mTail[node].left) + 1;
+                node = mTail[node].right;
+            } else {
+                node = mTail[node].left;
+            }
+        }
+        return rank;
+    }
+
+    // The tail item at that rank of the tail's sorted order.
+    int TailAt(int rank) const
+    {
+        int node = mTailRoot;
+        for (;;) {
+            int left = SizeOf(mTail[node].left);
+            if (rank < left) {
+                node = mTail[node].left;
+            } else if (rank == left) {
+                return node;
+            } else {
+                rank -= left + 1;
+                node = mTail[node].right;
+            }
+        }
+    }
+
+    // Brings the index up to the whole tail; false when it cannot grow.
+    bool IndexTail(Compare compare) const
+    {
+        int tail = mItems.GetCount() - mSorted;
+        while (mTail.GetCount() < tail) {
+            int node = mTail.GetCount();
+            mRandom ^= mRandom << 13;
+            mRandom ^= mRandom >> 17;
+            mRandom ^= mRandom << 5;
+            if (mTail.AddDoubling(TailNode{-1, -1, -1, 1, mRandom}) < 0)
+                return false;
+            InsertTailNode(node, compare);
+        }
+        return true;
+    }
+
+    void InsertTailNode(int node, Compare compare) const
+    {
+        // Down to a leaf: the new node is the tail's last, so it goes after
+        // every equal key.
+        int parent = -1;
+        bool left = false;
+        for (int at = mTailRoot; at >= 0;) {
+            ++mTail[at].size;
+            parent = at;
+            left = compare(TailItem(node), TailItem(at)) < 0;
+            at = left ? mTail[at].left : mTail[at].right;
+        }
+        mTail[node].parent = parent;
+        if (parent < 0)
+            mTailRoot = node;
+        else
+            (left ? mTail[parent].left : mTail[parent].right) = node;
+        // Then up by rotations while it outranks its parent.
+        while (mTail[node].parent >= 0 && mTail[mTail[node].parent].priority < mTail[node].priority)
+            RotateUp(node);
+    }
+
+    void RotateUp(int node) const
+    {
+        TailNode* nodes = mTail.GetArray();
+        int parent = nodes[node].parent;
+        int grand = nodes[parent].parent;
+        if (nodes[parent].left == node) {
+            int moved = nodes[node].right;
+            nodes[parent].left = moved;
+            if (moved >= 0)
+                nodes[moved].parent = parent;
+            nodes[node].right = parent;
+        } else {
+            int moved = nodes[node].left;
+            nodes[parent].right = moved;
+            if (moved >= 0)
+                nodes[moved].parent = parent;
+            nodes[node].left = parent;
+        }
+        nodes[parent].parent = node;
+        nodes[node].parent = grand;
+        if (grand < 0)
+            mTailRoot = node;
+        else
+            (nodes[grand].left == parent ? nodes[grand].left : nodes[grand].right) = node;
+        nodes[parent].size = SizeOf(nodes[parent].left) + SizeOf(nodes[parent].right) + 1;
+        nodes[node].size = SizeOf(nodes[node].left) + SizeOf(nodes[node].right) + 1;
+    }
+
+    // Items below mSorted are in order; those below mSettled are the ones
+    // present at the last search or merge. Merging and indexing do not
+    // change what the map holds, so lookups stay const.
     mutable int mSorted = 0;
+    mutable int mSettled = 0;
+    mutable ZuArrayTemplate<TailNode> mTail{64};
+    mutable int mTailRoot = -1;
+    mutable unsigned mRandom = 2463534242u;
 };

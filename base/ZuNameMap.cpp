@@ -44,7 +44,7 @@ void ZuNameMap::Clear()
 void ZuNameMap::SetExact(bool exact)
 {
     if (exact != mExact)
-        MarkUnsorted();
+        MarkUnsorted(Comparison());
     mExact = exact;
 }
 
@@ -69,10 +69,11 @@ int ZuNameMap::Add(const char* key, void* value)
 
 void* ZuNameMap::Find(const char* key, int* index) const
 {
-    int found = key ? Search(&key, Comparison()) : -1;
+    int position = -1;
+    int found = key ? Search(&key, Comparison(), &position) : -1;
     if (index)
         *index = found;
-    return found >= 0 ? mItems.GetAt(found).value : nullptr;
+    return found >= 0 ? mItems.GetAt(position).value : nullptr;
 }
 
 void* ZuNameMap::GetAt(int index, const char** key) const

@@ -37,10 +37,11 @@ bool ZuSortedPairArray::Add(ZuSortedPairKey key, void* value)
 
 void* ZuSortedPairArray::Find(ZuSortedPairKey key, int* index) const
 {
-    int found = Search(&key, CompareKeys);
+    int position = -1;
+    int found = Search(&key, CompareKeys, &position);
     if (index)
         *index = found;
-    return found >= 0 ? mItems[found].value : nullptr;
+    return found >= 0 ? mItems[position].value : nullptr;
 }
 
 void* ZuSortedPairArray::GetAt(int index, ZuSortedPairKey* key) const
@@ -58,19 +59,19 @@ void* ZuSortedPairArray::GetAt(int index, ZuSortedPairKey* key) const
 
 bool ZuSortedPairArray::SetValue(ZuSortedPairKey key, void* value)
 {
-    int index = Search(&key, CompareKeys);
-    if (index < 0)
+    int position = -1;
+    if (Search(&key, CompareKeys, &position) < 0)
         return false;
-    mItems[index].value = value;
+    mItems[position].value = value;
     return true;
 }
 
 bool ZuSortedPairArray::Remove(ZuSortedPairKey key)
 {
-    int index = -1;
-    if (!Find(key, &index))
+    int position = -1;
+    if (Search(&key, CompareKeys, &position) < 0 || !mItems[position].value)
         return false;
-    RemoveItem(index);
+    RemoveItem(position);
     return true;
 }
 
@@ -78,6 +79,7 @@ bool ZuSortedPairArray::RemoveAt(int index)
 {
     if (!IsValidIndex(index))
         return false;
+    SettleOrder(CompareKeys);
     RemoveItem(index);
     return true;
 }
@@ -103,11 +105,11 @@ bool ZuSortedPairArray::Sort()
 
 bool ZuSortedPairArray::SwapKeysAndValues()
 {
+    MarkUnsorted(CompareKeys);
     for (int i = 0; i < mItems.GetCount(); ++i) {
         ZuSortedPair& pair = mItems[i];
         pair = {reinterpret_cast<ZuSortedPairKey>(pair.value), reinterpret_cast<void*>(pair.key)};
     }
-    MarkUnsorted();
     SortIfNeeded(CompareKeys);
     return true;
 }

@@ -1,6 +1,7 @@
-// Interleaved additions and lookups: each lookup after an addition makes
-// ZuNameMap sort again, against std::map, which keeps its order as it goes.
-// Both compare keys without regard to ASCII case and own copies of them.
+// Interleaved additions and lookups: ZuNameMap, which looks up what it has
+// not merged yet through an index of its tail, against std::map, which keeps
+// its order as it goes. Both compare keys without regard to ASCII case and
+// own copies of them.
 
 #include "NoCaseKeys.h"
 #include "RatioReporter.h"

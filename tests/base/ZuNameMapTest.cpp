@@ -1,10 +1,14 @@
 #include "base/ZuNameMap.h"
 
+#include "LazySortModel.h"
 #include "base/ZuHeapFailure.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -177,6 +181,107 @@ TEST(ZuNameMap, RefusedAllocationAddsNothing)
     EXPECT_EQ(map.Add("growth fails", V(3)), 1);
     ZuHeapSetFailureHook(nullptr);
     EXPECT_EQ(Keys(map), (std::vector<std::string>{"kept"}));
+}
+
+int CompareNoCase(const std::string& a, const std::string& b)
+{
+    for (size_t i = 0;; ++i) {
+        auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+        int x = i < a.size() ? fold(a[i]) : 0;
+        int y = i < b.size() ? fold(b[i]) : 0;
+        if (x != y || x == 0)
+            return x - y;
+    }
+}
+
+int CompareExact(const std::string& a, const std::string& b)
+{
+    return std::strcmp(a.c_str(), b.c_str());
+}
+
+// Adds in bursts of one (a reader's lookup after each addition) to several
+// hundred, lookups of present, absent and case-variant keys, reads and
+// writes by index, removals and changes of mode, each checked against the
+// model: the value found tells which of equal keys a lookup met.
+TEST(ZuNameMap, MatchesAPlainSortedModelUnderRandomUse)
+{
+    std::mt19937 random(2024);
+    auto pick = [&random](int below) { return int(random() % unsigned(below)); };
+    // Few stems and many case variants, so that equal keys abound.
+    auto randomKey = [&]() {
+        static const char* const stems[] = {"node", "Node", "NODE", "n_1", "N_1", "_", "\xe9", "Model::Cube", "b"};
+        std::string key = stems[pick(9)];
+        if (pick(3) == 0)
+            key += std::to_string(pick(40));
+        if (pick(4) == 0)
+            for (char& c : key)
+                c = char(pick(2) ? std::toupper(c) : std::tolower(c));
+        return key;
+    };
+    ZuNameMap map;
+    LazySortModel<std::string> model(CompareNoCase);
+    uintptr_t next = 1;
+    for (int round = 0; round < 400; ++round) {
+        int burst = pick(4) == 0 ? pick(200) + 1 : 1;
+        for (int i = 0; i < burst; ++i) {
+            std::string key = randomKey();
+            ASSERT_EQ(map.Add(key.c_str(), V(next)), model.Count() + 1);
+            model.Add(key, next++);
+        }
+        for (int look = pick(4) + 1; look > 0; --look) {
+            std::string key = randomKey();
+            int index = -2;
+            int expected = model.Find(key);
+            void* value = map.Find(key.c_str(), &index);
+            ASSERT_EQ(index, expected) << key << " round " << round;
+            ASSERT_EQ(value, expected < 0 ? nullptr : V(model.At(expected).second)) << key << " round " << round;
+        }
+        switch (model.Count() > 0 ? pick(12) : 12) {
+        case 0: {
+            int index = pick(model.Count());
+            const char* key = nullptr;
+            ASSERT_EQ(map.GetAt(index, &key), V(model.At(index).second));
+            ASSERT_EQ(std::string(key), model.At(index).first);
+            break;
+        }
+        case 1: {
+            int index = pick(model.Count());
+            map.GetValueRef(index) = V(next);
+            model.At(index).second = next++;
+            break;
+        }
+        case 2: {
+            int index = pick(model.Count());
+            ASSERT_EQ(map.RemoveAt(index), model.Count() - 1);
+            model.RemoveAt(index);
+            break;
+        }
+        case 3: {
+            std::string key = randomKey();
+            int index = model.Find(key);
+            ASSERT_EQ(map.Remove(key.c_str()), index >= 0);
+            if (index >= 0)
+                model.RemoveAt(index);
+            break;
+        }
+        case 4:
+            map.SetExact(!map.IsExact());
+            model.SetCompare(map.IsExact() ? CompareExact : CompareNoCase);
+            break;
+        default:
+            break;
+        }
+        if (round % 80 == 79) {
+            map.Clear();
+            model.Clear();
+        }
+    }
+    ASSERT_EQ(map.GetCount(), model.Count());
+    for (int i = 0; i < model.Count(); ++i) {
+        const char* key = nullptr;
+        ASSERT_EQ(map.GetAt(i, &key), V(model.At(i).second)) << i;
+        ASSERT_EQ(std::string(key), model.At(i).first) << i;
+    }
 }
 
 } // namespace

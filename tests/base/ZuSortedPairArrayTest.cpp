@@ -1,5 +1,6 @@
 #include "base/ZuSortedPairArray.h"
 
+#include "LazySortModel.h"
 #include "base/ZuHeapFailure.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,75 @@ TEST(ZuSortedPairArray, StaysInOrderUnderMixedAdditionsLookupsAndRemovals)
         }
     }
     EXPECT_EQ(Entries(array), Pairs(expected.begin(), expected.end()));
+}
+
+// Keys drawn from a small range, so that many are equal: which of them a
+// lookup meets shows in its value. Removals by position work on the order
+// the storage has, which only a lookup or an operation by index sorts.
+TEST(ZuSortedPairArray, MatchesAPlainSortedModelUnderRandomUse)
+{
+    std::mt19937 random(99);
+    auto pick = [&random](int below) { return int(random() % unsigned(below)); };
+    auto compare = [](const ZuSortedPairKey& a, const ZuSortedPairKey& b) { return a < b ? -1 : a > b ? 1 : 0; };
+    ZuSortedPairArray array;
+    LazySortModel<ZuSortedPairKey> model(compare);
+    uintptr_t next = 1;
+    for (int round = 0; round < 500; ++round) {
+        int burst = pick(4) == 0 ? pick(200) + 1 : 1;
+        for (int i = 0; i < burst; ++i) {
+            ZuSortedPairKey key = ZuSortedPairKey(pick(round % 2 ? 50 : 5000));
+            ASSERT_TRUE(array.Add(key, V(next)));
+            model.Add(key, next++);
+        }
+        ZuSortedPairKey key = ZuSortedPairKey(pick(5000));
+        int index = -2;
+        int expected = model.Find(key);
+        ASSERT_EQ(array.Find(key, &index), expected < 0 ? nullptr : V(model.At(expected).second)) << round;
+        ASSERT_EQ(index, expected) << round;
+        switch (pick(10)) {
+        case 0: {
+            int position = pick(model.Count());
+            ASSERT_TRUE(array.RemoveAt(position));
+            model.RemoveStored(position);
+            break;
+        }
+        case 1:
+            ASSERT_EQ(array.Remove(key), expected >= 0);
+            if (expected >= 0)
+                model.RemoveAt(expected);
+            break;
+        case 2:
+            ASSERT_EQ(array.SetValue(key, V(next)), expected >= 0);
+            if (expected >= 0)
+                model.At(expected).second = next;
+            ++next;
+            break;
+        case 3: {
+            // Values become keys: the small ones from the model's counter.
+            ASSERT_TRUE(array.SwapKeysAndValues());
+            for (auto& [k, v] : model.Stored())
+                std::swap(k, v);
+            model.SetCompare(compare);
+            model.Sort();
+            ASSERT_EQ(Entries(array), Pairs(model.Stored().begin(), model.Stored().end())) << "swap " << round;
+            break;
+        }
+        case 4: {
+            ZuSortedPairArray copy(array);
+            ASSERT_EQ(Entries(copy), Entries(array));
+            model.Sort();
+            break;
+        }
+        default:
+            break;
+        }
+        if (round % 100 == 99) {
+            model.Sort();
+            ASSERT_EQ(Entries(array), Pairs(model.Stored().begin(), model.Stored().end()));
+            array.Clear();
+            model.Clear();
+        }
+    }
 }
 
 } // namespace
