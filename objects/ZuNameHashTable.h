@@ -1,13 +1,22 @@
 #pragma once
 
+#include "base/ZuOpenHash.h"
 #include "base/ZuString.h"
 
 // Maps name texts to values and makes names unique by numbering them. Texts
 // live in one growing buffer, each followed by a zero byte; values sit in a
-// slot array whose free slots are reused; each slot index is listed in one of
-// a power-of-two number of buckets chosen by the character sum of its text.
-// The bucket depends on the exact bytes while matching inside a bucket
-// ignores ASCII case, so two texts that differ in case are usually distinct.
+// slot array whose free slots are reused, lowest first; each slot index is
+// listed in one of a power-of-two number of buckets chosen by the character
+// sum of its text. The bucket depends on the exact bytes while matching
+// inside a bucket ignores ASCII case, so two texts that differ in case are
+// usually distinct.
+//
+// Character sums crowd similar names into few buckets, so a lookup does not
+// walk its bucket: an index by bucket and folded text leads to the entries
+// of that text in the bucket, last listed first. MakeUnique remembers, per
+// base name, runs of numbers it found taken, so copies of one name do not
+// try every number from the start again; a removal takes its number out of
+// the runs.
 class ZuNameHashTable
 {
 public:
@@ -23,7 +32,8 @@ public:
     ZuNameHashTable(const ZuNameHashTable&) = delete;
     ZuNameHashTable& operator=(const ZuNameHashTable&) = delete;
 
-    // Walks the bucket from its last entry; -1 when absent or for an empty text.
+    // The slot of the bucket's last entry whose text matches; -1 when absent
+    // or for an empty text. position receives the entry's place in the bucket.
     int Find(int bucket, const char* text, int length, int* position = nullptr) const;
     // Null for a null or empty text.
     void* Lookup(const char* text) const;
@@ -48,11 +58,27 @@ public:
     int Hash(const char* text, int* length = nullptr) const;
 
 private:
-    int FirstFreeSlot() const;
+    struct TextPlace
+    {
+        int slot;
+        int offset;
+    };
+    class NumberRuns;
+
+    int FirstFreeSlot();
     bool GrowSlots();
     bool ReserveBuffer(int length);
     bool ReserveBucket(int bucket);
-    void RemoveFromBucket(int bucket, int position);
+    bool ReserveIndex();
+    // The index place of the text in the bucket, or of the empty place where
+    // it would go.
+    int IndexPlace(unsigned hash, int bucket, const char* text, int length) const;
+    void IndexSlot(int slot);
+    void UnindexSlot(int slot);
+    void RemoveFromBucket(int slot);
+    void ReclaimBufferEnd();
+    // Whether base + number is taken, as MakeUnique asks it.
+    bool IsTaken(const ZuString& base, unsigned long long number, ZuString* candidate) const;
 
     int m_mask;
     int m_slotCount;
@@ -65,8 +91,28 @@ private:
     int m_bufferUsed;
     int** m_buckets;
     int* m_bucketCapacities;
+    // Entries of each bucket, those removed (-1) among them.
     int* m_bucketCounts;
+    int* m_bucketLive;
     int m_growthStep;
+
+    // Per slot: the bucket and place of its entry, the hash of its bucket
+    // and folded text, and the slot below it among the entries of that text.
+    int* m_slotBuckets;
+    int* m_slotPlaces;
+    unsigned* m_slotHashes;
+    int* m_below;
+    // The slot of each text's last entry in its bucket.
+    ZuOpenHash m_index;
+    // Free slots below m_slotCount as a min-heap (entries at or past it are
+    // dropped when met), with room for every slot.
+    int* m_freeSlots;
+    int m_freeCount;
+    // The stored texts in the order of their offsets, removed ones among them.
+    TextPlace* m_places;
+    int m_placeCount;
+    int m_placeCapacity;
+    NumberRuns* m_runs;
 };
 
 // The character sum of text taken as signed bytes, AND mask; the length goes
