@@ -514,8 +514,8 @@ void MaterialLines(Writer& w)
     for (int slot = 0; slot < 24; ++slot)
         if (MtlBase* m = core.SampleSlot(slot))
             w.Line(1, Format("slot %d ", slot) + w.Id(m) + " " + Quote(m->GetName().Text()));
-    for (const auto& object : core.Objects()) {
-        if (StandardMaterial* m = dynamic_cast<StandardMaterial*>(object.get())) {
+    for (Animatable* object : core.Objects()) {
+        if (StandardMaterial* m = dynamic_cast<StandardMaterial*>(object)) {
             w.Line(1, w.Id(m) + " standard " + Quote(m->GetName().Text()) +
                           Format(" flags %s shading %d self-illum colour %d", Hex(m->GetFlags()).c_str(), m->GetShading(),
                                  int(m->GetSelfIllumColorOn())));
@@ -529,12 +529,12 @@ void MaterialLines(Writer& w)
                     w.Line(2, Format("map %d ", i) + w.Id(s.map) + " amount " + w.N(s.amount) +
                                   (s.enabled ? " enabled" : " disabled"));
             }
-        } else if (MultiMaterial* mm = dynamic_cast<MultiMaterial*>(object.get())) {
+        } else if (MultiMaterial* mm = dynamic_cast<MultiMaterial*>(object)) {
             std::string subs;
             for (int i = 0; i < mm->NumSubMtls(); ++i)
                 subs += " " + w.Id(mm->GetSubMtl(i));
             w.Line(1, w.Id(mm) + " multi " + Quote(mm->GetName().Text()) + Format(" subs %d", mm->NumSubMtls()) + subs);
-        } else if (BitmapTexture* b = dynamic_cast<BitmapTexture*>(object.get())) {
+        } else if (BitmapTexture* b = dynamic_cast<BitmapTexture*>(object)) {
             const UVGenerator* uv = b->GetTheUVGen();
             w.Line(1, w.Id(b) + " bitmap " + Quote(b->GetName().Text()) + " map " + Quote(b->GetMapName()) +
                           Format(" alpha source %d", b->GetAlphaSource()));

@@ -32,7 +32,8 @@ void Animatable::AllocCustAttribContainer()
     if (Dead("AllocCustAttribContainer") || mAttributes)
         return;
     mAttributes = std::make_unique<CustomAttributeContainer>();
-    HostCore::Get().Trace("AllocCustAttribContainer %s", Describe().c_str());
+    if (HostCore::Get().Tracing())
+        HostCore::Get().Trace("AllocCustAttribContainer %s", Describe().c_str());
 }
 
 void Animatable::SetAnimatableFlags(unsigned long bits)
@@ -51,15 +52,14 @@ void Animatable::DeleteThis()
 {
     if (Dead("DeleteThis"))
         return;
-    HostCore::Get().Trace("DeleteThis %s", Describe().c_str());
+    if (HostCore::Get().Tracing())
+        HostCore::Get().Trace("DeleteThis %s", Describe().c_str());
     OnDelete();
     mDeleted = true;
 }
 
-bool Animatable::Dead(const char* operation) const
+bool Animatable::DeadCall(const char* operation) const
 {
-    if (!mDeleted)
-        return false;
     HostCore::Get().Fault(Format("%s through deleted %s", operation, Describe().c_str()));
     return true;
 }

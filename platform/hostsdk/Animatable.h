@@ -49,7 +49,7 @@ public:
 
 protected:
     // True, and a fault recorded, when the object was deleted.
-    bool Dead(const char* operation) const;
+    bool Dead(const char* operation) const { return mDeleted && DeadCall(operation); }
     // Records that the object does not model the operation.
     void NotModelled(const char* operation) const;
     // What follows "deleted " in a fault text: kind and serial, or a name.
@@ -58,6 +58,8 @@ protected:
     virtual void OnDelete() {}
 
 private:
+    bool DeadCall(const char* operation) const;
+
     SuperClassId mSuperClass;
     ClassId mClassId;
     const char* mKind;

@@ -213,7 +213,8 @@ void Controller::SetValue(HostTime t, void* value, int commit, int method)
             Interval valid = Forever();
             local = local * EvaluateLocal(t, valid);
         }
-        core.Trace("SetValue %s t=%d transform commit=%d", Describe().c_str(), t, commit);
+        if (core.Tracing())
+            core.Trace("SetValue %s t=%d transform commit=%d", Describe().c_str(), t, commit);
         AssignLocal(t, local);
         Changed();
         return;
@@ -227,21 +228,24 @@ void Controller::SetValue(HostTime t, void* value, int commit, int method)
     case ValueType::Float: {
         float f = *static_cast<float*>(value);
         box.f = method == kRelative ? box.f + f : f;
-        core.Trace("SetValue %s t=%d %g commit=%d method=%d", Describe().c_str(), t, double(f), commit, method);
+        if (core.Tracing())
+            core.Trace("SetValue %s t=%d %g commit=%d method=%d", Describe().c_str(), t, double(f), commit, method);
         break;
     }
     case ValueType::Point3: {
         Point3 p = *static_cast<Point3*>(value);
         box.p = method == kRelative ? box.p + p : p;
-        core.Trace("SetValue %s t=%d (%g %g %g) commit=%d method=%d", Describe().c_str(), t, double(p.x),
-                   double(p.y), double(p.z), commit, method);
+        if (core.Tracing())
+            core.Trace("SetValue %s t=%d (%g %g %g) commit=%d method=%d", Describe().c_str(), t, double(p.x),
+                       double(p.y), double(p.z), commit, method);
         break;
     }
     case ValueType::Rotation: {
         Quat q = *static_cast<Quat*>(value);
         box.q = method == kRelative ? box.q * q : q;
-        core.Trace("SetValue %s t=%d quat(%g %g %g %g) commit=%d method=%d", Describe().c_str(), t, double(q.x),
-                   double(q.y), double(q.z), double(q.w), commit, method);
+        if (core.Tracing())
+            core.Trace("SetValue %s t=%d quat(%g %g %g %g) commit=%d method=%d", Describe().c_str(), t, double(q.x),
+                       double(q.y), double(q.z), double(q.w), commit, method);
         break;
     }
     case ValueType::Scale: {
@@ -250,8 +254,9 @@ void Controller::SetValue(HostTime t, void* value, int commit, int method)
             box.s.s = Point3(box.s.s.x * s.s.x, box.s.s.y * s.s.y, box.s.s.z * s.s.z);
         else
             box.s = s;
-        core.Trace("SetValue %s t=%d scale(%g %g %g) commit=%d method=%d", Describe().c_str(), t, double(s.s.x),
-                   double(s.s.y), double(s.s.z), commit, method);
+        if (core.Tracing())
+            core.Trace("SetValue %s t=%d scale(%g %g %g) commit=%d method=%d", Describe().c_str(), t, double(s.s.x),
+                       double(s.s.y), double(s.s.z), commit, method);
         break;
     }
     default:
@@ -391,12 +396,14 @@ bool Controller::Adopt(Controller*& slot, Controller* c, SuperClassId wanted, co
         return false;
     }
     if (c->GetSuperClassId() != wanted) {
-        core.Trace("%s %s refuses %s", operation, Describe().c_str(), c->Describe().c_str());
+        if (core.Tracing())
+            core.Trace("%s %s refuses %s", operation, Describe().c_str(), c->Describe().c_str());
         return false;
     }
     slot = c;
     c->SetParentController(this);
-    core.Trace("%s %s takes %s", operation, Describe().c_str(), c->Describe().c_str());
+    if (core.Tracing())
+        core.Trace("%s %s takes %s", operation, Describe().c_str(), c->Describe().c_str());
     Changed();
     return true;
 }
@@ -436,7 +443,8 @@ void KeyController::SetNumKeys(int count)
         core.Fault(Format("KeyControl::SetNumKeys %d refused on %s", count, Describe().c_str()));
         return;
     }
-    core.Trace("SetNumKeys %s %d", Describe().c_str(), count);
+    if (core.Tracing())
+        core.Trace("SetNumKeys %s %d", Describe().c_str(), count);
     std::size_t old = mKeys.size();
     mKeys.resize(std::size_t(count));
     for (std::size_t i = old; i < mKeys.size(); ++i) {
@@ -804,7 +812,8 @@ void KeyController::Assign(HostTime t, const ValueBox& value)
         } else {
             key.value = value;
         }
-        core.Trace("key %s at t=%d", Describe().c_str(), t);
+        if (core.Tracing())
+            core.Trace("key %s at t=%d", Describe().c_str(), t);
         return;
     }
     // Keys and animate mode off: every key moves by the change at t.

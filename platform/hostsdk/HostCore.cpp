@@ -6,6 +6,7 @@
 #include "platform/hostsdk/HostNode.h"
 #include "platform/hostsdk/Interface.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -42,19 +43,45 @@ HostCore& HostCore::Get()
 
 HostCore::HostCore() = default;
 
-ImportNodeHandle* HostCore::KeepHandle(std::unique_ptr<ImportNodeHandle> handle)
+void* HostCore::Allocate(std::size_t size, std::size_t alignment)
 {
-    ImportNodeHandle* raw = handle.get();
-    mHandles.push_back(std::move(handle));
-    return raw;
+    // Alignments are powers of two.
+    constexpr std::size_t ChunkBytes = std::size_t(1) << 16;
+    std::size_t skip = std::size_t(-reinterpret_cast<std::uintptr_t>(mCursor)) & (alignment - 1);
+    if (!mCursor || skip + size > mLeft) {
+        std::size_t bytes = size + alignment > ChunkBytes ? size + alignment : ChunkBytes;
+        mChunks.emplace_back(new char[bytes]);
+        mCursor = mChunks.back().get();
+        mLeft = bytes;
+        skip = std::size_t(-reinterpret_cast<std::uintptr_t>(mCursor)) & (alignment - 1);
+    }
+    void* block = mCursor + skip;
+    mCursor += skip + size;
+    mLeft -= skip + size;
+    return block;
+}
+
+ImportNodeHandle* HostCore::MakeHandle(HostNode* node)
+{
+    void* block = Allocate(sizeof(ImportNodeHandle), alignof(ImportNodeHandle));
+    ImportNodeHandle* handle = new (block) ImportNodeHandle(node);
+    mHandles.push_back(handle);
+    return handle;
 }
 
 void HostCore::Reset()
 {
     // Handles and objects refer to each other only through raw pointers, so
-    // the order of freeing does not matter once nothing runs in between.
+    // the order of destruction does not matter once nothing runs in between.
+    for (ImportNodeHandle* handle : mHandles)
+        handle->~ImportNodeHandle();
     mHandles.clear();
+    for (Animatable* object : mObjects)
+        object->~Animatable();
     mObjects.clear();
+    mChunks.clear();
+    mCursor = nullptr;
+    mLeft = 0;
     mRoot = nullptr;
     mNames.clear();
     mSerial = 0;
@@ -102,11 +129,15 @@ HostNode* HostCore::Root()
 
 void HostCore::IndexName(HostNode* node)
 {
-    mNames.emplace(node->GetName(), node);
+    // Nameless nodes (import nodes before their name) are found by no name.
+    if (*node->GetName())
+        mNames.emplace(node->GetName(), node);
 }
 
 void HostCore::UnindexName(HostNode* node)
 {
+    if (!*node->GetName())
+        return;
     auto range = mNames.equal_range(node->GetName());
     for (auto it = range.first; it != range.second; ++it) {
         if (it->second == node) {

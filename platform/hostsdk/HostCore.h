@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -71,25 +72,22 @@ class HostCore
 public:
     static HostCore& Get();
 
-    // Registers a new object; the host owns it until Reset.
-    template <class T>
-    T* Keep(std::unique_ptr<T> object)
-    {
-        T* raw = object.get();
-        if (raw)
-            mObjects.push_back(std::move(object));
-        return raw;
-    }
+    // Makes an object in the host's arena; the host owns it until Reset,
+    // which runs every destructor and frees the arena at once. Objects are
+    // never freed one by one: a deleted one stays as a tombstone.
     template <class T, class... Args>
     T* Make(Args&&... args)
     {
-        return Keep(std::make_unique<T>(std::forward<Args>(args)...));
+        void* block = Allocate(sizeof(T), alignof(T));
+        T* made = new (block) T(std::forward<Args>(args)...);
+        mObjects.push_back(made);
+        return made;
     }
     int NextSerial() { return ++mSerial; }
-    const std::vector<std::unique_ptr<Animatable>>& Objects() const { return mObjects; }
+    const std::vector<Animatable*>& Objects() const { return mObjects; }
 
-    ImportNodeHandle* KeepHandle(std::unique_ptr<ImportNodeHandle> handle);
-    const std::vector<std::unique_ptr<ImportNodeHandle>>& Handles() const { return mHandles; }
+    ImportNodeHandle* MakeHandle(HostNode* node);
+    const std::vector<ImportNodeHandle*>& Handles() const { return mHandles; }
 
     void Reset();
 
@@ -144,10 +142,14 @@ public:
 
 private:
     HostCore();
+    void* Allocate(std::size_t size, std::size_t alignment);
 
     sbhost::HostOptions mOptions;
-    std::vector<std::unique_ptr<Animatable>> mObjects;
-    std::vector<std::unique_ptr<ImportNodeHandle>> mHandles;
+    std::vector<Animatable*> mObjects;
+    std::vector<ImportNodeHandle*> mHandles;
+    std::vector<std::unique_ptr<char[]>> mChunks;
+    char* mCursor = nullptr;
+    std::size_t mLeft = 0;
     int mSerial = 0;
     HostNode* mRoot = nullptr;
     std::unordered_multimap<std::string, HostNode*> mNames;

@@ -483,6 +483,10 @@ void PreRotateMatrix(Matrix3& m, const Quat& q)
 
 void ApplyScaling(Matrix3& m, const ScaleValue& s)
 {
+    if (s.q.IsIdentity()) {
+        m.Scale(s.s);
+        return;
+    }
     Matrix3 axis(true), back(true);
     s.q.MakeMatrix(axis);
     Inverse(s.q).MakeMatrix(back);
@@ -506,6 +510,27 @@ void decomp_affine(const Matrix3& m, AffineParts* parts)
         for (auto& r : a.a)
             for (double& v : r)
                 v = -v;
+    }
+    // Rows at right angles (within single precision): the stretch is
+    // diagonal, the rotation the rows
+    // made unit, which is what the polar decomposition below converges to.
+    double length[3];
+    for (int r = 0; r < 3; ++r)
+        length[r] = std::sqrt(a.a[r][0] * a.a[r][0] + a.a[r][1] * a.a[r][1] + a.a[r][2] * a.a[r][2]);
+    auto dot = [&](int i, int j) { return a.a[i][0] * a.a[j][0] + a.a[i][1] * a.a[j][1] + a.a[i][2] * a.a[j][2]; };
+    bool square = length[0] > 0 && length[1] > 0 && length[2] > 0;
+    for (int i = 0; i < 3 && square; ++i)
+        for (int j = i + 1; j < 3 && square; ++j)
+            square = std::fabs(dot(i, j)) <= 1e-6 * length[i] * length[j];
+    if (square) {
+        M3 unit;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                unit.a[r][c] = a.a[r][c] / length[r];
+        parts->q = QuatOf(unit);
+        parts->u = Quat();
+        parts->k = Point3(length[0], length[1], length[2]);
+        return;
     }
     // Polar decomposition a = stretch * rotation by averaging with the
     // inverse transpose.

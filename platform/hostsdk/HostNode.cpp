@@ -64,11 +64,24 @@ HostNode::HostNode(const char* name, bool root)
         HostCore::Get().IndexName(this);
 }
 
+const HostNode::NodeSettings& HostNode::Settings() const
+{
+    static const NodeSettings none;
+    return mSettings ? *mSettings : none;
+}
+
+HostNode::NodeSettings& HostNode::EditSettings()
+{
+    if (!mSettings)
+        mSettings = std::make_unique<NodeSettings>();
+    return *mSettings;
+}
+
 HostInterface* HostNode::GetInterface(const InterfaceId& id)
 {
     if (IsDeleted())
         return nullptr;
-    return id == hostid::SkinPose ? &mPose : nullptr;
+    return id == hostid::SkinPose ? &EditSettings().pose : nullptr;
 }
 
 const char* HostNode::GetName() const
@@ -81,7 +94,8 @@ void HostNode::SetName(const char* name)
     if (Dead("HostNode::SetName"))
         return;
     HostCore& core = HostCore::Get();
-    core.Trace("SetName %s %s", Describe().c_str(), sbhost::Quote(name ? name : "").c_str());
+    if (core.Tracing())
+        core.Trace("SetName %s %s", Describe().c_str(), sbhost::Quote(name ? name : "").c_str());
     if (!mRoot)
         core.UnindexName(this);
     mName = name ? name : "";
@@ -172,7 +186,8 @@ void HostNode::AttachChild(HostNode* child, int keepPosition)
             return;
         }
     }
-    core.Trace("AttachChild %s under %s keep=%d", child->Describe().c_str(), Describe().c_str(), keepPosition);
+    if (core.Tracing())
+        core.Trace("AttachChild %s under %s keep=%d", child->Describe().c_str(), Describe().c_str(), keepPosition);
     HostTime t = core.Options().time;
     Matrix3 world = keepPosition ? child->GetNodeTM(t) : Matrix3(true);
     child->Detach();
@@ -191,7 +206,8 @@ void HostNode::Delete(HostTime t, int keepChildren)
         core.Fault("HostNode::Delete of the scene root refused");
         return;
     }
-    core.Trace("Delete %s t=%d keep=%d", Describe().c_str(), t, keepChildren);
+    if (core.Tracing())
+        core.Trace("Delete %s t=%d keep=%d", Describe().c_str(), t, keepChildren);
     std::vector<HostNode*> children = Children();
     HostNode* parent = mParent;
     if (keepChildren) {
@@ -242,7 +258,8 @@ void HostNode::SetObjectRef(HostObject* object)
         core.Fault(Format("HostNode::SetObjectRef of %s with a deleted object", Describe().c_str()));
         return;
     }
-    core.Trace("SetObjectRef %s %s", Describe().c_str(), object ? Format("#%d", object->Serial()).c_str() : "none");
+    if (core.Tracing())
+        core.Trace("SetObjectRef %s %s", Describe().c_str(), object ? Format("#%d", object->Serial()).c_str() : "none");
     mObject = object;
 }
 
@@ -344,7 +361,8 @@ void HostNode::SetNodeTM(HostTime t, const Matrix3& tm)
         NotModelled("SetNodeTM");
         return;
     }
-    HostCore::Get().Trace("SetNodeTM %s t=%d", Describe().c_str(), t);
+    if (HostCore::Get().Tracing())
+        HostCore::Get().Trace("SetNodeTM %s t=%d", Describe().c_str(), t);
     Matrix3 local = tm * Inverse(GetParentTM(t));
     mTM->SetValue(t, &local);
     InvalidateTree();
@@ -363,8 +381,9 @@ void HostNode::SetObjectOffsetPosition(const Point3& p)
 {
     if (Dead("HostNode::SetObjectOffsetPosition"))
         return;
-    HostCore::Get().Trace("SetObjectOffsetPosition %s (%g %g %g)", Describe().c_str(), double(p.x), double(p.y),
-                          double(p.z));
+    if (HostCore::Get().Tracing())
+        HostCore::Get().Trace("SetObjectOffsetPosition %s (%g %g %g)", Describe().c_str(), double(p.x), double(p.y),
+                              double(p.z));
     mOffsetPosition = p;
 }
 
@@ -372,8 +391,9 @@ void HostNode::SetObjectOffsetRotation(const Quat& q)
 {
     if (Dead("HostNode::SetObjectOffsetRotation"))
         return;
-    HostCore::Get().Trace("SetObjectOffsetRotation %s quat(%g %g %g %g)", Describe().c_str(), double(q.x),
-                          double(q.y), double(q.z), double(q.w));
+    if (HostCore::Get().Tracing())
+        HostCore::Get().Trace("SetObjectOffsetRotation %s quat(%g %g %g %g)", Describe().c_str(), double(q.x),
+                              double(q.y), double(q.z), double(q.w));
     mOffsetRotation = q;
 }
 
@@ -381,8 +401,9 @@ void HostNode::SetObjectOffsetScale(const ScaleValue& s)
 {
     if (Dead("HostNode::SetObjectOffsetScale"))
         return;
-    HostCore::Get().Trace("SetObjectOffsetScale %s (%g %g %g)", Describe().c_str(), double(s.s.x), double(s.s.y),
-                          double(s.s.z));
+    if (HostCore::Get().Tracing())
+        HostCore::Get().Trace("SetObjectOffsetScale %s (%g %g %g)", Describe().c_str(), double(s.s.x), double(s.s.y),
+                              double(s.s.z));
     mOffsetScale = s;
 }
 
@@ -390,16 +411,18 @@ void HostNode::Hide(bool hidden)
 {
     if (Dead("HostNode::Hide"))
         return;
-    HostCore::Get().Trace("Hide %s %d", Describe().c_str(), int(hidden));
-    mHidden = hidden;
+    if (HostCore::Get().Tracing())
+        HostCore::Get().Trace("Hide %s %d", Describe().c_str(), int(hidden));
+    EditSettings().hidden = hidden;
 }
 
 void HostNode::SetBoneDisplay(int on)
 {
     if (Dead("HostNode::SetBoneDisplay"))
         return;
-    HostCore::Get().Trace("SetBoneDisplay %s %d", Describe().c_str(), on);
-    mBoneDisplay = on;
+    if (HostCore::Get().Tracing())
+        HostCore::Get().Trace("SetBoneDisplay %s %d", Describe().c_str(), on);
+    EditSettings().boneDisplay = on;
 }
 
 void HostNode::SetBoneOption(int n, int value, HostTime t)
@@ -410,39 +433,40 @@ void HostNode::SetBoneOption(int n, int value, HostTime t)
         HostCore::Get().Fault(Format("HostNode::SetBoneOption %d not modelled on %s", n, Describe().c_str()));
         return;
     }
-    HostCore::Get().Trace("SetBoneOption %s %d=%d", Describe().c_str(), n, value);
-    mBoneOptions[n - 1] = value;
+    if (HostCore::Get().Tracing())
+        HostCore::Get().Trace("SetBoneOption %s %d=%d", Describe().c_str(), n, value);
+    EditSettings().boneOptions[n - 1] = value;
     if (n == 1)
-        mBoneOptionTime = t;
+        EditSettings().boneOptionTime = t;
 }
 
 int HostNode::GetBoneOption(int n) const
 {
-    return n >= 1 && n <= 6 ? mBoneOptions[n - 1] : 0;
+    return n >= 1 && n <= 6 ? Settings().boneOptions[n - 1] : 0;
 }
 
 void HostNode::SetWireColor(unsigned long colour)
 {
     if (!Dead("HostNode::SetWireColor"))
-        mWireColor = colour;
+        EditSettings().wireColor = colour;
 }
 
 void HostNode::SetFurtherSwitch(int value)
 {
     if (!Dead("HostNode::SetFurtherSwitch"))
-        mFurtherSwitch = value;
+        EditSettings().furtherSwitch = value;
 }
 
 void HostNode::SetNodeSetting(int value)
 {
     if (!Dead("HostNode::SetNodeSetting"))
-        mNodeSetting = value;
+        EditSettings().nodeSetting = value;
 }
 
 void HostNode::UpdateBone(HostTime)
 {
     if (!Dead("HostNode::UpdateBone"))
-        ++mBoneUpdates;
+        ++EditSettings().boneUpdates;
 }
 
 Controller* HostNode::GetVisibilityController()
@@ -458,7 +482,8 @@ bool HostNode::SetVisibilityController(Controller* c)
         return false;
     if (!c || c->IsDeleted() || c->GetValueType() != ValueType::Float)
         return false;
-    HostCore::Get().Trace("SetVisibilityController %s %s", Describe().c_str(), Format("#%d", c->Serial()).c_str());
+    if (HostCore::Get().Tracing())
+        HostCore::Get().Trace("SetVisibilityController %s %s", Describe().c_str(), Format("#%d", c->Serial()).c_str());
     mVisibility = c;
     return true;
 }
@@ -485,8 +510,9 @@ void HostNode::SetMaterial(MtlBase* material)
         HostCore::Get().Fault(Format("HostNode::SetMaterial of %s with a deleted material", Describe().c_str()));
         return;
     }
-    HostCore::Get().Trace("SetMaterial %s %s", Describe().c_str(),
-                          material ? Format("#%d", material->Serial()).c_str() : "none");
+    if (HostCore::Get().Tracing())
+        HostCore::Get().Trace("SetMaterial %s %s", Describe().c_str(),
+                              material ? Format("#%d", material->Serial()).c_str() : "none");
     mMaterial = material;
 }
 
@@ -500,7 +526,7 @@ HostNode* HostNode::GetTarget()
 void HostNode::SetIsTarget(bool target)
 {
     if (!Dead("HostNode::SetIsTarget"))
-        mIsTarget = target;
+        EditSettings().isTarget = target;
 }
 
 void HostNode::BindTarget(HostNode* target)
@@ -515,13 +541,13 @@ void HostNode::BindTarget(HostNode* target)
 void HostNode::Refresh()
 {
     if (!Dead("HostNode::Refresh"))
-        ++mRefreshes;
+        ++EditSettings().refreshes;
 }
 
 void HostNode::RefreshTree()
 {
     if (!Dead("HostNode::RefreshTree"))
-        ++mTreeRefreshes;
+        ++EditSettings().treeRefreshes;
 }
 
 std::string HostNode::Describe() const

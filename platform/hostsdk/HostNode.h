@@ -4,6 +4,7 @@
 // import writes.
 #include "platform/hostsdk/Animatable.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,15 +81,15 @@ public:
     ScaleValue GetObjectOffsetScale() const { return mOffsetScale; }
 
     void Hide(bool hidden);
-    bool IsHidden() const { return mHidden; }
+    bool IsHidden() const { return Settings().hidden; }
     void SetBoneDisplay(int on);
-    int GetBoneDisplay() const { return mBoneDisplay; }
+    int GetBoneDisplay() const { return Settings().boneDisplay; }
     // The six bone options in the order of the node interface, n = 1 to 6;
     // only option 1 takes a time.
     void SetBoneOption(int n, int value, HostTime t = 0);
     int GetBoneOption(int n) const;
     void SetWireColor(unsigned long colour);
-    unsigned long GetWireColor() const { return mWireColor; }
+    unsigned long GetWireColor() const { return Settings().wireColor; }
     // The switch the bone pass sets to 0 after the bone options.
     void SetFurtherSwitch(int value);
     // The setting the triangle mesh import sets to 0.
@@ -107,21 +108,21 @@ public:
 
     HostNode* GetTarget();
     void SetIsTarget(bool target);
-    bool IsTarget() const { return mIsTarget; }
+    bool IsTarget() const { return Settings().isTarget; }
 
     // A child's own refresh and the top node's whole-tree refresh.
     void Refresh();
     void RefreshTree();
 
     // For the dump and the runner.
-    int BoneOptionTime() const { return mBoneOptionTime; }
-    int FurtherSwitch() const { return mFurtherSwitch; }
-    int NodeSetting() const { return mNodeSetting; }
-    int BoneUpdates() const { return mBoneUpdates; }
-    int Refreshes() const { return mRefreshes; }
-    int TreeRefreshes() const { return mTreeRefreshes; }
+    int BoneOptionTime() const { return Settings().boneOptionTime; }
+    int FurtherSwitch() const { return Settings().furtherSwitch; }
+    int NodeSetting() const { return Settings().nodeSetting; }
+    int BoneUpdates() const { return Settings().boneUpdates; }
+    int Refreshes() const { return Settings().refreshes; }
+    int TreeRefreshes() const { return Settings().treeRefreshes; }
     HostNode* TargetOf() const { return mTargetOf; }
-    const SkinPose& Pose() const { return mPose; }
+    const SkinPose& Pose() const { return Settings().pose; }
     void BindTarget(HostNode* target);
     // Drops cached world transforms of this node and every node below it.
     void InvalidateTree();
@@ -133,6 +134,26 @@ protected:
     void OnDelete() override;
 
 private:
+    // What few nodes are given: kept apart, so that a scene of many nodes
+    // stays small.
+    struct NodeSettings
+    {
+        bool hidden = false;
+        int boneDisplay = 0;
+        int boneOptions[6] = {};
+        HostTime boneOptionTime = 0;
+        unsigned long wireColor = 0;
+        int furtherSwitch = -1;
+        int nodeSetting = -1;
+        int boneUpdates = 0;
+        bool isTarget = false;
+        int refreshes = 0;
+        int treeRefreshes = 0;
+        SkinPose pose;
+    };
+    const NodeSettings& Settings() const;
+    NodeSettings& EditSettings();
+
     void Detach();
     void Link(HostNode* parent);
 
@@ -148,21 +169,10 @@ private:
     Point3 mOffsetPosition;
     Quat mOffsetRotation;
     ScaleValue mOffsetScale;
-    bool mHidden = false;
-    int mBoneDisplay = 0;
-    int mBoneOptions[6] = {};
-    HostTime mBoneOptionTime = 0;
-    unsigned long mWireColor = 0;
-    int mFurtherSwitch = -1;
-    int mNodeSetting = -1;
-    int mBoneUpdates = 0;
     MtlBase* mMaterial = nullptr;
     HostNode* mTarget = nullptr;
     HostNode* mTargetOf = nullptr;
-    bool mIsTarget = false;
-    int mRefreshes = 0;
-    int mTreeRefreshes = 0;
-    SkinPose mPose;
+    std::unique_ptr<NodeSettings> mSettings;
 
     // The world transform at one time.
     Matrix3 mWorld;

@@ -127,7 +127,8 @@ bool ParameterBlock::SetValue(int index, HostTime t, float value)
         HostCore::Get().Fault(Format("ParameterBlock::SetValue of a number into colour parameter %d", index));
         return false;
     }
-    HostCore::Get().Trace("ParameterBlock::SetValue %d t=%d %g", index, t, double(value));
+    if (HostCore::Get().Tracing())
+        HostCore::Get().Trace("ParameterBlock::SetValue %d t=%d %g", index, t, double(value));
     p->value.Set(t, p->type == kParamInt || p->type == kParamBool ? float(int(value)) : value);
     ++mWrites;
     return true;
@@ -232,7 +233,8 @@ void DummyObject::SetBox(const Box3& box)
 {
     if (Dead("DummyObject::SetBox"))
         return;
-    HostCore::Get().Trace("DummyObject::SetBox #%d", Serial());
+    if (HostCore::Get().Tracing())
+        HostCore::Get().Trace("DummyObject::SetBox #%d", Serial());
     mBox = box;
 }
 
@@ -441,6 +443,11 @@ bool LightObject::SetColorController(Controller* c)
     return !Dead("LightObject::SetColorController") && mColor.SetController(c);
 }
 
+Controller* LightObject::GetIntensityController()
+{
+    return Dead("LightObject::GetIntensityController") ? nullptr : mIntensity.GetController();
+}
+
 Controller* LightObject::GetHotspotController()
 {
     return Dead("LightObject::GetHotspotController") ? nullptr : mHotspot.GetController();
@@ -471,7 +478,8 @@ TriangleObject::~TriangleObject() = default;
 TriangleObject* CreateNewTriObject()
 {
     TriangleObject* object = HostCore::Get().Make<TriangleObject>();
-    HostCore::Get().Trace("CreateNewTriObject #%d", object->Serial());
+    if (HostCore::Get().Tracing())
+        HostCore::Get().Trace("CreateNewTriObject #%d", object->Serial());
     return object;
 }
 
@@ -491,7 +499,8 @@ void DerivedObject::ReferenceObject(HostObject* object)
         HostCore::Get().Fault(Format("DerivedObject::ReferenceObject refused on #%d", Serial()));
         return;
     }
-    HostCore::Get().Trace("ReferenceObject #%d #%d", Serial(), object ? object->Serial() : 0);
+    if (HostCore::Get().Tracing())
+        HostCore::Get().Trace("ReferenceObject #%d #%d", Serial(), object ? object->Serial() : 0);
     mObject = object;
 }
 
@@ -509,7 +518,8 @@ void DerivedObject::AddModifier(Modifier* modifier, ModContext* context, int pos
         core.Fault(Format("DerivedObject::AddModifier at %d outside a stack of %d", position, NumModifiers()));
         return;
     }
-    core.Trace("AddModifier #%d %s at %d", Serial(), modifier->Kind(), position);
+    if (core.Tracing())
+        core.Trace("AddModifier #%d %s at %d", Serial(), modifier->Kind(), position);
     mModifiers.insert(mModifiers.begin() + position, Entry{modifier, std::move(owned), GetAnimatableFlags()});
 }
 

@@ -195,6 +195,7 @@ public:
     float GetIntensity(HostTime t);
     Controller* GetColorController();
     bool SetColorController(Controller* c);
+    Controller* GetIntensityController();
     Controller* GetHotspotController();
     bool SetHotspotController(Controller* c);
     Controller* GetFalloffController();

@@ -172,8 +172,9 @@ Animatable* MakeInstance(SuperClassId superClass, const ClassId& classId, const 
         return nullptr;
     }
     Animatable* made = static_cast<Animatable*>(desc->CreateInstance(false));
-    core.Trace("%s (0x%lX, (0x%lX, 0x%lX)) #%d", caller, superClass, classId.PartA(), classId.PartB(),
-               made ? made->Serial() : 0);
+    if (core.Tracing())
+        core.Trace("%s (0x%lX, (0x%lX, 0x%lX)) #%d", caller, superClass, classId.PartA(), classId.PartB(),
+                   made ? made->Serial() : 0);
     return made;
 }
 
@@ -265,7 +266,8 @@ int ImportInterface::NewScene()
         record->newSceneAsked = true;
         record->newSceneAnswer = answer;
     }
-    core.Trace("NewScene -> %d", answer);
+    if (core.Tracing())
+        core.Trace("NewScene -> %d", answer);
     if (answer) {
         for (HostNode* node : sbhost::AllNodes())
             if (!node->IsDeleted())
@@ -278,8 +280,9 @@ ImportNodeHandle* ImportInterface::CreateNode()
 {
     HostCore& core = HostCore::Get();
     HostNode* node = core.Make<HostNode>("");
-    core.Trace("CreateNode %s", Format("#%d", node->Serial()).c_str());
-    return core.KeepHandle(std::make_unique<ImportNodeHandle>(node));
+    if (core.Tracing())
+        core.Trace("CreateNode %s", Format("#%d", node->Serial()).c_str());
+    return core.MakeHandle(node);
 }
 
 void ImportInterface::AddNodeToScene(ImportNodeHandle* handle)
@@ -324,7 +327,8 @@ bool Interface::ProgressStart(const char* title, bool showBar, ProgressFunction,
         record->progress.back().title = title ? title : "";
         record->progress.back().showBar = showBar;
     }
-    core.Trace("ProgressStart %s", sbhost::Quote(title ? title : "").c_str());
+    if (core.Tracing())
+        core.Trace("ProgressStart %s", sbhost::Quote(title ? title : "").c_str());
     return true;
 }
 
@@ -357,7 +361,8 @@ void Interface::ProgressEnd()
     if (sbhost::ImportRecord* record = core.CurrentImport())
         if (!record->progress.empty())
             record->progress.back().ended = true;
-    core.Trace("ProgressEnd");
+    if (core.Tracing())
+        core.Trace("ProgressEnd");
 }
 
 HostTime Interface::GetTime()
@@ -370,7 +375,8 @@ void Interface::RedrawViews(HostTime t, unsigned long flag, const Animatable* ch
     HostCore& core = HostCore::Get();
     if (sbhost::ImportRecord* record = core.CurrentImport())
         record->redraws.push_back({t, int(flag), changed ? changed->Serial() : 0});
-    core.Trace("RedrawViews t=%d flag=%lu", t, flag);
+    if (core.Tracing())
+        core.Trace("RedrawViews t=%d flag=%lu", t, flag);
 }
 
 void Interface::SetAmbient(HostTime t, const Point3& colour)
@@ -422,7 +428,8 @@ void Interface::BindToTarget(HostNode* node, HostNode* target)
         core.Fault("Interface::BindToTarget needs two live nodes");
         return;
     }
-    core.Trace("BindToTarget %s %s", sbhost::Quote(node->GetName()).c_str(), sbhost::Quote(target->GetName()).c_str());
+    if (core.Tracing())
+        core.Trace("BindToTarget %s %s", sbhost::Quote(node->GetName()).c_str(), sbhost::Quote(target->GetName()).c_str());
     node->BindTarget(target);
 }
 

@@ -12,7 +12,8 @@ void MtlBase::SetName(const CStr& name)
 {
     if (Dead("MtlBase::SetName"))
         return;
-    HostCore::Get().Trace("SetName #%d %s", Serial(), sbhost::Quote(name.Text()).c_str());
+    if (HostCore::Get().Tracing())
+        HostCore::Get().Trace("SetName #%d %s", Serial(), sbhost::Quote(name.Text()).c_str());
     mName = name;
 }
 
@@ -147,7 +148,8 @@ void StandardMaterial::SetSubTexmap(int index, Texmap* map)
         HostCore::Get().Fault("StandardMaterial::SetSubTexmap with a deleted map");
         return;
     }
-    HostCore::Get().Trace("SetSubTexmap #%d %d #%d", Serial(), index, map ? map->Serial() : 0);
+    if (HostCore::Get().Tracing())
+        HostCore::Get().Trace("SetSubTexmap #%d %d #%d", Serial(), index, map ? map->Serial() : 0);
     mMaps[index].map = map;
 }
 
@@ -264,7 +266,8 @@ void BitmapTexture::SetMapName(const char* name)
 {
     if (Dead("BitmapTexture::SetMapName"))
         return;
-    HostCore::Get().Trace("SetMapName #%d %s", Serial(), sbhost::Quote(name ? name : "").c_str());
+    if (HostCore::Get().Tracing())
+        HostCore::Get().Trace("SetMapName #%d %s", Serial(), sbhost::Quote(name ? name : "").c_str());
     mMapName = name ? name : "";
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace sbhost {
 
@@ -13,57 +14,98 @@ constexpr std::size_t MaxArrayBytes = std::size_t(1) << 28;
 
 }  // namespace
 
-void BulkFault(const char* what, const char* problem, long long value)
+void BulkFault(const char* what, const char* problem, long long value, const char* operation)
 {
-    HostCore::Get().Fault(Format("%s: %s %lld", what, problem, value));
+    HostCore::Get().Fault(Format("%s%s%s: %s %lld", what, operation ? "::" : "", operation ? operation : "", problem,
+                                 value));
+}
+
+namespace {
+
+// Blocks of at least this size are kept for reuse, up to eight of them and
+// 512 MiB in all.
+constexpr std::size_t KeptBlockBytes = std::size_t(1) << 20;
+constexpr std::size_t KeptTotalBytes = std::size_t(512) << 20;
+
+struct KeptBlock
+{
+    void* block;
+    std::size_t bytes;
+};
+
+std::vector<KeptBlock>& Kept()
+{
+    static std::vector<KeptBlock>* kept = new std::vector<KeptBlock>();
+    return *kept;
+}
+
+}  // namespace
+
+void* BulkAllocate(std::size_t bytes)
+{
+    if (bytes >= KeptBlockBytes) {
+        std::vector<KeptBlock>& kept = Kept();
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            // A block at most twice the size asked for: no large waste.
+            if (kept[i].bytes >= bytes && kept[i].bytes / 2 <= bytes) {
+                void* block = kept[i].block;
+                kept.erase(kept.begin() + std::ptrdiff_t(i));
+                std::memset(block, 0, bytes);
+                return block;
+            }
+        }
+    }
+    return std::calloc(bytes, 1);
+}
+
+void BulkRelease(void* block, std::size_t bytes)
+{
+    if (!block)
+        return;
+    if (bytes >= KeptBlockBytes) {
+        std::vector<KeptBlock>& kept = Kept();
+        std::size_t total = bytes;
+        for (const KeptBlock& k : kept)
+            total += k.bytes;
+        if (kept.size() < 8 && total <= KeptTotalBytes) {
+            kept.push_back({block, bytes});
+            return;
+        }
+    }
+    std::free(block);
 }
 
 template <class T>
-bool BulkArray<T>::Resize(int n, bool keep, const char* what)
+bool BulkArray<T>::Resize(int n, bool keep, const char* what, const char* operation)
 {
     if (n < 0 || std::size_t(n) > MaxArrayBytes / sizeof(T)) {
-        BulkFault(what, n < 0 ? "count below zero" : "count beyond 256 MiB", n);
+        BulkFault(what, n < 0 ? "count below zero" : "count beyond 256 MiB", n, operation);
         return false;
     }
-    if (!keep) {
-        std::free(mData);
-        mData = nullptr;
-        mCount = 0;
+    if (!keep || n == 0) {
+        Free();
+        if (n == 0)
+            return true;
     }
-    if (n == 0) {
-        std::free(mData);
-        mData = nullptr;
-        mCount = 0;
-        return true;
-    }
-    if (!mData) {
-        // calloc hands out pages that are zero already.
-        mData = static_cast<T*>(std::calloc(std::size_t(n), sizeof(T)));
-        if (!mData) {
-            BulkFault(what, "allocation failed for", n);
-            return false;
-        }
-        mCount = n;
-        return true;
-    }
-    T* grown = static_cast<T*>(std::realloc(mData, std::size_t(n) * sizeof(T)));
-    if (!grown) {
-        BulkFault(what, "allocation failed for", n);
+    std::size_t bytes = std::size_t(n) * sizeof(T);
+    T* block = static_cast<T*>(BulkAllocate(bytes));
+    if (!block) {
+        BulkFault(what, "allocation failed for", n, operation);
         return false;
     }
-    if (n > mCount)
-        std::memset(static_cast<void*>(grown + mCount), 0, std::size_t(n - mCount) * sizeof(T));
-    mData = grown;
+    if (mData)
+        std::memcpy(static_cast<void*>(block), mData, std::size_t(n < mCount ? n : mCount) * sizeof(T));
+    BulkRelease(mData, mBytes);
+    mData = block;
     mCount = n;
+    mBytes = bytes;
     return true;
 }
 
 template <class T>
-T& BulkArray<T>::At(int i, const char* what)
+T& BulkArray<T>::Scratch(int i, const char* what, const char* operation)
 {
-    if (i >= 0 && i < mCount)
-        return mData[i];
-    BulkFault(what, "index outside the array:", i);
+    BulkFault(what, "index outside the array:", i, operation);
     static T scratch;
     std::memset(static_cast<void*>(&scratch), 0, sizeof scratch);
     return scratch;
@@ -250,6 +292,35 @@ void Mesh::FreeAll()
 
 // ------------------------------------------------------------- poly corners
 
+namespace {
+
+// Corner blocks of faces of more than four corners, by number, and the
+// numbers free for reuse.
+struct CornerBlocks
+{
+    std::vector<int*> blocks;
+    std::vector<int> free;
+};
+
+CornerBlocks& Blocks()
+{
+    static CornerBlocks* blocks = new CornerBlocks();
+    return *blocks;
+}
+
+}  // namespace
+
+bool PolyCorners::AnyBlocks()
+{
+    CornerBlocks& b = Blocks();
+    return b.blocks.size() != b.free.size();
+}
+
+const int* PolyCorners::Corners() const
+{
+    return deg > 4 ? Blocks().blocks[std::size_t(mCorners[0])] : mCorners;
+}
+
 int PolyCorners::Corner(int j) const
 {
     return j >= 0 && j < deg ? Corners()[j] : -1;
@@ -257,44 +328,49 @@ int PolyCorners::Corner(int j) const
 
 void PolyCorners::Release()
 {
-    if (deg > 4)
-        std::free(mBig);
+    if (deg > 4) {
+        CornerBlocks& b = Blocks();
+        std::free(b.blocks[std::size_t(mCorners[0])]);
+        b.blocks[std::size_t(mCorners[0])] = nullptr;
+        b.free.push_back(mCorners[0]);
+    }
     deg = 0;
-    std::memset(mSmall, 0, sizeof mSmall);
 }
 
 void PolyCorners::Make(int degree, const int* corners, const char* what)
 {
-    Release();
-    if (degree < 0 || std::size_t(degree) > (std::size_t(1) << 24)) {
+    if (deg)
+        Release();
+    if (degree < 0 || degree > 65535) {
         sbhost::BulkFault(what, "degree refused:", degree);
         return;
     }
-    int* target = mSmall;
+    int* target = mCorners;
     if (degree > 4) {
         target = static_cast<int*>(std::malloc(sizeof(int) * std::size_t(degree)));
         if (!target) {
             sbhost::BulkFault(what, "allocation failed for degree", degree);
             return;
         }
-        mBig = target;
+        CornerBlocks& b = Blocks();
+        int slot;
+        if (!b.free.empty()) {
+            slot = b.free.back();
+            b.free.pop_back();
+            b.blocks[std::size_t(slot)] = target;
+        } else {
+            slot = int(b.blocks.size());
+            b.blocks.push_back(target);
+        }
+        mCorners[0] = slot;
     }
-    deg = degree;
+    deg = static_cast<unsigned short>(degree);
     if (corners)
         std::memcpy(target, corners, sizeof(int) * std::size_t(degree));
     else
         std::memset(target, 0, sizeof(int) * std::size_t(degree));
 }
 
-void MNFace::MakePoly(int degree, int* corners, bool*, bool*)
-{
-    Make(degree, corners, "MNFace::MakePoly");
-}
-
-void MNMapFace::MakePoly(int degree, int* corners)
-{
-    Make(degree, corners, "MNMapFace::MakePoly");
-}
 
 // -------------------------------------------------------------- poly arrays
 
@@ -303,7 +379,7 @@ namespace sbhost {
 template <class V, class F>
 bool PolyArrays<V, F>::VAlloc(int count, bool keep)
 {
-    bool ok = verts.Resize(count, keep, What("VAlloc").c_str());
+    bool ok = verts.Resize(count, keep, mOwner, "VAlloc");
     if (numVerts > verts.Count())
         numVerts = verts.Count();
     return ok;
@@ -313,10 +389,10 @@ template <class V, class F>
 bool PolyArrays<V, F>::FAlloc(int count, bool keep)
 {
     // Faces that go free their corner blocks first.
-    if (count >= 0)
+    if (count >= 0 && PolyCorners::AnyBlocks())
         for (int i = keep ? count : 0; i < faces.Count(); ++i)
             faces.Data()[i].Release();
-    bool ok = faces.Resize(count, keep, What("FAlloc").c_str());
+    bool ok = faces.Resize(count, keep, mOwner, "FAlloc");
     if (numFaces > faces.Count())
         numFaces = faces.Count();
     return ok;
@@ -326,7 +402,7 @@ template <class V, class F>
 void PolyArrays<V, F>::SetNumVerts(int count)
 {
     if (count < 0 || count > verts.Count())
-        BulkFault(What("setNumVerts").c_str(), "count outside the allocated elements:", count);
+        BulkFault(mOwner, "count outside the allocated elements:", count, "setNumVerts");
     else
         numVerts = count;
 }
@@ -335,23 +411,15 @@ template <class V, class F>
 void PolyArrays<V, F>::SetNumFaces(int count)
 {
     if (count < 0 || count > faces.Count())
-        BulkFault(What("setNumFaces").c_str(), "count outside the allocated elements:", count);
+        BulkFault(mOwner, "count outside the allocated elements:", count, "setNumFaces");
     else
         numFaces = count;
 }
 
 template <class V, class F>
-V& PolyArrays<V, F>::Vertex(int i)
+F* PolyArrays<V, F>::Scratch(int i)
 {
-    return verts.At(i, What("V").c_str());
-}
-
-template <class V, class F>
-F* PolyArrays<V, F>::Face(int i)
-{
-    if (i >= 0 && i < faces.Count())
-        return faces.Data() + i;
-    BulkFault(What("F").c_str(), "index outside the faces:", i);
+    BulkFault(mOwner, "index outside the faces:", i, "F");
     mScratch.Release();
     return &mScratch;
 }

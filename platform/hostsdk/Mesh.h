@@ -11,6 +11,12 @@
 
 namespace sbhost {
 
+// Zeroed blocks for bulk arrays. Large blocks that go are kept a while for
+// the next mesh, so that building meshes one after another does not hand
+// every page back to the system and fault it in again.
+void* BulkAllocate(std::size_t bytes);
+void BulkRelease(void* block, std::size_t bytes);
+
 // Zero-filled storage of plain elements.
 template <class T>
 class BulkArray
@@ -19,31 +25,39 @@ public:
     BulkArray() = default;
     BulkArray(const BulkArray&) = delete;
     BulkArray& operator=(const BulkArray&) = delete;
-    ~BulkArray() { std::free(mData); }
+    ~BulkArray() { Free(); }
 
     int Count() const { return mCount; }
     T* Data() { return mData; }
     const T* Data() const { return mData; }
     // Grows or shrinks to n elements; new ones are zero; keep false drops
-    // the old ones first. False, unchanged, when n is refused.
-    bool Resize(int n, bool keep, const char* what);
+    // the old ones first. False, unchanged, when n is refused. A fault
+    // names what (and the operation, when given).
+    bool Resize(int n, bool keep, const char* what, const char* operation = nullptr);
     void Free()
     {
-        std::free(mData);
+        BulkRelease(mData, mBytes);
         mData = nullptr;
         mCount = 0;
+        mBytes = 0;
     }
     // The element, or a zeroed scratch element and a fault.
-    T& At(int i, const char* what);
+    T& At(int i, const char* what, const char* operation = nullptr)
+    {
+        return i >= 0 && i < mCount ? mData[i] : Scratch(i, what, operation);
+    }
     const T* Find(int i) const { return i >= 0 && i < mCount ? mData + i : nullptr; }
 
 private:
+    T& Scratch(int i, const char* what, const char* operation);
+
     T* mData = nullptr;
     int mCount = 0;
+    std::size_t mBytes = 0;
 };
 
 // Records the fault of a refused count or a bad index.
-void BulkFault(const char* what, const char* problem, long long value);
+void BulkFault(const char* what, const char* problem, long long value, const char* operation = nullptr);
 
 }  // namespace sbhost
 
@@ -159,35 +173,57 @@ struct MNVert
 class PolyCorners
 {
 public:
-    int deg;
+    unsigned short deg;
+    // A poly face's material number; map faces leave it 0. Kept here so
+    // that a poly face takes 24 bytes.
+    unsigned short material;
     // Corner j, -1 outside the face.
     int Corner(int j) const;
-    const int* Corners() const { return deg > 4 ? mBig : mSmall; }
+    const int* Corners() const;
     // Back to no corners, freeing a block of its own.
     void Release();
+    // Whether any face holds a block of its own: when none does, arrays of
+    // faces go without a look at each face.
+    static bool AnyBlocks();
 
 protected:
     void Make(int degree, const int* corners, const char* what);
+    // Faces of up to four corners, made new or over one as small.
+    bool MakeSmall(int degree, const int* corners)
+    {
+        if (degree < 0 || degree > 4 || deg > 4 || !corners)
+            return false;
+        deg = static_cast<unsigned short>(degree);
+        for (int j = 0; j < degree; ++j)
+            mCorners[j] = corners[j];
+        return true;
+    }
 
 private:
-    union {
-        int mSmall[4];
-        int* mBig;
-    };
+    // Up to four corners, or the number of the face's own block.
+    int mCorners[4];
 };
 
 struct MNFace : PolyCorners
 {
-    unsigned short material;
-    unsigned long smGroup;
+    unsigned int smGroup;
 
-    void MakePoly(int degree, int* corners, bool* smooth = nullptr, bool* visible = nullptr);
+    void MakePoly(int degree, int* corners, bool* smooth = nullptr, bool* visible = nullptr)
+    {
+        (void)smooth, (void)visible;
+        if (!MakeSmall(degree, corners))
+            Make(degree, corners, "MNFace::MakePoly");
+    }
     void SetMatID(unsigned short id) { material = id; }
 };
 
 struct MNMapFace : PolyCorners
 {
-    void MakePoly(int degree, int* corners);
+    void MakePoly(int degree, int* corners)
+    {
+        if (!MakeSmall(degree, corners))
+            Make(degree, corners, "MNMapFace::MakePoly");
+    }
 };
 
 namespace sbhost {
@@ -207,8 +243,8 @@ public:
     bool FAlloc(int count, bool keep);
     void SetNumVerts(int count);
     void SetNumFaces(int count);
-    V& Vertex(int i);
-    F* Face(int i);
+    V& Vertex(int i) { return verts.At(i, mOwner, "V"); }
+    F* Face(int i) { return i >= 0 && i < faces.Count() ? faces.Data() + i : Scratch(i); }
     void Clear();
 
     BulkArray<V> verts;
@@ -216,7 +252,7 @@ public:
     int numVerts = 0, numFaces = 0;
 
 private:
-    std::string What(const char* operation) const { return std::string(mOwner) + "::" + operation; }
+    F* Scratch(int i);
 
     const char* mOwner;
     F mScratch{};

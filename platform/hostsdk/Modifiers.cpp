@@ -61,7 +61,8 @@ bool SkinImportInterface::AddBone(HostNode* bone, int update)
 {
     if (mOwner->IsDeleted() || !LiveNode(bone, "Skin AddBone"))
         return false;
-    HostCore::Get().Trace("Skin AddBone %s update=%d", bone->GetName(), update);
+    if (HostCore::Get().Tracing())
+        HostCore::Get().Trace("Skin AddBone %s update=%d", bone->GetName(), update);
     if (mOwner->FindBone(bone) < 0) {
         SkinModifier::Bone b;
         b.node = bone;

@@ -199,7 +199,8 @@ Value* AddCustomAttribute(const std::vector<Value*>& args, std::string& error)
         attribute->rollout.push_back(line);
     }
     object->GetCustAttribContainer()->AppendCustAttrib(std::move(attribute));
-    HostCore::Get().Trace("custAttributes.add %s %s", NodeName(node).c_str(), d.name.c_str());
+    if (HostCore::Get().Tracing())
+        HostCore::Get().Trace("custAttributes.add %s %s", NodeName(node).c_str(), d.name.c_str());
     return &true_value;
 }
 
@@ -222,8 +223,8 @@ bool CallHostFunction(const std::string& name, const std::vector<Value*>& args, 
         return true;
     }
     int made = 1;
-    for (const auto& object : core.Objects())
-        made += dynamic_cast<const SolverCharacterObject*>(object.get()) ? 1 : 0;
+    for (Animatable* object : core.Objects())
+        made += dynamic_cast<SolverCharacterObject*>(object) ? 1 : 0;
     std::string nodeName = Format("Limbrig%03d", made);
     HostNode* node = core.Make<HostNode>(nodeName.c_str());
     core.Root()->AttachChild(node, 0);
