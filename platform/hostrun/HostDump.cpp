@@ -344,8 +344,11 @@ void ModifierLines(Writer& w, int depth, Modifier* m)
             w.Line(depth + 1, "context " + NodeRef(node) + (context->released ? " released" : ""));
             for (const auto& [vertex, v] : context->vertices) {
                 std::string t = Format("vertex %d %s", vertex, v->type == kPhysiqueRigid ? "rigid" : "blended");
-                for (std::size_t j = 0; j < v->bones.size(); ++j)
-                    t += " " + NodeRef(v->bones[j]) + (v->type == kPhysiqueRigid ? "" : ":" + w.N(v->weights[j]));
+                for (std::size_t j = 0; j < v->bones.size(); ++j) {
+                    t.append(" ").append(NodeRef(v->bones[j]));
+                    if (v->type != kPhysiqueRigid)
+                        t.append(":").append(w.N(v->weights[j]));
+                }
                 w.Line(depth + 2, t + (v->released ? "" : " not released"));
             }
         }

@@ -33,7 +33,10 @@ bool TokenizeLine(const char* begin, const char* end, const char* name, int numb
 {
     out.number = number;
     out.tokens.clear();
-    const char* p = begin;
+    // One copy with a terminating zero, which quoted texts end at the latest.
+    std::string copy(begin, end);
+    const char* p = copy.c_str();
+    end = p + copy.size();
     while (p < end) {
         char c = *p;
         if (c == ' ' || c == '\t' || c == '\r') {
@@ -41,12 +44,11 @@ bool TokenizeLine(const char* begin, const char* end, const char* name, int numb
         } else if (c == '#') {
             break;
         } else if (c == '"') {
-            std::string line(p + 1, end);
-            const char* cursor = line.c_str();
+            const char* cursor = p + 1;
             Token t{Token::Text, {}, 0};
-            if (!Unquote(cursor, t.text))
+            if (!Unquote(cursor, t.text) || cursor > end)
                 return Where(name, number, "bad escape or missing closing quote", error);
-            p += 1 + (cursor - line.c_str());
+            p = cursor;
             out.tokens.push_back(std::move(t));
         } else if (IsWordStart(c)) {
             const char* start = p;

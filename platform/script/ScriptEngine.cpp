@@ -331,18 +331,18 @@ private:
 
     bool ParseStatement(Statement& s)
     {
+        // Other words of the language are not compiled; inside an attributes
+        // definition its own words are fine. One pass to the statement's end.
+        bool inDefinition = false;
         for (std::size_t i = mAt; i < mTokens.size() && !(mTokens[i].kind == Token::Punct && mTokens[i].punct == ';');
              ++i) {
-            if (mTokens[i].kind == Token::Ident && IsReserved(mTokens[i].text) &&
-                !(i > 0 && mTokens[i - 1].kind == Token::Ident && Lower(mTokens[i - 1].text) == "attributes")) {
-                // Inside an attributes definition its own words are fine.
-                bool inDefinition = false;
-                for (std::size_t j = mAt; j < i; ++j)
-                    inDefinition = inDefinition || (mTokens[j].kind == Token::Ident && Lower(mTokens[j].text) == "attributes");
-                if (!inDefinition) {
-                    mError = "reserved word " + mTokens[i].text;
-                    return false;
-                }
+            if (mTokens[i].kind != Token::Ident)
+                continue;
+            if (Lower(mTokens[i].text) == "attributes")
+                inDefinition = true;
+            else if (!inDefinition && IsReserved(mTokens[i].text)) {
+                mError = "reserved word " + mTokens[i].text;
+                return false;
             }
         }
         if (Peek().kind == Token::Ident && IsPunct('=', 1)) {

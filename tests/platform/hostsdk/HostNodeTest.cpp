@@ -71,6 +71,32 @@ TEST_F(HostNodeTest, NewNodesHaveTheDefaultControllers)
     EXPECT_EQ(n->GetParentNode(), sbhost::RootNode());
 }
 
+// A rotation controller given a quaternion made from Euler angles turns its
+// node by those angles: the root dummy's +90 degrees about X turns Y up into
+// Z up, and an XYZ Euler controller agrees with the quaternion form.
+TEST_F(HostNodeTest, RotationControllersTurnTheNodeByTheirAngles)
+{
+    HostNode* root = Node("Root");
+    Quat q;
+    q.SetEuler(float(M_PI / 2), 0, 0);
+    root->GetTMController()->GetRotationController()->SetValue(0, &q);
+    Point3 up = Point3(0.0f, 1.0f, 0.0f) * root->GetNodeTM(0);
+    EXPECT_NEAR(up.x, 0, 1e-6);
+    EXPECT_NEAR(up.y, 0, 1e-6);
+    EXPECT_NEAR(up.z, 1, 1e-6);
+    HostNode* euler = Node("Euler");
+    Controller* xyz = static_cast<Controller*>(GetCOREInterface()->CreateInstance(hostid::RotationController, hostid::EulerXYZ));
+    ASSERT_TRUE(euler->GetTMController()->SetRotationController(xyz));
+    Quat angles;
+    angles.SetEuler(0.3f, -0.6f, 1.2f);
+    xyz->SetValue(0, &angles);
+    HostNode* quat = Node("Quat");
+    quat->GetTMController()->GetRotationController()->SetValue(0, &angles);
+    EXPECT_TRUE(Near(euler->GetNodeTM(0), quat->GetNodeTM(0), 1e-5f));
+    EXPECT_NEAR(xyz->GetXController()->GetFloat(0), 0.3f, 1e-5);
+    EXPECT_NEAR(xyz->GetZController()->GetFloat(0), 1.2f, 1e-5);
+}
+
 TEST_F(HostNodeTest, ASetRefusesAControllerOfAnotherKind)
 {
     Interface* ip = GetCOREInterface();

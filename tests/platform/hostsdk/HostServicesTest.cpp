@@ -9,6 +9,7 @@
 #include "platform/hostsdk/Interface.h"
 #include "platform/hostsdk/Materials.h"
 #include "platform/hostsdk/Modifiers.h"
+#include "platform/hostsdk/Nurbs.h"
 
 #include <cmath>
 
@@ -251,4 +252,39 @@ TEST_F(HostServicesTest, TheTraceListsChangingCalls)
     for (const std::string& line : trace)
         named = named || line == "SetName node \"\" \"Traced\"";
     EXPECT_TRUE(named);
+}
+
+TEST_F(HostServicesTest, NurbsSurfacesAreRecordedAsGiven)
+{
+    NURBSSet set;
+    NURBSCVSurface* s = new NURBSCVSurface();
+    s->SetName("Patch_shape");
+    s->CloseInU();
+    s->FlipNormals(1);
+    ASSERT_TRUE(s->SetNumCVs(3, 2));
+    s->SetUOrder(2);
+    s->SetVOrder(2);
+    ASSERT_TRUE(s->SetNumUKnots(5));
+    s->SetUKnot(4, 1.0);
+    s->SetUKnot(5, 2.0);
+    NURBSControlVertex cv;
+    cv.SetPosition(0, Point3(1.0f, 2.0f, 3.0f));
+    cv.SetWeight(0, 0.5);
+    s->SetCV(2, 1, cv);
+    s->SetCV(3, 1, cv);
+    EXPECT_FALSE(s->SetNumCVs(5000, 1));
+    set.AppendObject(s);
+    HostObject* object = CreateNURBSObject(nullptr, &set, Matrix3(true));
+    ASSERT_EQ(object->GetClassId(), hostid::NurbsObject);
+    const NurbsObject* nurbs = static_cast<NurbsObject*>(object);
+    ASSERT_EQ(nurbs->surfaces.size(), 1u);
+    const NURBSCVSurface& kept = nurbs->surfaces[0];
+    EXPECT_EQ(kept.name, "Patch_shape");
+    EXPECT_TRUE(kept.closedU);
+    EXPECT_FALSE(kept.closedV);
+    EXPECT_DOUBLE_EQ(kept.uKnots[4], 1.0);
+    EXPECT_DOUBLE_EQ(kept.cvs[2 + 1 * 3].weight, 0.5);
+    for (const char* fault : {"NURBSCVSurface::SetUKnot 5 outside 5 knots", "NURBSCVSurface::SetCV (3, 1) outside 3 x 2",
+                              "NURBSCVSurface::SetNumCVs u 5000 outside 0 to 4096"})
+        EXPECT_TRUE(HasFault(fault)) << fault;
 }
