@@ -84,7 +84,7 @@ ZuObject::ZuObject()
     : m_world(nullptr), m_worldIndex(-1), m_name(nullptr), m_nameSpace(nullptr), m_memberNameSpace(nullptr),
       m_fullName(nullptr), m_fullNameStale(true), m_listeners(nullptr), m_changeCounter(0),
       m_objectFlags(InitialObjectFlags), m_status(0), m_selection(0), m_selectionSerial(0), m_replacements(16),
-      m_valueBlocks(16), m_valueBlockSize(0), m_properties(16), m_reserved{0, 0}
+      m_valueBlocks(16), m_valueBlockSize(0), m_properties(16), m_propertyIndex(nullptr), m_reserved{0, 0}
 {
 }
 
@@ -115,11 +115,13 @@ ZuObject::~ZuObject()
     // Left only when the object was deleted without Destroy.
     while (m_properties.GetCount() > 0) {
         ZuProperty* property = m_properties.RemoveLast();
+        PropertyUnlisted(property);
         if (property->GetOwner() == this && property->IsOwnedByOwner()) {
             DetachProperty(property);
             property->Destroy();
         }
     }
+    DropNameIndex();
     ZuStringPtrDelete(m_name);
     ZuStringPtrDelete(m_nameSpace);
     ZuStringPtrDelete(m_memberNameSpace);

@@ -11,6 +11,7 @@
 class ZuDataType;
 class ZuObject;
 class ZuProperty;
+class ZuPropertyNameIndex;
 class ZuWorld;
 
 // Codes of ZuObject::PostEvent, delivered to the object's entity and to
@@ -269,6 +270,8 @@ public:
     ZuProperty* DeclareProperty(const char* name, int type, ZuDataType* dataType, bool animatable, bool* created);
     int GetUserPropertyCount() const;
     ZuProperty* GetUserProperty(int index) const;
+    // The user properties in list order, in one walk.
+    ZuArrayTemplate<ZuProperty*> UserProperties() const;
     bool RemoveProperty(ZuProperty* property);
     // Removes and destroys the property of object and clears the pointer;
     // false when either is null or the object does not hold the property.
@@ -350,6 +353,12 @@ private:
     }
     // A property going away on its own leaves the list without notifications.
     void ForgetProperty(ZuProperty* property);
+    // The list by name once it is long; null below that or without memory.
+    ZuPropertyNameIndex* NameIndex() const;
+    void DropNameIndex() const;
+    // After the property was appended to the list or removed from it.
+    void PropertyListed(ZuProperty* property);
+    void PropertyUnlisted(ZuProperty* property);
     // The announced change of the name or the namespace.
     void ChangeName(const ZuString& name, int before, int after);
     void ChangeNameSpace(const ZuString& nameSpace, const ZuString& own, bool member, int before, int after);
@@ -384,6 +393,7 @@ private:
     ZuArrayTemplate<ZuValueBlock*> m_valueBlocks;
     int m_valueBlockSize;
     ZuArrayTemplate<ZuProperty*> m_properties;
+    mutable ZuPropertyNameIndex* m_propertyIndex;
     unsigned m_reserved[2];
 };
 

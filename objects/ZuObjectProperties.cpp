@@ -5,6 +5,7 @@
 #include "base/ZuHeap.h"
 #include "objects/ZuDataType.h"
 #include "objects/ZuProperty.h"
+#include "objects/ZuPropertyNameIndex.h"
 #include "objects/ZuPropertyTemplate.h"
 #include "objects/ZuWorld.h"
 
@@ -71,16 +72,54 @@ ZuProperty* ZuObject::GetProperty(int index)
     return m_properties.IsValidIndex(index) ? m_properties[index] : nullptr;
 }
 
+ZuPropertyNameIndex* ZuObject::NameIndex() const
+{
+    if (m_propertyIndex && m_propertyIndex->IsBroken())
+        DropNameIndex();
+    return m_propertyIndex;
+}
+
+void ZuObject::DropNameIndex() const
+{
+    delete m_propertyIndex;
+    m_propertyIndex = nullptr;
+}
+
+void ZuObject::PropertyListed(ZuProperty* property)
+{
+    if (ZuPropertyNameIndex* index = NameIndex()) {
+        if (!index->Add(property))
+            DropNameIndex();
+        return;
+    }
+    // Short lists are walked: a node's 69 properties are found fastest so.
+    // An index refused for want of memory is tried again a step later.
+    int count = m_properties.GetCount();
+    if (count >= ZuPropertyNameIndex::MinCount && count % ZuPropertyNameIndex::MinCount == 0)
+        m_propertyIndex = ZuPropertyNameIndex::Create(this, m_properties);
+}
+
+void ZuObject::PropertyUnlisted(ZuProperty* property)
+{
+    if (ZuPropertyNameIndex* index = NameIndex())
+        index->Remove(property);
+}
+
 ZuProperty* ZuObject::FindProperty(const char* name) const
 {
+    const char* key = name ? name : "";
+    if (ZuPropertyNameIndex* index = NameIndex())
+        return index->Find(key);
     for (int i = 0; i < m_properties.GetCount(); ++i)
-        if (std::strcmp(m_properties[i]->GetName(), name ? name : "") == 0)
+        if (std::strcmp(m_properties[i]->GetName(), key) == 0)
             return m_properties[i];
     return nullptr;
 }
 
 int ZuObject::FindPropertyIndex(const ZuProperty* property) const
 {
+    if (ZuPropertyNameIndex* index = NameIndex())
+        return index->PositionOf(property, m_properties);
     return m_properties.Find(const_cast<ZuProperty*>(property));
 }
 
@@ -91,6 +130,15 @@ int ZuObject::GetUserPropertyCount() const
         if (m_properties[i]->IsUserProperty())
             ++count;
     return count;
+}
+
+ZuArrayTemplate<ZuProperty*> ZuObject::UserProperties() const
+{
+    ZuArrayTemplate<ZuProperty*> users(64);
+    for (int i = 0; i < m_properties.GetCount(); ++i)
+        if (m_properties[i]->IsUserProperty())
+            users.AddDoubling(m_properties[i]);
+    return users;
 }
 
 ZuProperty* ZuObject::GetUserProperty(int index) const
@@ -107,8 +155,8 @@ int ZuObject::AddProperty(ZuProperty* property)
         return -1;
     int dynamic = int(property->GetFlagWord() & ZuPropertyFlags::Dynamic);
     PropertyNotify(ZuPropertyAdding, property, dynamic, 0);
-    if (FindPropertyIndex(property) < 0)
-        m_properties.Add(property);
+    if (FindPropertyIndex(property) < 0 && m_properties.Add(property) >= 0)
+        PropertyListed(property);
     PropertyNotify(ZuPropertyAdded, property, dynamic, 0);
     return -1;
 }
@@ -121,9 +169,14 @@ bool ZuObject::RemovePropertyAt(int index)
     int dynamic = int(property->GetFlagWord() & ZuPropertyFlags::Dynamic);
     PropertyNotify(ZuPropertyRemoving, property, dynamic, 0);
     RemoveReferencesTo(property);
-    int at = FindPropertyIndex(property);
-    if (at >= 0)
+    // Each property is listed once: where the notifications left it in
+    // place, its index is still its place.
+    bool inPlace = m_properties.IsValidIndex(index) && m_properties[index] == property;
+    int at = inPlace ? index : FindPropertyIndex(property);
+    if (at >= 0) {
         m_properties.RemoveAt(at);
+        PropertyUnlisted(property);
+    }
     if (m_world)
         m_world->DetachProperty(property);
     PropertyNotify(ZuPropertyRemoved, property, dynamic, 0);
@@ -161,8 +214,10 @@ bool ZuObject::DetachProperty(ZuPlug* plug)
 void ZuObject::ForgetProperty(ZuProperty* property)
 {
     int at = FindPropertyIndex(property);
-    if (at >= 0)
+    if (at >= 0) {
         m_properties.RemoveAt(at);
+        PropertyUnlisted(property);
+    }
     if (m_world)
         m_world->DetachProperty(property);
 }
@@ -211,9 +266,15 @@ ZuProperty* ZuObject::CreateDynamicProperty(const char* name, int type, ZuDataTy
     if (ZuProperty* existing = FindProperty(unique)) {
         if (returnExisting)
             return existing;
+        // The first free of base + " 0", " 1", ...; the index knows where
+        // the numbers taken before begin to run out.
         ZuString base = unique;
-        for (int n = 0; FindProperty(unique); ++n)
-            unique = base + " " + n;
+        ZuPropertyNameIndex* index = NameIndex();
+        int n = index ? index->FirstUntriedNumber(base) : 0;
+        for (unique = base + " " + n; FindProperty(unique);)
+            unique = base + " " + ++n;
+        if ((index = NameIndex()))
+            index->SetFirstUntriedNumber(base, n);
     }
     ZuProperty* property = ZuCreatePropertyOfType(this, unique, type, dataType, userDefined, target);
     if (!property)
@@ -295,9 +356,13 @@ void ZuObject::CopyFrom(ZuObject* object, int flags)
         CopyValues(object);
     if (flags & CopyValuesExFlag)
         CopyValuesEx(object);
-    if (flags & CopyLikeUserProperties)
-        for (int i = 0; i < object->GetUserPropertyCount(); ++i)
-            CreatePropertyLike(object->GetUserProperty(i));
+    if (flags & CopyLikeUserProperties) {
+        // Taken first, in one walk: copying an object's user properties
+        // onto itself must end.
+        ZuArrayTemplate<ZuProperty*> users = object->UserProperties();
+        for (int i = 0; i < users.GetCount(); ++i)
+            CreatePropertyLike(users[i]);
+    }
     if (flags & CopyByName)
         CopyValuesByName(object);
 }
@@ -316,8 +381,14 @@ void ZuObject::CopyValuesByName(ZuObject* object)
 {
     if (!object)
         return;
-    for (int i = 0; i < object->GetUserPropertyCount(); ++i) {
-        ZuProperty* from = object->GetUserProperty(i);
+    ZuArrayTemplate<ZuProperty*> users = object->UserProperties();
+    for (int i = 0; i < users.GetCount(); ++i) {
+        ZuProperty* from = users[i];
+        if (ZuPropertyNameIndex* index = NameIndex()) {
+            if (ZuProperty* to = index->FindUserProperty(from->GetName()))
+                to->Copy(from);
+            continue;
+        }
         for (int k = 0; k < m_properties.GetCount(); ++k) {
             ZuProperty* to = m_properties[k];
             if (to->IsUserProperty() && std::strcmp(to->GetName(), from->GetName()) == 0) {

@@ -3,6 +3,7 @@
 #include "base/ZuHeap.h"
 #include "base/ZuStringList.h"
 #include "objects/ZuDataType.h"
+#include "objects/ZuPropertyNameIndex.h"
 #include "objects/ZuPropertyTemplate.h"
 #include "objects/ZuWorld.h"
 
@@ -100,8 +101,13 @@ ZuProperty::ZuProperty() : m_unused(0), m_state(0), m_storage(ZuPropertyUnknown)
 
 ZuProperty::~ZuProperty()
 {
-    if (ZuObject* owner = GetOwnerObject())
+    ZuObject* owner = GetOwnerObject();
+    if (owner)
         owner->ForgetProperty(this);
+    // An object that lists the property without owning it forgets it too,
+    // rather than keep a dangling entry.
+    if (m_nameIndex)
+        m_nameIndex->GetObject()->ForgetProperty(this);
     delete m_definition.m_enumTexts;
     FreeOwnedName();
     ZuHeapFree(m_definition.m_label);
@@ -276,10 +282,24 @@ bool ZuProperty::StoreOwnedName(const char* text)
         if (text[i] != '"')
             copy[n++] = text[i];
     copy[n] = 0;
+    BeginNameChange();
     FreeOwnedName();
     m_definition.m_name = copy;
     m_definition.SetFlag(ZuPropertyFlags::OwnedName, true);
+    EndNameChange();
     return true;
+}
+
+void ZuProperty::BeginNameChange()
+{
+    if (m_nameIndex)
+        m_nameIndex->BeginRename(this);
+}
+
+void ZuProperty::EndNameChange()
+{
+    if (m_nameIndex)
+        m_nameIndex->EndRename(this);
 }
 
 void ZuProperty::FreeOwnedName()
@@ -403,16 +423,20 @@ void ZuProperty::Register(const char* name, ZuObject* owner, const ZuOwnerMember
 {
     if (owner)
         owner->AttachProperty(this);
+    BeginNameChange();
     FreeOwnedName();
     m_definition.m_name = name ? name : "";
+    EndNameChange();
     m_definition.m_getter = getter;
     m_definition.m_setter = setter;
 }
 
 void ZuProperty::SetNameAndType(const char* name, int code)
 {
+    BeginNameChange();
     FreeOwnedName();
     m_definition.m_name = name ? name : "";
+    EndNameChange();
     SetType(code);
 }
 

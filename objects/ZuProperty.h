@@ -10,6 +10,7 @@
 #include <type_traits>
 
 class ZuDataType;
+class ZuPropertyNameIndex;
 class ZuStringList;
 
 // Type codes of properties; the scene files write and read their names.
@@ -305,8 +306,12 @@ protected:
 
 private:
     friend class ZuWorld;
+    friend class ZuPropertyNameIndex;
 
     bool HasFlag(unsigned bit) const { return (m_definition.m_flags & bit) != 0; }
+    // Around every change of the name, for the name index that holds the property.
+    void BeginNameChange();
+    void EndNameChange();
     void SetWorldSlot(int slot) { m_definition.m_worldSlot = slot; }
     // Replaces the name with an owned copy without quote characters.
     bool StoreOwnedName(const char* text);
@@ -331,6 +336,10 @@ private:
     unsigned m_state;
     int m_storage;
     bool m_ownedByOwner;
+    // The name index of the object whose list holds the property, when that
+    // list is indexed, and the property's record there.
+    ZuPropertyNameIndex* m_nameIndex = nullptr;
+    int m_nameIndexRecord = -1;
 };
 
 // The plug when it is a property, else null.
