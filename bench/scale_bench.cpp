@@ -507,6 +507,7 @@ struct ClassLookups
     std::vector<std::string> names;
     explicit ClassLookups(int)
     {
+        (ZuPlug::ClassId(), ZuObject::ClassId(), ZuProperty::ClassId(), ZuEntity::ClassId(), ZuObjectList::ClassId());
         for (int id = 1; id <= ZuClassIdRegistry::MaxId; ++id)
             if (ZuClassIdRecord* record = GetClassIdRecord(id)) {
                 names.push_back(record->m_name);

@@ -38,7 +38,7 @@ void DestroyFilter(ZuClassIdFilter* filter)
 
 ZuClassIdRegistry::ZuClassIdRegistry()
     : m_slots(), m_retired(), m_rootId(-1), m_root(&m_rootId, "None", nullptr, 0), m_counter(FirstCounterId),
-      m_secondCounter(FirstCounterId), m_references(0)
+      m_secondCounter(FirstCounterId), m_references(0), m_byNameStale(true)
 {
 }
 
@@ -64,6 +64,7 @@ ZuClassIdRegistry& ZuClassIdRegistry::Global()
 void ZuClassIdRegistry::InstallRoot()
 {
     m_slots[0] = &m_root;
+    m_byNameStale = true;
     m_root.m_filter = CreateClassIdFilter(-1);
 }
 
@@ -89,6 +90,7 @@ int ZuClassIdRegistry::Register(ZuClassIdRecord* record, int id)
     }
 
     m_slots[id + 1] = record;
+    m_byNameStale = true;
     // Written before the filter exists: making the filter builds a plug,
     // which must find its classes registered rather than register them again.
     *record->m_classId = id;
@@ -114,12 +116,48 @@ int ZuClassIdRegistry::RegisterDynamic(const char* name)
     return id;
 }
 
+namespace {
+
+unsigned HashClassName(const char* name)
+{
+    return ZuHashBytes(name, int(std::strlen(name)), 0, [](unsigned char c) { return c; });
+}
+
+} // namespace
+
+bool ZuClassIdRegistry::IndexNames() const
+{
+    if (!m_byNameStale)
+        return true;
+    m_byName.Clear();
+    auto hashOf = [this](int slot) { return HashClassName(m_slots[slot]->m_name); };
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        const char* name = m_slots[slot] ? m_slots[slot]->m_name : nullptr;
+        if (!name)
+            continue;
+        unsigned hash = HashClassName(name);
+        int place = m_byName.Place(hash, [&](int held) { return std::strcmp(m_slots[held]->m_name, name) == 0; });
+        if (m_byName.At(place) >= 0)
+            continue;
+        if (!m_byName.Reserve(hashOf))
+            return false;
+        m_byName.Set(m_byName.Place(hash, [](int) { return false; }), slot);
+    }
+    m_byNameStale = false;
+    return true;
+}
+
 int ZuClassIdRegistry::FindByName(const char* name) const
 {
     if (!name)
         return 0;
+    if (IndexNames()) {
+        int slot = m_byName.At(m_byName.Place(
+            HashClassName(name), [&](int held) { return std::strcmp(m_slots[held]->m_name, name) == 0; }));
+        return slot >= 0 ? *m_slots[slot]->m_classId : 0;
+    }
     for (ZuClassIdRecord* record : m_slots)
-        if (record && std::strcmp(record->m_name, name) == 0)
+        if (record && record->m_name && std::strcmp(record->m_name, name) == 0)
             return *record->m_classId;
     return 0;
 }
@@ -175,6 +213,7 @@ void ZuClassIdRegistry::Release()
         RetireFilter(slot);
         if (record->m_owned) {
             m_slots[slot] = nullptr;
+            m_byNameStale = true;
             DeleteOwnedRecord(record);
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ZuOpenHash.h"
+
 class ZuClassIdFilter;
 
 // The static identity record of one class of the object model. It points at
@@ -69,6 +71,8 @@ private:
     static bool IsSlotId(int id) { return id >= -1 && id <= MaxId; }
     void InstallRoot();
     void RetireFilter(int slot);
+    // The slots by record name, lowest slot first; false without memory.
+    bool IndexNames() const;
 
     ZuClassIdRecord* m_slots[SlotCount];
     // Filters of the final release, kept alive for the views that use them.
@@ -78,6 +82,9 @@ private:
     int m_counter;
     int m_secondCounter;
     int m_references;
+    // Remade after the slots changed, at the next lookup by name.
+    mutable ZuOpenHash m_byName;
+    mutable bool m_byNameStale;
 };
 
 // The process-wide registry.

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <deque>
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -247,4 +251,43 @@ TEST(ZuClassIdTest, FinalReleaseRetiresFiltersAndDropsDynamicClasses)
     registry.AddRef();
     EXPECT_EQ(registry.GetFilter(3), filter);
     registry.Release();
+}
+
+// Names shared by many classes, registered statically at chosen or counted
+// ids and dynamically, with final releases dropping the dynamic ones: each
+// lookup by name answers the first slot holding it, as a walk of the slots.
+TEST(ZuClassIdTest, FindByNameMatchesAWalkOfTheSlots)
+{
+    static const char* const names[] = {"Node", "Mesh", "node", "Light", "Camera", "N"};
+    std::mt19937 random(3);
+    auto pick = [&random](int below) { return int(random() % unsigned(below)); };
+    std::deque<int> ids;
+    std::deque<ZuClassIdRecord> records;
+    ZuClassIdRegistry registry;
+    auto walk = [&registry](const char* name) {
+        for (int id = -1; id <= ZuClassIdRegistry::MaxId; ++id)
+            if (ZuClassIdRecord* record = registry.GetRecord(id); record && std::strcmp(record->m_name, name) == 0)
+                return *record->m_classId;
+        return 0;
+    };
+    for (int step = 0; step < 600; ++step) {
+        const char* name = names[pick(6)];
+        switch (pick(8)) {
+        case 0:
+            registry.RegisterDynamic(name);
+            break;
+        case 1:
+            registry.AddRef();
+            registry.Release();
+            break;
+        default:
+            ids.push_back(0);
+            records.emplace_back(&ids.back(), name, nullptr, 0);
+            registry.Register(&records.back(), pick(3) == 0 ? pick(ZuClassIdRegistry::MaxId) + 1 : -1);
+            break;
+        }
+        for (const char* probe : names)
+            ASSERT_EQ(registry.FindByName(probe), walk(probe)) << probe << " step " << step;
+        ASSERT_EQ(registry.FindByName("Unknown"), 0);
+    }
 }
