@@ -410,6 +410,10 @@ int ZuPlug::MapPosition(const ZuPlug* child, bool sources, int ownerPosition) co
     const ZuPlugConnection* mirror = child->Items(sources);
     int ownCount = ItemCount(sources);
     int mirrorCount = child->ItemCount(sources);
+    // Past the last item every mirrored item lies before: the child's items
+    // are a subsequence of this plug's. Appending so costs no walk.
+    if (ownerPosition >= ownCount)
+        return mirrorCount;
     int j = 0;
     for (int k = 0; k < ownerPosition && k < ownCount && j < mirrorCount; ++k)
         if (own[k].m_peer == mirror[j].m_peer)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -627,4 +628,71 @@ TEST_F(PlugFixture, InterfacesAndIdentity)
     EXPECT_FALSE(p->IsOwnedOnly(0));
     EXPECT_FALSE(p->IsConnectedPair(p, p));
     EXPECT_EQ(p->GetFilter(), GetClassIdFilter(-1));
+}
+
+// Views, and a view of a view, under random connections at the end and at
+// positions, repeated peers, disconnections and moves: each lists its
+// owner's items that its class accepts, in the owner's order.
+TEST_F(PlugFixture, ViewsFollowTheirOwnersUnderRandomChanges)
+{
+    std::mt19937 random(11);
+    auto pick = [&random](int below) { return int(random() % unsigned(below)); };
+    ZuPlug* hub = Named("P");
+    ZuPlug* nodes = ViewOf(hub, kNode, "V", false);
+    ZuPlug* leaves = ViewOf(nodes, TestLeaf::ClassId(), "W", false);
+    std::vector<ZuPlug*> peers;
+    for (int i = 0; i < 24; ++i) {
+        std::string name = "S" + std::to_string(i);
+        switch (i % 4) {
+        case 0:
+            peers.push_back(Make<TestNode>(name, false));
+            break;
+        case 1:
+            peers.push_back(Make<TestLeaf>(name, false));
+            break;
+        case 2:
+            peers.push_back(Make<TestOther>(name, false));
+            break;
+        default:
+            peers.push_back(Named(name));
+            break;
+        }
+    }
+    auto expected = [](ZuPlug* owner, int classId) {
+        std::vector<ZuPlug*> items;
+        for (int i = 0; i < owner->GetSrcCount(); ++i)
+            if (owner->GetSrc(i)->IsA(classId))
+                items.push_back(owner->GetSrc(i));
+        return items;
+    };
+    auto listed = [](ZuPlug* plug) {
+        std::vector<ZuPlug*> items;
+        for (int i = 0; i < plug->GetSrcCount(); ++i)
+            items.push_back(plug->GetSrc(i));
+        return items;
+    };
+    for (int step = 0; step < 1500; ++step) {
+        ZuPlug* peer = peers[size_t(pick(24))];
+        int count = hub->GetSrcCount();
+        switch (pick(6)) {
+        case 0:
+        case 1:
+            hub->ConnectSrc(peer);
+            break;
+        case 2:
+            hub->ConnectSrcAt(pick(count + 2), peer);
+            break;
+        case 3:
+        case 4:
+            hub->DisconnectSrc(peer);
+            break;
+        default:
+            if (count > 1)
+                hub->MoveSrc(pick(count), pick(count + 1));
+            break;
+        }
+        ASSERT_EQ(listed(nodes), expected(hub, kNode)) << step;
+        ASSERT_EQ(listed(leaves), expected(nodes, TestLeaf::ClassId())) << step;
+    }
+    m_rec.Take();
 }
