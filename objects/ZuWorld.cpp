@@ -4,6 +4,9 @@
 #include "objects/ZuProperty.h"
 #include "platform/os/OsSync.h"
 
+#include <algorithm>
+#include <climits>
+#include <functional>
 #include <new>
 
 namespace {
@@ -35,7 +38,7 @@ ZuEvaluationInfo* ZuEvaluationInfo::Create(ZuWorld* world, int kind, ZuEvaluatio
     if (parent)
         parent->AddRef();
     if (world) {
-        info->m_id = ZuWorld::Allocate(world->m_infoIds, world->m_infoTable, info);
+        info->m_id = ZuWorld::Allocate(world->m_infoIds, world->m_freeInfoIds, world->m_infoTable, info);
         if (info->m_id < 0) {
             info->Release();
             return nullptr;
@@ -63,7 +66,7 @@ void ZuEvaluationInfo::Release()
     if (m_references > 0)
         return;
     if (m_world)
-        ZuWorld::Free(m_world->m_infoIds, m_world->m_infoTable, m_id, this);
+        ZuWorld::Free(m_world->m_infoIds, m_world->m_freeInfoIds, m_world->m_infoTable, m_id, this);
     m_id = -1;
     if (ZuEvaluationInfo* parent = m_parent) {
         parent->m_children.Remove(this);
@@ -125,17 +128,27 @@ void ZuWorld::Unlock()
 }
 
 template <class T>
-int ZuWorld::Allocate(ZuBitSet& ids, ZuArrayTemplate<T*>& table, T* item)
+int ZuWorld::Allocate(ZuBitSet& ids, FreeIds& free, ZuArrayTemplate<T*>& table, T* item)
 {
-    int id = ids.AllocateFirstFree();
+    // Every identifier below the table's end is taken unless it was freed,
+    // so the lowest freed one, or else the end, is the first free one.
+    int* heap = free.heap.GetArray();
+    int id = !free.complete ? ids.AllocateFirstFree() : free.heap.GetCount() > 0 ? heap[0] : table.GetCount();
     if (id < table.GetCount()) {
         if (!ids.SetBit(id))
             return -1;
         table[id] = item;
+        if (free.complete) {
+            std::pop_heap(heap, heap + free.heap.GetCount(), std::greater<int>());
+            free.heap.RemoveLast();
+        }
         return id;
     }
     int old = table.GetCount();
-    if (table.SetCount(id + 1) < 0)
+    // Room doubles, so that a table of n identifiers is not copied n / 16 times.
+    if (id >= table.GetCapacity() && old <= INT_MAX / 2)
+        table.SetCapacity(id + 1 > 2 * old ? id + 1 : 2 * old);
+    if (table.AddMultiple(id + 1 - old) != id + 1 - old)
         return -1;
     for (int i = old; i < id; ++i)
         table[i] = nullptr;
@@ -148,12 +161,16 @@ int ZuWorld::Allocate(ZuBitSet& ids, ZuArrayTemplate<T*>& table, T* item)
 }
 
 template <class T>
-void ZuWorld::Free(ZuBitSet& ids, ZuArrayTemplate<T*>& table, int id, T* item)
+void ZuWorld::Free(ZuBitSet& ids, FreeIds& free, ZuArrayTemplate<T*>& table, int id, T* item)
 {
     if (id < 0 || id >= table.GetCount() || table[id] != item)
         return;
     ids.ClearBit(id);
     table[id] = nullptr;
+    if (free.complete && free.heap.AddDoubling(id) >= 0)
+        std::push_heap(free.heap.GetArray(), free.heap.GetArray() + free.heap.GetCount(), std::greater<int>());
+    else
+        free.complete = false;
 }
 
 int ZuWorld::AttachObject(ZuObject* object)
@@ -164,7 +181,7 @@ int ZuWorld::AttachObject(ZuObject* object)
         return object->GetWorldIndex();
     if (object->GetWorld())
         return -1;
-    int id = Allocate(m_objectIds, m_objects, object);
+    int id = Allocate(m_objectIds, m_freeObjectIds, m_objects, object);
     if (id < 0)
         return -1;
     object->SetWorldSlot(this, id);
@@ -185,7 +202,7 @@ void ZuWorld::DetachObject(ZuObject* object)
             DetachProperty(property);
     int id = object->GetWorldIndex();
     object->SetWorldSlot(nullptr, -1);
-    Free(m_objectIds, m_objects, id, object);
+    Free(m_objectIds, m_freeObjectIds, m_objects, id, object);
 }
 
 int ZuWorld::AttachProperty(ZuProperty* property)
@@ -195,7 +212,7 @@ int ZuWorld::AttachProperty(ZuProperty* property)
     int slot = property->GetWorldSlot();
     if (slot >= 0 && slot < m_properties.GetCount() && m_properties[slot] == property)
         return slot;
-    int id = Allocate(m_propertyIds, m_properties, property);
+    int id = Allocate(m_propertyIds, m_freePropertyIds, m_properties, property);
     if (id >= 0)
         property->SetWorldSlot(id);
     return id;
@@ -209,7 +226,7 @@ void ZuWorld::DetachProperty(ZuProperty* property)
     if (slot < 0 || slot >= m_properties.GetCount() || m_properties[slot] != property)
         return;
     property->SetWorldSlot(-1);
-    Free(m_propertyIds, m_properties, slot, property);
+    Free(m_propertyIds, m_freePropertyIds, m_properties, slot, property);
 }
 
 ZuObject* ZuWorld::GetObject(int id) const

@@ -99,22 +99,34 @@ public:
 private:
     friend class ZuEvaluationInfo;
 
+    // The identifiers of ids freed below the end of their table, lowest
+    // first (a min-heap), so that the first free one needs no walk of ids;
+    // when one could not be kept, the walk serves from then on.
+    struct FreeIds
+    {
+        ZuArrayTemplate<int> heap{64};
+        bool complete = true;
+    };
+
     ZuWorld();
     // The first free identifier of ids, marked, with table grown to hold
     // it; -1 on failure.
     template <class T>
-    static int Allocate(ZuBitSet& ids, ZuArrayTemplate<T*>& table, T* item);
+    static int Allocate(ZuBitSet& ids, FreeIds& free, ZuArrayTemplate<T*>& table, T* item);
     template <class T>
-    static void Free(ZuBitSet& ids, ZuArrayTemplate<T*>& table, int id, T* item);
+    static void Free(ZuBitSet& ids, FreeIds& free, ZuArrayTemplate<T*>& table, int id, T* item);
 
     sbos::CriticalSection* m_section;
     ZuEvaluationInfo* m_infos[2];
     ZuBitSet m_infoIds;
+    FreeIds m_freeInfoIds;
     // The live records by identifier.
     ZuArrayTemplate<ZuEvaluationInfo*> m_infoTable;
     ZuBitSet m_objectIds;
+    FreeIds m_freeObjectIds;
     ZuArrayTemplate<ZuObject*> m_objects;
     ZuBitSet m_propertyIds;
+    FreeIds m_freePropertyIds;
     ZuArrayTemplate<ZuProperty*> m_properties;
 };
 

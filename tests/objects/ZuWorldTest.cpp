@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -164,6 +167,55 @@ TEST_F(ZuWorldTest, EvaluationRecords)
     m_world.reset();
     EXPECT_EQ(kept->GetWorld(), nullptr);
     kept->Release();
+}
+
+// Objects attached and detached in random order, and records made and
+// released: each takes the lowest identifier not in use, as a walk of the
+// identifiers finds it, and the tables end past the highest ever taken.
+TEST_F(ZuWorldTest, IdentifiersAreTheLowestFreeUnderRandomChurn)
+{
+    std::mt19937 random(23);
+    std::vector<ZuObject*> objects;
+    for (int i = 0; i < 300; ++i)
+        objects.push_back(Make("o" + std::to_string(i)));
+    std::set<int> used;
+    int tableSize = 0;
+    std::vector<ZuEvaluationInfo*> infos;
+    std::set<int> infoIds{0, 1};
+    for (int step = 0; step < 4000; ++step) {
+        ZuObject* object = objects[random() % objects.size()];
+        if (object->GetWorld()) {
+            used.erase(object->GetWorldIndex());
+            m_world->DetachObject(object);
+            ASSERT_EQ(object->GetWorld(), nullptr);
+        } else {
+            int expected = 0;
+            while (used.count(expected))
+                ++expected;
+            ASSERT_EQ(m_world->AttachObject(object), expected) << step;
+            used.insert(expected);
+            tableSize = std::max(tableSize, expected + 1);
+        }
+        ASSERT_EQ(m_world->GetObjectTableSize(), tableSize) << step;
+        if (step % 5 == 0) {
+            if (infos.empty() || random() % 2) {
+                int expected = 0;
+                while (infoIds.count(expected))
+                    ++expected;
+                ZuEvaluationInfo* info = ZuEvaluationInfo::Create(m_world.get(), 0, nullptr);
+                ASSERT_EQ(info->GetId(), expected);
+                infoIds.insert(expected);
+                infos.push_back(info);
+            } else {
+                size_t at = random() % infos.size();
+                infoIds.erase(infos[at]->GetId());
+                infos[at]->Release();
+                infos.erase(infos.begin() + long(at));
+            }
+        }
+    }
+    for (ZuEvaluationInfo* info : infos)
+        info->Release();
 }
 
 } // namespace
