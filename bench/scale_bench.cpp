@@ -17,10 +17,13 @@
 // - name hash distinct: member names stored and looked up, in the buckets of
 //   an entity; name hash copies: one name made unique again and again
 //   (std::unordered_map of the names it gives);
-// - entity members: objects joined to an entity, found by name and taken out
-//   last first, as objects go when a scene is destroyed;
+// - entity members: objects joined to an entity that keeps a view of its
+//   objects, found by name and taken out last first, as objects go when a
+//   scene is destroyed;
 // - plug sources: plugs connected as sources of one plug, looked up and
 //   disconnected in the order they came;
+// - world objects: objects given identifiers by a world and freed, last
+//   first (a std::vector by identifier with a heap of freed ones);
 // - object list: handles appended (std::vector);
 // - class names: class ids looked up by name, the registered names and as
 //   many unknown ones (std::unordered_map);
@@ -42,6 +45,7 @@
 #include "objects/ZuNameHashTable.h"
 #include "objects/ZuObjectList.h"
 #include "objects/ZuProperty.h"
+#include "objects/ZuWorld.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -50,8 +54,10 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <malloc.h>
 #include <map>
 #include <memory>
+#include <queue>
 #include <random>
 #include <string>
 #include <tuple>
@@ -544,6 +550,9 @@ void ObjectRows()
                 auto objects = std::make_unique<Objects>(names);
                 HdlZuObject handle = CreateEntity("Scene");
                 ZuEntity* entity = AsEntity(handle.Get());
+                // Counting members of a class keeps a view of them, which
+                // every new member joins.
+                entity->GetSrcCount(ZuObject::ClassId());
                 state.ResumeTiming();
                 for (ZuObject* object : objects->objects)
                     entity->AddMembers(object);
@@ -594,6 +603,46 @@ void ObjectRows()
             }
             for (ZuPlug* plug : plugs)
                 plug->Destroy();
+        };
+        return std::pair{baseline, ours};
+    });
+    Row("world objects", 100000, [](int n) {
+        Lazy<Names> work(std::string("Cube"), n, false);
+        Side baseline = [n](benchmark::State& state) {
+            std::vector<std::unique_ptr<Payload>> objects;
+            for (int i = 0; i < n; ++i)
+                objects.push_back(std::make_unique<Payload>());
+            for (auto _ : state) {
+                // A table by identifier that reuses the lowest freed one.
+                std::vector<Payload*> table;
+                std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> freed;
+                std::vector<size_t> ids;
+                for (auto& object : objects) {
+                    size_t id = freed.empty() ? table.size() : freed.top();
+                    if (freed.empty())
+                        table.push_back(object.get());
+                    else
+                        freed.pop();
+                    table[id] = object.get();
+                    ids.push_back(id);
+                }
+                for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+                    table[*it] = nullptr;
+                    freed.push(*it);
+                }
+                benchmark::DoNotOptimize(table.data());
+            }
+        };
+        Side ours = [work](benchmark::State& state) {
+            Objects objects(*work);
+            for (auto _ : state) {
+                ZuWorld* world = ZuWorld::Create();
+                for (ZuObject* object : objects.objects)
+                    world->AttachObject(object);
+                for (auto it = objects.objects.rbegin(); it != objects.objects.rend(); ++it)
+                    world->DetachObject(*it);
+                DeleteWorld(world);
+            }
         };
         return std::pair{baseline, ours};
     });
@@ -679,6 +728,11 @@ int main(int argc, char** argv)
             argv[kept++] = argv[i];
     }
     argc = kept;
+    // Large blocks from the heap, kept when freed: otherwise whichever case
+    // first frees a large block moves glibc's mmap threshold, and the cases
+    // before it pay fresh pages on every iteration that those after do not.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, -1);
     PropertyRows();
     FileRows();
     NameRows();
