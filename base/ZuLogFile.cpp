@@ -29,7 +29,9 @@ bool ZuLogFile::Write()
 {
     if (mLines.GetCount() == 0)
         return false;
-    sbos::File* file = sbos::FileOpenNoFollow(mPath, mAppend ? "a+" : "w+");
+    // Logs often live in shared temporary folders: a file of the user's own
+    // only, never through a link, and a new one readable by the user alone.
+    sbos::File* file = sbos::FileOpenNoFollow(mPath, mAppend ? "a+" : "w+", 0600, true);
     if (!file)
         return false;
     // Texts go out as they are: a long line is never cut to a format buffer.

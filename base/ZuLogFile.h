@@ -17,7 +17,9 @@ public:
     void AddLine(const char* text);
     // Nothing while there are no lines. Otherwise "Date: d/m/y h:m", the
     // header, a blank line and each line after a tab; in append mode after
-    // two line ends. A symbolic link in the log's place is not followed.
+    // two line ends. A symbolic link in the log's place is not followed, and
+    // only a regular file of the user's own is written (a new one with mode
+    // 0600); otherwise nothing is written and the answer is false.
     bool Write();
 
     const ZuString& GetPath() const { return mPath; }

@@ -63,13 +63,32 @@ File* FileOpen(const char* name, const char* mode)
 
 File* FileOpenNoFollow(const char* name, const char* mode)
 {
+    return FileOpenNoFollow(name, mode, 0666, false);
+}
+
+File* FileOpenNoFollow(const char* name, const char* mode, unsigned createMode, bool userFileOnly)
+{
     NativePath native(name);
     int flags = mode ? OpenFlags(mode) : -1;
     if (!native.IsValid() || flags < 0)
         return nullptr;
-    int fd = open(native.Text(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Cutting waits until the file is known to be the user's own.
+    bool truncate = userFileOnly && (flags & O_TRUNC);
+    if (userFileOnly)
+        flags = (flags & ~O_TRUNC) | O_NONBLOCK;
+    int fd = open(native.Text(), flags | O_NOFOLLOW | O_CLOEXEC, mode_t(createMode & 07777));
     if (fd < 0)
         return nullptr;
+    if (userFileOnly) {
+        struct stat status;
+        bool own = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid();
+        int statusFlags = own ? fcntl(fd, F_GETFL) : -1;
+        if (!own || statusFlags < 0 || fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK) < 0 ||
+            (truncate && ftruncate(fd, 0) != 0)) {
+            close(fd);
+            return nullptr;
+        }
+    }
     // The stream takes the descriptor as it is: the creation flags are spent.
     char streamMode[8] = {};
     for (std::size_t i = 0, n = 0; mode[i] && n + 1 < sizeof streamMode; ++i)

@@ -12,6 +12,11 @@ File* FileOpen(const char* name, const char* mode);      // null on failure, als
 // As FileOpen, but a symbolic link in the name's last part is refused; with
 // "wx" (or "wbx") a name that exists, as a file or as a link, is refused too.
 File* FileOpenNoFollow(const char* name, const char* mode);
+// As FileOpenNoFollow; a file it creates gets createMode (less the umask).
+// With userFileOnly, anything but a regular file of the effective user is
+// refused before a byte is read, written or cut (a FIFO does not block), so
+// a file in a shared folder cannot be swapped for another's.
+File* FileOpenNoFollow(const char* name, const char* mode, unsigned createMode, bool userFileOnly);
 // A new file folder/prefixXXXXXX (mode 0600, never one that existed) opened
 // with "w"; its name goes to the buffer.
 File* FileCreateTemp(const char* folder, const char* prefix, char* name, int size);

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -85,6 +87,44 @@ TEST_F(LogFixture, SymbolicLinksAreNotFollowed)
     log.AddLine("a");
     EXPECT_FALSE(log.Write());
     EXPECT_EQ(Read("precious"), "keep");
+}
+
+TEST_F(LogFixture, ANewLogIsTheUsersAlone)
+{
+    mode_t previous = umask(0);
+    {
+        ZuLogFile log("private.log", "H", true, false);
+        log.AddLine("a");
+        EXPECT_TRUE(log.Write());
+    }
+    umask(previous);
+    struct stat status;
+    ASSERT_EQ(stat(sandbox.Path("private.log").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+// Only a regular file of the user's own takes the lines; a FIFO neither
+// blocks the writer nor receives them.
+TEST_F(LogFixture, OnlyARegularFileOfTheUsersOwnIsWritten)
+{
+    fs::create_directory(sandbox.Path("folder.log"));
+    ASSERT_EQ(mkfifo(sandbox.Path("fifo.log").c_str(), 0600), 0);
+    for (const char* name : {"folder.log", "fifo.log"}) {
+        ZuLogFile log(name, "H", true, false);
+        log.AddLine("a");
+        EXPECT_FALSE(log.Write()) << name;
+    }
+    EXPECT_TRUE(fs::is_empty(sandbox.Path("folder.log")));
+
+    sandbox.Dir().WriteBytes("other.log", "theirs");
+    if (chown(sandbox.Path("other.log").c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "no right to give a file away";
+    for (bool append : {true, false}) {
+        ZuLogFile log("other.log", "H", append, false);
+        log.AddLine("a");
+        EXPECT_FALSE(log.Write());
+        EXPECT_EQ(Read("other.log"), "theirs") << "neither appended to nor cut";
+    }
 }
 
 } // namespace
