@@ -29,14 +29,32 @@ enum ControlStyle : unsigned long {
     kStyleReadOnly = 8,
     kStyleMultiLine = 16,
     kStyleNoSelection = 32,
+    // Kept for the resource's readers; the stand-in has no screen.
+    kStyleBorder = 64,
+    kStyleVerticalScroll = 128,
+    kStyleAutoHorizontalScroll = 256,
+    kStyleRightAligned = 512,
+    kStyleNoIntegralHeight = 1024,
 };
 
+// Styles of a dialog as a whole.
+enum DialogStyle : unsigned long {
+    kDialogModalFrame = 1,
+    kDialogPopup = 2,
+    kDialogCaption = 4,
+};
+
+// Places and sizes are in dialog units; the stand-in keeps them as given.
 struct ControlResource
 {
     int id;
     ControlKind kind;
     unsigned long style;
     const char* text;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
 };
 
 struct DialogResource
@@ -45,6 +63,11 @@ struct DialogResource
     const char* caption;
     const ControlResource* controls;
     int controlCount;
+    int width = 0;
+    int height = 0;
+    unsigned long style = 0;
+    const char* fontName = nullptr;
+    int fontSize = 0;
 };
 
 struct StringResource
