@@ -38,18 +38,6 @@ int VectorComponents(int code)
     return code == ZuPropertyVector4D || code == ZuPropertyColorRGBA ? 4 : 3;
 }
 
-// Truncated toward zero, the range of int kept.
-int TruncateToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= double(INT_MAX))
-        return INT_MAX;
-    if (value <= double(INT_MIN))
-        return INT_MIN;
-    return int(value);
-}
-
 float NarrowToFloat(double value)
 {
     if (std::isfinite(value) && std::fabs(value) > double(FLT_MAX))
@@ -94,6 +82,17 @@ ZuProperty* NthPropertyPeer(ZuPlug* plug, bool sources, int index)
 }
 
 } // namespace
+
+int TruncateToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(INT_MAX))
+        return INT_MAX;
+    if (value <= double(INT_MIN))
+        return INT_MIN;
+    return int(value);
+}
 
 ZuProperty::ZuProperty() : m_unused(0), m_state(0), m_storage(ZuPropertyUnknown), m_ownedByOwner(false)
 {

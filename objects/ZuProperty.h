@@ -353,6 +353,8 @@ int PropertyTypeFromName(const char* name);
 // "" for codes without a name.
 const char* GetPropertyTypeName(int code);
 bool IsNumericPropertyType(int code);
+// Truncated toward zero with the range of int kept; NaN gives 0.
+int TruncateToInt(double value);
 bool IsVectorPropertyType(int code);
 int DataTypeToPropertyType(const ZuDataType* dataType);
 ZuDataType* PropertyTypeToDataType(int code);
