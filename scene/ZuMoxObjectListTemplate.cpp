@@ -10,6 +10,7 @@ namespace moxsdk_2005_08_beta1 {
 namespace {
 
 constexpr int kMinimumCapacity = 16;
+constexpr int kTakeAhead = 8;
 
 int LowBit(int i)
 {
@@ -40,10 +41,14 @@ bool ZuMoxObjectListCore::Append(void* item)
 {
     if (!item)
         return false;
-    if (Contains(item))
-        return true;
     if (!ReserveSlot() || !ReserveEntry())
         return false;
+    // One probe finds the item or the place for it.
+    unsigned mask = unsigned(m_tableSize - 1);
+    unsigned at = Home(item);
+    for (; m_table[at].item; at = (at + 1) & mask)
+        if (m_table[at].item == item)
+            return true;
     int slot = m_slotCount++;
     m_slots[slot] = item;
     // The new tree node counts its own slot and the nodes it covers.
@@ -52,7 +57,7 @@ bool ZuMoxObjectListCore::Append(void* item)
     for (int step = 1; step < LowBit(node); step <<= 1)
         count += m_tree[node - step];
     m_tree[node] = count;
-    InsertEntry(item, slot);
+    m_table[at] = {item, slot};
     ++m_count;
     return true;
 }
@@ -99,6 +104,10 @@ void* ZuMoxObjectListCore::TakeFirst()
         ++m_first;
     if (m_first >= m_slotCount)
         return nullptr;
+    // Items are taken in slot order while their entries lie anywhere in the
+    // table: the entry of an item a few slots on is fetched ahead.
+    if (m_first + kTakeAhead < m_slotCount && m_slots[m_first + kTakeAhead])
+        __builtin_prefetch(&m_table[Home(m_slots[m_first + kTakeAhead])]);
     void* item = m_slots[m_first];
     Remove(item);
     return item;
