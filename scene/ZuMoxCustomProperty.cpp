@@ -23,7 +23,7 @@ bool IsNonEmpty(const char* text)
 } // namespace
 
 ZuMoxCustomProperty::ZuMoxCustomProperty(ZuMoxSdkManager* manager, ZuProperty* property)
-    : m_property(property), m_wrapping(property != nullptr), m_madeFromHandle(false), m_hasRecord(false),
+    : m_wrapping(property != nullptr), m_hasRecord(false), m_madeFromHandle(false), m_property(property),
       m_manager(manager), m_listedBy(16)
 {
 }
@@ -36,7 +36,7 @@ ZuMoxCustomProperty::ZuMoxCustomProperty(ZuMoxSdkManager* manager, const char* n
 
 ZuMoxCustomProperty::ZuMoxCustomProperty(ZuMoxSdkManager* manager, const char* name, int type, const char* label,
                                          int flags)
-    : m_wrapping(false), m_madeFromHandle(false), m_hasRecord(true), m_manager(manager), m_listedBy(16)
+    : m_wrapping(false), m_hasRecord(true), m_madeFromHandle(false), m_manager(manager), m_listedBy(16)
 {
     m_record.mName = name ? name : "";
     m_record.mType = type;
@@ -102,6 +102,18 @@ ZuString ZuMoxCustomProperty::GetName() const
         return ZuString(property->GetName());
     const ZuMoxCustomPropertyRecord* record = FreeRecord();
     return record ? record->mName : ZuString("");
+}
+
+bool ZuMoxCustomProperty::HasName(const char* name) const
+{
+    if (!name)
+        return false;
+    const char* own = nullptr;
+    if (ZuProperty* property = GetProperty())
+        own = property->GetName();
+    else if (const ZuMoxCustomPropertyRecord* record = FreeRecord())
+        own = record->mName.Buffer();
+    return std::strcmp(own ? own : "", name) == 0;
 }
 
 ZuString ZuMoxCustomProperty::GetLabel(bool orName) const

@@ -78,6 +78,8 @@ public:
     void SetMadeFromHandle(bool made) { m_madeFromHandle = made; }
 
     ZuString GetName() const;
+    // GetName compared with the text in place, byte for byte.
+    bool HasName(const char* name) const;
     ZuString GetLabel(bool orName) const;
     void SetLabel(const char* text);
     int GetType() const;
@@ -138,13 +140,15 @@ private:
         return m_listedBy.Find(const_cast<ZuMoxObject*>(object)) >= 0;
     }
 
-    HdlZuObject m_property;
+    // What a search by name reads comes first, so that a walk over many
+    // handles touches one line of each.
     // Set while the handle stands for a property, also one that is gone.
     bool m_wrapping;
-    bool m_madeFromHandle;
-    HdlZuObject m_holder;
     bool m_hasRecord;
+    bool m_madeFromHandle;
     ZuMoxCustomPropertyRecord m_record;
+    HdlZuObject m_property;
+    HdlZuObject m_holder;
     ZuMoxSdkManager* m_manager;
     // The objects whose lists hold this handle.
     ZuArrayTemplate<ZuMoxObject*> m_listedBy;

@@ -105,12 +105,16 @@ ZuString ZuMoxObject::GetNameWithoutAnyPrefix(const char* text)
     return colon >= 0 ? name.Mid(colon + 1) : name;
 }
 
-ZuString MakeObjectName(const char* prefix, const char* name)
+ZuString StripObjectNamePrefix(const char* name)
 {
     ZuString plain(name ? name : "");
     int separator = plain.Find("::");
-    if (separator >= 0)
-        plain = plain.Mid(separator + 2);
+    return separator >= 0 ? plain.Mid(separator + 2) : plain;
+}
+
+ZuString MakeObjectName(const char* prefix, const char* name)
+{
+    ZuString plain = StripObjectNamePrefix(name);
     if (plain.IsEmpty())
         plain = "Name";
     if (!prefix || !*prefix)
@@ -145,7 +149,7 @@ ZuMoxCustomProperty* ZuMoxObject::FindCustomProperty(const char* name) const
     if (!name)
         return nullptr;
     for (int i = 0; i < m_customProperties.GetCount(); ++i)
-        if (m_customProperties[i]->GetName() == name)
+        if (m_customProperties[i]->HasName(name))
             return m_customProperties[i];
     return nullptr;
 }

@@ -100,6 +100,10 @@ public:
 
 private:
     friend class ZuMoxCustomProperty;
+    // The manager's renaming strategies work on the record itself.
+    friend class ZuMoxSdkManager;
+
+    ZuObjectName& NameRecord() { return m_name; }
 
     // A handle going away leaves the list without PropertyRemoved.
     void ForgetCustomProperty(ZuMoxCustomProperty* handle);
@@ -115,5 +119,8 @@ private:
 ZuString MakeObjectName(const char* prefix, const char* name);
 // "SubDeformer::" for the kind "Cluster" in any case, else "Deformer::".
 const char* GetDeformerNamePrefix(const char* kind);
+// The text after the first "::", or the whole name when it holds none; a
+// null name gives an empty text.
+ZuString StripObjectNamePrefix(const char* name);
 
 } // namespace moxsdk_2005_08_beta1

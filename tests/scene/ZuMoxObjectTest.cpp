@@ -51,6 +51,30 @@ TEST(ZuMoxObjectTest, SetNamePutsTheKindsPrefixBeforeThePlainName)
     EXPECT_EQ(std::string(MakeObjectName("", "Deformer::Skin")), "Skin");
 }
 
+// Names come from files: any length, each result its own text.
+TEST(ZuMoxObjectTest, StripObjectNamePrefixKeepsWhatFollowsTheFirstSeparator)
+{
+    const std::string longName(300, 'n');
+    const struct
+    {
+        std::string input;
+        std::string stripped;
+    } cases[] = {
+        {"Cube", "Cube"},           {"::Cube", "Cube"},
+        {"A::B::C", "B::C"},        {"Model::", ""},
+        {"", ""},                   {"A:B", "A:B"},
+        {"Model::" + longName, longName},
+        {longName + "::" + longName, longName},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(StripObjectNamePrefix(c.input.c_str())), c.stripped) << c.input;
+    EXPECT_EQ(std::string(StripObjectNamePrefix(nullptr)), "");
+    ZuString first = StripObjectNamePrefix("Model::First");
+    ZuString second = StripObjectNamePrefix("Model::Second");
+    EXPECT_EQ(std::string(first), "First");
+    EXPECT_EQ(std::string(second), "Second");
+}
+
 TEST(ZuMoxObjectTest, NamesWithoutPrefixes)
 {
     const struct

@@ -1,0 +1,428 @@
+#include "scene/ZuMoxSdkManager.h"
+
+#include "objects/ZuObjectList.h"
+#include "objects/ZuSdk.h"
+#include "scene/ZuMoxCameraSwitcher.h"
+#include "scene/ZuMoxCustomProperty.h"
+#include "scene/ZuMoxNodeAttribute.h"
+#include "scene/ZuMoxNull.h"
+#include "scene/ZuMoxOpticalReference.h"
+#include "scene/ZuMoxPropertyHandler.h"
+#include "scene/ZuMoxSceneInfo.h"
+#include "scene/ZuMoxSdkManagerKinds.h"
+#include "scene/ZuMoxSkeleton.h"
+#include "scene/ZuMoxTakeNodeContainer.h"
+#include "scene/ZuMoxThumbnail.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <new>
+
+namespace moxsdk_2005_08_beta1 {
+
+namespace {
+
+const char* const kErrorTexts[ZuMoxSdkManager::eErrorCount] = {"Object not found", nullptr};
+
+// The library stays started while the module that holds the manager is
+// loaded, whoever else starts and ends it.
+ZuSdkReference s_libraryReference;
+
+} // namespace
+
+ZuMoxSdkManager* ZuMoxSdkManager::Create()
+{
+    ZuMoxSdkManager* manager = new (std::nothrow) ZuMoxSdkManager();
+    if (manager && !manager->m_registry) {
+        delete manager;
+        return nullptr;
+    }
+    return manager;
+}
+
+ZuMoxSdkManager::ZuMoxSdkManager()
+    : m_registry(new (std::nothrow) ZuGenericObjectList()), m_nodeStrategy(nullptr), m_materialStrategy(nullptr),
+      m_textureStrategy(nullptr), m_videoStrategy(nullptr), m_error(kErrorTexts, eErrorCount)
+{
+}
+
+ZuMoxSdkManager::~ZuMoxSdkManager()
+{
+    ZuMoxSdkManager::DestroyAllObjects();
+    DestroyList(m_imageHandlerRegistries);
+    for (ZuRenamingStrategy** strategy : {&m_nodeStrategy, &m_materialStrategy, &m_textureStrategy, &m_videoStrategy})
+        InstallStrategy(*strategy, nullptr);
+    if (m_registry)
+        m_registry->Destroy();
+}
+
+void ZuMoxSdkManager::ReportNotFound()
+{
+    m_error.SetCode(eObjectNotFound);
+}
+
+// Factories of the kinds of this folder
+
+ZuMoxNull* ZuMoxSdkManager::NewNull()
+{
+    ZuMoxNull* null = new (std::nothrow) ZuMoxNull(this);
+    if (null && !null->GetPropertyHandler()) {
+        delete null;
+        return nullptr;
+    }
+    return null;
+}
+
+ZuMoxSkeleton* ZuMoxSdkManager::NewSkeleton()
+{
+    ZuMoxSkeleton* skeleton = new (std::nothrow) ZuMoxSkeleton(this);
+    if (skeleton && !skeleton->GetPropertyHandler()) {
+        delete skeleton;
+        return nullptr;
+    }
+    return skeleton;
+}
+
+ZuMoxOpticalReference* ZuMoxSdkManager::NewOpticalReference()
+{
+    return new (std::nothrow) ZuMoxOpticalReference(this);
+}
+
+ZuMoxCustomProperty* ZuMoxSdkManager::NewCustomProperty(ZuProperty* property)
+{
+    return property ? new (std::nothrow) ZuMoxCustomProperty(this, property) : nullptr;
+}
+
+ZuMoxCustomProperty* ZuMoxSdkManager::NewNamedCustomProperty(const char* name, const char* typeName,
+                                                             const char* label)
+{
+    return name && label ? new (std::nothrow) ZuMoxCustomProperty(this, name, typeName, label) : nullptr;
+}
+
+ZuMoxThumbnail* ZuMoxSdkManager::NewThumbnail()
+{
+    return new (std::nothrow) ZuMoxThumbnail();
+}
+
+ZuMoxSceneInfo* ZuMoxSdkManager::NewSceneInfo()
+{
+    return new (std::nothrow) ZuMoxSceneInfo();
+}
+
+// Create operations that need no class of a later kind
+
+ZuMoxSceneContainer* ZuMoxSdkManager::CreateSceneContainer()
+{
+    return Adopt(m_scenes, NewSceneContainer());
+}
+
+ZuMoxNull* ZuMoxSdkManager::CreateNull()
+{
+    return Adopt(m_nodeAttributes, NewNull());
+}
+
+ZuMoxSkeleton* ZuMoxSdkManager::CreateSkeleton()
+{
+    return Adopt(m_nodeAttributes, NewSkeleton());
+}
+
+ZuMoxOpticalReference* ZuMoxSdkManager::CreateOpticalReference()
+{
+    return Adopt(m_nodeAttributes, NewOpticalReference());
+}
+
+ZuMoxCameraSwitcher* ZuMoxSdkManager::CreateCameraSwitcher()
+{
+    return Adopt(m_nodeAttributes, new (std::nothrow) ZuMoxCameraSwitcher(this));
+}
+
+ZuMoxLink* ZuMoxSdkManager::CreateLink()
+{
+    return Adopt(m_links, NewLink());
+}
+
+ZuMoxPose* ZuMoxSdkManager::CreatePose(const char* name, int type)
+{
+    return Adopt(m_poses, NewPose(MakeObjectName("Pose::", name), type));
+}
+
+ZuMoxCustomProperty* ZuMoxSdkManager::CreateCustomProperty(ZuProperty* property)
+{
+    return Adopt(m_customProperties, NewCustomProperty(property));
+}
+
+ZuMoxCustomProperty* ZuMoxSdkManager::CreateNamedCustomProperty(const char* name, const char* typeName,
+                                                                const char* label)
+{
+    return Adopt(m_customProperties, NewNamedCustomProperty(name, typeName, label));
+}
+
+ZuMoxGenericNode* ZuMoxSdkManager::CreateGenericNode(const char* name)
+{
+    return Adopt(m_genericNodes, NewGenericNode(name));
+}
+
+ZuMoxThumbnail* ZuMoxSdkManager::CreateThumbnail()
+{
+    return Adopt(m_thumbnails, NewThumbnail());
+}
+
+ZuMoxSceneInfo* ZuMoxSdkManager::CreateSceneInfo()
+{
+    return Adopt(m_sceneInfos, NewSceneInfo());
+}
+
+ZuMoxMeshConverter* ZuMoxSdkManager::CreateGeometryConverter()
+{
+    return Adopt(m_geometryConverters, NewGeometryConverter());
+}
+
+ZuImageHandlerRegistry* ZuMoxSdkManager::CreateImageHandlerRegistry()
+{
+    return Adopt(m_imageHandlerRegistries, NewImageHandlerRegistry());
+}
+
+ZuMoxExporter* ZuMoxSdkManager::CreateExporter()
+{
+    return Adopt(m_exporters, NewExporter());
+}
+
+ZuMoxImporter* ZuMoxSdkManager::CreateImporter()
+{
+    return Adopt(m_importers, NewImporter());
+}
+
+// The object registry
+
+bool ZuMoxSdkManager::RegisterObject(ZuMoxObject* object)
+{
+    if (!object)
+        return false;
+    ZuMoxPropertyHandler* holder = object->GetPropertyHandler();
+    bool listed = holder && m_registry && m_registered.Append(object);
+    if (!listed || !m_registry->ConnectSrc(holder)) {
+        if (listed)
+            m_registered.Remove(object);
+        delete object;
+        return false;
+    }
+    return true;
+}
+
+bool ZuMoxSdkManager::DestroyRegisteredObject(ZuMoxObject* object)
+{
+    // The object is looked at only once it is known to be one of ours.
+    ZuMoxPropertyHandler* holder = m_registered.Contains(object) ? object->GetPropertyHandler() : nullptr;
+    if (!holder || !m_registry->DisconnectSrc(holder)) {
+        ReportNotFound();
+        return false;
+    }
+    m_registered.Remove(object);
+    delete object;
+    return true;
+}
+
+bool ZuMoxSdkManager::DestroyRegisteredObjectIfAny(ZuMoxObject* object)
+{
+    return ZuMoxSdkManager::DestroyRegisteredObject(object);
+}
+
+void ZuMoxSdkManager::DestroyRegisteredHolders()
+{
+    if (!m_registry)
+        return;
+    // Counted again at each step: an owner's destructor may unregister others.
+    for (int i = m_registry->GetSrcCount() - 1; i >= 0; i = std::min(i, m_registry->GetSrcCount()) - 1) {
+        ZuObject* holder = m_registry->GetSrcObject(i);
+        if (!holder || !OwnsRegisteredHolder(holder))
+            continue;
+        ZuMoxTakeNodeContainer* owner = static_cast<ZuMoxPropertyHandler*>(holder)->GetTakeNodeContainer();
+        m_registry->DisconnectSrc(holder);
+        m_registered.Remove(owner);
+        delete owner;
+    }
+}
+
+// Destroy operations
+
+bool ZuMoxSdkManager::DestroyNodeAttribute(ZuMoxNodeAttribute* attribute)
+{
+    if (!m_nodeAttributes.Remove(attribute)) {
+        ReportNotFound();
+        return false;
+    }
+    attribute->DisconnectFromNode();
+    DeleteObject(attribute);
+    return true;
+}
+
+bool ZuMoxSdkManager::DestroyLink(ZuMoxLink* link)
+{
+    return DestroyListed(m_links, link);
+}
+
+bool ZuMoxSdkManager::DestroyMaterial(ZuMoxMaterial* material)
+{
+    return DestroyListed(m_materials, material);
+}
+
+bool ZuMoxSdkManager::DestroyShape(ZuMoxShape* shape)
+{
+    return DestroyListed(m_shapes, shape);
+}
+
+bool ZuMoxSdkManager::DestroyTexture(ZuMoxTexture* texture)
+{
+    return DestroyListed(m_textures, texture);
+}
+
+bool ZuMoxSdkManager::DestroyVideo(ZuMoxVideo* video)
+{
+    return DestroyListed(m_videos, video);
+}
+
+bool ZuMoxSdkManager::DestroyPose(ZuMoxPose* pose)
+{
+    return DestroyListed(m_poses, pose);
+}
+
+bool ZuMoxSdkManager::DestroyCustomProperty(ZuMoxCustomProperty* handle)
+{
+    return DestroyListed(m_customProperties, handle);
+}
+
+bool ZuMoxSdkManager::DestroyGenericNode(ZuMoxGenericNode* node)
+{
+    return DestroyListed(m_genericNodes, node);
+}
+
+bool ZuMoxSdkManager::DestroyThumbnail(ZuMoxThumbnail* thumbnail)
+{
+    return DestroyListed(m_thumbnails, thumbnail);
+}
+
+bool ZuMoxSdkManager::DestroySceneInfo(ZuMoxSceneInfo* sceneInfo)
+{
+    return DestroyListed(m_sceneInfos, sceneInfo);
+}
+
+bool ZuMoxSdkManager::DestroyGeometryConverter(ZuMoxMeshConverter* converter)
+{
+    return DestroyListed(m_geometryConverters, converter);
+}
+
+bool ZuMoxSdkManager::DestroyImageHandlerRegistry(ZuImageHandlerRegistry* registry)
+{
+    return DestroyListed(m_imageHandlerRegistries, registry);
+}
+
+bool ZuMoxSdkManager::DestroyExporter(ZuMoxExporter* exporter)
+{
+    return DestroyListed(m_exporters, exporter);
+}
+
+bool ZuMoxSdkManager::DestroyImporter(ZuMoxImporter* importer)
+{
+    return DestroyListed(m_importers, importer);
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxNodeAttribute* attribute)
+{
+    attribute->ForgetNode();
+    delete attribute;
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxCustomProperty* handle)
+{
+    delete handle;
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxThumbnail* thumbnail)
+{
+    delete thumbnail;
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxSceneInfo* sceneInfo)
+{
+    delete sceneInfo;
+}
+
+// Finds
+
+ZuMoxCustomProperty* ZuMoxSdkManager::FindCustomProperty(const char* name)
+{
+    if (!name)
+        return nullptr;
+    return m_customProperties.FindMatch([name](const ZuMoxCustomProperty* handle) { return handle->HasName(name); });
+}
+
+// Teardown
+
+bool ZuMoxSdkManager::HasListedObjects() const
+{
+    return !m_scenes.IsEmpty() || !m_nodeAttributes.IsEmpty() || !m_nodes.IsEmpty() || !m_links.IsEmpty() ||
+           !m_materials.IsEmpty() || !m_shapes.IsEmpty() || !m_textures.IsEmpty() || !m_videos.IsEmpty() ||
+           !m_poses.IsEmpty() || !m_customProperties.IsEmpty() || !m_genericNodes.IsEmpty() ||
+           !m_thumbnails.IsEmpty() || !m_sceneInfos.IsEmpty() || !m_geometryConverters.IsEmpty() ||
+           !m_exporters.IsEmpty() || !m_importers.IsEmpty();
+}
+
+void ZuMoxSdkManager::DestroyAllObjects()
+{
+    // A destructor may create what an earlier step already emptied: the
+    // round runs again until every list is empty.
+    do {
+        DestroyList(m_scenes);
+        DestroyList(m_nodeAttributes);
+        DestroyList(m_nodes);
+        DestroyList(m_links);
+        DestroyList(m_materials);
+        DestroyList(m_shapes);
+        DestroyList(m_textures);
+        DestroyList(m_videos);
+        DestroyList(m_poses);
+        DestroyList(m_customProperties);
+        DestroyList(m_genericNodes);
+        DestroyList(m_thumbnails);
+        DestroyList(m_sceneInfos);
+        DestroyList(m_geometryConverters);
+        DestroyList(m_exporters);
+        DestroyList(m_importers);
+    } while (HasListedObjects());
+    DestroyRegisteredHolders();
+    for (ZuRenamingStrategy* strategy : {m_nodeStrategy, m_materialStrategy, m_textureStrategy, m_videoStrategy})
+        if (strategy)
+            strategy->Clear();
+}
+
+// Renaming strategies
+
+void ZuMoxSdkManager::InstallStrategy(ZuRenamingStrategy*& slot, ZuRenamingStrategy* strategy)
+{
+    if (slot == strategy)
+        return;
+    delete slot;
+    slot = strategy;
+}
+
+void ZuMoxSdkManager::SetNodeRenamingStrategy(ZuRenamingStrategy* strategy)
+{
+    InstallStrategy(m_nodeStrategy, strategy);
+}
+
+void ZuMoxSdkManager::SetMaterialRenamingStrategy(ZuRenamingStrategy* strategy)
+{
+    InstallStrategy(m_materialStrategy, strategy);
+}
+
+void ZuMoxSdkManager::SetTextureRenamingStrategy(ZuRenamingStrategy* strategy)
+{
+    InstallStrategy(m_textureStrategy, strategy);
+}
+
+void ZuMoxSdkManager::SetVideoRenamingStrategy(ZuRenamingStrategy* strategy)
+{
+    InstallStrategy(m_videoStrategy, strategy);
+}
+
+} // namespace moxsdk_2005_08_beta1

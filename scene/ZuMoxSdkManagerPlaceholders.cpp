@@ -1,0 +1,318 @@
+// The members of ZuMoxSdkManager that need the classes of kinds not built
+// yet: their factories make nothing, so their lists stay empty, their
+// deletions are never reached and their finds find nothing. Each member
+// moves to the source of its class's folder as that class arrives.
+
+#include "scene/ZuMoxSdkManagerKinds.h"
+
+namespace moxsdk_2005_08_beta1 {
+
+ZuMoxSceneContainer* ZuMoxSdkManager::NewSceneContainer()
+{
+    return nullptr;
+}
+
+ZuMoxNode* ZuMoxSdkManager::NewNode(const char*)
+{
+    return nullptr;
+}
+
+ZuMoxMarker* ZuMoxSdkManager::NewMarker()
+{
+    return nullptr;
+}
+
+ZuMoxCamera* ZuMoxSdkManager::NewCamera()
+{
+    return nullptr;
+}
+
+ZuMoxLight* ZuMoxSdkManager::NewLight()
+{
+    return nullptr;
+}
+
+ZuMoxMesh* ZuMoxSdkManager::NewMesh()
+{
+    return nullptr;
+}
+
+ZuMoxPatch* ZuMoxSdkManager::NewPatch()
+{
+    return nullptr;
+}
+
+ZuMoxNurb* ZuMoxSdkManager::NewNurb()
+{
+    return nullptr;
+}
+
+ZuMoxLink* ZuMoxSdkManager::NewLink()
+{
+    return nullptr;
+}
+
+ZuMoxMaterial* ZuMoxSdkManager::NewMaterial(const char*)
+{
+    return nullptr;
+}
+
+ZuMoxShape* ZuMoxSdkManager::NewShape()
+{
+    return nullptr;
+}
+
+ZuMoxTexture* ZuMoxSdkManager::NewTexture(const char*)
+{
+    return nullptr;
+}
+
+ZuMoxVideo* ZuMoxSdkManager::NewVideo(const char*)
+{
+    return nullptr;
+}
+
+ZuMoxPose* ZuMoxSdkManager::NewPose(const char*, int)
+{
+    return nullptr;
+}
+
+ZuMoxGenericNode* ZuMoxSdkManager::NewGenericNode(const char*)
+{
+    return nullptr;
+}
+
+ZuMoxDeformer* ZuMoxSdkManager::NewDeformer(const char*, const char*)
+{
+    return nullptr;
+}
+
+ZuMoxMeshConverter* ZuMoxSdkManager::NewGeometryConverter()
+{
+    return nullptr;
+}
+
+ZuImageHandlerRegistry* ZuMoxSdkManager::NewImageHandlerRegistry()
+{
+    return nullptr;
+}
+
+ZuMoxExporter* ZuMoxSdkManager::NewExporter()
+{
+    return nullptr;
+}
+
+ZuMoxImporter* ZuMoxSdkManager::NewImporter()
+{
+    return nullptr;
+}
+
+ZuMoxConstraintPosition* ZuMoxSdkManager::NewConstraintPosition(const char*)
+{
+    return nullptr;
+}
+
+ZuMoxConstraintRotation* ZuMoxSdkManager::NewConstraintRotation(const char*)
+{
+    return nullptr;
+}
+
+ZuMoxConstraintScale* ZuMoxSdkManager::NewConstraintScale(const char*)
+{
+    return nullptr;
+}
+
+ZuMoxConstraintParent* ZuMoxSdkManager::NewConstraintParent(const char*)
+{
+    return nullptr;
+}
+
+ZuMoxConstraintSingleChainIK* ZuMoxSdkManager::NewConstraintSingleChainIK(const char*)
+{
+    return nullptr;
+}
+
+ZuMoxConstraintAim* ZuMoxSdkManager::NewConstraintAim(const char*)
+{
+    return nullptr;
+}
+
+// Create operations that rename, register or list as a node attribute
+// need the class itself.
+
+ZuMoxNode* ZuMoxSdkManager::CreateNode(const char*)
+{
+    return nullptr;
+}
+
+ZuMoxMarker* ZuMoxSdkManager::CreateMarker()
+{
+    return nullptr;
+}
+
+ZuMoxCamera* ZuMoxSdkManager::CreateCamera()
+{
+    return nullptr;
+}
+
+ZuMoxLight* ZuMoxSdkManager::CreateLight()
+{
+    return nullptr;
+}
+
+ZuMoxMesh* ZuMoxSdkManager::CreateMesh()
+{
+    return nullptr;
+}
+
+ZuMoxPatch* ZuMoxSdkManager::CreatePatch()
+{
+    return nullptr;
+}
+
+ZuMoxNurb* ZuMoxSdkManager::CreateNurb()
+{
+    return nullptr;
+}
+
+ZuMoxMaterial* ZuMoxSdkManager::CreateMaterial(const char*)
+{
+    return nullptr;
+}
+
+ZuMoxShape* ZuMoxSdkManager::CreateShape()
+{
+    return nullptr;
+}
+
+ZuMoxTexture* ZuMoxSdkManager::CreateTexture(const char*)
+{
+    return nullptr;
+}
+
+ZuMoxVideo* ZuMoxSdkManager::CreateVideo(const char*)
+{
+    return nullptr;
+}
+
+ZuMoxDeformer* ZuMoxSdkManager::CreateDeformer(const char*, const char*)
+{
+    return nullptr;
+}
+
+ZuMoxConstraint* ZuMoxSdkManager::CreateConstraint(const char*, int)
+{
+    return nullptr;
+}
+
+// Destroy operations that walk what the object holds.
+
+bool ZuMoxSdkManager::DestroySceneContainer(ZuMoxSceneContainer* scene, bool)
+{
+    return DestroyListed(m_scenes, scene);
+}
+
+bool ZuMoxSdkManager::DestroyNode(ZuMoxNode* node, bool)
+{
+    return DestroyListed(m_nodes, node);
+}
+
+// Finds compare the objects' names.
+
+ZuMoxNode* ZuMoxSdkManager::FindNode(const char*, int)
+{
+    ReportNotFound();
+    return nullptr;
+}
+
+ZuMoxMaterial* ZuMoxSdkManager::FindMaterial(const char*, int)
+{
+    ReportNotFound();
+    return nullptr;
+}
+
+ZuMoxTexture* ZuMoxSdkManager::FindTexture(const char*, int)
+{
+    ReportNotFound();
+    return nullptr;
+}
+
+ZuMoxVideo* ZuMoxSdkManager::FindVideo(const char*, int)
+{
+    ReportNotFound();
+    return nullptr;
+}
+
+ZuMoxPose* ZuMoxSdkManager::FindPose(const char*)
+{
+    ReportNotFound();
+    return nullptr;
+}
+
+ZuMoxGenericNode* ZuMoxSdkManager::FindGenericNode(const char*)
+{
+    ReportNotFound();
+    return nullptr;
+}
+
+// Deletions: never reached while the lists stay empty.
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxSceneContainer*)
+{
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxNode*)
+{
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxLink*)
+{
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxMaterial*)
+{
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxShape*)
+{
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxTexture*)
+{
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxVideo*)
+{
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxPose*)
+{
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxGenericNode*)
+{
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxMeshConverter*)
+{
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuImageHandlerRegistry*)
+{
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxExporter*)
+{
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxImporter*)
+{
+}
+
+// No holder class of a kind the teardown deletes exists yet.
+bool ZuMoxSdkManager::OwnsRegisteredHolder(ZuObject*)
+{
+    return false;
+}
+
+} // namespace moxsdk_2005_08_beta1
