@@ -1,5 +1,6 @@
 #include "objects/ZuObject.h"
 
+#include "base/ZuPointerSet.h"
 #include "objects/ZuObjectNaming.h"
 #include "objects/ZuProperty.h"
 #include "objects/ZuWorld.h"
@@ -844,8 +845,11 @@ bool ZuObject::IsDependentOn(ZuObject* object, int flags, int classId)
                 return true;
     if (!(flags & 0x2))
         return false;
+    // Breadth first, each plug once.
     ZuArrayTemplate<ZuPlug*> reached(16);
+    ZuPointerSet met;
     reached.Add(object);
+    met.Add(object);
     for (int k = 0; k < reached.GetCount(); ++k) {
         ZuPlug* node = reached[k];
         for (int i = 0; i < node->GetDstCount(); ++i) {
@@ -854,8 +858,8 @@ bool ZuObject::IsDependentOn(ZuObject* object, int flags, int classId)
                 continue;
             if (dst == this)
                 return true;
-            if (reached.Find(dst) < 0)
-                reached.Add(dst);
+            if (met.Add(dst) > 0)
+                reached.AddDoubling(dst);
         }
     }
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ZuArrayTemplate.h"
+#include "base/ZuPointerSet.h"
 #include "objects/HdlZuObject.h"
 #include "objects/ZuObject.h"
 
@@ -22,13 +23,13 @@ inline ZuArrayTemplate<HdlZuObject> SourceObjects(ZuObject* object, int classId 
 template <class Visit, class Descend>
 void WalkOnce(ZuObject* object, Visit visit, Descend descend)
 {
-    ZuArrayTemplate<ZuObject*> seen(16);
+    ZuPointerSet seen;
     ZuArrayTemplate<HdlZuObject> pending(16);
     if (object)
         pending.Add(HdlZuObject(object));
     while (pending.GetCount() > 0) {
         ZuObject* next = AsObject(pending.RemoveLast().Get());
-        if (!next || seen.Find(next) >= 0 || seen.Add(next) < 0 || !visit(next))
+        if (!next || seen.Add(next) <= 0 || !visit(next))
             continue;
         int classId = -1;
         if (!descend(next, &classId))

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -226,6 +228,59 @@ TEST_F(ObjectLists, IteratorOverObjectDestinations)
     EXPECT_EQ(objects.Next(), second);
     EXPECT_EQ(objects.Next(), nullptr);
     plain->Destroy();
+}
+
+// Random graphs of sources with cycles: the walk meets the objects in the
+// order of a plain depth-first walk with a set of those met, and dependence
+// through destinations is reachability by a plain breadth-first walk.
+TEST_F(ObjectLists, WalksMatchPlainWalksOfRandomGraphs)
+{
+    std::mt19937 random(31);
+    std::vector<ZuObject*> objects;
+    for (int i = 0; i < 80; ++i)
+        objects.push_back(Make("o" + std::to_string(i)));
+    for (int edge = 0; edge < 240; ++edge) {
+        ZuObject* from = objects[random() % objects.size()];
+        ZuObject* to = objects[random() % objects.size()];
+        if (from != to && !from->IsConnectedSrc(to))
+            from->ConnectSrc(to);
+    }
+    ZuObjectList* list = Make<ZuObjectList>("L");
+    for (int trial = 0; trial < 20; ++trial) {
+        ZuObject* root = objects[random() % objects.size()];
+        std::vector<ZuObject*> expected;
+        std::set<ZuObject*> met;
+        std::vector<ZuObject*> pending{root};
+        while (!pending.empty()) {
+            ZuObject* next = pending.back();
+            pending.pop_back();
+            if (!met.insert(next).second)
+                continue;
+            expected.push_back(next);
+            for (int i = next->GetSrcCount() - 1; i >= 0; --i)
+                pending.push_back(next->GetSrcObject(i));
+        }
+        list->Clear(false);
+        CollectObjects(root, list, -1);
+        ASSERT_EQ(list->GetCount(), int(expected.size()));
+        for (int i = 0; i < list->GetCount(); ++i)
+            ASSERT_EQ(list->GetAt(i)->Get(), expected[size_t(i)]) << i;
+
+        // Reached over at least one connection; the root itself only round a cycle.
+        std::set<ZuPlug*> queued{root};
+        std::set<ZuPlug*> reached;
+        std::vector<ZuPlug*> queue{root};
+        for (size_t k = 0; k < queue.size(); ++k) {
+            for (int i = 0; i < queue[k]->GetDstCount(); ++i) {
+                reached.insert(queue[k]->GetDst(i));
+                if (queued.insert(queue[k]->GetDst(i)).second)
+                    queue.push_back(queue[k]->GetDst(i));
+            }
+        }
+        for (ZuObject* other : {objects[random() % objects.size()], root})
+            ASSERT_EQ(other->IsDependentOn(root, 0x2, -1), reached.count(other) > 0) << trial;
+    }
+    list->Clear(false);
 }
 
 TEST_F(ObjectLists, CollectObjectsWalksEachObjectOnce)
