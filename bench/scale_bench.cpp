@@ -24,6 +24,8 @@
 //   disconnected in the order they came;
 // - world objects: objects given identifiers by a world and freed, last
 //   first (a std::vector by identifier with a heap of freed ones);
+// - object walk: every object of a tree of sources collected into a list, a
+//   walk that meets each once (a depth-first walk with std::unordered_set);
 // - object list: handles appended (std::vector);
 // - class names: class ids looked up by name, the registered names and as
 //   many unknown ones (std::unordered_map);
@@ -62,6 +64,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -643,6 +646,53 @@ void ObjectRows()
                     world->DetachObject(*it);
                 DeleteWorld(world);
             }
+        };
+        return std::pair{baseline, ours};
+    });
+    Row("object walk", 100000, [](int n) {
+        // A binary tree of objects: object i has the sources 2i + 1 and 2i + 2.
+        struct Tree
+        {
+            std::vector<ZuObject*> objects;
+            explicit Tree(int n)
+            {
+                for (int i = 0; i < n; ++i)
+                    objects.push_back(new ZuObject(("Node" + std::to_string(i)).c_str()));
+                for (int i = 1; i < n; ++i)
+                    objects[size_t((i - 1) / 2)]->ConnectSrc(objects[size_t(i)]);
+            }
+        };
+        Lazy<Tree> work(n);
+        Side baseline = [n](benchmark::State& state) {
+            for (auto _ : state) {
+                std::vector<int> order;
+                std::unordered_set<int> met;
+                std::vector<int> pending{0};
+                while (!pending.empty()) {
+                    int next = pending.back();
+                    pending.pop_back();
+                    if (!met.insert(next).second)
+                        continue;
+                    order.push_back(next);
+                    for (int source : {2 * next + 2, 2 * next + 1})
+                        if (source < n)
+                            pending.push_back(source);
+                }
+                benchmark::DoNotOptimize(order.data());
+            }
+        };
+        Side ours = [work, n](benchmark::State& state) {
+            const Tree& tree = *work;
+            ZuObjectList* list = new ZuObjectList;
+            for (auto _ : state) {
+                CollectObjects(tree.objects[0], list, -1);
+                if (list->GetCount() != n) {
+                    state.SkipWithError("objects missing");
+                    break;
+                }
+                list->Clear(false);
+            }
+            list->Destroy();
         };
         return std::pair{baseline, ours};
     });
