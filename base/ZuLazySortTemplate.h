@@ -3,8 +3,6 @@
 #include "base/ZuArrayTemplate.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 // Storage shared by the sorted maps: a sorted body followed by the items
 // appended since, in the order they came. An item's key is its first
