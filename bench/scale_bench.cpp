@@ -21,7 +21,9 @@
 //   objects, found by name and taken out last first, as objects go when a
 //   scene is destroyed;
 // - plug sources: plugs connected as sources of one plug, looked up and
-//   disconnected in the order they came;
+//   disconnected in the order they came; each lookup walks from the last
+//   source and each removal moves the sources after it, so this row grows
+//   as the square and runs at a smaller n;
 // - world objects: objects given identifiers by a world and freed, last
 //   first (a std::vector by identifier with a heap of freed ones);
 // - object walk: every object of a tree of sources collected into a list, a
@@ -571,7 +573,7 @@ void ObjectRows()
         };
         return std::pair{baseline, ours};
     });
-    Row("plug sources", 100000, [](int n) {
+    Row("plug sources", 20000, [](int n) {
         Side baseline = [n](benchmark::State& state) {
             std::vector<std::unique_ptr<Payload>> plugs;
             for (int i = 0; i < n; ++i)
