@@ -26,6 +26,7 @@ set(SB_PLUGIN_DIR ${CMAKE_BINARY_DIR}/plugins)
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
+pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
 
 # sb_library(<name> [DEPS <targets>...])
 # One static library per subsystem folder: every .cpp of the folder (and its
@@ -57,7 +58,12 @@ function(sb_shared_library name)
   add_library(${name} SHARED ${srcs} ${hdrs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+  # clang's sanitizer runtime lives in the executable, so a shared library
+  # of a fuzz build keeps its references to it open.
+  if(NOT SB_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
 
 # sb_test(<name> DEPS <targets>...)

@@ -74,6 +74,22 @@ void ZuTemporaryFileManager::Add(const char* path, bool deleteFile)
         delete record;
 }
 
+bool ZuTemporaryFileManager::RemoveRecordedFile(const char* path)
+{
+    if (!path)
+        return false;
+    for (int i = 0; i < m_records.GetCount(); ++i) {
+        Record* record = m_records[i];
+        if (record->path == path && record->deleteFile) {
+            m_records.RemoveAt(i);
+            bool removed = ZuRemoveFile(record->path) == 0;
+            delete record;
+            return removed;
+        }
+    }
+    return false;
+}
+
 const char* ZuTemporaryFileManager::GetRecordPath(int index) const
 {
     return index >= 0 && index < m_records.GetCount() ? m_records[index]->path.Buffer() : nullptr;

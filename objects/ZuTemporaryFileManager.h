@@ -26,6 +26,10 @@ public:
 
     // Nothing when a record of exactly that path is held.
     void Add(const char* path, bool deleteFile);
+    // When a record of exactly that path asks for its file's removal, removes
+    // the file (whatever the keep-files flag) and forgets the record; true
+    // when the file went. Its folder stays.
+    bool RemoveRecordedFile(const char* path);
     void SetKeepFiles(bool keep) { m_keepFiles = keep; }
     bool GetKeepFiles() const { return m_keepFiles; }
     void ClearRecords();

@@ -219,6 +219,9 @@ public:
     ZuMoxThumbnail* GetThumbnail(int index) const { return m_thumbnails.GetAt(index); }
     int GetSceneInfoCount() const { return m_sceneInfos.GetCount(); }
     ZuMoxSceneInfo* GetSceneInfo(int index) const { return m_sceneInfos.GetAt(index); }
+    // The image-handler registries, in the order callers try them.
+    int GetImageHandlerRegistryCount() const { return m_imageHandlerRegistries.GetCount(); }
+    ZuImageHandlerRegistry* GetImageHandlerRegistry(int index) const { return m_imageHandlerRegistries.GetAt(index); }
 
     ZuError& GetError() { return m_error; }
     int GetLastErrorID() const { return m_error.GetCode(); }

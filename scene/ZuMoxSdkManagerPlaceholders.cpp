@@ -92,11 +92,6 @@ ZuMoxMeshConverter* ZuMoxSdkManager::NewGeometryConverter()
     return nullptr;
 }
 
-ZuImageHandlerRegistry* ZuMoxSdkManager::NewImageHandlerRegistry()
-{
-    return nullptr;
-}
-
 ZuMoxExporter* ZuMoxSdkManager::NewExporter()
 {
     return nullptr;
@@ -294,10 +289,6 @@ void ZuMoxSdkManager::DeleteObject(ZuMoxGenericNode*)
 }
 
 void ZuMoxSdkManager::DeleteObject(ZuMoxMeshConverter*)
-{
-}
-
-void ZuMoxSdkManager::DeleteObject(ZuImageHandlerRegistry*)
 {
 }
 
