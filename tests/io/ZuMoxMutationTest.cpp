@@ -12,29 +12,12 @@
 
 #include "MoxFixture.h"
 #include "MoxWalk.h"
-#include "base/ZuHeap.h"
+#include "HeapLargestRequest.h"
 
 using moxsdk_2005_08_beta1::ZuMox;
 using namespace moxtest;
 
 namespace {
-
-std::size_t s_largestRequest = 0;
-
-class LargestRequest
-{
-public:
-    LargestRequest()
-    {
-        s_largestRequest = 0;
-        ZuHeapSetFailureHook([](std::size_t bytes) {
-            if (bytes > s_largestRequest)
-                s_largestRequest = bytes;
-            return false;
-        });
-    }
-    ~LargestRequest() { ZuHeapSetFailureHook(nullptr); }
-};
 
 void WriteRichSection(ZuMox& mox, int index)
 {
@@ -241,10 +224,10 @@ TEST(ZuMoxMutation, DamagedFilesOpenOrFailWithTheirError)
         EXPECT_GE(intact.values, 50);
 
         int opened = 0, variants = 0, failed = 0;
-        LargestRequest largest;
+        HeapLargestRequest largest;
         for (const std::string& variant : Mutations(sample)) {
             ++variants;
-            s_largestRequest = 0;
+            HeapLargestRequest::Largest() = 0;
             auto start = std::chrono::steady_clock::now();
             WalkResult result = MoxWalker().Walk(variant.data(), variant.size());
             double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -256,7 +239,7 @@ TEST(ZuMoxMutation, DamagedFilesOpenOrFailWithTheirError)
                 ASSERT_TRUE(IsFieldFileError(result.errorCode, result.errorText))
                     << "variant " << variants << ": " << result.errorCode << " " << result.errorText;
             }
-            ASSERT_LE(s_largestRequest, variant.size() + 4096) << "variant " << variants;
+            ASSERT_LE(HeapLargestRequest::Largest(), variant.size() + 4096) << "variant " << variants;
         }
         // Every outcome occurs: the damage reaches past the header into the sections.
         EXPECT_GT(opened, 0);
