@@ -25,7 +25,9 @@ const char* const kTiffErrorTexts[] = {nullptr, "Unsupported TIFF image", "TIFF 
 const char* const kMemoryName = "<memory>";
 
 // What libtiff reads from and writes to: a stream of the platform layer, or
-// bytes in memory.
+// bytes in memory. The place and the size are kept here, so that the seek
+// libtiff makes before each strip costs nothing when it goes where the last
+// transfer ended (a stream's seek would drop its buffer).
 struct Source
 {
     sbos::File* file = nullptr;
@@ -44,16 +46,15 @@ Source& SourceOf(thandle_t handle)
 tmsize_t ReadSource(thandle_t handle, void* buffer, tmsize_t size)
 {
     Source& source = SourceOf(handle);
-    if (size <= 0)
-        return 0;
-    if (source.file)
-        return tmsize_t(sbos::FileRead(source.file, buffer, size_t(size)));
-    if (source.position >= source.size)
+    if (size <= 0 || source.position >= source.size)
         return 0;
     uint64_t count = source.size - source.position;
     if (count > uint64_t(size))
         count = uint64_t(size);
-    std::memcpy(buffer, source.bytes + source.position, size_t(count));
+    if (source.file)
+        count = sbos::FileRead(source.file, buffer, size_t(count));
+    else
+        std::memcpy(buffer, source.bytes + source.position, size_t(count));
     source.position += count;
     return tmsize_t(count);
 }
@@ -63,28 +64,25 @@ tmsize_t WriteSource(thandle_t handle, void* data, tmsize_t size)
     Source& source = SourceOf(handle);
     if (!source.file || size < 0)
         return 0;
-    return tmsize_t(sbos::FileWrite(source.file, data, size_t(size)));
+    size_t written = sbos::FileWrite(source.file, data, size_t(size));
+    source.position += written;
+    if (source.position > source.size)
+        source.size = source.position;
+    return tmsize_t(written);
 }
 
 toff_t SeekSource(thandle_t handle, toff_t offset, int whence)
 {
     constexpr toff_t kFailed = toff_t(-1);
     Source& source = SourceOf(handle);
-    if (source.file) {
-        // Offsets from the end or the current place come as two's complement.
-        int origin = whence == SEEK_CUR ? 1 : whence == SEEK_END ? 2 : 0;
-        if (origin == 0 && offset > uint64_t(INT64_MAX))
-            return kFailed;
-        if (!sbos::FileSeek(source.file, int64_t(offset), origin))
-            return kFailed;
-        int64_t at = sbos::FileTell(source.file);
-        return at < 0 ? kFailed : toff_t(at);
-    }
+    // Offsets from the end or the current place come as two's complement.
     uint64_t base = whence == SEEK_CUR ? source.position : whence == SEEK_END ? source.size : 0;
     uint64_t target = base + offset;
     // A move below 0 wraps past the base; one beyond the end reads nothing.
     bool backwards = whence != SEEK_SET && int64_t(offset) < 0;
     if (backwards ? target > base : target < base || target > uint64_t(INT64_MAX))
+        return kFailed;
+    if (source.file && target != source.position && !sbos::FileSeek(source.file, int64_t(target), 0))
         return kFailed;
     source.position = target;
     return target;
@@ -101,14 +99,7 @@ int CloseSource(thandle_t handle)
 
 toff_t SizeOfSource(thandle_t handle)
 {
-    Source& source = SourceOf(handle);
-    if (!source.file)
-        return source.size;
-    int64_t at = sbos::FileTell(source.file);
-    int64_t end = at >= 0 && sbos::FileSeek(source.file, 0, 2) ? sbos::FileTell(source.file) : -1;
-    if (at >= 0)
-        sbos::FileSeek(source.file, at, 0);
-    return end < 0 ? 0 : toff_t(end);
+    return SourceOf(handle).size;
 }
 
 // No mapping: every source is read by copies, so the memory reader takes
@@ -232,21 +223,25 @@ struct HeapBlock
     unsigned char* data;
 };
 
-// Spreads a strip's rows of data units (h luma samples, then Cb and Cr)
-// into pixels of three bytes.
-void UnpackYCbCrRows(const unsigned char* strip, uint64_t rowStep, uint32_t rows, uint32_t width, int h,
+// Spreads a strip's rows of data units (two luma samples, then Cb and Cr)
+// into pixels of three bytes; an odd width uses the first luma sample of
+// the last unit.
+void UnpackYCbCrRows(const unsigned char* strip, uint64_t rowStep, uint32_t rows, uint32_t width,
                      unsigned char* pixels)
 {
     for (uint32_t row = 0; row < rows; ++row) {
         const unsigned char* unit = strip + row * rowStep;
         unsigned char* pixel = pixels + uint64_t(row) * width * 3;
-        for (uint32_t x = 0; x < width; x += uint32_t(h), unit += h + 2) {
-            uint32_t count = width - x < uint32_t(h) ? width - x : uint32_t(h);
-            for (uint32_t k = 0; k < count; ++k, pixel += 3) {
-                pixel[0] = unit[k];
-                pixel[1] = unit[h];
-                pixel[2] = unit[h + 1];
-            }
+        for (uint32_t pair = 0; pair < width / 2; ++pair, unit += 4, pixel += 6) {
+            pixel[0] = unit[0];
+            pixel[1] = pixel[4] = unit[2];
+            pixel[2] = pixel[5] = unit[3];
+            pixel[3] = unit[1];
+        }
+        if (width % 2) {
+            pixel[0] = unit[0];
+            pixel[1] = unit[2];
+            pixel[2] = unit[3];
         }
     }
 }
@@ -298,17 +293,20 @@ bool CheckLayout(TIFF* tiff, Report& report, Layout& layout)
     if (layout.width > uint32_t(INT_MAX) || layout.height > uint32_t(INT_MAX) ||
         !ZuHeapBytes(layout.width, layout.height, layout.samples, &bytes) || bytes > ZuImageBuffer::MaxPixelBytes)
         return Refuse(report, eZuTiffTooLarge);
-    // Uncompressed pixels are in the file byte for byte.
-    if (compression == COMPRESSION_NONE && bytes > SizeOfSource(TIFFClientdata(tiff)))
+    layout.scanline = TIFFScanlineSize64(tiff);
+    // Uncompressed rows are in the file byte for byte.
+    uint64_t stored = uint64_t(layout.height) * layout.scanline;
+    if (compression == COMPRESSION_NONE && stored > SizeOfSource(TIFFClientdata(tiff)))
         return Refuse(report, eZuTiffTooLarge);
 
     layout.pixelFormat = ycbcr ? ZuImageBuffer::eYCbCr : ZuImageBuffer::eRGB;
     layout.subsampling = ycbcr ? across : 1;
     layout.rowsPerStrip = rowsPerStrip < 1 ? 1 : rowsPerStrip > layout.height ? layout.height : rowsPerStrip;
-    layout.scanline = TIFFScanlineSize64(tiff);
-    uint64_t need = layout.subsampling == 1 ? uint64_t(layout.width) * layout.samples
-                                            : (uint64_t(layout.width) + 1) / 2 * 4;
-    if (need > layout.scanline)
+    // Whole pixels are read straight into the image, row after row, so
+    // their rows must be exactly as long; a row of data units must fit.
+    bool fits = layout.subsampling == 1 ? layout.scanline == uint64_t(layout.width) * layout.samples
+                                        : (uint64_t(layout.width) + 1) / 2 * 4 <= layout.scanline;
+    if (!fits)
         return Refuse(report, eZuTiffUnsupported);
     return true;
 }
@@ -316,8 +314,8 @@ bool CheckLayout(TIFF* tiff, Report& report, Layout& layout)
 bool ReadStrips(TIFF* tiff, Report& report, const Layout& layout, ZuImageBuffer* image)
 {
     const uint64_t rowBytes = uint64_t(layout.width) * layout.samples;
-    // Rows of whole pixels go straight into the image; data units are spread from a strip buffer.
-    const bool direct = layout.subsampling == 1 && layout.scanline == rowBytes;
+    // Data units are spread from a strip buffer.
+    const bool direct = layout.subsampling == 1;
     size_t stripBytes = 0;
     if (!direct && (!ZuHeapBytes(layout.rowsPerStrip, size_t(layout.scanline), 1, &stripBytes) ||
                     stripBytes > ZuImageBuffer::MaxPixelBytes))
@@ -345,8 +343,7 @@ bool ReadStrips(TIFF* tiff, Report& report, const Layout& layout, ZuImageBuffer*
             return false;
         }
         if (!direct)
-            UnpackYCbCrRows(strip.data, layout.scanline, rows, layout.width, layout.subsampling,
-                            image->GetPixels() + first * rowBytes);
+            UnpackYCbCrRows(strip.data, layout.scanline, rows, layout.width, image->GetPixels() + first * rowBytes);
     }
     return true;
 }
@@ -379,9 +376,18 @@ bool IsCompressedSource(const char* name, Source& source, Report& report)
 bool OpenForReading(const ZuString& fileName, const char* module, Source& source, Report& report)
 {
     source.file = fileName.IsValid() ? sbos::FileOpen(fileName, "rb") : nullptr;
-    if (!source.file)
+    int64_t size = -1;
+    if (source.file && sbos::FileSeek(source.file, 0, 2))
+        size = sbos::FileTell(source.file);
+    if (size < 0 || !sbos::FileSeek(source.file, 0, 0)) {
+        if (source.file)
+            sbos::FileClose(source.file);
+        source.file = nullptr;
         ReportError(report, module, "%s: Cannot open", fileName.Buffer());
-    return source.file != nullptr;
+        return false;
+    }
+    source.size = uint64_t(size);
+    return true;
 }
 
 Source MemorySource(const void* bytes, size_t size)

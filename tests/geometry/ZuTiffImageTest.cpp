@@ -176,12 +176,17 @@ TEST_F(ZuTiffImageTest, ReadsEqualLibtiffsRgbaDecoder)
 
 // Data units of two luma samples and one Cb and Cr each, packed here by
 // hand; an odd width ends each row with a unit of one used luma sample.
+// The largest file holds fewer bytes than its pixels take.
 TEST_F(ZuTiffImageTest, YCbCrSubsampledAcrossGivesEachPixelItsUnitsChroma)
 {
-    for (uint32_t width : {1u, 4u, 5u, 7u}) {
+    const struct
+    {
+        uint32_t width;
+        uint32_t height;
+    } sizes[] = {{1, 3}, {4, 3}, {5, 3}, {7, 3}, {301, 100}};
+    for (const auto& [width, height] : sizes) {
         for (uint16_t compression : {COMPRESSION_NONE, COMPRESSION_ADOBE_DEFLATE}) {
-            SCOPED_TRACE(::testing::Message() << "width " << width << " compression " << compression);
-            const uint32_t height = 3;
+            SCOPED_TRACE(::testing::Message() << width << " x " << height << " compression " << compression);
             const uint32_t units = (width + 1) / 2;
             std::vector<uint8_t> data;
             std::vector<uint8_t> expected;
@@ -453,10 +458,10 @@ TEST_F(ZuTiffImageTest, FailedWriteLeavesTheTargetAlone)
         rlim_t limit;
         std::string text;
     } cases[] = {
-        {false, 4000, "TIFFAppendToStrip: Maximum TIFF file size exceeded"},
-        {true, 2000, "TIFFAppendToStrip: Maximum TIFF file size exceeded"},
+        {false, 4000, "TIFFAppendToStrip: Write error at scanline 22"},
+        {true, 2000, "TIFFAppendToStrip: Write error at scanline 20"},
         // The rows take 12296 bytes with the header.
-        {false, 12300, "TIFFWriteDirectoryTagData: IO error writing tag data"},
+        {false, 12300, "TIFFWriteDirectorySec: IO error writing directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "compress " << c.compress << " limit " << c.limit);
