@@ -95,6 +95,11 @@ const char* ZuTemporaryFileManager::GetRecordPath(int index) const
     return index >= 0 && index < m_records.GetCount() ? m_records[index]->path.Buffer() : nullptr;
 }
 
+bool ZuTemporaryFileManager::GetRecordDeletesFile(int index) const
+{
+    return index >= 0 && index < m_records.GetCount() && m_records[index]->deleteFile;
+}
+
 void ZuTemporaryFileManager::ClearRecords()
 {
     // Taken out first: a record's removal must not meet a list in change.

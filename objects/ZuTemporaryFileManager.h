@@ -35,6 +35,8 @@ public:
     void ClearRecords();
     int GetRecordCount() const { return m_records.GetCount(); }
     const char* GetRecordPath(int index) const;
+    // False outside the records.
+    bool GetRecordDeletesFile(int index) const;
 
 private:
     struct Record

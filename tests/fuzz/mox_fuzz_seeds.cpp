@@ -1,11 +1,16 @@
 // Writes a few field files, binary and ascii, into a folder, as a starting
-// corpus for mox_fuzz and curve_fuzz.
+// corpus for mox_fuzz, curve_fuzz and property_fuzz.
 #include <cstdio>
 #include <string>
 
+#include "base/ZuStringList.h"
 #include "curves/ZuFCurve.h"
+#include "io/IMoxObject.h"
 #include "io/ZuMox.h"
 #include "io/ZuMoxHeaderInfo.h"
+#include "objects/ZuDataType.h"
+#include "objects/ZuObject.h"
+#include "objects/ZuProperty.h"
 
 using moxsdk_2005_08_beta1::ZuMox;
 
@@ -117,6 +122,34 @@ static bool WriteCurves(const std::string& path, bool binary)
     return mox.GetErrorCode() < 0;
 }
 
+// Property blocks of both layouts, through the scene-file object.
+static bool WriteProperties(const std::string& path, bool binary, bool oldLayout)
+{
+    using moxsdk_2005_08_beta1::IMoxObject;
+    IMoxObject* file = IMoxObject::Create();
+    ZuObject* object = new ZuObject;
+    file->SetOldLayout(oldLayout);
+    bool ok = file->FileCreate(path.c_str(), binary, false, nullptr);
+    if (ok) {
+        object->CreateDynamicProperty("Count", ZuPropertyInt, nullptr, false, false, nullptr, false)->SetInt(3);
+        object->CreateDynamicProperty("Label", ZuPropertyString, nullptr, false, false, nullptr, false);
+        object->CreateDynamicProperty("Where", ZuPropertyVector3D, nullptr, false, true, nullptr, false);
+        object->CreateDynamicProperty("Intensity", ZuPropertyDouble, FindDataType("Number"), true, false, nullptr,
+                                      false);
+        ZuProperty* pick =
+            object->CreateDynamicProperty("Pick", ZuPropertyEnum, FindDataType("Enum"), false, true, nullptr, false);
+        pick->GetEnumList(true)->SetText("Off~On");
+        object->CreateDynamicProperty("When", ZuPropertyTime, nullptr, false, false, nullptr, false);
+        file->FieldWriteProperties(object);
+        file->FinishSection();
+        file->FileClose();
+        ok = file->GetErrorCode() < 0;
+    }
+    object->Destroy();
+    file->Destroy();
+    return ok;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -126,6 +159,9 @@ int main(int argc, char** argv)
     std::string folder = argv[1];
     bool ok = Write(folder + "/plain.mox", true, false, 1) && Write(folder + "/sections.mox", true, false, 3) &&
               Write(folder + "/encrypted.mox", true, true, 2) && Write(folder + "/ascii.mox", false, false, 1) &&
-              WriteCurves(folder + "/curves.mox", true) && WriteCurves(folder + "/curves-ascii.mox", false);
+              WriteCurves(folder + "/curves.mox", true) && WriteCurves(folder + "/curves-ascii.mox", false) &&
+              WriteProperties(folder + "/properties.mox", true, false) &&
+              WriteProperties(folder + "/properties-ascii.mox", false, false) &&
+              WriteProperties(folder + "/properties-old.mox", true, true);
     return ok ? 0 : 1;
 }
