@@ -1,7 +1,8 @@
 #pragma once
 
-// The rotation orders of node properties, in their stored order.
-enum ERotationOrder
+// The rotation orders of node properties, in their stored order. The
+// underlying type is fixed: files may give a node any int.
+enum ERotationOrder : int
 {
     eEulerXYZ,
     eEulerXZY,

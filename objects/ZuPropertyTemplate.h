@@ -213,6 +213,14 @@ public:
         return Get(time);
     }
     void Set(const T& value) { SetValue(&value, 0, ZuTime()); }
+    // As Set, to the setter or the cache, without the change notifications.
+    void SetSilently(const T& value)
+    {
+        if (ZuObject* owner = AccessorOwner<void(const T&)>(GetFlags()->m_setter))
+            SetCall::Call(GetFlags()->m_setter, owner, Traits::ForSetter(&value));
+        else
+            Traits::Write(m_cache, &value);
+    }
     void Set(const T& value, int index) { SetValue(&value, index, ZuTime()); }
     void Set(const T& value, ZuTime time) { SetValue(&value, 0, time); }
     template <class Any>

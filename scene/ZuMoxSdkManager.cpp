@@ -4,10 +4,12 @@
 #include "objects/ZuSdk.h"
 #include "scene/ZuMoxCameraSwitcher.h"
 #include "scene/ZuMoxCustomProperty.h"
+#include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxNodeAttribute.h"
 #include "scene/ZuMoxNull.h"
 #include "scene/ZuMoxOpticalReference.h"
 #include "scene/ZuMoxPropertyHandler.h"
+#include "scene/ZuMoxSceneContainer.h"
 #include "scene/ZuMoxSceneInfo.h"
 #include "scene/ZuMoxSdkManagerKinds.h"
 #include "scene/ZuMoxSkeleton.h"
@@ -63,6 +65,26 @@ void ZuMoxSdkManager::ReportNotFound()
 
 // Factories of the kinds of this folder
 
+ZuMoxSceneContainer* ZuMoxSdkManager::NewSceneContainer()
+{
+    ZuMoxSceneContainer* scene = new (std::nothrow) ZuMoxSceneContainer(this);
+    if (scene && (!scene->GetRootNode() || !scene->GetCameraSwitcherNode())) {
+        delete scene;
+        return nullptr;
+    }
+    return scene;
+}
+
+ZuMoxNode* ZuMoxSdkManager::NewNode(const char* fullName)
+{
+    ZuMoxNode* node = new (std::nothrow) ZuMoxNode(this, fullName);
+    if (node && !node->GetProperties()) {
+        delete node;
+        return nullptr;
+    }
+    return node;
+}
+
 ZuMoxNull* ZuMoxSdkManager::NewNull()
 {
     ZuMoxNull* null = new (std::nothrow) ZuMoxNull(this);
@@ -114,6 +136,11 @@ ZuMoxSceneInfo* ZuMoxSdkManager::NewSceneInfo()
 ZuMoxSceneContainer* ZuMoxSdkManager::CreateSceneContainer()
 {
     return Adopt(m_scenes, NewSceneContainer());
+}
+
+ZuMoxNode* ZuMoxSdkManager::CreateNode(const char* name)
+{
+    return AdoptRenamed(m_nodes, NewNode(MakeObjectName("Model::", name)), m_nodeStrategy);
 }
 
 ZuMoxNull* ZuMoxSdkManager::CreateNull()
@@ -245,13 +272,71 @@ void ZuMoxSdkManager::DestroyRegisteredHolders()
 
 // Destroy operations
 
+bool ZuMoxSdkManager::DestroySceneContainer(ZuMoxSceneContainer* scene, bool recursive)
+{
+    if (!m_scenes.Remove(scene)) {
+        ReportNotFound();
+        return false;
+    }
+    ZuMoxNode* root = recursive ? scene->GetRootNode() : nullptr;
+    DeleteObject(scene);
+    return !recursive || DestroyNode(root, true);
+}
+
+bool ZuMoxSdkManager::DestroyNode(ZuMoxNode* node, bool recursive)
+{
+    if (!m_nodes.Remove(node)) {
+        ReportNotFound();
+        return false;
+    }
+    if (!recursive) {
+        DeleteObject(node);
+        return true;
+    }
+    // Children first, the deepest first, on a stack of its own: a chain
+    // from a file may be any number of levels deep.
+    bool destroyed = true;
+    ZuArrayTemplate<ZuMoxNode*> stack(64);
+    if (stack.Add(node) < 0) {
+        DeleteObject(node);
+        return false;
+    }
+    while (stack.GetCount() > 0) {
+        ZuMoxNode* top = stack.GetLast();
+        if (ZuMoxNode* child = top->GetChild(0)) {
+            bool ours = m_nodes.Remove(child);
+            if (ours && stack.AddDoubling(child) >= 0)
+                continue;
+            // A child not ours, or one the stack has no room for, is let
+            // go alive: the walk must not meet it again.
+            if (ours)
+                m_nodes.Append(child);
+            else
+                ReportNotFound();
+            destroyed = false;
+            top->RemoveChild(child);
+            continue;
+        }
+        stack.RemoveLast();
+        if (ZuMoxNodeAttribute* attribute = top->SetNodeAttribute(nullptr))
+            destroyed = DestroyNodeAttribute(attribute) && destroyed;
+        DeleteObject(top);
+    }
+    return destroyed;
+}
+
 bool ZuMoxSdkManager::DestroyNodeAttribute(ZuMoxNodeAttribute* attribute)
 {
     if (!m_nodeAttributes.Remove(attribute)) {
         ReportNotFound();
         return false;
     }
-    attribute->DisconnectFromNode();
+    // The node lets go of it first, so that it never holds a deleted one.
+    auto* node = dynamic_cast<ZuMoxNode*>(attribute->GetNode());
+    if (node && node->GetNodeAttribute() == attribute)
+        node->SetNodeAttribute(nullptr);
+    else
+        attribute->DisconnectFromNode();
     DeleteObject(attribute);
     return true;
 }
@@ -326,8 +411,24 @@ bool ZuMoxSdkManager::DestroyImporter(ZuMoxImporter* importer)
     return DestroyListed(m_importers, importer);
 }
 
+void ZuMoxSdkManager::DeleteObject(ZuMoxSceneContainer* scene)
+{
+    delete scene;
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxNode* node)
+{
+    node->DisconnectAll();
+    delete node;
+}
+
 void ZuMoxSdkManager::DeleteObject(ZuMoxNodeAttribute* attribute)
 {
+    // Teardown deletes the nodes next: both forget each other, takes as
+    // they are.
+    auto* node = dynamic_cast<ZuMoxNode*>(attribute->GetNode());
+    if (node && node->GetNodeAttribute() == attribute)
+        node->ForgetNodeAttribute();
     attribute->ForgetNode();
     delete attribute;
 }
@@ -348,6 +449,11 @@ void ZuMoxSdkManager::DeleteObject(ZuMoxSceneInfo* sceneInfo)
 }
 
 // Finds
+
+ZuMoxNode* ZuMoxSdkManager::FindNode(const char* name, int occurrence)
+{
+    return FindNamed(m_nodes, MakeObjectName("Model::", name), occurrence);
+}
 
 ZuMoxCustomProperty* ZuMoxSdkManager::FindCustomProperty(const char* name)
 {

@@ -7,16 +7,6 @@
 
 namespace moxsdk_2005_08_beta1 {
 
-ZuMoxSceneContainer* ZuMoxSdkManager::NewSceneContainer()
-{
-    return nullptr;
-}
-
-ZuMoxNode* ZuMoxSdkManager::NewNode(const char*)
-{
-    return nullptr;
-}
-
 ZuMoxMarker* ZuMoxSdkManager::NewMarker()
 {
     return nullptr;
@@ -135,11 +125,6 @@ ZuMoxConstraintAim* ZuMoxSdkManager::NewConstraintAim(const char*)
 // Create operations that rename, register or list as a node attribute
 // need the class itself.
 
-ZuMoxNode* ZuMoxSdkManager::CreateNode(const char*)
-{
-    return nullptr;
-}
-
 ZuMoxMarker* ZuMoxSdkManager::CreateMarker()
 {
     return nullptr;
@@ -200,25 +185,7 @@ ZuMoxConstraint* ZuMoxSdkManager::CreateConstraint(const char*, int)
     return nullptr;
 }
 
-// Destroy operations that walk what the object holds.
-
-bool ZuMoxSdkManager::DestroySceneContainer(ZuMoxSceneContainer* scene, bool)
-{
-    return DestroyListed(m_scenes, scene);
-}
-
-bool ZuMoxSdkManager::DestroyNode(ZuMoxNode* node, bool)
-{
-    return DestroyListed(m_nodes, node);
-}
-
 // Finds compare the objects' names.
-
-ZuMoxNode* ZuMoxSdkManager::FindNode(const char*, int)
-{
-    ReportNotFound();
-    return nullptr;
-}
 
 ZuMoxMaterial* ZuMoxSdkManager::FindMaterial(const char*, int)
 {
@@ -251,14 +218,6 @@ ZuMoxGenericNode* ZuMoxSdkManager::FindGenericNode(const char*)
 }
 
 // Deletions: never reached while the lists stay empty.
-
-void ZuMoxSdkManager::DeleteObject(ZuMoxSceneContainer*)
-{
-}
-
-void ZuMoxSdkManager::DeleteObject(ZuMoxNode*)
-{
-}
 
 void ZuMoxSdkManager::DeleteObject(ZuMoxLink*)
 {

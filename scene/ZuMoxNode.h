@@ -1,0 +1,397 @@
+#pragma once
+
+#include "base/ZuArrayTemplate.h"
+#include "base/ZuError.h"
+#include "base/ZuString.h"
+#include "base/ZugeTVector.h"
+#include "objects/ZuPlugList.h"
+#include "scene/ZuMoxNodeAttribute.h"
+#include "scene/ZuMoxNodeLimits.h"
+#include "scene/ZuMoxPivotSet.h"
+#include "scene/ZuMoxTakeNodeContainer.h"
+#include "scene/ZuMoxTransformCache.h"
+
+class ZuPropertyObjectList;
+
+namespace moxsdk_2005_08_beta1 {
+
+class ZuMoxCamera;
+class ZuMoxCameraSwitcher;
+class ZuMoxCharacter;
+class ZuMoxGeometry;
+class ZuMoxLight;
+class ZuMoxMarker;
+class ZuMoxMesh;
+class ZuMoxNodeProperties;
+class ZuMoxNull;
+class ZuMoxNurb;
+class ZuMoxOpticalReference;
+class ZuMoxPatch;
+class ZuMoxSceneContent;
+class ZuMoxSkeleton;
+
+// A back reference from a character or a control set to a node.
+struct ZuMoxNodeCharacterLink
+{
+    ZuMoxCharacter* mCharacter;
+    int mKind;
+    int mIndex;
+    int mSubIndex;
+
+    bool operator==(const ZuMoxNodeCharacterLink&) const = default;
+};
+
+// The element of a scene: a "Model::" object with a holder of 69
+// properties, takes whose "Transform" and "Visibility" channels drive the
+// "Lcl" and "Visibility" properties in the default take, an optional
+// attribute, two pivot sets mirrored for evaluation, the evaluation and
+// writer caches and the limits.
+//
+// Parent, children and targets are connections between node holders: a
+// child is a source of its parent's holder, a target a source of the
+// "LookAtProperty" or "UpVectorProperty" list. The holder keeps the
+// hierarchy a tree (no node below itself, no scene root below another
+// node, no two nodes of one scene joined directly) and moves whole
+// subtrees into and out of scene contents as they are connected; a subtree
+// whose names clash is refused before anything moves. Every walk of a
+// subtree keeps its own stack: a hierarchy may be as deep as a file makes
+// it.
+//
+// The manager makes and destroys nodes. A node does not own its attribute,
+// its children or its targets.
+class ZuMoxNode : public ZuMoxTakeNodeContainer
+{
+public:
+    enum EError : int
+    {
+        eTakeNodeError = 0,
+        eNodeNameClash = 1,
+        eMaterialNameClash = 2,
+        eTextureNameClash = 3,
+        eVideoNameClash = 4,
+        eIndexOutOfRange = 5,
+        eCyclicGraph = 6,
+        eErrorCount = 8,
+    };
+
+    enum ECharacterLinkKind : int
+    {
+        eCharacterNodeLink = 0,
+        eControlSetFKLink = 1,
+        eControlSetEffector = 2,
+        eControlSetAuxiliaryEffector = 3,
+    };
+
+    enum ECullingMode : int
+    {
+        eCullingOff = 0,
+        eCullingCounterClockwise = 1,
+        eCullingClockwise = 2,
+    };
+
+    // For the manager's node factory; the name is the full name. A node
+    // whose holder could not be made is not handed out.
+    ZuMoxNode(ZuMoxSdkManager* manager, const char* name);
+    ~ZuMoxNode() override;
+
+    void DisconnectAll() override;
+    int GetObjectType() const override { return eMoxObjectNode; }
+    ZuMoxPropertyHandler* GetPropertyHandler() const override;
+    // The holder's properties in order, then the attribute's.
+    void FillPropertyList(ZuArrayTemplate<ZuProperty*>& list) override;
+    // The attribute's; "Null" without attribute.
+    ZuString GetTypeName() const override;
+    ZuStringList GetTypeNames() const override;
+    // Both invalidate the evaluation caches first.
+    bool SetCurrentTakeNode(const char* name) override;
+    bool SetCurrentTakeNode(int index) override;
+    // Widens the interval by the keys of the current takes of the whole
+    // subtree; false, and the interval as it was, without keys.
+    bool GetAnimationInterval(ZuTime* start, ZuTime* stop) override;
+    void InitTakeNode(ZuMoxTakeNode* take) override;
+    ZuMoxCustomProperty* CreateCustomProperty(ZuProperty* property) override;
+
+    // The class every hierarchy and target lookup filters connections by.
+    static int GetClassId();
+    // The node-holder sources of a plug.
+    static ZuPlugConnectionIterator SourceIterator(ZuPlug* plug);
+    // Null only for a node not made through the manager's factory.
+    ZuMoxNodeProperties* GetProperties() const { return m_properties; }
+
+    ZuError& GetError() { return m_error; }
+    int GetLastErrorID() const { return m_error.GetCode(); }
+    const char* GetLastErrorString() const { return m_error.GetText(); }
+
+    // Hierarchy.
+    ZuMoxNode* GetParent() const;
+    // False, with the error, when the rule refuses the child: then it stays
+    // under its old parent and in its scene. A child already here moves to
+    // the end.
+    bool AddChild(ZuMoxNode* child);
+    // Returns the argument.
+    ZuMoxNode* RemoveChild(ZuMoxNode* child);
+    int GetChildCount(bool recursive = false) const;
+    // Null outside 0 to count - 1.
+    ZuMoxNode* GetChild(int index) const;
+    // The name as "Model::" name; compared with current names, or initial
+    // ones; depth first in child order when recursive.
+    ZuMoxNode* FindChild(const char* name, bool recursive = false, bool initialName = false) const;
+    // Names of children listed by a file, resolved once every node exists.
+    void AddChildName(const char* name);
+    int GetChildNameCount() const { return m_childNames.GetCount(); }
+    // Null outside 0 to count - 1.
+    const char* GetChildName(int index) const;
+
+    // Scene membership.
+    ZuMoxSceneContent* GetSceneContent() const { return m_content; }
+    // Moves the subtree to the content, or out of every one for null; with
+    // asRoot the subtree's names are checked against the content's tree and
+    // it replaces the content's tree. False, with the clash code and
+    // nothing moved, when names clash on the way in.
+    bool SetSceneContent(ZuMoxSceneContent* content, bool asRoot);
+
+    // Attribute. Returns the previous one; null when the argument is the
+    // current one already. An attribute attached elsewhere leaves that node.
+    ZuMoxNodeAttribute* SetNodeAttribute(ZuMoxNodeAttribute* attribute);
+    ZuMoxNodeAttribute* GetNodeAttribute() const { return m_attribute; }
+    // The attribute when its type code matches, else null.
+    ZuMoxNodeAttribute* GetAttributeOfType(int type) const;
+    // Mesh, NURBS or patch.
+    ZuMoxNodeAttribute* GetGeometryAttribute() const;
+    ZuMoxNull* GetNull() const;
+    ZuMoxSkeleton* GetSkeleton() const;
+    ZuMoxCameraSwitcher* GetCameraSwitcher() const;
+    ZuMoxOpticalReference* GetOpticalReference() const;
+    // The kinds of later folders, as their callers know the classes.
+    template <class T = ZuMoxMarker>
+    T* GetMarker() const
+    {
+        return static_cast<T*>(GetAttributeOfType(ZuMoxNodeAttribute::eMarker));
+    }
+    template <class T = ZuMoxGeometry>
+    T* GetGeometry() const
+    {
+        return static_cast<T*>(GetGeometryAttribute());
+    }
+    template <class T = ZuMoxMesh>
+    T* GetMesh() const
+    {
+        return static_cast<T*>(GetAttributeOfType(ZuMoxNodeAttribute::eMesh));
+    }
+    template <class T = ZuMoxNurb>
+    T* GetNurb() const
+    {
+        return static_cast<T*>(GetAttributeOfType(ZuMoxNodeAttribute::eNurb));
+    }
+    template <class T = ZuMoxPatch>
+    T* GetPatch() const
+    {
+        return static_cast<T*>(GetAttributeOfType(ZuMoxNodeAttribute::ePatch));
+    }
+    template <class T = ZuMoxCamera>
+    T* GetCamera() const
+    {
+        return static_cast<T*>(GetAttributeOfType(ZuMoxNodeAttribute::eCamera));
+    }
+    template <class T = ZuMoxLight>
+    T* GetLight() const
+    {
+        return static_cast<T*>(GetAttributeOfType(ZuMoxNodeAttribute::eLight));
+    }
+
+    // Targets: neither parent nor child. A new target does not replace the
+    // first one, which the getters answer.
+    bool SetLookAtTarget(ZuMoxNode* target);
+    ZuMoxNode* GetLookAtTarget() const;
+    bool SetUpVectorTarget(ZuMoxNode* target);
+    ZuMoxNode* GetUpVectorTarget() const;
+    void SetPostTargetRotation(ZugeTVector rotation) { m_postTargetRotation = rotation; }
+    ZugeTVector GetPostTargetRotation() const { return m_postTargetRotation; }
+    void SetUpTargetRotation(ZugeTVector rotation) { m_upTargetRotation = rotation; }
+    ZugeTVector GetUpTargetRotation() const { return m_upTargetRotation; }
+
+    // Visibility and display. The visibility setters write through the
+    // property's handle, so that the default take's curve follows.
+    void SetVisibility(bool visible);
+    bool GetVisibility() const;
+    void SetVisibilityValue(double value);
+    double GetVisibilityValue() const;
+    void SetShadingMode(int mode) { m_shadingMode = mode; }
+    int GetShadingMode() const { return m_shadingMode; }
+    void SetCullingMode(int mode) { m_cullingMode = mode; }
+    int GetCullingMode() const { return m_cullingMode; }
+    void SetMultiLayer(bool multiLayer) { m_multiLayer = multiLayer; }
+    bool GetMultiLayer() const { return m_multiLayer; }
+    void SetMultiTake(int multiTake) { m_multiTake = multiTake; }
+    int GetMultiTake() const { return m_multiTake; }
+    void SetQuaternionInterpolate(bool on);
+    bool GetQuaternionInterpolate() const;
+    // Set by the model reader for the blocks of old files.
+    void SetOldModelMark(bool mark) { m_oldModelMark = mark; }
+    bool GetOldModelMark() const { return m_oldModelMark; }
+
+    // The "Lcl" values, through their handles: nothing without one, zero
+    // vectors from the getters then.
+    void SetLocalTranslation(const ZugeTVector& value);
+    void SetLocalRotation(const ZugeTVector& value);
+    void SetLocalScaling(const ZugeTVector& value);
+    ZugeTVector GetLocalTranslation() const;
+    ZugeTVector GetLocalRotation() const;
+    ZugeTVector GetLocalScaling() const;
+
+    // Character links.
+    int AddCharacterLink(ZuMoxCharacter* character, int kind, int index, int subIndex);
+    // The former position of the first entry equal in all four, or -1.
+    int RemoveCharacterLink(ZuMoxCharacter* character, int kind, int index, int subIndex);
+    // -1 for a null character or when none matches.
+    int FindCharacterLink(ZuMoxCharacter* character, int kind, int index, int subIndex) const;
+    int GetCharacterLinkCount() const { return m_characterLinks.GetCount(); }
+    // False outside 0 to count - 1.
+    bool GetCharacterLink(int position, ZuMoxCharacter*& character, int& kind, int& index, int& subIndex) const;
+
+    void SetRootMark(bool mark, bool recursive);
+    bool GetRootMark(bool inDescendants) const;
+
+    // Targets, attribute, display values, pivots, limits and takes of the
+    // source; the up-vector target, scaling offsets, geometric transforms,
+    // rotation orders and pivot states stay. Afterwards the default take
+    // drives this node's properties again.
+    ZuMoxNode& Copy(const ZuMoxNode& source);
+
+    // Pivot sets. A set other than 0 or 1 is refused: setters do nothing,
+    // value getters give the start values and reference getters a scratch
+    // vector. Setters of set 0 keep the transform state's mirror.
+    void SetRotationOffset(int set, ZugeTVector value);
+    ZugeTVector& GetRotationOffset(int set);
+    void SetRotationPivot(int set, ZugeTVector value);
+    ZugeTVector& GetRotationPivot(int set);
+    void SetRotationPivotUpdateOffset(int set, ZugeTVector value);
+    ZugeTVector& GetRotationPivotUpdateOffset(int set);
+    void SetPreRotation(int set, ZugeTVector value);
+    ZugeTVector& GetPreRotation(int set);
+    void SetPostRotation(int set, ZugeTVector value);
+    ZugeTVector& GetPostRotation(int set);
+    void SetScalingOffset(int set, ZugeTVector value);
+    ZugeTVector& GetScalingOffset(int set);
+    void SetScalingPivot(int set, ZugeTVector value);
+    ZugeTVector& GetScalingPivot(int set);
+    void SetScalingPivotUpdateOffset(int set, ZugeTVector value);
+    ZugeTVector& GetScalingPivotUpdateOffset(int set);
+    void SetGeometricTranslation(int set, ZugeTVector value);
+    ZugeTVector GetGeometricTranslation(int set) const;
+    void SetGeometricRotation(int set, ZugeTVector value);
+    ZugeTVector GetGeometricRotation(int set) const;
+    void SetGeometricScaling(int set, ZugeTVector value);
+    ZugeTVector GetGeometricScaling(int set) const;
+    void SetRotationOrder(int set, ERotationOrder order);
+    void GetRotationOrder(int set, ERotationOrder& order) const;
+    void SetRotationSpaceForLimitOnly(int set, bool on);
+    bool GetRotationSpaceForLimitOnly(int set) const;
+    void SetPivotState(int set, int state);
+    void GetPivotState(int set, int& state) const;
+    // The set itself; null outside 0 and 1.
+    const ZuMoxPivotSet* GetPivotSet(int set) const;
+    void ResetPivotSet(int set);
+    const ZuMoxTransformState& GetTransformState() const;
+
+    // Node-wide transform values.
+    void SetTransformInheritType(ETransformInheritType type);
+    void GetTransformInheritType(ETransformInheritType& type) const;
+    // Through the limits; evaluation's switch follows only at
+    // CopyPropertiesToState.
+    void SetRotationActive(bool active);
+    bool GetRotationActive() const;
+    // The property alone, for the limits.
+    void SetRotationActiveProperty(bool active);
+    void SetRotationStiffness(const ZugeTVector& value);
+    ZugeTVector GetRotationStiffness() const;
+    void SetMinDampRange(const ZugeTVector& value);
+    ZugeTVector GetMinDampRange() const;
+    void SetMaxDampRange(const ZugeTVector& value);
+    ZugeTVector GetMaxDampRange() const;
+    void SetMinDampStrength(const ZugeTVector& value);
+    ZugeTVector GetMinDampStrength() const;
+    void SetMaxDampStrength(const ZugeTVector& value);
+    ZugeTVector GetMaxDampStrength() const;
+    void SetPreferedAngle(const ZugeTVector& value);
+    ZugeTVector GetPreferedAngle() const;
+    // Null only for a node not made through the manager's factory.
+    ZuMoxNodeLimits* GetLimits() const { return m_limits; }
+
+    // Before a file write: pivot set 0 and the limits into the properties,
+    // without change notifications.
+    void CopyStateToProperties();
+    // After a file read: the properties into pivot set 0 (when any differs
+    // from its start value), the limits (when any differs) and the whole
+    // transform state's limit part.
+    void CopyPropertiesToState();
+
+    // Caches.
+    ZuMoxTransformEvalCache& GetTimeEvalCache() { return m_timeCache; }
+    ZuMoxTransformEvalCache& GetDefaultEvalCache() { return m_defaultCache; }
+    ZuMoxTransformCache& GetLocalWriterCache() { return m_localWriterCache; }
+    ZuMoxTransformCache& GetGlobalWriterCache() { return m_globalWriterCache; }
+    void InvalidateEvaluationCaches();
+
+private:
+    friend class ZuMoxNodeProperties;
+    friend class ZuMoxSceneContent;
+    friend class ZuMoxSdkManager;
+
+    // The rule for a node holder connected as a source of this node's
+    // holder; 0 when it may come, else the error code. Clashes inside the
+    // child's subtree are checked only when it joins a scene, unless the
+    // caller checked them already.
+    int CheckNewChild(ZuMoxNode* child, bool leavesParent, bool checkNames);
+    // Whether the node is this node or one of its ancestors.
+    bool IsThisOrAncestor(const ZuMoxNode* node) const;
+    ZuMoxNode* TargetOf(ZuPropertyObjectList* list) const;
+    bool SetTarget(ZuPropertyObjectList* list, ZuMoxNode* target);
+    // The attribute forgets this node and this node the attribute, takes
+    // untouched: for the manager's teardown.
+    void ForgetNodeAttribute() { m_attribute = nullptr; }
+    // The attribute of the source's type, made by the manager when this
+    // node has none; null when it could not be made.
+    ZuMoxNodeAttribute* AttributeLike(const ZuMoxNodeAttribute* source);
+    void BindDefaultTransform();
+    // Writes a vector through the handle of the property.
+    void SetThroughHandle(const char* name, const ZugeTVector& value);
+    ZugeTVector GetThroughHandle(const char* name) const;
+    ZuMoxPivotSet* PivotSet(int set);
+    ZugeTVector& PivotVector(int set, ZugeTVector ZuMoxPivotSet::*field);
+    // The vector of set 0 that the state mirrors, with its flag.
+    void SetMirrored(int set, ZugeTVector ZuMoxPivotSet::*field, const ZugeTVector& value,
+                     ZugeTVector ZuMoxTransformState::*mirror, int flag);
+    void SetRotationMirror(int set, ZugeTVector ZuMoxPivotSet::*field, const ZugeTVector& value, bool post);
+    void SetPlain(int set, ZugeTVector ZuMoxPivotSet::*field, const ZugeTVector& value);
+    // The limits from their properties, and the state's limit part.
+    bool LimitsEqualProperties() const;
+    void CopyLimitsFromProperties();
+    void FillLimitStates();
+
+    ZuMoxNodeProperties* m_properties;
+    ZuArrayTemplate<ZuString*> m_childNames;
+    ZuMoxSceneContent* m_content;
+    ZugeTVector m_postTargetRotation;
+    ZugeTVector m_upTargetRotation;
+    ZuMoxNodeAttribute* m_attribute;
+    int m_shadingMode;
+    int m_cullingMode;
+    bool m_multiLayer;
+    int m_multiTake;
+    bool m_oldModelMark;
+    ZuMoxTransformEvalCache m_timeCache;
+    ZuMoxTransformEvalCache m_defaultCache;
+    ZuMoxTransformCache m_localWriterCache;
+    ZuMoxTransformCache m_globalWriterCache;
+    ZuMoxNodeLimits* m_limits;
+    bool m_rootMark;
+    ZuArrayTemplate<ZuMoxNodeCharacterLink> m_characterLinks;
+    // The child whose subtree AddChild has checked for clashes already.
+    ZuMoxNode* m_checkedChild;
+    // What a refused pivot-set index reads and writes.
+    ZugeTVector m_scratch;
+    ZuError m_error;
+};
+
+} // namespace moxsdk_2005_08_beta1

@@ -1,0 +1,72 @@
+#include "scene/ZuMoxSceneContainer.h"
+
+#include "scene/ZuMoxCameraSwitcher.h"
+#include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxSceneContent.h"
+#include "scene/ZuMoxSdkManager.h"
+
+#include <new>
+
+namespace moxsdk_2005_08_beta1 {
+
+namespace {
+
+const char* const kErrorTexts[ZuMoxSceneContainer::eErrorCount] = {"Take error."};
+
+} // namespace
+
+ZuMoxSceneContainer::ZuMoxSceneContainer(ZuMoxSdkManager* manager)
+    : m_manager(manager), m_content(nullptr), m_cameraSwitcherNode(nullptr), m_poses(16),
+      m_error(kErrorTexts, eErrorCount)
+{
+    m_content = new (std::nothrow) ZuMoxSceneContent(manager);
+    if (!manager)
+        return;
+    m_cameraSwitcherNode = manager->CreateNode("Camera Switcher");
+    if (!m_cameraSwitcherNode)
+        return;
+    m_cameraSwitcherNode->SetVisibility(false);
+    m_cameraSwitcherNode->SetShadingMode(1);
+    m_cameraSwitcherNode->SetNodeAttribute(manager->CreateCameraSwitcher());
+}
+
+ZuMoxSceneContainer::~ZuMoxSceneContainer()
+{
+    if (m_content) {
+        m_content->ClearContent();
+        delete m_content;
+    }
+    if (m_cameraSwitcherNode && m_manager)
+        m_manager->DestroyNode(m_cameraSwitcherNode, true);
+    m_poses.Clear();
+}
+
+ZuMoxNode* ZuMoxSceneContainer::GetRootNode() const
+{
+    return m_content ? m_content->GetRootNode() : nullptr;
+}
+
+ZuMoxPose* ZuMoxSceneContainer::GetPose(int index) const
+{
+    return m_poses.IsValidIndex(index) ? m_poses[index] : nullptr;
+}
+
+bool ZuMoxSceneContainer::AddPose(ZuMoxPose* pose)
+{
+    return pose && m_poses.Find(pose) < 0 && m_poses.Add(pose) >= 0;
+}
+
+bool ZuMoxSceneContainer::RemovePose(ZuMoxPose* pose)
+{
+    return m_poses.Remove(pose);
+}
+
+bool ZuMoxSceneContainer::RemovePoseAt(int index)
+{
+    if (!m_poses.IsValidIndex(index))
+        return false;
+    m_poses.RemoveAt(index);
+    return true;
+}
+
+} // namespace moxsdk_2005_08_beta1

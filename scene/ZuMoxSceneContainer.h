@@ -1,0 +1,57 @@
+#pragma once
+
+#include "base/ZuArrayTemplate.h"
+#include "base/ZuError.h"
+
+namespace moxsdk_2005_08_beta1 {
+
+class ZuMoxNode;
+class ZuMoxPose;
+class ZuMoxSceneContent;
+class ZuMoxSdkManager;
+
+// A scene: its content with the root node, and a camera-switcher node that
+// belongs to no list of the content and is no child of the root. The scene
+// owns its content and destroys the switcher node through the manager;
+// it lists poses it does not own.
+class ZuMoxSceneContainer
+{
+public:
+    enum EError : int
+    {
+        eTakeError = 0,
+        eErrorCount = 1,
+    };
+
+    explicit ZuMoxSceneContainer(ZuMoxSdkManager* manager);
+    ~ZuMoxSceneContainer();
+    ZuMoxSceneContainer(const ZuMoxSceneContainer&) = delete;
+    ZuMoxSceneContainer& operator=(const ZuMoxSceneContainer&) = delete;
+
+    ZuMoxSdkManager* GetManager() const { return m_manager; }
+    ZuMoxNode* GetRootNode() const;
+    ZuMoxSceneContent* GetSceneContent() const { return m_content; }
+    // Model::Camera Switcher: invisible, shading mode 1, with its switcher.
+    ZuMoxNode* GetCameraSwitcherNode() const { return m_cameraSwitcherNode; }
+
+    int GetPoseCount() const { return m_poses.GetCount(); }
+    // Null outside 0 to count - 1.
+    ZuMoxPose* GetPose(int index) const;
+    // False for null and for a pose listed already.
+    bool AddPose(ZuMoxPose* pose);
+    bool RemovePose(ZuMoxPose* pose);
+    bool RemovePoseAt(int index);
+
+    ZuError& GetError() { return m_error; }
+    int GetLastErrorID() const { return m_error.GetCode(); }
+    const char* GetLastErrorString() const { return m_error.GetText(); }
+
+private:
+    ZuMoxSdkManager* m_manager;
+    ZuMoxSceneContent* m_content;
+    ZuMoxNode* m_cameraSwitcherNode;
+    ZuArrayTemplate<ZuMoxPose*> m_poses;
+    ZuError m_error;
+};
+
+} // namespace moxsdk_2005_08_beta1

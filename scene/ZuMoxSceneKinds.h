@@ -1,0 +1,50 @@
+#pragma once
+
+#include "base/ZuArrayTemplate.h"
+
+namespace moxsdk_2005_08_beta1 {
+
+class ZuMoxNodeAttribute;
+class ZuMoxSdkManager;
+class ZuMoxTakeNodeContainer;
+
+// What the scene core reads of kinds whose classes live in later folders.
+// Each of those folders makes its kinds known here through
+// GetSceneLaterKinds when it registers its classes; until then no such kind
+// is known: no holder counts as a deformer's or a constraint's, no
+// attribute as a marker of a type, and geometry lists no layer objects.
+struct ZuMoxSceneLaterKinds
+{
+    // Attribute type codes run from 0 to this - 1.
+    static constexpr int eAttributeTypeCount = 11;
+
+    // The holder class of deformers (-1 while unknown), and the kind of a
+    // deformer (1 skin, 2 cluster) given the owner of such a holder.
+    int mDeformerHolderClassId = -1;
+    int (*mDeformerKind)(ZuMoxTakeNodeContainer* deformer) = nullptr;
+    // The holder class of constraints and characters (-1 while unknown),
+    // and the holder class of a constraint kind 1 to 7 (-1 for none).
+    int mConstraintHolderClassId = -1;
+    int (*mConstraintClassId)(int kind) = nullptr;
+    // The marker type of an attribute of type code 2.
+    int (*mMarkerType)(const ZuMoxNodeAttribute* marker) = nullptr;
+    // Per attribute type code: how the manager makes one (its create
+    // operation of the kind) and how the contents of one are copied into
+    // another of the same type.
+    struct AttributeKind
+    {
+        ZuMoxNodeAttribute* (*mCreate)(ZuMoxSdkManager* manager) = nullptr;
+        void (*mCopy)(ZuMoxNodeAttribute* to, const ZuMoxNodeAttribute* from) = nullptr;
+    };
+    AttributeKind mAttributes[eAttributeTypeCount];
+    // Appends the non-null entries of the direct arrays of a geometry's
+    // layer elements of a type (2 materials, 3 textures) whose reference
+    // mode is not index, layer by layer.
+    void (*mLayerObjects)(ZuMoxNodeAttribute* geometry, int elementType,
+                          ZuArrayTemplate<ZuMoxTakeNodeContainer*>& objects) = nullptr;
+};
+
+// The process-wide record, made on first use.
+ZuMoxSceneLaterKinds& GetSceneLaterKinds();
+
+} // namespace moxsdk_2005_08_beta1

@@ -1,0 +1,87 @@
+#include "scene/ZuMoxSceneContainer.h"
+
+#include "NodeFixture.h"
+#include "scene/ZuMoxCameraSwitcher.h"
+
+#include <gtest/gtest.h>
+
+using namespace scenetest;
+
+namespace {
+
+class ZuMoxSceneContainerTest : public NodeTest
+{
+};
+
+TEST_F(ZuMoxSceneContainerTest, ANewSceneHoldsItsRootAndAnInvisibleSwitcher)
+{
+    ZuMoxSceneContainer* scene = m_manager->CreateSceneContainer();
+    ASSERT_NE(scene, nullptr);
+    ZuMoxNode* root = scene->GetRootNode();
+    ZuMoxNode* switcher = scene->GetCameraSwitcherNode();
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(switcher, nullptr);
+    EXPECT_STREQ(root->GetName(), "Model::RootNode");
+    EXPECT_EQ(scene->GetSceneContent()->GetRootNode(), root);
+    EXPECT_STREQ(switcher->GetName(), "Model::Camera Switcher");
+    EXPECT_FALSE(switcher->GetVisibility());
+    EXPECT_EQ(switcher->GetShadingMode(), 1);
+    ASSERT_NE(switcher->GetCameraSwitcher(), nullptr);
+    EXPECT_EQ(switcher->GetCameraSwitcher()->GetDefaultCameraIndex(), 1);
+    EXPECT_EQ(switcher->GetParent(), nullptr);
+    EXPECT_EQ(root->GetChildCount(), 0);
+    EXPECT_EQ(switcher->GetSceneContent(), nullptr);
+    EXPECT_EQ(scene->GetSceneContent()->GetNodeCount(), 1);
+    EXPECT_EQ(m_manager->GetNodeCount(), 2);
+}
+
+TEST_F(ZuMoxSceneContainerTest, PosesAreListedOnce)
+{
+    ZuMoxSceneContainer* scene = m_manager->CreateSceneContainer();
+    auto* bind = reinterpret_cast<ZuMoxPose*>(0x100);
+    auto* rest = reinterpret_cast<ZuMoxPose*>(0x200);
+    EXPECT_FALSE(scene->AddPose(nullptr));
+    EXPECT_TRUE(scene->AddPose(bind));
+    EXPECT_FALSE(scene->AddPose(bind));
+    EXPECT_TRUE(scene->AddPose(rest));
+    EXPECT_EQ(scene->GetPoseCount(), 2);
+    EXPECT_EQ(scene->GetPose(1), rest);
+    EXPECT_EQ(scene->GetPose(2), nullptr);
+    EXPECT_EQ(scene->GetPose(-1), nullptr);
+    EXPECT_TRUE(scene->RemovePose(bind));
+    EXPECT_FALSE(scene->RemovePose(bind));
+    EXPECT_FALSE(scene->RemovePoseAt(1));
+    EXPECT_FALSE(scene->RemovePoseAt(-1));
+    EXPECT_TRUE(scene->RemovePoseAt(0));
+    EXPECT_EQ(scene->GetPoseCount(), 0);
+}
+
+TEST_F(ZuMoxSceneContainerTest, TheManagerDestroysScenesWithOrWithoutTheirTrees)
+{
+    for (bool recursive : {false, true}) {
+        SCOPED_TRACE(recursive);
+        ZuMoxSceneContainer* scene = m_manager->CreateSceneContainer();
+        ZuMoxNode* root = scene->GetRootNode();
+        std::vector<ZuMoxNode*> chain = Chain({"A", "B"});
+        ASSERT_TRUE(root->AddChild(chain[0]));
+        int nodes = m_manager->GetNodeCount();
+        int attributes = m_manager->GetNodeAttributeCount();
+        ASSERT_TRUE(m_manager->DestroySceneContainer(scene, recursive));
+        // The switcher node goes with its attribute either way.
+        EXPECT_EQ(m_manager->GetNodeAttributeCount(), attributes - 1);
+        EXPECT_EQ(m_manager->GetNodeCount(), nodes - (recursive ? 4 : 1));
+        if (!recursive) {
+            EXPECT_EQ(root->GetSceneContent(), nullptr);
+            EXPECT_EQ(chain[1]->GetSceneContent(), nullptr);
+            EXPECT_EQ(root->GetChild(0), chain[0]);
+        }
+        EXPECT_FALSE(m_manager->DestroySceneContainer(scene, recursive));
+        EXPECT_STREQ(m_manager->GetLastErrorString(), "Object not found");
+    }
+    // Teardown takes scenes first.
+    m_manager->CreateSceneContainer()->GetRootNode()->AddChild(Node("Left"));
+    m_manager->DestroyAllObjects();
+    EXPECT_EQ(m_manager->GetNodeCount(), 0);
+}
+
+} // namespace
