@@ -31,7 +31,7 @@ std::string Usage()
            "       sbhost import FILE... [options]\n"
            "       sbhost registry --registry FILE\n"
            "options: --plugin M --suppress-prompts --answers F --registry F --temp D --dump F --exact --trace\n"
-           "         --force --host-scene F --script TEXT --app full|design|other\n"
+           "         --force --host-scene F --script TEXT --script-extension M --app full|design|other\n"
            "         --units generic|inch|foot|mile|mm|cm|m|km --unit-scale X --frame-rate F --time T\n"
            "         --render W H --decline-new-scene --no-morph --no-skin --solver --character-addon\n";
 }
@@ -88,6 +88,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, RunOptions& o, std::
             if (!value(v))
                 return false;
             o.scripts.push_back(v);
+        } else if (a == "--script-extension") {
+            if (!value(v))
+                return false;
+            o.scriptExtensions.push_back(v);
         } else if (a == "--app") {
             if (!value(v))
                 return false;

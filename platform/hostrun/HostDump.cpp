@@ -625,6 +625,11 @@ std::string DumpText(const DumpInput& input)
     w.Line(0, "scripts");
     for (const sbscript::ScriptRecord& s : sbscript::Records())
         w.Line(1, "text " + Quote(s.text) + " value " + s.value);
+    if (!sbscript::ExtensionEvents().empty()) {
+        w.Line(0, "script extensions");
+        for (const std::string& event : sbscript::ExtensionEvents())
+            w.Line(1, event);
+    }
     w.Line(0, "listener");
     std::string listener;
     for (const std::string& part : core.Listener())

@@ -199,6 +199,22 @@ bool Offered(const LoadedModule& module, const std::string& file)
     return false;
 }
 
+// Code runs only from a file that may be trusted with it.
+bool TrustedPath(const std::string& path, std::string& resolvedPath, std::string& error)
+{
+    char resolved[sbos::PathMax + 1];
+    if (!sbos::ResolvePath(path.c_str(), resolved, sizeof resolved)) {
+        error = path + ": no such module";
+        return false;
+    }
+    if (!sbos::IsTrustedFile(resolved)) {
+        error = path + ": not a regular file owned by the user or root and writable by no one else";
+        return false;
+    }
+    resolvedPath = resolved;
+    return true;
+}
+
 }  // namespace
 
 std::string DefaultPluginPath()
@@ -212,17 +228,9 @@ std::string DefaultPluginPath()
 bool LoadModule(const std::string& path, LoadedModule& module, std::string& error)
 {
     module = LoadedModule();
-    char resolved[sbos::PathMax + 1];
-    if (!sbos::ResolvePath(path.c_str(), resolved, sizeof resolved)) {
-        error = path + ": no such module";
+    if (!TrustedPath(path, module.path, error))
         return false;
-    }
-    if (!sbos::IsTrustedFile(resolved)) {
-        error = path + ": not a regular file owned by the user or root and writable by no one else";
-        return false;
-    }
-    module.path = resolved;
-    module.library = sbos::LoadLibrary(resolved);
+    module.library = sbos::LoadLibrary(module.path.c_str());
     if (!module.library) {
         error = path + ": does not load";
         return false;
@@ -292,6 +300,38 @@ void UnloadModule(LoadedModule& module)
         Release(module, true);
 }
 
+bool LoadScriptExtension(const std::string& path, LoadedExtension& extension, std::string& error)
+{
+    extension = LoadedExtension();
+    if (!TrustedPath(path, extension.path, error))
+        return false;
+    std::string name = Quote(BaseName(extension.path));
+    sbscript::NoteExtensionEvent("load " + name);
+    extension.library = sbos::LoadLibrary(extension.path.c_str());
+    if (!extension.library) {
+        error = path + ": does not load";
+        return false;
+    }
+    auto init = Symbol<ScriptExtensionInit>(extension.library, "LibInit");
+    if (!init) {
+        error = path + ": exports no LibInit";
+        UnloadScriptExtension(extension);
+        return false;
+    }
+    sbscript::NoteExtensionEvent("LibInit " + name);
+    init();
+    return true;
+}
+
+void UnloadScriptExtension(LoadedExtension& extension)
+{
+    if (!extension.library)
+        return;
+    sbscript::NoteExtensionEvent("unload " + Quote(BaseName(extension.path)));
+    sbos::FreeLibrary(static_cast<sbos::Library*>(extension.library));
+    extension = LoadedExtension();
+}
+
 int RunImport(LoadedModule& module, const std::string& file, bool suppressPrompts)
 {
     HostCore& core = HostCore::Get();
@@ -337,14 +377,30 @@ int RunCommandLine(const std::vector<std::string>& args, std::string& out, std::
     if (!o.registry.empty())
         sbreg::UseStoreFile(o.registry.c_str());
     std::map<std::string, std::int64_t> logs = LogFiles(TempFolder());
+    // Extensions load before the plug-in and go after it, in reverse.
+    std::vector<LoadedExtension> extensions;
+    auto unloadExtensions = [&extensions] {
+        for (auto it = extensions.rbegin(); it != extensions.rend(); ++it)
+            UnloadScriptExtension(*it);
+    };
+    for (const std::string& path : o.scriptExtensions) {
+        extensions.emplace_back();
+        if (!LoadScriptExtension(path, extensions.back(), error)) {
+            unloadExtensions();
+            err = "sbhost: " + error + "\n";
+            return 2;
+        }
+    }
     LoadedModule module;
     if (!LoadModule(o.plugin.empty() ? DefaultPluginPath() : o.plugin, module, error)) {
+        unloadExtensions();
         err = "sbhost: " + error + "\n";
         return 2;
     }
     for (const std::string& file : o.files) {
         if (!o.force && !Offered(module, file)) {
             UnloadModule(module);
+            unloadExtensions();
             err = "sbhost: " + file + ": its extension is not among the importer's\n";
             return 2;
         }
@@ -357,6 +413,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::string& out, std::
         failed = RunImport(module, file, o.suppressPrompts) == 0 || failed;
     FinishAnswers();
     UnloadModule(module);
+    unloadExtensions();
     DumpInput input;
     input.plugin = plugin;
     input.exact = o.exact;

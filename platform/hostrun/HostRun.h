@@ -26,6 +26,7 @@ struct RunOptions
     bool force = false;
     std::string hostScene;
     std::vector<std::string> scripts;
+    std::vector<std::string> scriptExtensions;
     HostOptions host;
 };
 
@@ -54,13 +55,28 @@ void UnloadModule(LoadedModule& module);
 // One import through the module's scene-import class: its result.
 int RunImport(LoadedModule& module, const std::string& file, bool suppressPrompts);
 
+// A loaded script extension of the engine.
+struct LoadedExtension
+{
+    void* library = nullptr;
+    std::string path;
+};
+
+// Loads the extension under the module's trust rule (its static
+// initialisers register with the engine) and calls its LibInit; false with
+// a one-line reason.
+bool LoadScriptExtension(const std::string& path, LoadedExtension& extension, std::string& error);
+// Unloads it; its static destructors run in it.
+void UnloadScriptExtension(LoadedExtension& extension);
+
 // Number forms of the dump: 6 significant digits, or with exact the
 // shortest form that reads back the same; -0 as 0, nan, inf, -inf.
 std::string DumpNumber(double value, bool exact);
 std::string DumpNumber(float value, bool exact);
 
-// The sections after the plugin and import ones: dialogs, scripts,
-// listener, scene, materials, log (given), registry (given) and faults.
+// The sections after the plugin and import ones: dialogs, scripts, script
+// extensions (when any), listener, scene, materials, log (given), registry
+// (given) and faults.
 struct DumpInput
 {
     std::string plugin;

@@ -4,8 +4,9 @@
 // parser and evaluation. It compiles a closed set of forms (calls of
 // functions and primitives, $'...' node literals with property reads,
 // assignments and method calls, global assignments, the attributes
-// definition and custAttributes.add); any other text is a fault and
-// evaluates to undefined.
+// definition and custAttributes.add, the superclasses that script extensions
+// register and their classes); any other text is a fault and evaluates to
+// undefined.
 #include <cstdarg>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@ class HostNode;
 struct Matrix3;
 
 enum class ValueKind { Undefined, Unsupplied, Ok, Boolean, Integer, Float, Name, String, Node, Matrix, Point, Code,
-                       AttributeDefinition };
+                       AttributeDefinition, Class, SuperClass, Array };
 
 class Value
 {
@@ -225,6 +226,68 @@ private:
     PrimitiveFunction mFunction;
 };
 
+// ------------------------------------------------------------ classes
+
+// A class of the language; prints as its name.
+class ClassValue : public Value
+{
+public:
+    explicit ClassValue(const char* name);
+    ~ClassValue() override;
+    std::string Print() const override;
+
+private:
+    std::string mName;
+};
+
+// The class script extensions give their superclasses as parent.
+extern ClassValue non_reftarg_maxwrapper_class;
+
+// Values the array owns, printed as #(a, b).
+class ArrayValue : public Value
+{
+public:
+    ArrayValue();
+    ~ArrayValue() override;
+    // Takes a value made outside every frame (with ::new).
+    void Append(Value* owned);
+    int Count() const { return int(mItems.size()); }
+    std::string Print() const override;
+
+private:
+    std::vector<Value*> mItems;
+};
+
+using SuperClassCreator = Value* (*)(Value** arguments, int count);
+
+// A superclass of host classes (a host super class id) under a script name,
+// registered while the object lives: scripts name it, and its .classes are
+// the host's classes of that id. The two further values belong to the
+// engine and are kept as given.
+class MAXSuperClass : public Value
+{
+public:
+    MAXSuperClass(const char* name, unsigned long superClassId, Value* parentClass, SuperClassCreator creator,
+                  unsigned long firstFurther, unsigned long secondFurther);
+    ~MAXSuperClass() override;
+    std::string Print() const override;
+    const std::string& GetName() const { return mName; }
+    unsigned long GetSuperClassId() const { return mSuperClassId; }
+    Value* GetParentClass() const { return mParentClass; }
+    SuperClassCreator GetCreator() const { return mCreator; }
+    unsigned long GetFurtherValue(int index) const { return mFurther[index == 0 ? 0 : 1]; }
+
+private:
+    std::string mName;
+    unsigned long mSuperClassId;
+    Value* mParentClass;
+    SuperClassCreator mCreator;
+    unsigned long mFurther[2];
+};
+
+// A script extension's one entry point, LibInit, called once it is loaded.
+using ScriptExtensionInit = void (*)();
+
 // ---------------------------------------------------------- frames
 
 // The values a caller keeps from being collected while it works.
@@ -256,7 +319,15 @@ const std::vector<ScriptRecord>& Records();
 std::string RunText(const std::string& text);
 // The primitives now registered, by name.
 std::vector<std::string> PrimitiveNames();
-// Forgets records, variables and permanent values; primitives stay.
+// The superclasses now registered, in the order they were made.
+std::vector<const MAXSuperClass*> SuperClasses();
+// What happened to script extensions and superclasses, one line each: the
+// runner's loads and unloads, each superclass made with its values and each
+// one destroyed.
+const std::vector<std::string>& ExtensionEvents();
+void NoteExtensionEvent(const std::string& line);
+// Forgets records, events, variables and permanent values; primitives and
+// superclasses stay.
 void Reset();
 
 }  // namespace sbscript

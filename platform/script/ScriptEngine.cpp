@@ -462,24 +462,19 @@ private:
             out->kind = Expr::NodeRef;
             out->text = t.text;
             ++mAt;
-            if (IsPunct('.') && Peek(1).kind == Token::Ident) {
-                auto property = std::make_unique<Expr>();
-                property->kind = Expr::Property;
-                property->text = Peek(1).text;
-                property->target = std::move(out);
-                out = std::move(property);
-                mAt += 2;
-            }
+            ReadProperty(out);
             return true;
         case Token::Ident:
             if (IsIdent("true") || IsIdent("false")) {
                 out->kind = Expr::Bool;
                 out->truth = IsIdent("true");
-            } else {
-                out->kind = Expr::Variable;
-                out->text = t.text;
+                ++mAt;
+                return true;
             }
+            out->kind = Expr::Variable;
+            out->text = t.text;
             ++mAt;
+            ReadProperty(out);
             return true;
         case Token::Punct:
             if (t.punct == '[')
@@ -510,6 +505,19 @@ private:
             break;
         }
         return Fail("a value");
+    }
+
+    // A property read when ".NAME" follows the value just parsed.
+    void ReadProperty(std::unique_ptr<Expr>& out)
+    {
+        if (!IsPunct('.') || Peek(1).kind != Token::Ident)
+            return;
+        auto property = std::make_unique<Expr>();
+        property->kind = Expr::Property;
+        property->text = Peek(1).text;
+        property->target = std::move(out);
+        out = std::move(property);
+        mAt += 2;
     }
 
     bool ParsePoint(std::unique_ptr<Expr>& out)
@@ -746,6 +754,11 @@ private:
             return true;
         }
         case Expr::Variable: {
+            // Superclasses are the engine's own globals.
+            if (MAXSuperClass* superClass = FindSuperClass(e.text)) {
+                out = superClass;
+                return true;
+            }
             auto it = Globals().find(Lower(e.text));
             if (it == Globals().end())
                 return Fail("no variable " + e.text);
@@ -774,10 +787,17 @@ private:
         case Expr::Call:
             return Call(e, out);
         case Expr::Property: {
+            std::string error;
+            if (e.target->kind == Expr::Variable) {
+                Value* value = nullptr;
+                if (!Eval(*e.target, value))
+                    return false;
+                out = GetValueProperty(value, e.text, error);
+                return out || Fail(error);
+            }
             HostNode* node = nullptr;
             if (!NodeOf(*e.target, node))
                 return false;
-            std::string error;
             out = GetNodeProperty(node, e.text, error);
             return out || Fail(error);
         }
@@ -893,6 +913,7 @@ std::vector<std::string> PrimitiveNames()
 void Reset()
 {
     RecordList().clear();
+    ForgetExtensionEvents();
     Globals().clear();
     TheHeap().Clear();
 }

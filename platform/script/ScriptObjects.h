@@ -1,7 +1,7 @@
 #pragma once
 // What scripts reach of the host: points, matrices, custom attribute
-// definitions, the properties and methods of solver character nodes, and
-// the character solver's script functions.
+// definitions, the properties and methods of solver character nodes, the
+// character solver's script functions, and the registered superclasses.
 #include "platform/hostsdk/HostMath.h"
 #include "platform/hostsdk/HostObjects.h"
 #include "platform/script/Script.h"
@@ -71,5 +71,11 @@ Value* AddCustomAttribute(const std::vector<Value*>& args, std::string& error);
 // The functions the host offers besides primitives (the solver's, with
 // --solver); false when there is none of that name.
 bool CallHostFunction(const std::string& name, const std::vector<Value*>& args, Value*& out, std::string& error);
+// The first registered superclass of that name (case folded), or null.
+MAXSuperClass* FindSuperClass(const std::string& name);
+// A property of a value other than a node (a superclass's classes); null
+// with the reason when it has none of that name.
+Value* GetValueProperty(Value* value, const std::string& property, std::string& error);
+void ForgetExtensionEvents();
 
 }  // namespace sbscript

@@ -213,3 +213,35 @@ TEST_F(ScriptTest, FramesFreeWhatWasNotMadePermanent)
     GetCurrentOutput()->Print("listener %d\n", 3);
     EXPECT_EQ(HostCore::Get().Listener().back(), "listener 3\n");
 }
+
+TEST_F(ScriptTest, SuperclassesAreNamedWhileTheyLiveAndListTheirHostClasses)
+{
+    {
+        MAXSuperClass helpers("Helpers", hostid::Helper, &non_reftarg_maxwrapper_class, Twice, 1, 2);
+        struct Case
+        {
+            const char* text;
+            const char* value;
+        } cases[] = {
+            {"helpers", "Helpers"},
+            {"Helpers.Classes", "#(Dummy, Target)"},
+            {"x = Helpers.classes; x", "#(Dummy, Target)"},
+            {"Texts Helpers", "\"Helpers;\""},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(sbscript::RunText(c.text), c.value) << c.text;
+        EXPECT_TRUE(sbhost::Faults().empty()) << sbhost::Faults().front();
+        EXPECT_EQ(sbscript::RunText("Helpers.count"), "undefined");
+        EXPECT_TRUE(HasFault("script error: property count of Helpers not modelled"));
+        EXPECT_EQ(sbscript::RunText("Helpers.classes.count"), "undefined");
+        EXPECT_TRUE(HasFault("script not modelled: \"Helpers.classes.count\""));
+    }
+    EXPECT_EQ(sbscript::RunText("Helpers"), "undefined");
+    EXPECT_TRUE(HasFault("script error: no variable Helpers"));
+    // The list kept in a global owns its classes.
+    EXPECT_EQ(sbscript::RunText("x"), "#(Dummy, Target)");
+    EXPECT_EQ(sbscript::ExtensionEvents(),
+              (std::vector<std::string>{"made superclass \"Helpers\" id 0x50 parent non_reftarg_maxwrapper_class "
+                                        "creator function further 0x1 0x2",
+                                        "destroyed superclass \"Helpers\""}));
+}
