@@ -42,11 +42,6 @@ ZuMoxLink* ZuMoxSdkManager::NewLink()
     return nullptr;
 }
 
-ZuMoxMaterial* ZuMoxSdkManager::NewMaterial(const char*)
-{
-    return nullptr;
-}
-
 ZuMoxShape* ZuMoxSdkManager::NewShape()
 {
     return nullptr;
@@ -155,11 +150,6 @@ ZuMoxNurb* ZuMoxSdkManager::CreateNurb()
     return nullptr;
 }
 
-ZuMoxMaterial* ZuMoxSdkManager::CreateMaterial(const char*)
-{
-    return nullptr;
-}
-
 ZuMoxShape* ZuMoxSdkManager::CreateShape()
 {
     return nullptr;
@@ -186,12 +176,6 @@ ZuMoxConstraint* ZuMoxSdkManager::CreateConstraint(const char*, int)
 }
 
 // Finds compare the objects' names.
-
-ZuMoxMaterial* ZuMoxSdkManager::FindMaterial(const char*, int)
-{
-    ReportNotFound();
-    return nullptr;
-}
 
 ZuMoxTexture* ZuMoxSdkManager::FindTexture(const char*, int)
 {
@@ -220,10 +204,6 @@ ZuMoxGenericNode* ZuMoxSdkManager::FindGenericNode(const char*)
 // Deletions: never reached while the lists stay empty.
 
 void ZuMoxSdkManager::DeleteObject(ZuMoxLink*)
-{
-}
-
-void ZuMoxSdkManager::DeleteObject(ZuMoxMaterial*)
 {
 }
 
