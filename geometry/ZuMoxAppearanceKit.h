@@ -48,6 +48,13 @@ void BindChannel(ZuMoxTakeNodeContainer* container, const char* channel, int com
 double GetPropertyComponent(ZuProperty* property, int component);
 void SetPropertyComponent(ZuProperty* property, int component, double value);
 
+// The text of an enumeration value; null outside the texts.
+template <int N>
+const char* TextOfValue(const char* const (&texts)[N], int value)
+{
+    return value >= 0 && value < N ? texts[value] : nullptr;
+}
+
 // Clamped to [0, 1]; NaN gives 0.
 double ClampUnit(double value);
 

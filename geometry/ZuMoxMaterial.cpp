@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <utility>
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -25,7 +26,7 @@ constexpr double kShininessScale = 128.0;
 
 } // namespace
 
-ZuMoxMaterialProperties::ZuMoxMaterialProperties(ZuMoxMaterial* owner) : m_owner(owner)
+ZuMoxMaterialProperties::ZuMoxMaterialProperties(ZuMoxMaterial* owner) : ZuMoxAppearanceHolderTemplate(owner)
 {
     m_emissive.Declare("Emissive", this, nullptr, nullptr);
     m_ambient.Declare("Ambient", this, nullptr, nullptr);
@@ -42,17 +43,6 @@ ZuMoxMaterialProperties::ZuMoxMaterialProperties(ZuMoxMaterial* owner) : m_owner
     m_opacity.Set(1.0);
     m_reflectivity.Set(0.3);
     m_shininess.Set(6.4);
-}
-
-void ZuMoxMaterialProperties::OnCustomPropertyChanged(ZuMoxCustomProperty* handle)
-{
-    if (m_owner)
-        m_owner->UpdatePropertyCurveDefaults(handle);
-}
-
-ZuMoxTakeNodeContainer* ZuMoxMaterialProperties::GetTakeNodeContainer()
-{
-    return m_owner;
 }
 
 bool ZuMoxMaterialProperties::NotifyConnect(const ZuNotifyChain* chain, int code, ZuPlug* plug, int index,
@@ -78,12 +68,8 @@ ZuMoxMaterial::ZuMoxMaterial(ZuMoxSdkManager* manager, const char* name)
 ZuMoxMaterial::~ZuMoxMaterial()
 {
     ReleaseTakeNodes();
-    if (ZuMoxMaterialProperties* holder = m_holder) {
-        // Connections dropped from here on concern no live material.
-        m_holder = nullptr;
-        holder->m_owner = nullptr;
-        holder->Destroy();
-    }
+    if (ZuMoxMaterialProperties* holder = std::exchange(m_holder, nullptr))
+        holder->DestroyForOwner();
 }
 
 void ZuMoxMaterial::DisconnectAll()

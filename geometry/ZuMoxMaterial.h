@@ -5,7 +5,7 @@
 #include "base/ZugeRGBVector.h"
 #include "base/ZugeTVector.h"
 #include "objects/ZuPropertyTemplate.h"
-#include "scene/ZuMoxPropertyHandler.h"
+#include "geometry/ZuMoxAppearanceHolderTemplate.h"
 #include "scene/ZuMoxTakeNodeContainer.h"
 
 namespace moxsdk_2005_08_beta1 {
@@ -15,15 +15,13 @@ class ZuMoxMaterial;
 // The seven channels of a material, each animatable once the material's
 // first take is made. Connected as a source of a node's holder, it puts
 // the material into that node's scene content.
-class ZuMoxMaterialProperties : public ZuMoxPropertyHandler
+class ZuMoxMaterialProperties : public ZuMoxAppearanceHolderTemplate<ZuMoxMaterial>
 {
 public:
     ZU_CLASS(ZuMoxMaterialProperties, ZuMoxPropertyHandler)
 
     explicit ZuMoxMaterialProperties(ZuMoxMaterial* owner);
 
-    void OnCustomPropertyChanged(ZuMoxCustomProperty* handle) override;
-    ZuMoxTakeNodeContainer* GetTakeNodeContainer() override;
     bool NotifyConnect(const ZuNotifyChain* chain, int code, ZuPlug* plug, int index, ZuPlug* other, int flags,
                        ZuPlug* extra) override;
 
@@ -37,11 +35,6 @@ public:
 
 protected:
     ~ZuMoxMaterialProperties() override = default;
-
-private:
-    friend class ZuMoxMaterial;
-
-    ZuMoxMaterial* m_owner;
 };
 
 // A surface material: a shading model and four colours, opacity,
@@ -120,8 +113,6 @@ public:
     const char* GetErrorText() const { return m_error.GetText(); }
 
 private:
-    friend class ZuMoxMaterialProperties;
-
     // The channels in declaration order.
     enum EChannel : int
     {

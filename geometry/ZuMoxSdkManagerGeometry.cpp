@@ -2,6 +2,8 @@
 
 #include "geometry/ZuImageHandlerRegistry.h"
 #include "geometry/ZuMoxMaterial.h"
+#include "geometry/ZuMoxTexture.h"
+#include "geometry/ZuMoxVideo.h"
 #include "scene/ZuMoxSdkManagerKinds.h"
 
 #include <new>
@@ -44,6 +46,62 @@ void ZuMoxSdkManager::DeleteObject(ZuMoxMaterial* material)
 {
     material->DisconnectAll();
     delete material;
+}
+
+// Textures
+
+ZuMoxTexture* ZuMoxSdkManager::NewTexture(const char* fullName)
+{
+    ZuMoxTexture* texture = new (std::nothrow) ZuMoxTexture(this, fullName);
+    if (texture && !texture->GetPropertyHandler()) {
+        delete texture;
+        return nullptr;
+    }
+    return texture;
+}
+
+ZuMoxTexture* ZuMoxSdkManager::CreateTexture(const char* name)
+{
+    return AdoptRenamed(m_textures, NewTexture(MakeObjectName("Texture::", name)), m_textureStrategy);
+}
+
+ZuMoxTexture* ZuMoxSdkManager::FindTexture(const char* name, int occurrence)
+{
+    return FindNamed(m_textures, MakeObjectName("Texture::", name), occurrence);
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxTexture* texture)
+{
+    texture->DisconnectAll();
+    delete texture;
+}
+
+// Video clips
+
+ZuMoxVideo* ZuMoxSdkManager::NewVideo(const char* fullName)
+{
+    ZuMoxVideo* video = new (std::nothrow) ZuMoxVideo(this, fullName);
+    if (video && !video->GetPropertyHandler()) {
+        delete video;
+        return nullptr;
+    }
+    return video;
+}
+
+ZuMoxVideo* ZuMoxSdkManager::CreateVideo(const char* name)
+{
+    return AdoptRenamed(m_videos, NewVideo(MakeObjectName("Video::", name)), m_videoStrategy);
+}
+
+ZuMoxVideo* ZuMoxSdkManager::FindVideo(const char* name, int occurrence)
+{
+    return FindNamed(m_videos, MakeObjectName("Video::", name), occurrence);
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxVideo* video)
+{
+    video->DisconnectAll();
+    delete video;
 }
 
 } // namespace moxsdk_2005_08_beta1

@@ -47,16 +47,6 @@ ZuMoxShape* ZuMoxSdkManager::NewShape()
     return nullptr;
 }
 
-ZuMoxTexture* ZuMoxSdkManager::NewTexture(const char*)
-{
-    return nullptr;
-}
-
-ZuMoxVideo* ZuMoxSdkManager::NewVideo(const char*)
-{
-    return nullptr;
-}
-
 ZuMoxPose* ZuMoxSdkManager::NewPose(const char*, int)
 {
     return nullptr;
@@ -155,16 +145,6 @@ ZuMoxShape* ZuMoxSdkManager::CreateShape()
     return nullptr;
 }
 
-ZuMoxTexture* ZuMoxSdkManager::CreateTexture(const char*)
-{
-    return nullptr;
-}
-
-ZuMoxVideo* ZuMoxSdkManager::CreateVideo(const char*)
-{
-    return nullptr;
-}
-
 ZuMoxDeformer* ZuMoxSdkManager::CreateDeformer(const char*, const char*)
 {
     return nullptr;
@@ -176,18 +156,6 @@ ZuMoxConstraint* ZuMoxSdkManager::CreateConstraint(const char*, int)
 }
 
 // Finds compare the objects' names.
-
-ZuMoxTexture* ZuMoxSdkManager::FindTexture(const char*, int)
-{
-    ReportNotFound();
-    return nullptr;
-}
-
-ZuMoxVideo* ZuMoxSdkManager::FindVideo(const char*, int)
-{
-    ReportNotFound();
-    return nullptr;
-}
 
 ZuMoxPose* ZuMoxSdkManager::FindPose(const char*)
 {
@@ -208,14 +176,6 @@ void ZuMoxSdkManager::DeleteObject(ZuMoxLink*)
 }
 
 void ZuMoxSdkManager::DeleteObject(ZuMoxShape*)
-{
-}
-
-void ZuMoxSdkManager::DeleteObject(ZuMoxTexture*)
-{
-}
-
-void ZuMoxSdkManager::DeleteObject(ZuMoxVideo*)
 {
 }
 

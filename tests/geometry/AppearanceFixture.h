@@ -3,6 +3,8 @@
 #include "curves/ZuFCurve.h"
 #include "curves/ZuFCurveNode.h"
 #include "geometry/ZuMoxMaterial.h"
+#include "geometry/ZuMoxTexture.h"
+#include "geometry/ZuMoxVideo.h"
 #include "objects/ZuProperty.h"
 #include "scene/NodeFixture.h"
 #include "scene/ZuMoxSceneContent.h"
@@ -23,7 +25,13 @@ using namespace scenetest;
 // What makes plugs once per process beyond what nodes need.
 struct AppearanceClasses
 {
-    AppearanceClasses() { ZuMoxMaterialProperties::ClassId(); }
+    AppearanceClasses()
+    {
+        ZuMoxMaterialProperties::ClassId();
+        ZuMoxVideoProperties::ClassId();
+        ZuMoxTextureProperties::ClassId();
+        GetClassIdFilter(ZuMoxVideoProperties::ClassId());
+    }
 };
 
 class AppearanceTest : public AppearanceClasses, public NodeTest
