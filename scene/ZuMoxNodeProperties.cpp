@@ -14,14 +14,20 @@ const char* const kInheritTypeTexts[] = {"RrSs", "RrSs", "Rrs"};
 
 void ZuMoxMemberObjectList::Declare(const char* name, ZuObject* holder, int classId, unsigned state)
 {
+    // Elements are sources of the list, and only sources.
+    Declare(name, holder, classId, -1, FlagAcceptsSources, state);
+}
+
+void ZuMoxMemberObjectList::Declare(const char* name, ZuObject* holder, int classId, int maximumCount,
+                                    unsigned plugFlags, unsigned state)
+{
     Register(name, holder, ZuOwnerMember(), ZuOwnerMember());
     MarkAsObjectList();
     GetFlags()->SetFlag(ZuPropertyFlags::Dynamic, true);
     SetType(ZuPropertyObject);
-    SetClassFilter(-1, classId);
-    // Elements are sources of the list, and only sources.
+    SetClassFilter(maximumCount, classId);
     SetPlugFlags(FlagAcceptsSources | FlagAcceptsDestinations | FlagOneWayDestination, false);
-    SetPlugFlags(FlagAcceptsSources, true);
+    SetPlugFlags(plugFlags & (FlagAcceptsSources | FlagAcceptsDestinations | FlagOneWayDestination), true);
     SetState(state);
     if (holder)
         holder->AddProperty(this);

@@ -11,8 +11,9 @@ namespace moxsdk_2005_08_beta1 {
 
 class ZuMoxNode;
 
-// An object-list property that is a member of its holder: connected as the
-// holder's own lists are (sources only, of one class), never destroyed by it.
+// An object-list property that is a member of its holder, never destroyed
+// by it: connected as the holder's own lists are (sources only, of one
+// class), or as it is told.
 class ZuMoxMemberObjectList : public ZuPropertyObjectList
 {
 public:
@@ -21,6 +22,10 @@ public:
 
     // Attaches under the name (kept, not copied) and joins the holder's list.
     void Declare(const char* name, ZuObject* holder, int classId, unsigned state);
+    // As the lists of CreateObjectListProperty: of the class (-1 any), the
+    // maximum kept, connected as the plug flags 0x1 to 0x4 say.
+    void Declare(const char* name, ZuObject* holder, int classId, int maximumCount, unsigned plugFlags,
+                 unsigned state);
 };
 
 // The holder of a scene node: its 69 properties in the order of every list,

@@ -98,6 +98,14 @@ ZuString ZuMoxObject::GetNameWithoutPrefix() const
     return separator >= 0 ? name.Mid(separator + 2) : name;
 }
 
+ZuString ZuMoxObject::GetInitialNameWithoutPrefix() const
+{
+    ZuString name(GetInitialName());
+    ZuString prefix = GetNamePrefix();
+    int at = prefix.IsEmpty() ? -1 : name.Find(prefix);
+    return at >= 0 ? name.Left(at) + name.Mid(at + prefix.GetLen()) : name;
+}
+
 ZuString ZuMoxObject::GetNameWithoutAnyPrefix(const char* text)
 {
     ZuString name(text ? text : "");

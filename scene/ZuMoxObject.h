@@ -79,6 +79,8 @@ public:
     static ZuString BuildNamePrefix(int objectType);
     // After the own prefix, else after the first "::", else the whole name.
     ZuString GetNameWithoutPrefix() const;
+    // The initial name with the first occurrence of the own prefix taken out.
+    ZuString GetInitialNameWithoutPrefix() const;
     // After the last ':'.
     static ZuString GetNameWithoutAnyPrefix(const char* text);
 

@@ -11,6 +11,7 @@
 #include "scene/ZuMoxPropertyHandler.h"
 #include "scene/ZuMoxSceneContainer.h"
 #include "scene/ZuMoxSceneInfo.h"
+#include "scene/ZuMoxSceneKinds.h"
 #include "scene/ZuMoxSdkManagerKinds.h"
 #include "scene/ZuMoxSkeleton.h"
 #include "scene/ZuMoxTakeNodeContainer.h"
@@ -252,6 +253,16 @@ bool ZuMoxSdkManager::DestroyRegisteredObject(ZuMoxObject* object)
 bool ZuMoxSdkManager::DestroyRegisteredObjectIfAny(ZuMoxObject* object)
 {
     return ZuMoxSdkManager::DestroyRegisteredObject(object);
+}
+
+bool ZuMoxSdkManager::OwnsRegisteredHolder(ZuObject* holder)
+{
+    // The holder classes are those the later folders made known.
+    const ZuMoxSceneLaterKinds& kinds = GetSceneLaterKinds();
+    for (int classId : {kinds.mConstraintHolderClassId, kinds.mDeformerHolderClassId})
+        if (classId >= 0 && holder->IsA(classId))
+            return true;
+    return false;
 }
 
 void ZuMoxSdkManager::DestroyRegisteredHolders()

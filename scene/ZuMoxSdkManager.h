@@ -223,6 +223,13 @@ public:
     int GetImageHandlerRegistryCount() const { return m_imageHandlerRegistries.GetCount(); }
     ZuImageHandlerRegistry* GetImageHandlerRegistry(int index) const { return m_imageHandlerRegistries.GetAt(index); }
 
+    // Registered holders of constraints and characters. By kind 1 to 7 (0
+    // for any other); a kind without a holder class of its own gives every
+    // constraint. Null outside 0 to count - 1.
+    int GetConstraintCount() const;
+    int GetConstraintCountOfType(int type) const;
+    ZuMoxConstraint* GetConstraintOfType(int index, int type) const;
+
     ZuError& GetError() { return m_error; }
     int GetLastErrorID() const { return m_error.GetCode(); }
     const char* GetLastErrorString() const { return m_error.GetText(); }

@@ -77,36 +77,6 @@ ZuMoxImporter* ZuMoxSdkManager::NewImporter()
     return nullptr;
 }
 
-ZuMoxConstraintPosition* ZuMoxSdkManager::NewConstraintPosition(const char*)
-{
-    return nullptr;
-}
-
-ZuMoxConstraintRotation* ZuMoxSdkManager::NewConstraintRotation(const char*)
-{
-    return nullptr;
-}
-
-ZuMoxConstraintScale* ZuMoxSdkManager::NewConstraintScale(const char*)
-{
-    return nullptr;
-}
-
-ZuMoxConstraintParent* ZuMoxSdkManager::NewConstraintParent(const char*)
-{
-    return nullptr;
-}
-
-ZuMoxConstraintSingleChainIK* ZuMoxSdkManager::NewConstraintSingleChainIK(const char*)
-{
-    return nullptr;
-}
-
-ZuMoxConstraintAim* ZuMoxSdkManager::NewConstraintAim(const char*)
-{
-    return nullptr;
-}
-
 // Create operations that rename, register or list as a node attribute
 // need the class itself.
 
@@ -146,11 +116,6 @@ ZuMoxShape* ZuMoxSdkManager::CreateShape()
 }
 
 ZuMoxDeformer* ZuMoxSdkManager::CreateDeformer(const char*, const char*)
-{
-    return nullptr;
-}
-
-ZuMoxConstraint* ZuMoxSdkManager::CreateConstraint(const char*, int)
 {
     return nullptr;
 }
@@ -197,12 +162,6 @@ void ZuMoxSdkManager::DeleteObject(ZuMoxExporter*)
 
 void ZuMoxSdkManager::DeleteObject(ZuMoxImporter*)
 {
-}
-
-// No holder class of a kind the teardown deletes exists yet.
-bool ZuMoxSdkManager::OwnsRegisteredHolder(ZuObject*)
-{
-    return false;
 }
 
 } // namespace moxsdk_2005_08_beta1

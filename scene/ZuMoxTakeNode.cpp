@@ -213,13 +213,7 @@ ZuFCurve* ZuMoxTakeNode::GetConstraintCurve(const ZuMoxObject* source, const cha
 {
     if (!source)
         return Found(nullptr);
-    ZuString name(source->GetInitialName());
-    ZuString prefix = source->GetNamePrefix();
-    int at = prefix.IsEmpty() ? -1 : name.Find(prefix);
-    if (at >= 0)
-        name = name.Left(at) + name.Mid(at + prefix.GetLen());
-    name += suffix;
-    return GetCurve(name, component);
+    return GetCurve(source->GetInitialNameWithoutPrefix() + suffix, component);
 }
 
 // Rotation of the translation channel

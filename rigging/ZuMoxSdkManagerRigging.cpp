@@ -1,0 +1,133 @@
+// The members of ZuMoxSdkManager for the kinds of the rigging folder.
+
+#include "objects/ZuObjectList.h"
+#include "rigging/ZuMoxConstraintAim.h"
+#include "rigging/ZuMoxConstraintChannel.h"
+#include "rigging/ZuMoxConstraintParent.h"
+#include "rigging/ZuMoxConstraintSingleChainIK.h"
+#include "scene/ZuMoxSdkManagerKinds.h"
+
+#include <new>
+
+namespace moxsdk_2005_08_beta1 {
+
+namespace {
+
+template <class T>
+T* NewConstraint(ZuMoxSdkManager* manager, const char* fullName)
+{
+    if (!fullName)
+        return nullptr;
+    T* constraint = new (std::nothrow) T(manager, fullName);
+    if (constraint && !constraint->GetPropertyHandler()) {
+        delete constraint;
+        return nullptr;
+    }
+    return constraint;
+}
+
+// The class the registered holders of a kind are of: its own holder class,
+// or that of every constraint for a kind without one; -1 for no kind.
+int RegisteredClassOf(int type)
+{
+    if (!IsValidConstraintType(type))
+        return -1;
+    int classId = GetConstraintClassId(type);
+    return classId >= 0 ? classId : ZuMoxConstraintProperty::ClassId();
+}
+
+// The index-th registered holder of the class, and how many there are.
+ZuObject* NthRegistered(ZuGenericObjectList* registry, int classId, int index, int* count)
+{
+    int seen = 0;
+    ZuObject* found = nullptr;
+    for (int i = 0; registry && classId >= 0 && i < registry->GetSrcCount(); ++i) {
+        ZuObject* holder = registry->GetSrcObject(i);
+        if (!holder || !holder->IsA(classId))
+            continue;
+        if (seen++ == index) {
+            found = holder;
+            if (!count)
+                break;
+        }
+    }
+    if (count)
+        *count = seen;
+    return found;
+}
+
+} // namespace
+
+ZuMoxConstraintPosition* ZuMoxSdkManager::NewConstraintPosition(const char* fullName)
+{
+    return NewConstraint<ZuMoxConstraintPosition>(this, fullName);
+}
+
+ZuMoxConstraintRotation* ZuMoxSdkManager::NewConstraintRotation(const char* fullName)
+{
+    return NewConstraint<ZuMoxConstraintRotation>(this, fullName);
+}
+
+ZuMoxConstraintScale* ZuMoxSdkManager::NewConstraintScale(const char* fullName)
+{
+    return NewConstraint<ZuMoxConstraintScale>(this, fullName);
+}
+
+ZuMoxConstraintParent* ZuMoxSdkManager::NewConstraintParent(const char* fullName)
+{
+    return NewConstraint<ZuMoxConstraintParent>(this, fullName);
+}
+
+ZuMoxConstraintSingleChainIK* ZuMoxSdkManager::NewConstraintSingleChainIK(const char* fullName)
+{
+    return NewConstraint<ZuMoxConstraintSingleChainIK>(this, fullName);
+}
+
+ZuMoxConstraintAim* ZuMoxSdkManager::NewConstraintAim(const char* fullName)
+{
+    return NewConstraint<ZuMoxConstraintAim>(this, fullName);
+}
+
+ZuMoxConstraint* ZuMoxSdkManager::CreateConstraint(const char* name, int type)
+{
+    ZuString fullName = MakeObjectName("Constraint::", name);
+    switch (type) {
+    case 1:
+        return AdoptRegistered(NewConstraintPosition(fullName));
+    case 2:
+        return AdoptRegistered(NewConstraintRotation(fullName));
+    case 3:
+        return AdoptRegistered(NewConstraintScale(fullName));
+    case 4:
+        return AdoptRegistered(NewConstraintParent(fullName));
+    case 5:
+        return AdoptRegistered(NewConstraintSingleChainIK(fullName));
+    case 6:
+        return AdoptRegistered(NewConstraintAim(fullName));
+    default:
+        return nullptr;
+    }
+}
+
+int ZuMoxSdkManager::GetConstraintCount() const
+{
+    int count = 0;
+    NthRegistered(m_registry, ZuMoxConstraintProperty::ClassId(), -1, &count);
+    return count;
+}
+
+int ZuMoxSdkManager::GetConstraintCountOfType(int type) const
+{
+    int count = 0;
+    NthRegistered(m_registry, RegisteredClassOf(type), -1, &count);
+    return count;
+}
+
+ZuMoxConstraint* ZuMoxSdkManager::GetConstraintOfType(int index, int type) const
+{
+    if (index < 0)
+        return nullptr;
+    return ZuMoxConstraint::OwnerOf(NthRegistered(m_registry, RegisteredClassOf(type), index, nullptr));
+}
+
+} // namespace moxsdk_2005_08_beta1
