@@ -3,7 +3,9 @@
 #include "base/ZuError.h"
 #include "geometry/ZuMoxAppearanceKit.h"
 #include "geometry/ZuMoxTexture.h"
+#include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxSceneContent.h"
+#include "scene/ZuMoxSceneKinds.h"
 #include "scene/ZuMoxSdkManager.h"
 #include "scene/ZuMoxTakeNode.h"
 
@@ -200,6 +202,11 @@ void ZuMoxVideo::ConnectedTo(ZuPlug* other)
         texture->SetRelativeFileName(GetRelativeFileName());
         texture->SetMediaName(name);
     }
+    // The light's folder hands the name on: this one cannot see its class.
+    if (ZuMoxNode* node = NodeOfHolder(other))
+        if (ZuMoxNodeAttribute* light = node->GetAttributeOfType(ZuMoxNodeAttribute::eLight))
+            if (auto setFileName = GetSceneLaterKinds().mSetLightFileName)
+                setFileName(light, GetFileName());
     if (ZuMoxSceneContent* content = ReachedSceneContent(other, true))
         if (!content->FindVideo(name))
             content->AddVideo(this);

@@ -12,7 +12,8 @@ class ZuMoxTakeNodeContainer;
 // Each of those folders makes its kinds known here through
 // GetSceneLaterKinds when it registers its classes; until then no such kind
 // is known: no holder counts as a deformer's or a constraint's, no
-// attribute as a marker of a type, and geometry lists no layer objects.
+// attribute as a marker of a type, geometry lists no layer objects and no
+// light takes a clip's file name.
 struct ZuMoxSceneLaterKinds
 {
     // Attribute type codes run from 0 to this - 1.
@@ -37,6 +38,9 @@ struct ZuMoxSceneLaterKinds
         void (*mCopy)(ZuMoxNodeAttribute* to, const ZuMoxNodeAttribute* from) = nullptr;
     };
     AttributeKind mAttributes[eAttributeTypeCount];
+    // Gives a light (an attribute of type code 9) a clip's file name, null
+    // for a clip without one.
+    void (*mSetLightFileName)(ZuMoxNodeAttribute* light, const char* name) = nullptr;
     // Appends the non-null entries of the direct arrays of a geometry's
     // layer elements of a type (2 materials, 3 textures) whose reference
     // mode is not index, layer by layer.

@@ -2,6 +2,7 @@
 
 #include "AppearanceFixture.h"
 #include "base/ZuError.h"
+#include "scene/ZuMoxSceneKinds.h"
 #include "scene/ZuMoxSdkManager.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +228,55 @@ TEST_F(VideoTest, ConnectedToANodeTheClipEntersItsContentOnce)
     ASSERT_EQ(content.GetVideoCount(), 1);
     EXPECT_EQ(content.GetVideo(0), clip);
     content.ClearContent();
+}
+
+// A light as its folder makes it known: the clip reaches it through the
+// record of later kinds.
+class StandInLight : public ZuMoxNodeAttribute
+{
+public:
+    explicit StandInLight(int type = eLight) : ZuMoxNodeAttribute(nullptr), m_type(type) {}
+    int GetAttributeType() const override { return m_type; }
+    static void SetFileName(ZuMoxNodeAttribute* light, const char* name)
+    {
+        static_cast<StandInLight*>(light)->m_fileName = name ? name : "(null)";
+    }
+    int m_type;
+    std::string m_fileName = "unset";
+};
+
+TEST_F(VideoTest, ConnectedToALightsNodeTheClipHandsItsPath)
+{
+    ZuMoxSceneLaterKinds& kinds = GetSceneLaterKinds();
+    auto saved = kinds.mSetLightFileName;
+    kinds.mSetLightFileName = &StandInLight::SetFileName;
+    StandInLight light;
+    StandInLight notLit(ZuMoxNodeAttribute::eNull);
+    ZuMoxNode* lamp = Node("Lamp");
+    lamp->SetNodeAttribute(&light);
+    ZuMoxNode* plain = Node("Plain");
+    plain->SetNodeAttribute(&notLit);
+    ZuMoxVideo* clip = Video();
+    clip->SetFileName("/maps/gobo.tif");
+    EXPECT_TRUE(lamp->GetProperties()->ConnectSrc(clip->GetPropertyHandler()));
+    EXPECT_EQ(light.m_fileName, "/maps/gobo.tif");
+    // Only a light takes it.
+    EXPECT_TRUE(plain->GetProperties()->ConnectSrc(clip->GetPropertyHandler()));
+    EXPECT_EQ(notLit.m_fileName, "unset");
+    // A clip without a path gives the light none.
+    ZuMoxVideo* empty = Video("Empty");
+    EXPECT_TRUE(lamp->GetProperties()->ConnectSrc(empty->GetPropertyHandler()));
+    EXPECT_EQ(light.m_fileName, "(null)");
+    // Until the light's folder makes itself known, nothing is handed on.
+    kinds.mSetLightFileName = nullptr;
+    light.m_fileName = "unset";
+    ZuMoxVideo* later = Video("Later");
+    later->SetFileName("/maps/other.tif");
+    EXPECT_TRUE(lamp->GetProperties()->ConnectSrc(later->GetPropertyHandler()));
+    EXPECT_EQ(light.m_fileName, "unset");
+    lamp->SetNodeAttribute(nullptr);
+    plain->SetNodeAttribute(nullptr);
+    kinds.mSetLightFileName = saved;
 }
 
 } // namespace
