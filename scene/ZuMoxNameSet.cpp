@@ -17,9 +17,18 @@ unsigned ZuMoxHashPointer(const void* item)
     return unsigned(bits);
 }
 
+namespace {
+
+unsigned HashText(const char* text, size_t length)
+{
+    return ZuHashBytes(text, int(length), 0, [](unsigned c) { return c; });
+}
+
+} // namespace
+
 unsigned ZuMoxHashText(const char* text)
 {
-    return ZuHashBytes(text, int(std::strlen(text)), 0, [](unsigned c) { return c; });
+    return HashText(text, std::strlen(text));
 }
 
 // Names
@@ -37,41 +46,62 @@ int ZuMoxNameSet::Place(const char* text, unsigned hash) const
     });
 }
 
-bool ZuMoxNameSet::Add(const char* text)
+bool ZuMoxNameSet::Reserve()
 {
+    return m_index.Reserve([this](int number) { return m_records[number].mHash; });
+}
+
+int ZuMoxNameSet::Insert(const char* text, bool& added)
+{
+    added = false;
     if (!text)
-        return false;
-    unsigned hash = ZuMoxHashText(text);
-    if (m_index.At(Place(text, hash)) >= 0)
-        return false;
+        return -1;
     size_t length = std::strlen(text) + 1;
+    unsigned hash = HashText(text, length - 1);
+    // Room first, so that the one probe finds the text or the place for it.
+    if (!Reserve())
+        return m_index.At(Place(text, hash));
+    int place = Place(text, hash);
+    if (int number = m_index.At(place); number >= 0)
+        return number;
     if (length > m_capacity - m_used) {
         size_t capacity = m_capacity ? m_capacity : 1024;
         while (capacity - m_used < length) {
             if (capacity > SIZE_MAX / 4)
-                return false;
+                return -1;
             capacity *= 2;
         }
         char* bytes = static_cast<char*>(ZuHeapRealloc(m_bytes, capacity));
         if (!bytes)
-            return false;
+            return -1;
         m_bytes = bytes;
         m_capacity = capacity;
     }
-    if (!m_index.Reserve([this](int number) { return m_records[number].mHash; }))
-        return false;
-    int number = m_records.AddDoubling(Record{m_used, hash});
+    int number = m_records.AddDoubling(Record{m_used, hash, 0});
     if (number < 0)
-        return false;
+        return -1;
     std::memcpy(m_bytes + m_used, text, length);
     m_used += length;
-    m_index.Set(Place(text, hash), number);
-    return true;
+    m_index.Set(place, number);
+    added = true;
+    return number;
+}
+
+bool ZuMoxNameSet::Add(const char* text)
+{
+    bool added;
+    Insert(text, added);
+    return added;
+}
+
+int ZuMoxNameSet::Find(const char* text) const
+{
+    return text ? m_index.At(Place(text, ZuMoxHashText(text))) : -1;
 }
 
 bool ZuMoxNameSet::Contains(const char* text) const
 {
-    return text && m_index.At(Place(text, ZuMoxHashText(text))) >= 0;
+    return Find(text) >= 0;
 }
 
 void ZuMoxNameSet::Clear()
@@ -90,14 +120,15 @@ int ZuMoxPointerSet::Place(const void* item) const
 
 bool ZuMoxPointerSet::Add(const void* item)
 {
-    if (!item || m_index.At(Place(item)) >= 0)
+    if (!item || !m_index.Reserve([this](int number) { return ZuMoxHashPointer(m_items[number]); }))
         return false;
-    if (!m_index.Reserve([this](int number) { return ZuMoxHashPointer(m_items[number]); }))
+    int place = Place(item);
+    if (m_index.At(place) >= 0)
         return false;
     int number = m_items.AddDoubling(item);
     if (number < 0)
         return false;
-    m_index.Set(Place(item), number);
+    m_index.Set(place, number);
     return true;
 }
 

@@ -5,9 +5,10 @@
 
 namespace moxsdk_2005_08_beta1 {
 
-// Texts compared byte for byte, each found in one step. The set keeps
+// Texts compared byte for byte, each found in one step and numbered in the
+// order they came, with an int the user keeps beside each. The set keeps
 // copies, side by side in one buffer. Nothing throws; an addition without
-// memory is dropped (false).
+// memory is dropped (false, -1).
 class ZuMoxNameSet
 {
 public:
@@ -19,7 +20,15 @@ public:
     // True when the text was not held and is now; a null text is not held.
     bool Add(const char* text);
     bool Contains(const char* text) const;
+    // The text's number, found or added in one probe; added tells which.
+    // -1 for a null text, and when it was not held and memory ran out.
+    int Insert(const char* text, bool& added);
+    // -1 when not held.
+    int Find(const char* text) const;
     int GetCount() const { return m_records.GetCount(); }
+    // For numbers below the count; the value starts at 0.
+    const char* GetText(int number) const { return m_bytes + m_records[number].mOffset; }
+    int& Value(int number) { return m_records[number].mValue; }
     void Clear();
 
 private:
@@ -27,9 +36,11 @@ private:
     {
         size_t mOffset;
         unsigned mHash;
+        int mValue;
     };
 
     int Place(const char* text, unsigned hash) const;
+    bool Reserve();
 
     ZuArrayTemplate<Record> m_records;
     // The texts with their terminators; the block doubles as it fills.

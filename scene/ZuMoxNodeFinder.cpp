@@ -16,6 +16,9 @@ namespace {
 constexpr int kMaterialElement = 2;
 constexpr int kTextureElement = 3;
 
+constexpr char kNodePrefix[] = "Model::";
+constexpr size_t kNodePrefixLength = sizeof kNodePrefix - 1;
+
 const char* NameOf(const ZuMoxObject* object)
 {
     return object->GetName();
@@ -64,6 +67,18 @@ void ZuMoxNodeFinderDuplicateName::Lists<T>::Note(T* item, bool always)
         return;
     mSeen.AddDoubling(item);
     mNames.Add(NameOf(item));
+}
+
+template <class T>
+bool ZuMoxNodeFinderDuplicateName::Lists<T>::NoteChecked(T* item)
+{
+    // An item seen before has its name in the set already: one probe
+    // answers whether the name was seen and enters it if not.
+    bool added = false;
+    bool named = mNames.Insert(NameOf(item), added) >= 0 && !added;
+    if (mPointers.Add(item))
+        mSeen.AddDoubling(item);
+    return named;
 }
 
 template <class T>
@@ -159,12 +174,17 @@ bool ZuMoxNodeFinderDuplicateName::CheckNode(ZuMoxNode* node)
     bool duplicate = false;
     if (m_content && m_content->GetRootNode()) {
         IndexContent();
-        duplicate = m_contentNodes.Contains(MakeObjectName("Model::", node->GetName()));
+        // A node's name keeps its prefix through MakeObjectName unless
+        // nothing follows it: no copy is needed for the lookup.
+        const char* name = node->GetName();
+        if (std::strncmp(name, kNodePrefix, kNodePrefixLength) == 0 && name[kNodePrefixLength] != '\0')
+            duplicate = m_contentNodes.Contains(name);
+        else
+            duplicate = m_contentNodes.Contains(MakeObjectName(kNodePrefix, name));
     }
-    duplicate = duplicate || m_nodes.mNames.Contains(node->GetName());
+    duplicate = m_nodes.NoteChecked(node) || duplicate;
     if (duplicate)
         m_nodes.mDuplicates.AddDoubling(node);
-    m_nodes.Note(node, false);
     return duplicate;
 }
 
@@ -181,10 +201,10 @@ bool ZuMoxNodeFinderDuplicateName::CheckMedia(int kind, ZuMoxTakeNodeContainer* 
         duplicate = m_contentMedia[kind - eCheckMaterials].Contains(object->GetName());
     }
     // Only the first clash of a call is looked for among what was seen.
-    duplicate = duplicate || (!foundBefore && lists.mNames.Contains(object->GetName()));
+    bool seen = lists.NoteChecked(object);
+    duplicate = duplicate || (!foundBefore && seen);
     if (duplicate)
         lists.mDuplicates.AddDoubling(object);
-    lists.Note(object, false);
     return duplicate;
 }
 

@@ -116,6 +116,8 @@ private:
         void Clear();
         // Appended; unless always, only when not there yet.
         void Note(T* item, bool always);
+        // Appended when not there yet; true when its name was seen.
+        bool NoteChecked(T* item);
         // The names of what was seen, as they are now.
         void Reindex();
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "base/ZuArrayTemplate.h"
-#include "base/ZuOpenHash.h"
-#include "base/ZuString.h"
+#include "scene/ZuMoxNameSet.h"
 #include "scene/ZuRenamingStrategy.h"
 
 namespace moxsdk_2005_08_beta1 {
@@ -14,28 +12,15 @@ namespace moxsdk_2005_08_beta1 {
 class ZuNumberRenamingStrategy : public ZuRenamingStrategy
 {
 public:
-    ZuNumberRenamingStrategy() : m_entries(16) {}
-    ~ZuNumberRenamingStrategy() override;
-
-    // Deletes the entries, the last first.
     void Clear() override;
     bool Rename(ZuObjectName& name) override;
     ZuRenamingStrategy* Clone() override;
 
-    int GetEntryCount() const { return m_entries.GetCount(); }
+    int GetEntryCount() const { return m_names.GetCount(); }
 
 private:
-    struct Entry
-    {
-        ZuString mName;
-        unsigned mHash;
-        int mCount;
-    };
-
-    int Place(const char* name, unsigned hash) const;
-
-    ZuArrayTemplate<Entry*> m_entries;
-    ZuOpenHash m_index;
+    // Each name seen, with the count of its repeats as its value.
+    ZuMoxNameSet m_names;
 };
 
 } // namespace moxsdk_2005_08_beta1

@@ -18,6 +18,45 @@
 // scene contents and finders.
 namespace scenetest {
 
+// A holder that answers its owner, for objects of kinds of later folders.
+class OwnedHolder : public ZuMoxPropertyHandler
+{
+public:
+    explicit OwnedHolder(ZuMoxTakeNodeContainer* owner) : m_owner(owner) {}
+    void OnCustomPropertyChanged(ZuMoxCustomProperty*) override {}
+    ZuMoxTakeNodeContainer* GetTakeNodeContainer() override { return m_owner; }
+
+    ZuMoxTakeNodeContainer* m_owner;
+
+protected:
+    ~OwnedHolder() override = default;
+};
+
+// A scene object with a holder of the class (an OwnedHolder); kind is a
+// deformer's kind.
+template <class Holder>
+class Listed : public ZuMoxTakeNodeContainer
+{
+public:
+    Listed(const char* name, int kind = 0)
+        : ZuMoxTakeNodeContainer(nullptr, name, &m_error), m_kind(kind), m_holder(new Holder(this))
+    {
+    }
+    ~Listed() override
+    {
+        ReleaseTakeNodes();
+        m_holder->Destroy();
+    }
+    int GetObjectType() const override { return eMoxObjectGeneric; }
+    ZuMoxPropertyHandler* GetPropertyHandler() const override { return m_holder; }
+    void InitTakeNode(ZuMoxTakeNode*) override {}
+    ZuMoxCustomProperty* CreateCustomProperty(ZuProperty*) override { return nullptr; }
+
+    ZuError m_error;
+    int m_kind;
+    Holder* m_holder;
+};
+
 // What makes plugs once per process: the classes and filters the nodes use.
 struct NodeClasses
 {

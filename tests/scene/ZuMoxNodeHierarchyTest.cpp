@@ -54,6 +54,34 @@ TEST_F(ZuMoxNodeHierarchyTest, ChildrenAreAddedMovedAndRemoved)
     EXPECT_EQ(d->GetParent(), c);
 }
 
+TEST_F(ZuMoxNodeHierarchyTest, TheNodeIteratorWalksOnlyNodeSources)
+{
+    ZuMoxNode* a = Node("A");
+    ZuMoxNode* b = Node("B");
+    ZuMoxNode* c = Node("C");
+    ZuMoxSkeleton* bone = m_manager->CreateSkeleton();
+    ZuMoxNodeProperties* holder = a->GetProperties();
+    ASSERT_TRUE(a->AddChild(b));
+    // A source of another class sits between the children.
+    ASSERT_TRUE(holder->ConnectSrc(bone->GetPropertyHandler()));
+    ASSERT_TRUE(a->AddChild(c));
+    ZuPlugConnectionIterator all(holder);
+    EXPECT_EQ(all.GetCount(), 3);
+
+    ZuPlugConnectionIterator nodes = ZuMoxNode::SourceIterator(holder);
+    EXPECT_EQ(nodes.GetCount(), 2);
+    Names seen;
+    for (ZuPlug* plug = nodes.First(); plug; plug = nodes.Next())
+        seen.push_back(ZuMoxNodeProperties::NodeOf(plug)->GetName());
+    EXPECT_EQ(seen, Names({"Model::B", "Model::C"}));
+    EXPECT_EQ(ZuMoxNodeProperties::NodeOf(nodes.Last()), c);
+    // The walk goes on after the list changed under it.
+    a->RemoveChild(c);
+    EXPECT_EQ(nodes.PrevResync(), b->GetProperties());
+    EXPECT_EQ(nodes.NextResync(), nullptr);
+    holder->DisconnectSrc(bone->GetPropertyHandler());
+}
+
 TEST_F(ZuMoxNodeHierarchyTest, FindChildSearchesPrefixedNamesDepthFirst)
 {
     std::vector<ZuMoxNode*> chain = Chain({"Root", "Arm", "Hand", "Finger"});

@@ -432,4 +432,159 @@ TEST_F(ZuMoxNodeTest, NodeAndAttributeNeverHoldAGoneOne)
     EXPECT_EQ(m_manager->GetNodeCount(), 0);
 }
 
+TEST_F(ZuMoxNodeTest, CopyTakesTheSourcesSettingsAndBindsItsDefaultTake)
+{
+    ZuMoxNode* source = Node("Source");
+    ZuMoxNode* lookAt = Node("LookAt");
+    ZuMoxNode* upVector = Node("UpVector");
+    ASSERT_TRUE(source->SetLookAtTarget(lookAt));
+    ASSERT_TRUE(source->SetUpVectorTarget(upVector));
+    source->SetPostTargetRotation(ZugeTVector(1, 2, 3));
+    source->SetUpTargetRotation(ZugeTVector(4, 5, 6));
+    ZuMoxSkeleton* bone = m_manager->CreateSkeleton();
+    source->SetNodeAttribute(bone);
+    bone->SetSkeletonType(ZuMoxSkeleton::eLimbNode);
+    source->SetVisibility(false);
+    source->SetShadingMode(2);
+    source->SetCullingMode(ZuMoxNode::eCullingClockwise);
+    source->SetMultiLayer(true);
+    source->SetMultiTake(0);
+    for (int set = 0; set < 2; ++set) {
+        double base = 10.0 * (set + 1);
+        source->SetRotationOffset(set, ZugeTVector(base + 1, 0, 0));
+        source->SetRotationPivot(set, ZugeTVector(base + 2, 0, 0));
+        source->SetRotationPivotUpdateOffset(set, ZugeTVector(base + 3, 0, 0));
+        source->SetPreRotation(set, ZugeTVector(base + 4, 0, 0));
+        source->SetPostRotation(set, ZugeTVector(base + 5, 0, 0));
+        source->SetScalingPivot(set, ZugeTVector(base + 6, 0, 0));
+        source->SetScalingPivotUpdateOffset(set, ZugeTVector(base + 7, 0, 0));
+        source->SetScalingOffset(set, ZugeTVector(base + 8, 0, 0));
+        source->SetGeometricTranslation(set, ZugeTVector(base + 9, 0, 0));
+        source->SetRotationOrder(set, eEulerZYX);
+        source->SetPivotState(set, 0);
+    }
+    source->GetLimits()->GetRotationLimits().SetMax(ZugeTVector(90, 0, 0));
+    source->GetLimits()->SetTranslationActive(true);
+    source->SetLocalTranslation(ZugeTVector(7, 8, 9));
+    source->CreateTakeNode("Walk");
+
+    ZuMoxNode* copy = Node("Copy");
+    ZuMoxNull* null = m_manager->CreateNull();
+    copy->SetNodeAttribute(null);
+    copy->CreateTakeNode("Old");
+    copy->GetTimeEvalCache().mLocalValid = true;
+    copy->GetLocalWriterCache().mState = 1;
+    const int attributes = m_manager->GetNodeAttributeCount();
+    EXPECT_EQ(&copy->Copy(*source), copy);
+
+    // Taken.
+    EXPECT_EQ(copy->GetLookAtTarget(), lookAt);
+    ExpectVector(copy->GetPostTargetRotation(), 1, 2, 3);
+    ExpectVector(copy->GetUpTargetRotation(), 4, 5, 6);
+    ZuMoxSkeleton* copiedBone = copy->GetSkeleton();
+    ASSERT_NE(copiedBone, nullptr);
+    EXPECT_NE(copiedBone, bone);
+    EXPECT_EQ(copiedBone->GetSkeletonType(), int(ZuMoxSkeleton::eLimbNode));
+    EXPECT_EQ(bone->GetNode(), source);
+    // The replaced null was destroyed by the manager.
+    EXPECT_EQ(m_manager->GetNodeAttributeCount(), attributes);
+    EXPECT_FALSE(copy->GetVisibility());
+    EXPECT_EQ(copy->GetShadingMode(), 2);
+    EXPECT_EQ(copy->GetCullingMode(), int(ZuMoxNode::eCullingClockwise));
+    EXPECT_TRUE(copy->GetMultiLayer());
+    EXPECT_EQ(copy->GetMultiTake(), 0);
+    for (int set = 0; set < 2; ++set) {
+        SCOPED_TRACE(set);
+        double base = 10.0 * (set + 1);
+        EXPECT_EQ(copy->GetRotationOffset(set)[0], base + 1);
+        EXPECT_EQ(copy->GetRotationPivot(set)[0], base + 2);
+        EXPECT_EQ(copy->GetRotationPivotUpdateOffset(set)[0], base + 3);
+        EXPECT_EQ(copy->GetPreRotation(set)[0], base + 4);
+        EXPECT_EQ(copy->GetPostRotation(set)[0], base + 5);
+        EXPECT_EQ(copy->GetScalingPivot(set)[0], base + 6);
+        EXPECT_EQ(copy->GetScalingPivotUpdateOffset(set)[0], base + 7);
+        // Not taken.
+        EXPECT_EQ(copy->GetScalingOffset(set)[0], 0);
+        EXPECT_EQ(copy->GetGeometricTranslation(set)[0], 0);
+        ERotationOrder order;
+        copy->GetRotationOrder(set, order);
+        EXPECT_EQ(order, eEulerXYZ);
+        int state = -1;
+        copy->GetPivotState(set, state);
+        EXPECT_EQ(state, 1);
+    }
+    EXPECT_EQ(copy->GetTransformState().mRotationPivot[0], 12);
+    EXPECT_EQ(copy->GetLimits()->GetRotationLimits().GetMax()[0], 90);
+    EXPECT_TRUE(copy->GetLimits()->GetTranslationActive());
+    EXPECT_EQ(copy->GetLimits()->GetNode(), copy);
+    EXPECT_FALSE(copy->GetTimeEvalCache().mLocalValid);
+    EXPECT_EQ(copy->GetLocalWriterCache().mState, -1);
+    EXPECT_EQ(copy->GetUpVectorTarget(), nullptr);
+    // Neither target is a child.
+    EXPECT_EQ(copy->GetChildCount(), 0);
+
+    // The takes are the source's, and the default one drives the copy.
+    ASSERT_EQ(copy->GetTakeNodeCount(), 2);
+    EXPECT_STREQ(copy->GetTakeNode(1)->GetName(), "Walk");
+    ExpectVector(copy->GetLocalTranslation(), 7, 8, 9);
+    EXPECT_EQ(copy->GetVisibilityValue(), 0.0);
+    EXPECT_EQ(copy->GetBindingCount(), 10);
+    copy->GetTakeNode(0)->GetTransformTX()->SetDefaultValue(11.0f);
+    ExpectVector(copy->GetLocalTranslation(), 11, 8, 9);
+    ExpectVector(source->GetLocalTranslation(), 7, 8, 9);
+    copy->GetTakeNode(0)->GetVisibility()->SetDefaultValue(1.0f);
+    EXPECT_TRUE(copy->GetVisibility());
+}
+
+TEST_F(ZuMoxNodeTest, CopyMakesOrDropsTheAttributeByTheSourcesKind)
+{
+    // A camera switcher is made for a node that holds none, and replaces
+    // what it holds; the names come with it, the index with the takes.
+    ZuMoxNode* source = Node("Switcher");
+    ZuMoxCameraSwitcher* switcher = m_manager->CreateCameraSwitcher();
+    source->SetNodeAttribute(switcher);
+    switcher->AddCameraName("Model::Left");
+    switcher->AddCameraName("Model::Right");
+    CurveAt(source->GetTakeNode(0), "Camera Index")->SetDefaultValue(2.0f);
+    for (ZuMoxNodeAttribute* held : {static_cast<ZuMoxNodeAttribute*>(nullptr),
+                                     static_cast<ZuMoxNodeAttribute*>(m_manager->CreateSkeleton())}) {
+        SCOPED_TRACE(held ? "skeleton" : "none");
+        ZuMoxNode* copy = Node("Copy");
+        copy->SetNodeAttribute(held);
+        int attributes = m_manager->GetNodeAttributeCount();
+        copy->Copy(*source);
+        ZuMoxCameraSwitcher* made = copy->GetCameraSwitcher();
+        ASSERT_NE(made, nullptr);
+        EXPECT_NE(made, switcher);
+        EXPECT_EQ(m_manager->GetNodeAttributeCount(), attributes + (held ? 0 : 1));
+        ASSERT_EQ(made->GetCameraNameCount(), 2);
+        EXPECT_STREQ(made->GetCameraName(1), "Model::Right");
+        EXPECT_EQ(made->GetDefaultCameraIndex(), 2);
+        // Copied again into the switcher it holds: names replaced, not added.
+        copy->Copy(*source);
+        EXPECT_EQ(copy->GetCameraSwitcher(), made);
+        EXPECT_EQ(made->GetCameraNameCount(), 2);
+    }
+    // No attribute, an unidentified one or an optical reference: the copy
+    // loses its attribute, which the manager destroys.
+    ZuMoxOpticalReference* reference = m_manager->CreateOpticalReference();
+    TypedAttribute unidentified(ZuMoxNodeAttribute::eUnidentified);
+    ZuMoxNode* plain = Node("Plain");
+    for (ZuMoxNodeAttribute* sourceAttribute :
+         {static_cast<ZuMoxNodeAttribute*>(nullptr), static_cast<ZuMoxNodeAttribute*>(reference),
+          static_cast<ZuMoxNodeAttribute*>(&unidentified)}) {
+        plain->SetNodeAttribute(sourceAttribute);
+        ZuMoxNode* copy = Node("Copy");
+        copy->SetNodeAttribute(m_manager->CreateNull());
+        int attributes = m_manager->GetNodeAttributeCount();
+        copy->Copy(*plain);
+        EXPECT_EQ(copy->GetNodeAttribute(), nullptr);
+        EXPECT_EQ(m_manager->GetNodeAttributeCount(), attributes - 1);
+    }
+    plain->SetNodeAttribute(nullptr);
+    // A copy of itself changes nothing.
+    EXPECT_EQ(&source->Copy(*source), source);
+    EXPECT_EQ(source->GetCameraSwitcher(), switcher);
+}
+
 } // namespace

@@ -18,19 +18,6 @@ namespace {
 using Names = std::vector<std::string>;
 
 // Holders of the kinds a later folder would make known.
-class OwnedHolder : public ZuMoxPropertyHandler
-{
-public:
-    explicit OwnedHolder(ZuMoxTakeNodeContainer* owner) : m_owner(owner) {}
-    void OnCustomPropertyChanged(ZuMoxCustomProperty*) override {}
-    ZuMoxTakeNodeContainer* GetTakeNodeContainer() override { return m_owner; }
-
-    ZuMoxTakeNodeContainer* m_owner;
-
-protected:
-    ~OwnedHolder() override = default;
-};
-
 class DeformerHolder : public OwnedHolder
 {
 public:
@@ -57,30 +44,6 @@ class CharacterHolder : public ConstraintHolder
 public:
     ZU_CLASS(CharacterHolder, ConstraintHolder)
     using ConstraintHolder::ConstraintHolder;
-};
-
-// A scene object with a holder of the class; kind is a deformer's kind.
-template <class Holder>
-class Listed : public ZuMoxTakeNodeContainer
-{
-public:
-    Listed(const char* name, int kind = 0)
-        : ZuMoxTakeNodeContainer(nullptr, name, &m_error), m_kind(kind), m_holder(new Holder(this))
-    {
-    }
-    ~Listed() override
-    {
-        ReleaseTakeNodes();
-        m_holder->Destroy();
-    }
-    int GetObjectType() const override { return eMoxObjectGeneric; }
-    ZuMoxPropertyHandler* GetPropertyHandler() const override { return m_holder; }
-    void InitTakeNode(ZuMoxTakeNode*) override {}
-    ZuMoxCustomProperty* CreateCustomProperty(ZuProperty*) override { return nullptr; }
-
-    ZuError m_error;
-    int m_kind;
-    Holder* m_holder;
 };
 
 using Deformer = Listed<DeformerHolder>;
