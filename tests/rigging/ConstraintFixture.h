@@ -45,6 +45,18 @@ protected:
     }
 };
 
+// A scene object without a holder.
+class Holderless : public ZuMoxTakeNodeContainer
+{
+public:
+    Holderless() : ZuMoxTakeNodeContainer(nullptr, "Model::Bare", &m_error) {}
+    int GetObjectType() const override { return eMoxObjectNode; }
+    void InitTakeNode(ZuMoxTakeNode*) override {}
+    ZuMoxCustomProperty* CreateCustomProperty(ZuProperty*) override { return nullptr; }
+
+    ZuError m_error;
+};
+
 // A value as text: numbers with %g, vectors as four numbers, enum values
 // with their text, lists by their count.
 inline std::string ValueText(ZuProperty* property)
