@@ -1,6 +1,8 @@
 // The members of ZuMoxSdkManager for the kinds of this folder.
 
 #include "geometry/ZuImageHandlerRegistry.h"
+#include "geometry/ZuMoxDeformer.h"
+#include "geometry/ZuMoxLink.h"
 #include "geometry/ZuMoxMaterial.h"
 #include "geometry/ZuMoxTexture.h"
 #include "geometry/ZuMoxVideo.h"
@@ -102,6 +104,37 @@ void ZuMoxSdkManager::DeleteObject(ZuMoxVideo* video)
 {
     video->DisconnectAll();
     delete video;
+}
+
+// Links and deformers
+
+ZuMoxLink* ZuMoxSdkManager::NewLink()
+{
+    return new (std::nothrow) ZuMoxLink();
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxLink* link)
+{
+    delete link;
+}
+
+ZuMoxDeformer* ZuMoxSdkManager::NewDeformer(const char* fullName, const char* kind)
+{
+    if (!fullName || !kind)
+        return nullptr;
+    ZuMoxDeformer* deformer = new (std::nothrow) ZuMoxDeformer(this, fullName, kind);
+    if (deformer && !deformer->GetPropertyHandler()) {
+        delete deformer;
+        return nullptr;
+    }
+    return deformer;
+}
+
+ZuMoxDeformer* ZuMoxSdkManager::CreateDeformer(const char* name, const char* kind)
+{
+    if (!kind)
+        return nullptr;
+    return AdoptRegistered(NewDeformer(MakeObjectName(GetDeformerNamePrefix(kind), name), kind));
 }
 
 } // namespace moxsdk_2005_08_beta1

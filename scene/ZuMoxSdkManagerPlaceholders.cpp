@@ -37,11 +37,6 @@ ZuMoxNurb* ZuMoxSdkManager::NewNurb()
     return nullptr;
 }
 
-ZuMoxLink* ZuMoxSdkManager::NewLink()
-{
-    return nullptr;
-}
-
 ZuMoxShape* ZuMoxSdkManager::NewShape()
 {
     return nullptr;
@@ -53,11 +48,6 @@ ZuMoxPose* ZuMoxSdkManager::NewPose(const char*, int)
 }
 
 ZuMoxGenericNode* ZuMoxSdkManager::NewGenericNode(const char*)
-{
-    return nullptr;
-}
-
-ZuMoxDeformer* ZuMoxSdkManager::NewDeformer(const char*, const char*)
 {
     return nullptr;
 }
@@ -115,11 +105,6 @@ ZuMoxShape* ZuMoxSdkManager::CreateShape()
     return nullptr;
 }
 
-ZuMoxDeformer* ZuMoxSdkManager::CreateDeformer(const char*, const char*)
-{
-    return nullptr;
-}
-
 // Finds compare the objects' names.
 
 ZuMoxPose* ZuMoxSdkManager::FindPose(const char*)
@@ -135,10 +120,6 @@ ZuMoxGenericNode* ZuMoxSdkManager::FindGenericNode(const char*)
 }
 
 // Deletions: never reached while the lists stay empty.
-
-void ZuMoxSdkManager::DeleteObject(ZuMoxLink*)
-{
-}
 
 void ZuMoxSdkManager::DeleteObject(ZuMoxShape*)
 {
