@@ -46,9 +46,9 @@ public:
         return *this;
     }
 
-protected:
-    ZuArrayTemplate<ZugeTVector>& ControlPoints() { return m_points; }
-    const ZuArrayTemplate<ZugeTVector>& ControlPoints() const { return m_points; }
+    // The array itself, for the operations that resize and rewrite it.
+    ZuArrayTemplate<ZugeTVector>& ControlPointArray() { return m_points; }
+    const ZuArrayTemplate<ZugeTVector>& ControlPointArray() const { return m_points; }
 
 private:
     ZuArrayTemplate<ZugeTVector> m_points;

@@ -1,7 +1,11 @@
 #include "geometry/ZuMoxGeometryKinds.h"
 
 #include "geometry/ZuMoxDeformer.h"
+#include "geometry/ZuMoxMesh.h"
+#include "geometry/ZuMoxNurb.h"
+#include "geometry/ZuMoxPatch.h"
 #include "scene/ZuMoxSceneKinds.h"
+#include "scene/ZuMoxSdkManager.h"
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -12,6 +16,19 @@ int DeformerKind(ZuMoxTakeNodeContainer* deformer)
     return static_cast<ZuMoxDeformer*>(deformer)->GetDeformerType();
 }
 
+// A surface kind: made through the manager's create operation, copied by
+// the kind's assignment.
+template <class T, T* (ZuMoxSdkManager::*Create)()>
+void RegisterSurface(ZuMoxSceneLaterKinds& kinds, int type)
+{
+    kinds.mAttributes[type].mCreate = [](ZuMoxSdkManager* manager) -> ZuMoxNodeAttribute* {
+        return (manager->*Create)();
+    };
+    kinds.mAttributes[type].mCopy = [](ZuMoxNodeAttribute* to, const ZuMoxNodeAttribute* from) {
+        *static_cast<T*>(to) = *static_cast<const T*>(from);
+    };
+}
+
 } // namespace
 
 void ZuRegisterGeometryKinds()
@@ -19,6 +36,9 @@ void ZuRegisterGeometryKinds()
     ZuMoxSceneLaterKinds& kinds = GetSceneLaterKinds();
     kinds.mDeformerHolderClassId = ZuMoxDeformerProperties::ClassId();
     kinds.mDeformerKind = &DeformerKind;
+    RegisterSurface<ZuMoxMesh, &ZuMoxSdkManager::CreateMesh>(kinds, ZuMoxNodeAttribute::eMesh);
+    RegisterSurface<ZuMoxNurb, &ZuMoxSdkManager::CreateNurb>(kinds, ZuMoxNodeAttribute::eNurb);
+    RegisterSurface<ZuMoxPatch, &ZuMoxSdkManager::CreatePatch>(kinds, ZuMoxNodeAttribute::ePatch);
 }
 
 } // namespace moxsdk_2005_08_beta1

@@ -4,6 +4,10 @@
 #include "geometry/ZuMoxDeformer.h"
 #include "geometry/ZuMoxLink.h"
 #include "geometry/ZuMoxMaterial.h"
+#include "geometry/ZuMoxMesh.h"
+#include "geometry/ZuMoxNurb.h"
+#include "geometry/ZuMoxPatch.h"
+#include "geometry/ZuMoxShape.h"
 #include "geometry/ZuMoxTexture.h"
 #include "geometry/ZuMoxVideo.h"
 #include "scene/ZuMoxSdkManagerKinds.h"
@@ -116,6 +120,52 @@ ZuMoxLink* ZuMoxSdkManager::NewLink()
 void ZuMoxSdkManager::DeleteObject(ZuMoxLink* link)
 {
     delete link;
+}
+
+ZuMoxMesh* ZuMoxSdkManager::NewMesh()
+{
+    return new (std::nothrow) ZuMoxMesh(this);
+}
+
+ZuMoxPatch* ZuMoxSdkManager::NewPatch()
+{
+    return new (std::nothrow) ZuMoxPatch(this);
+}
+
+ZuMoxNurb* ZuMoxSdkManager::NewNurb()
+{
+    return new (std::nothrow) ZuMoxNurb(this);
+}
+
+ZuMoxShape* ZuMoxSdkManager::NewShape()
+{
+    return new (std::nothrow) ZuMoxShape(this);
+}
+
+ZuMoxMesh* ZuMoxSdkManager::CreateMesh()
+{
+    return Adopt(m_nodeAttributes, NewMesh());
+}
+
+ZuMoxPatch* ZuMoxSdkManager::CreatePatch()
+{
+    return Adopt(m_nodeAttributes, NewPatch());
+}
+
+ZuMoxNurb* ZuMoxSdkManager::CreateNurb()
+{
+    return Adopt(m_nodeAttributes, NewNurb());
+}
+
+// Shapes are made here directly: no factory of a derived manager makes them.
+ZuMoxShape* ZuMoxSdkManager::CreateShape()
+{
+    return Adopt(m_shapes, new (std::nothrow) ZuMoxShape(this));
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxShape* shape)
+{
+    delete shape;
 }
 
 ZuMoxDeformer* ZuMoxSdkManager::NewDeformer(const char* fullName, const char* kind)

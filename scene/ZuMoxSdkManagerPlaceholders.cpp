@@ -22,26 +22,6 @@ ZuMoxLight* ZuMoxSdkManager::NewLight()
     return nullptr;
 }
 
-ZuMoxMesh* ZuMoxSdkManager::NewMesh()
-{
-    return nullptr;
-}
-
-ZuMoxPatch* ZuMoxSdkManager::NewPatch()
-{
-    return nullptr;
-}
-
-ZuMoxNurb* ZuMoxSdkManager::NewNurb()
-{
-    return nullptr;
-}
-
-ZuMoxShape* ZuMoxSdkManager::NewShape()
-{
-    return nullptr;
-}
-
 ZuMoxPose* ZuMoxSdkManager::NewPose(const char*, int)
 {
     return nullptr;
@@ -85,26 +65,6 @@ ZuMoxLight* ZuMoxSdkManager::CreateLight()
     return nullptr;
 }
 
-ZuMoxMesh* ZuMoxSdkManager::CreateMesh()
-{
-    return nullptr;
-}
-
-ZuMoxPatch* ZuMoxSdkManager::CreatePatch()
-{
-    return nullptr;
-}
-
-ZuMoxNurb* ZuMoxSdkManager::CreateNurb()
-{
-    return nullptr;
-}
-
-ZuMoxShape* ZuMoxSdkManager::CreateShape()
-{
-    return nullptr;
-}
-
 // Finds compare the objects' names.
 
 ZuMoxPose* ZuMoxSdkManager::FindPose(const char*)
@@ -120,10 +80,6 @@ ZuMoxGenericNode* ZuMoxSdkManager::FindGenericNode(const char*)
 }
 
 // Deletions: never reached while the lists stay empty.
-
-void ZuMoxSdkManager::DeleteObject(ZuMoxShape*)
-{
-}
 
 void ZuMoxSdkManager::DeleteObject(ZuMoxPose*)
 {
