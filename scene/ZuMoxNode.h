@@ -333,6 +333,44 @@ public:
     ZuMoxTransformCache& GetGlobalWriterCache() { return m_globalWriterCache; }
     void InvalidateEvaluationCaches();
 
+    // Evaluation: the current take at a time, or the default values of the
+    // default take, clamped by the limits, with pivot set 0, rotation order
+    // and inherit type; each node's matrices cached until a take switch or
+    // a copy. Local matrices are plain S, R (Euler XYZ), T.
+    const ZugeAffineMatrix& EvaluateLocalTransform(ZuTime time);
+    const ZugeAffineMatrix& EvaluateGlobalTransform(ZuTime time);
+    const ZugeAffineMatrix& EvaluateDefaultLocalTransform();
+    const ZugeAffineMatrix& ComputeDefaultGlobalTransform();
+
+    // Writer caches, which the motion-file writers fill node by node and
+    // turn from local to global and back. A node whose state already is the
+    // one asked for is skipped with its subtree.
+    void EvaluateLocalTransformCache(ZuTime time, bool recursive);
+    void UpdateLocalTransformCacheFromDefault(bool recursive);
+    void UpdateGlobalTransformCache(int state, bool recursive);
+    void UpdateLocalTransformCacheFromGlobal(int state, bool recursive);
+    void SetGlobalTransformCacheState(int state, bool recursive);
+    void SetLocalTransformCacheState(int state, bool recursive);
+    int GetGlobalTransformCacheState() const { return m_globalWriterCache.mState; }
+    int GetLocalTransformCacheState() const { return m_localWriterCache.mState; }
+    ZugeAffineMatrix& GetGlobalTransformCache() { return m_globalWriterCache.mMatrix; }
+    ZugeAffineMatrix& GetLocalTransformCache() { return m_localWriterCache.mMatrix; }
+    void SetGlobalTransformCache(const ZugeAffineMatrix& matrix);
+    void SetLocalTransformCache(const ZugeAffineMatrix& matrix);
+    void StoreLocalTransformCacheToProperties(bool recursive);
+    // Keys at the time, or the defaults in the default take.
+    void StoreLocalTransformCacheToCurves(ZuTime time, bool recursive);
+
+    // The "Lcl" values with the pivots of a set, composed down the tree,
+    // computed for the whole tree when one is asked for out of date. A set
+    // other than 0 or 1 gives a scratch identity.
+    ZugeMatrix& GetPivotSetMatrix(int set, bool force);
+    ZugeTVector GetPivotSetTranslation(int set, bool force);
+    // Euler XYZ, with the signed scaling divided out.
+    ZugeTVector GetPivotSetRotation(int set, bool force);
+    // Signed: all three negated for a mirror.
+    ZugeTVector GetPivotSetScaling(int set, bool force);
+
 private:
     friend class ZuMoxNodeProperties;
     friend class ZuMoxSceneContent;
@@ -368,6 +406,12 @@ private:
     bool LimitsEqualProperties() const;
     void CopyLimitsFromProperties();
     void FillLimitStates();
+    // One node's step of the evaluations, its parent's done already.
+    void EvaluateLocal(bool fromDefault, ZuTime time);
+    void ComposeGlobal(bool fromDefault, ZuTime time);
+    void ComposeGlobalWriterCache(int state);
+    void ComposeLocalWriterCache(int state);
+    void UpdatePivotSetMatrix(int set);
 
     ZuMoxNodeProperties* m_properties;
     ZuArrayTemplate<ZuString*> m_childNames;
@@ -391,6 +435,7 @@ private:
     ZuMoxNode* m_checkedChild;
     // What a refused pivot-set index reads and writes.
     ZugeTVector m_scratch;
+    ZugeMatrix m_scratchMatrix;
     ZuError m_error;
 };
 

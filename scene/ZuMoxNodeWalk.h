@@ -5,16 +5,23 @@
 
 namespace moxsdk_2005_08_beta1 {
 
-// Calls visit (node) for the top and every node below it, a node before its
-// children and children in order, on a stack of its own: a hierarchy may be
-// as deep as a file made it. A node's child count is read again after each
-// of its children, so visit may change what lies below the node it is
-// given. Stops when visit answers false; false then, and when the stack
-// could not grow.
-template <class Visit>
-bool ZuMoxWalkSubtree(ZuMoxNode* top, Visit visit)
+// What a step of a walk answers for the node it was given.
+enum class ZuMoxWalkStep
 {
-    if (!top || !visit(top))
+    eStop,
+    eSkip,
+    eDescend,
+};
+
+// Calls step (node) on each node below the top, a node before its children
+// and children in order, on a stack of its own: a hierarchy may be as deep
+// as a file made it. A node's child count is read again after each of its
+// children, so step may change what lies below the node it is given. False
+// when a step stopped the walk or the stack could not grow.
+template <class Step>
+bool ZuMoxWalkBelow(ZuMoxNode* top, Step step)
+{
+    if (!top)
         return false;
     struct Frame
     {
@@ -33,10 +40,47 @@ bool ZuMoxWalkSubtree(ZuMoxNode* top, Visit visit)
         ZuMoxNode* child = frame.mNode->GetChild(frame.mNext++);
         if (!child)
             continue;
-        if (!visit(child) || stack.AddDoubling(Frame{child, 0}) < 0)
+        ZuMoxWalkStep next = step(child);
+        if (next == ZuMoxWalkStep::eStop ||
+            (next == ZuMoxWalkStep::eDescend && stack.AddDoubling(Frame{child, 0}) < 0))
             return false;
     }
     return true;
+}
+
+// Calls visit (node) for the top and every node below it in the same order.
+// Stops when visit answers false; false then, and when the stack could not
+// grow.
+template <class Visit>
+bool ZuMoxWalkSubtree(ZuMoxNode* top, Visit visit)
+{
+    if (!top || !visit(top))
+        return false;
+    return ZuMoxWalkBelow(top, [&visit](ZuMoxNode* node) {
+        return visit(node) ? ZuMoxWalkStep::eDescend : ZuMoxWalkStep::eStop;
+    });
+}
+
+// Brings the node up to date after the ancestors it depends on: calls
+// update (n) for the node and each ancestor that current (n) is false for,
+// up to the first one that is current, farthest first. A climb, not a
+// recursion: a chain may be as deep as a file made it. When the list of
+// the climb cannot grow, the nodes listed so far are updated from what
+// their parent holds.
+template <class Current, class Update>
+void ZuMoxUpdateFromAncestors(ZuMoxNode* node, Current current, Update update)
+{
+    ZuMoxNode* parent = node->GetParent();
+    if (!parent || current(parent)) {
+        update(node);
+        return;
+    }
+    ZuArrayTemplate<ZuMoxNode*> chain(64);
+    for (ZuMoxNode* at = node; at && !current(at); at = at->GetParent())
+        if (chain.AddDoubling(at) < 0)
+            break;
+    for (int i = chain.GetCount() - 1; i >= 0; --i)
+        update(chain[i]);
 }
 
 } // namespace moxsdk_2005_08_beta1

@@ -1,0 +1,104 @@
+#include "scene/ZuMoxNode.h"
+
+#include "base/ZugeMatrixMath.h"
+#include "base/ZugeVectorMath.h"
+#include "scene/ZuMoxNodeProperties.h"
+#include "scene/ZuMoxNodeWalk.h"
+#include "scene/ZuMoxTransformMath.h"
+
+namespace moxsdk_2005_08_beta1 {
+
+namespace {
+
+// An "Lcl" value; the missing value in each component the property lacks.
+ZugeTVector LocalValue(ZuMoxNodeProperties* properties, const char* name, double missing)
+{
+    double values[4] = {missing, missing, missing, 1.0};
+    if (ZuProperty* property = properties->FindProperty(name))
+        property->GetDoubleArray(values);
+    return ZugeTVector(values[0], values[1], values[2], 1.0);
+}
+
+} // namespace
+
+void ZuMoxNode::UpdatePivotSetMatrix(int set)
+{
+    ZuMoxPivotSet* pivots = PivotSet(set);
+    if (!pivots)
+        return;
+    ZuMoxNode* parent = GetParent();
+    const ZuMoxPivotSet* parentPivots = parent ? parent->GetPivotSet(set) : nullptr;
+    const bool active = pivots->mPivotState == ZuMoxPivotSet::eActive;
+
+    ZugeTVector t = LocalValue(m_properties, "Lcl Translation", 0.0);
+    if (active)
+        t += pivots->mRotationPivot;
+    if (parentPivots && parentPivots->mPivotState == ZuMoxPivotSet::eActive) {
+        ZugeAffineMatrix back;
+        TransposeRotationMatrix(back, ZugeAffineMatrix(parentPivots->mPostRotation));
+        double pivot[3];
+        ZugeMatrixRotateVector(pivot, back, parentPivots->mRotationPivot);
+        for (int i = 0; i < 3; ++i)
+            t[i] -= pivot[i];
+    }
+    ZugeAffineMatrix pre;
+    ZugeAffineMatrix post;
+    if (active) {
+        t += pivots->mRotationOffset;
+        pre = ZugeAffineMatrix(pivots->mPreRotation);
+        post = ZugeAffineMatrix(pivots->mPostRotation);
+    }
+    const ZugeAffineMatrix rotation(LocalValue(m_properties, "Lcl Rotation", 0.0));
+    const ZugeTVector s = LocalValue(m_properties, "Lcl Scaling", 1.0);
+
+    // The post-rotation itself, where evaluation takes its inverse.
+    ZugeMatrix local;
+    ZuMoxThen(local, post, rotation);
+    ZuMoxThen(local, local, pre);
+    ZugeMatrixScaleRows(local, local, s);
+    ZugeVector3Set(static_cast<double*>(local) + 12, t[0], t[1], t[2]);
+    // Full products apply their second operand first.
+    pivots->mMatrix = parentPivots ? parentPivots->mMatrix * local : local;
+    pivots->mMatrixUpToDate = true;
+}
+
+ZugeMatrix& ZuMoxNode::GetPivotSetMatrix(int set, bool force)
+{
+    ZuMoxPivotSet* pivots = PivotSet(set);
+    if (!pivots) {
+        m_scratchMatrix.SetIdentity();
+        return m_scratchMatrix;
+    }
+    if (force || !pivots->mMatrixUpToDate) {
+        ZuMoxNode* top = this;
+        while (ZuMoxNode* parent = top->GetParent())
+            top = parent;
+        ZuMoxWalkSubtree(top, [set](ZuMoxNode* node) {
+            node->UpdatePivotSetMatrix(set);
+            return true;
+        });
+    }
+    return pivots->mMatrix;
+}
+
+ZugeTVector ZuMoxNode::GetPivotSetTranslation(int set, bool force)
+{
+    const ZugeMatrix& m = GetPivotSetMatrix(set, force);
+    return ZugeTVector(m.GetElement(3, 0), m.GetElement(3, 1), m.GetElement(3, 2), 1.0);
+}
+
+ZugeTVector ZuMoxNode::GetPivotSetRotation(int set, bool force)
+{
+    ZugeTVector r(0.0, 0.0, 0.0, 1.0);
+    ZuMoxRotationOfScaled(r, GetPivotSetMatrix(set, force));
+    return r;
+}
+
+ZugeTVector ZuMoxNode::GetPivotSetScaling(int set, bool force)
+{
+    ZugeTVector s(0.0, 0.0, 0.0, 1.0);
+    ZugeAffineMatrixGetScaling(s, GetPivotSetMatrix(set, force));
+    return s;
+}
+
+} // namespace moxsdk_2005_08_beta1

@@ -1,0 +1,384 @@
+#include "scene/ZuMoxNode.h"
+
+#include "base/ZugeEuler.h"
+#include "base/ZugeMatrixMath.h"
+#include "base/ZugeVectorMath.h"
+#include "curves/ZuFCurve.h"
+#include "curves/ZuFCurveMath.h"
+#include "curves/ZuFCurveNode.h"
+#include "scene/ZuMoxNodeWalk.h"
+#include "scene/ZuMoxTakeNode.h"
+#include "scene/ZuMoxTransformMath.h"
+
+namespace moxsdk_2005_08_beta1 {
+
+namespace {
+
+const char* const kSteps[3] = {"T", "R", "S"};
+const char* const kComponents[3] = {"X", "Y", "Z"};
+// What a take initialises missing transform properties with.
+const double kMissing[3] = {0.0, 0.0, 1.0};
+
+ZuFCurveNode* TransformChannel(ZuMoxTakeNode* take, int part)
+{
+    ZuFCurveNode* root = take ? take->GetRootCurveNode() : nullptr;
+    return root ? root->FindChildByPath(kSteps[part]) : nullptr;
+}
+
+// The channel's own default, then its children's, three at most: a channel
+// read from a file may hold more.
+void ReadDefaults(const ZuFCurveNode& channel, double out[3])
+{
+    int n = 0;
+    if (const ZuFCurve* curve = channel.GetFCurve())
+        out[n++] = curve->GetValue();
+    for (int i = 0; i < channel.GetCount() && n < 3; ++i)
+        if (const ZuFCurve* curve = channel.Get(i)->GetFCurve())
+            out[n++] = curve->GetValue();
+}
+
+ZuMoxParentParts ParentParts(const ZuMoxTransformEvalCache& cache)
+{
+    return {cache.mGlobalMatrix, cache.mGlobalRotation, cache.mGlobalScaling, cache.mLocalScaling};
+}
+
+ZuMoxGlobalParts GlobalParts(ZuMoxTransformEvalCache& cache)
+{
+    return {cache.mGlobalMatrix, cache.mGlobalTranslation, cache.mGlobalRotation, cache.mGlobalScaling};
+}
+
+ZuMoxGlobalParts GlobalParts(ZuMoxTransformCache& cache)
+{
+    return {cache.mMatrix, cache.mTranslation, cache.mRotation, cache.mScaling};
+}
+
+ZugeTVector Diagonal(const ZugeAffineMatrix& m)
+{
+    return ZugeTVector(m.GetElement(0, 0), m.GetElement(1, 1), m.GetElement(2, 2), 1.0);
+}
+
+ZugeTVector TranslationOf(const ZugeAffineMatrix& m)
+{
+    return ZugeTVector(m.GetElement(3, 0), m.GetElement(3, 1), m.GetElement(3, 2), 1.0);
+}
+
+// The angles of a writer cache's rotation for the order.
+ZugeTVector CacheAngles(const ZuMoxTransformCache& cache, int orderIndex)
+{
+    ZugeAffineMatrix rotation;
+    ZuMoxNormalizedAxes(rotation, cache.mRotation, false);
+    ZugeTVector r(0.0, 0.0, 0.0, 1.0);
+    ZuMoxOrderAngles(r, rotation, orderIndex);
+    return r;
+}
+
+// A writer cache's matrix: the rows of its rotation scaled by the diagonal
+// of its scaling, then its translation.
+void ComposeLocalMatrix(ZuMoxTransformCache& cache)
+{
+    const ZugeTVector s = Diagonal(cache.mScaling);
+    ZugeMatrixScaleRows(cache.mMatrix, cache.mRotation, s);
+    ZugeVector3Set(static_cast<double*>(cache.mMatrix) + 12, cache.mTranslation[0], cache.mTranslation[1],
+                   cache.mTranslation[2]);
+}
+
+} // namespace
+
+// Evaluation caches
+
+void ZuMoxNode::EvaluateLocal(bool fromDefault, ZuTime time)
+{
+    ZuMoxTransformEvalCache& cache = fromDefault ? m_defaultCache : m_timeCache;
+    ZuMoxTakeNode* take = nullptr;
+    if (fromDefault)
+        take = GetDefaultTakeNode();
+    else if (GetCurrentTakeNodeIndex() >= 0 && GetCurrentTakeNodeIndex() < GetTakeNodeCount())
+        take = GetTakeNode(GetCurrentTakeNodeIndex());
+    const ZuMoxTransformState& state = GetTransformState();
+    const ZuMoxLimitState* limits[3] = {&state.mTranslationLimits, &state.mRotation.mLimits, &state.mScalingLimits};
+    ZugeTVector* values[3] = {&cache.mLocalTranslation, &cache.mLocalRotation, &cache.mLocalScaling};
+    int* hints[3] = {&cache.mTranslationHint, &cache.mRotationHint, &cache.mScalingHint};
+    for (int part = 0; part < 3; ++part) {
+        double v[3] = {kMissing[part], kMissing[part], kMissing[part]};
+        if (ZuFCurveNode* channel = TransformChannel(take, part)) {
+            if (fromDefault)
+                ReadDefaults(*channel, v);
+            else
+                // The curves themselves: the channel's own cache of a time
+                // would outlive key changes that a take switch must show.
+                channel->EvaluateBounded(v, 3, time, hints[part], false);
+        }
+        ZuMoxClamp(v, *limits[part]);
+        values[part]->Set(v[0], v[1], v[2], 1.0);
+    }
+    cache.mLocalMatrix.SetFromTRS(cache.mLocalTranslation, cache.mLocalRotation, cache.mLocalScaling);
+    cache.mLocalTime = time;
+    cache.mLocalValid = true;
+}
+
+const ZugeAffineMatrix& ZuMoxNode::EvaluateLocalTransform(ZuTime time)
+{
+    if (!m_timeCache.mLocalValid || m_timeCache.mLocalTime != time)
+        EvaluateLocal(false, time);
+    return m_timeCache.mLocalMatrix;
+}
+
+const ZugeAffineMatrix& ZuMoxNode::EvaluateDefaultLocalTransform()
+{
+    if (!m_defaultCache.mLocalValid)
+        EvaluateLocal(true, ZuTime());
+    return m_defaultCache.mLocalMatrix;
+}
+
+void ZuMoxNode::ComposeGlobal(bool fromDefault, ZuTime time)
+{
+    ZuMoxTransformEvalCache& cache = fromDefault ? m_defaultCache : m_timeCache;
+    if (fromDefault)
+        EvaluateDefaultLocalTransform();
+    else
+        EvaluateLocalTransform(time);
+    const ZuMoxTransformState& state = GetTransformState();
+    ZugeAffineMatrix rm;
+    ZuMoxRotationMatrix(rm, cache.mLocalRotation, state);
+    ZugeAffineMatrix sm;
+    ZugeMatrixSetDiagonal(sm, cache.mLocalScaling);
+    ZuMoxParentParts parentParts{};
+    ZuMoxNode* parent = GetParent();
+    if (parent) {
+        // The parent's own local scaling must be of the same time as its
+        // global matrix, whatever was evaluated on it since.
+        if (!fromDefault)
+            parent->EvaluateLocalTransform(time);
+        parentParts = ParentParts(fromDefault ? parent->m_defaultCache : parent->m_timeCache);
+    }
+    ZuMoxComposeGlobal(GlobalParts(cache), cache.mLocalTranslation, rm, sm, cache.mLocalScaling, state,
+                       parent ? &parentParts : nullptr);
+    cache.mGlobalTime = time;
+    cache.mGlobalValid = true;
+}
+
+const ZugeAffineMatrix& ZuMoxNode::EvaluateGlobalTransform(ZuTime time)
+{
+    auto current = [time](ZuMoxNode* node) {
+        return node->m_timeCache.mGlobalValid && node->m_timeCache.mGlobalTime == time;
+    };
+    if (!current(this))
+        ZuMoxUpdateFromAncestors(this, current, [time](ZuMoxNode* node) { node->ComposeGlobal(false, time); });
+    return m_timeCache.mGlobalMatrix;
+}
+
+const ZugeAffineMatrix& ZuMoxNode::ComputeDefaultGlobalTransform()
+{
+    auto current = [](ZuMoxNode* node) { return node->m_defaultCache.mGlobalValid; };
+    if (!current(this))
+        ZuMoxUpdateFromAncestors(this, current, [](ZuMoxNode* node) { node->ComposeGlobal(true, ZuTime()); });
+    return m_defaultCache.mGlobalMatrix;
+}
+
+// Writer caches
+
+void ZuMoxNode::EvaluateLocalTransformCache(ZuTime time, bool recursive)
+{
+    ZuMoxWalkSubtree(this, [time, recursive](ZuMoxNode* node) {
+        const bool fromDefault = node->GetCurrentTakeNodeIndex() == 0;
+        if (fromDefault)
+            node->EvaluateDefaultLocalTransform();
+        else
+            node->EvaluateLocalTransform(time);
+        const ZuMoxTransformEvalCache& values = fromDefault ? node->m_defaultCache : node->m_timeCache;
+        ZuMoxTransformCache& local = node->m_localWriterCache;
+        local.mTranslation = values.mLocalTranslation;
+        local.mRotation = ZugeAffineMatrix(values.mLocalRotation);
+        ZugeMatrixSetDiagonal(local.mScaling, values.mLocalScaling);
+        return recursive;
+    });
+}
+
+void ZuMoxNode::UpdateLocalTransformCacheFromDefault(bool recursive)
+{
+    ZuMoxWalkSubtree(this, [recursive](ZuMoxNode* node) {
+        node->EvaluateDefaultLocalTransform();
+        const ZuMoxTransformEvalCache& values = node->m_defaultCache;
+        ZuMoxTransformCache& local = node->m_localWriterCache;
+        local.mTranslation = values.mLocalTranslation;
+        local.mRotation = ZugeAffineMatrix(values.mLocalRotation);
+        ZugeMatrixSetDiagonal(local.mScaling, values.mLocalScaling);
+        ComposeLocalMatrix(local);
+        return recursive;
+    });
+}
+
+void ZuMoxNode::ComposeGlobalWriterCache(int state)
+{
+    m_globalWriterCache.mState = state;
+    const ZuMoxTransformState& transform = GetTransformState();
+    const ZuMoxTransformCache& local = m_localWriterCache;
+    const ZugeTVector r = CacheAngles(local, transform.mRotation.mRotationOrderIndex);
+    ZugeAffineMatrix rm;
+    ZuMoxRotationMatrix(rm, r, transform);
+    const ZugeTVector s = Diagonal(local.mScaling);
+    ZugeTVector parentScaling;
+    ZuMoxParentParts parentParts{};
+    ZuMoxNode* parent = GetParent();
+    if (parent) {
+        const ZuMoxTransformCache& global = parent->m_globalWriterCache;
+        parentScaling = Diagonal(parent->m_localWriterCache.mScaling);
+        parentParts = {global.mMatrix, global.mRotation, global.mScaling, parentScaling};
+    }
+    ZuMoxComposeGlobal(GlobalParts(m_globalWriterCache), local.mTranslation, rm, local.mScaling, s, transform,
+                       parent ? &parentParts : nullptr);
+}
+
+void ZuMoxNode::UpdateGlobalTransformCache(int state, bool recursive)
+{
+    auto current = [state](ZuMoxNode* node) { return node->m_globalWriterCache.mState == state; };
+    auto update = [state](ZuMoxNode* node) { node->ComposeGlobalWriterCache(state); };
+    if (current(this))
+        return;
+    ZuMoxUpdateFromAncestors(this, current, update);
+    if (recursive)
+        ZuMoxWalkBelow(this, [&](ZuMoxNode* node) {
+            if (current(node))
+                return ZuMoxWalkStep::eSkip;
+            update(node);
+            return ZuMoxWalkStep::eDescend;
+        });
+}
+
+void ZuMoxNode::ComposeLocalWriterCache(int state)
+{
+    m_localWriterCache.mState = state;
+    const ZuMoxTransformState& transform = GetTransformState();
+    const ZuMoxTransformCache& global = m_globalWriterCache;
+    ZuMoxTransformCache& local = m_localWriterCache;
+    ZugeAffineMatrix rl;
+    ZugeTVector p;
+    if (ZuMoxNode* parent = GetParent()) {
+        const ZuMoxTransformCache& parentGlobal = parent->m_globalWriterCache;
+        ZugeAffineMatrix back;
+        TransposeRotationMatrix(back, parentGlobal.mRotation);
+        ZuMoxThen(rl, global.mRotation, back);
+        const ZugeTVector parentScaling = Diagonal(parent->m_localWriterCache.mScaling);
+        const ZuMoxParentParts parentParts{parentGlobal.mMatrix, parentGlobal.mRotation, parentGlobal.mScaling,
+                                           parentScaling};
+        ZuMoxLocalScaling(local.mScaling, global.mScaling, rl, parentParts, transform.mInheritType);
+        // A parent of type 0 has orthogonal axes; the others may shear.
+        const int parentType = ZuMoxEvaluatedInheritType(parent->GetTransformState().mInheritType);
+        ZugeAffineMatrix inverse;
+        ZuMoxAffineInverse(inverse, parentGlobal.mMatrix, parentType == eInheritRrSs);
+        ZugeMatrixTransformPoint(p, inverse, global.mTranslation);
+    } else {
+        ZugeAffineMatrixCopyRotation(rl, global.mRotation);
+        ZugeMatrixSetDiagonal(local.mScaling, Diagonal(global.mScaling));
+        p = global.mTranslation;
+    }
+    ZugeTVector r;
+    ZuMoxRotationAngles(r, rl, transform);
+    ZuMoxOrderMatrix(local.mRotation, r, transform.mRotation.mRotationOrderIndex);
+    const ZugeTVector s = Diagonal(local.mScaling);
+    double v[3];
+    ZuMoxPivotOffset(v, rl, s, transform);
+    local.mTranslation.Set(p[0] - v[0], p[1] - v[1], p[2] - v[2], 1.0);
+    ComposeLocalMatrix(local);
+}
+
+void ZuMoxNode::UpdateLocalTransformCacheFromGlobal(int state, bool recursive)
+{
+    auto step = [state](ZuMoxNode* node) {
+        if (node->m_localWriterCache.mState == state)
+            return ZuMoxWalkStep::eSkip;
+        if (ZuMoxNode* parent = node->GetParent())
+            parent->UpdateGlobalTransformCache(state, false);
+        node->ComposeLocalWriterCache(state);
+        return ZuMoxWalkStep::eDescend;
+    };
+    if (step(this) == ZuMoxWalkStep::eDescend && recursive)
+        ZuMoxWalkBelow(this, step);
+}
+
+void ZuMoxNode::SetGlobalTransformCacheState(int state, bool recursive)
+{
+    ZuMoxWalkSubtree(this, [state, recursive](ZuMoxNode* node) {
+        node->m_globalWriterCache.mState = state;
+        return recursive;
+    });
+}
+
+void ZuMoxNode::SetLocalTransformCacheState(int state, bool recursive)
+{
+    ZuMoxWalkSubtree(this, [state, recursive](ZuMoxNode* node) {
+        node->m_localWriterCache.mState = state;
+        return recursive;
+    });
+}
+
+void ZuMoxNode::SetGlobalTransformCache(const ZugeAffineMatrix& matrix)
+{
+    ZuMoxTransformCache& global = m_globalWriterCache;
+    global.mMatrix = matrix;
+    if (ZuMoxEvaluatedInheritType(GetTransformState().mInheritType) != eInheritRrSs)
+        return;
+    global.mTranslation = TranslationOf(matrix);
+    ZuMoxNormalizedAxes(global.mRotation, matrix, false);
+    double s[3];
+    ZugeMatrixSetDiagonal(global.mScaling, ZugeAffineMatrixGetScaling(s, matrix));
+}
+
+void ZuMoxNode::SetLocalTransformCache(const ZugeAffineMatrix& matrix)
+{
+    ZuMoxTransformCache& local = m_localWriterCache;
+    local.mMatrix = matrix;
+    local.mTranslation = TranslationOf(matrix);
+    double s[3];
+    ZugeAffineMatrixGetScaling(s, matrix);
+    double r[3];
+    ZuMoxRotationOfScaled(r, matrix);
+    ZuMoxOrderMatrix(local.mRotation, r, GetTransformState().mRotation.mRotationOrderIndex);
+    ZugeMatrixSetDiagonal(local.mScaling, s);
+}
+
+void ZuMoxNode::StoreLocalTransformCacheToProperties(bool recursive)
+{
+    ZuMoxWalkSubtree(this, [recursive](ZuMoxNode* node) {
+        const ZuMoxTransformCache& local = node->m_localWriterCache;
+        node->SetLocalTranslation(local.mTranslation);
+        node->SetLocalRotation(CacheAngles(local, node->GetTransformState().mRotation.mRotationOrderIndex));
+        node->SetLocalScaling(Diagonal(local.mScaling));
+        return recursive;
+    });
+}
+
+void ZuMoxNode::StoreLocalTransformCacheToCurves(ZuTime time, bool recursive)
+{
+    ZuMoxWalkSubtree(this, [time, recursive](ZuMoxNode* node) {
+        const int current = node->GetCurrentTakeNodeIndex();
+        if (current < 0 || current >= node->GetTakeNodeCount())
+            return recursive;
+        ZuMoxTakeNode* take = node->GetTakeNode(current);
+        const ZuMoxTransformCache& local = node->m_localWriterCache;
+        const ZugeTVector values[3] = {
+            local.mTranslation, CacheAngles(local, node->GetTransformState().mRotation.mRotationOrderIndex),
+            Diagonal(local.mScaling)};
+        for (int part = 0; part < 3; ++part) {
+            ZuFCurveNode* channel = TransformChannel(take, part);
+            for (int i = 0; channel && i < 3; ++i) {
+                ZuFCurveNode* component = channel->FindChildByPath(kComponents[i]);
+                ZuFCurve* curve = component ? component->GetFCurve() : nullptr;
+                if (!curve)
+                    continue;
+                const float value = ZuFCurveToFloat(values[part][i]);
+                if (current == 0) {
+                    curve->SetDefaultValue(value);
+                    continue;
+                }
+                // A curve that is full takes no key: it is left as it is.
+                const int key = curve->KeyAdd(time);
+                if (key >= 0)
+                    curve->KeySetValue(key, value);
+            }
+        }
+        return recursive;
+    });
+}
+
+} // namespace moxsdk_2005_08_beta1
