@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <string>
 
 using namespace scenetest;
@@ -68,13 +66,7 @@ void* WalkEverything(void* data)
 
 TEST_F(ZuMoxNodeDepthTest, DeepChainsAreWalkedWithoutRecursion)
 {
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 64 * 1024);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes, WalkEverything, m_manager), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
+    EXPECT_TRUE(RunOnSmallStack(64 * 1024, WalkEverything, m_manager));
 }
 
 } // namespace

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 
 using namespace scenetest;
 
@@ -506,13 +504,7 @@ void* EvaluateDeepChain(void* data)
 
 TEST_F(ZuMoxNodeTransformTest, DeepChainsAreEvaluatedWithoutRecursion)
 {
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 128 * 1024);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes, EvaluateDeepChain, m_manager), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
+    EXPECT_TRUE(RunOnSmallStack(128 * 1024, EvaluateDeepChain, m_manager));
 }
 
 } // namespace
