@@ -5,6 +5,7 @@
 #include "base/ZuTime.h"
 #include "base/ZugeAffineMatrix.h"
 #include "scene/ZuMoxNodeProperties.h"
+#include "curves/ZuFCurve.h"
 #include "scene/ZuMoxTakeNode.h"
 
 #include <gtest/gtest.h>
@@ -269,5 +270,131 @@ inline bool AllFinite(const double* m)
             return false;
     return true;
 }
+
+// Trees of nodes set up as a reader does.
+class TransformTest : public NodeTest
+{
+protected:
+    // A random tree: depth up to six and up to three children, or a chain.
+    struct Tree
+    {
+        std::vector<ZuMoxNode*> nodes;
+        std::vector<int> parents;
+        std::vector<NodeSetup> setups;
+    };
+
+    static double Uniform(std::mt19937& random, double low, double high)
+    {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    }
+
+    static void RandomTriple(std::mt19937& random, double v[3], double low, double high, double chance = 1.0)
+    {
+        bool present = Uniform(random, 0.0, 1.0) < chance;
+        for (int i = 0; i < 3; ++i)
+            v[i] = present ? Uniform(random, low, high) : 0.0;
+    }
+
+    NodeSetup RandomSetup(std::mt19937& random, bool gentle, int maxOrder)
+    {
+        NodeSetup n;
+        RandomTriple(random, n.t, gentle ? -1.0 : -10.0, gentle ? 1.0 : 10.0);
+        RandomTriple(random, n.r, -80.0, 80.0);
+        RandomTriple(random, n.s, gentle ? 0.97 : 0.5, gentle ? 1.03 : 2.0);
+        RandomTriple(random, n.rotationOffset, -5.0, 5.0, 0.5);
+        RandomTriple(random, n.rotationPivot, -5.0, 5.0, 0.5);
+        RandomTriple(random, n.scalingOffset, -5.0, 5.0, 0.5);
+        RandomTriple(random, n.scalingPivot, -5.0, 5.0, 0.5);
+        RandomTriple(random, n.pre, -80.0, 80.0, 0.5);
+        RandomTriple(random, n.post, -80.0, 80.0, 0.5);
+        n.order = std::uniform_int_distribution<int>(0, maxOrder)(random);
+        n.rotationActive = Uniform(random, 0.0, 1.0) < 0.75;
+        n.limitOnly = Uniform(random, 0.0, 1.0) < 0.1;
+        n.inherit = std::uniform_int_distribution<int>(0, 2)(random);
+        return n;
+    }
+
+    Tree RandomTree(std::mt19937& random, bool chain, int count, int maxOrder = 6)
+    {
+        Tree tree;
+        std::vector<int> depth;
+        std::vector<int> children;
+        for (int i = 0; i < count; ++i) {
+            int parent = -1;
+            if (chain) {
+                parent = i - 1;
+            } else if (i > 0) {
+                std::vector<int> open;
+                for (int j = 0; j < i; ++j)
+                    if (depth[j] < 5 && children[j] < 3)
+                        open.push_back(j);
+                if (open.empty())
+                    break;
+                parent = open[std::uniform_int_distribution<size_t>(0, open.size() - 1)(random)];
+            }
+            ZuMoxNode* node = Node(("N" + std::to_string(m_serial++)).c_str());
+            NodeSetup setup = RandomSetup(random, chain, maxOrder);
+            Apply(node, setup);
+            if (parent >= 0) {
+                EXPECT_TRUE(tree.nodes[parent]->AddChild(node));
+                ++children[parent];
+            }
+            tree.nodes.push_back(node);
+            tree.parents.push_back(parent);
+            tree.setups.push_back(setup);
+            depth.push_back(parent >= 0 ? depth[parent] + 1 : 0);
+            children.push_back(0);
+        }
+        return tree;
+    }
+
+    // Keys on the nine curves of a new current take, at 0, 1 and 2 s.
+    void KeyAll(Tree& tree, std::mt19937& random)
+    {
+        for (ZuMoxNode* node : tree.nodes) {
+            ZuMoxTakeNode* take = node->CreateTakeNode("Walk");
+            ASSERT_NE(take, nullptr);
+            ZuFCurve* curves[3][3] = {{take->GetTransformTX(), take->GetTransformTY(), take->GetTransformTZ()},
+                                      {take->GetTransformRX(), take->GetTransformRY(), take->GetTransformRZ()},
+                                      {take->GetTransformSX(), take->GetTransformSY(), take->GetTransformSZ()}};
+            const double ranges[3][2] = {{-10.0, 10.0}, {-80.0, 80.0}, {0.5, 2.0}};
+            for (int part = 0; part < 3; ++part)
+                for (ZuFCurve* curve : curves[part])
+                    for (double seconds : {0.0, 1.0, 2.0})
+                        curve->KeyAppend(Seconds(seconds),
+                                         float(Uniform(random, ranges[part][0], ranges[part][1])));
+            ASSERT_TRUE(node->SetCurrentTakeNode("Walk"));
+        }
+    }
+
+    // The oracle of every node at the time (or of the defaults).
+    static std::vector<OracleGlobal> Oracle(const Tree& tree, bool defaults, ZuTime time)
+    {
+        std::vector<OracleGlobal> globals;
+        for (size_t i = 0; i < tree.nodes.size(); ++i) {
+            ZuMoxTakeNode* take = tree.nodes[i]->GetTakeNode(defaults ? 0 : 1);
+            ZuFCurve* curves[3][3] = {{take->GetTransformTX(), take->GetTransformTY(), take->GetTransformTZ()},
+                                      {take->GetTransformRX(), take->GetTransformRY(), take->GetTransformRZ()},
+                                      {take->GetTransformSX(), take->GetTransformSY(), take->GetTransformSZ()}};
+            double values[3][3];
+            for (int part = 0; part < 3; ++part)
+                for (int c = 0; c < 3; ++c)
+                    values[part][c] = defaults ? curves[part][c]->GetValue() : curves[part][c]->Evaluate(time);
+            OracleLocal local = LocalOracle(tree.setups[i], values[0], values[1], values[2]);
+            int parent = tree.parents[i];
+            globals.push_back(GlobalOracle(local, tree.setups[i].inherit, parent >= 0 ? &globals[parent] : nullptr));
+        }
+        return globals;
+    }
+
+    ZuMoxNode* Configured(const NodeSetup& setup)
+    {
+        ZuMoxNode* node = Node(("C" + std::to_string(m_serial++)).c_str());
+        Apply(node, setup);
+        return node;
+    }
+
+    int m_serial = 0;
+};
 
 } // namespace scenetest
