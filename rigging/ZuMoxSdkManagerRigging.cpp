@@ -1,10 +1,13 @@
 // The members of ZuMoxSdkManager for the kinds of the rigging folder.
 
 #include "objects/ZuObjectList.h"
+#include "rigging/ZuMoxCamera.h"
 #include "rigging/ZuMoxConstraintAim.h"
 #include "rigging/ZuMoxConstraintChannel.h"
 #include "rigging/ZuMoxConstraintParent.h"
 #include "rigging/ZuMoxConstraintSingleChainIK.h"
+#include "rigging/ZuMoxLight.h"
+#include "rigging/ZuMoxMarker.h"
 #include "scene/ZuMoxSdkManagerKinds.h"
 
 #include <new>
@@ -54,6 +57,18 @@ ZuObject* NthRegistered(ZuGenericObjectList* registry, int classId, int index, i
     if (count)
         *count = seen;
     return found;
+}
+
+// An attribute whose holder could not be made is not handed out.
+template <class T>
+T* NewWithHolder(ZuMoxSdkManager* manager)
+{
+    T* attribute = new (std::nothrow) T(manager);
+    if (attribute && !attribute->GetProperties()) {
+        delete attribute;
+        return nullptr;
+    }
+    return attribute;
 }
 
 } // namespace
@@ -128,6 +143,36 @@ ZuMoxConstraint* ZuMoxSdkManager::GetConstraintOfType(int index, int type) const
     if (index < 0)
         return nullptr;
     return ZuMoxConstraint::OwnerOf(NthRegistered(m_registry, RegisteredClassOf(type), index, nullptr));
+}
+
+ZuMoxMarker* ZuMoxSdkManager::NewMarker()
+{
+    return NewWithHolder<ZuMoxMarker>(this);
+}
+
+ZuMoxCamera* ZuMoxSdkManager::NewCamera()
+{
+    return NewWithHolder<ZuMoxCamera>(this);
+}
+
+ZuMoxLight* ZuMoxSdkManager::NewLight()
+{
+    return NewWithHolder<ZuMoxLight>(this);
+}
+
+ZuMoxMarker* ZuMoxSdkManager::CreateMarker()
+{
+    return Adopt(m_nodeAttributes, NewMarker());
+}
+
+ZuMoxCamera* ZuMoxSdkManager::CreateCamera()
+{
+    return Adopt(m_nodeAttributes, NewCamera());
+}
+
+ZuMoxLight* ZuMoxSdkManager::CreateLight()
+{
+    return Adopt(m_nodeAttributes, NewLight());
 }
 
 } // namespace moxsdk_2005_08_beta1

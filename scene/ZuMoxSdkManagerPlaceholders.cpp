@@ -7,21 +7,6 @@
 
 namespace moxsdk_2005_08_beta1 {
 
-ZuMoxMarker* ZuMoxSdkManager::NewMarker()
-{
-    return nullptr;
-}
-
-ZuMoxCamera* ZuMoxSdkManager::NewCamera()
-{
-    return nullptr;
-}
-
-ZuMoxLight* ZuMoxSdkManager::NewLight()
-{
-    return nullptr;
-}
-
 ZuMoxPose* ZuMoxSdkManager::NewPose(const char*, int)
 {
     return nullptr;
@@ -43,24 +28,6 @@ ZuMoxExporter* ZuMoxSdkManager::NewExporter()
 }
 
 ZuMoxImporter* ZuMoxSdkManager::NewImporter()
-{
-    return nullptr;
-}
-
-// Create operations that rename, register or list as a node attribute
-// need the class itself.
-
-ZuMoxMarker* ZuMoxSdkManager::CreateMarker()
-{
-    return nullptr;
-}
-
-ZuMoxCamera* ZuMoxSdkManager::CreateCamera()
-{
-    return nullptr;
-}
-
-ZuMoxLight* ZuMoxSdkManager::CreateLight()
 {
     return nullptr;
 }
