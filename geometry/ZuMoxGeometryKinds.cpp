@@ -29,6 +29,12 @@ void RegisterSurface(ZuMoxSceneLaterKinds& kinds, int type)
     };
 }
 
+void LayerObjects(ZuMoxNodeAttribute* geometry, int elementType, ZuArrayTemplate<ZuMoxTakeNodeContainer*>& objects)
+{
+    if (geometry)
+        static_cast<ZuMoxLayerContainer*>(geometry)->AppendLayerObjects(elementType, objects);
+}
+
 } // namespace
 
 void ZuRegisterGeometryKinds()
@@ -36,6 +42,7 @@ void ZuRegisterGeometryKinds()
     ZuMoxSceneLaterKinds& kinds = GetSceneLaterKinds();
     kinds.mDeformerHolderClassId = ZuMoxDeformerProperties::ClassId();
     kinds.mDeformerKind = &DeformerKind;
+    kinds.mLayerObjects = &LayerObjects;
     RegisterSurface<ZuMoxMesh, &ZuMoxSdkManager::CreateMesh>(kinds, ZuMoxNodeAttribute::eMesh);
     RegisterSurface<ZuMoxNurb, &ZuMoxSdkManager::CreateNurb>(kinds, ZuMoxNodeAttribute::eNurb);
     RegisterSurface<ZuMoxPatch, &ZuMoxSdkManager::CreatePatch>(kinds, ZuMoxNodeAttribute::ePatch);

@@ -48,14 +48,46 @@ public:
         return *this;
     }
 
+    // Materials and textures of a layer, in the layer's material element
+    // (type 2) or texture element (type 3). The layers up to the index are
+    // made when missing; a negative layer or a null object gives -1.
+    // A material already in the direct array gives -1 and changes nothing;
+    // a texture already there gives its index. While connected, a new entry
+    // is counted in the scene content.
+    int AddMaterial(ZuMoxMaterial* material, int layer);
+    int AddTexture(ZuMoxTexture* texture, int layer);
+    // With reference mode Index, the objects are those connected to the
+    // owner node's holder: the count is that of the distinct indices, at most
+    // the number connected, and 0 without an owner node.
+    int GetMaterialCount(int layer) const;
+    int GetTextureCount(int layer) const;
+    ZuMoxMaterial* GetMaterial(int index, int layer) const;
+    ZuMoxTexture* GetTexture(int index, int layer) const;
+    // The first entry of the direct array whose full name is the name with
+    // its kind's prefix, byte for byte; -1 when none is.
+    int FindMaterialIndexByName(const char* name, int layer) const;
+    int FindTextureIndexByName(const char* name, int layer) const;
+
+    // The non-null entries of the direct arrays of the type (2 materials,
+    // 3 textures) not addressed by Index, layer by layer.
+    void AppendLayerObjects(int elementType, ZuArrayTemplate<ZuMoxTakeNodeContainer*>& objects) const;
+
     // The content stored by ConnectToSceneContent.
     ZuMoxSceneContent* GetSceneContent() const { return m_sceneContent; }
-    // Null disconnects.
+    // Every material and texture of an element not addressed by Index is
+    // counted in the content once per entry. Null disconnects.
     void ConnectToSceneContent(ZuMoxSceneContent* content);
     // The number of layers visited; 0 when not connected.
     int DisconnectFromSceneContent();
 
 private:
+    // The layer of an index, made up to it when missing; null for a
+    // negative index or when memory ran out.
+    ZuMoxLayer* LayerUpTo(int layer);
+    // Calls use (content, object, material) for each counted entry.
+    template <class Use>
+    void ForEachCountedEntry(Use use) const;
+
     ZuMoxSceneContent* m_sceneContent;
     ZuArrayTemplate<ZuMoxLayer*> m_layers;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppearanceFixture.h"
 #include "geometry/ZuMoxDeformer.h"
 #include "objects/ZuObjectList.h"
 #include "objects/ZuPlugFilter.h"
@@ -10,6 +11,7 @@
 namespace geometrytest {
 
 using namespace scenetest;
+using appearancetest::AppearanceClasses;
 
 struct GeometryClasses
 {
@@ -21,7 +23,7 @@ struct GeometryClasses
     }
 };
 
-class GeometryTest : public GeometryClasses, public NodeTest
+class GeometryTest : public GeometryClasses, public AppearanceClasses, public NodeTest
 {
 };
 
