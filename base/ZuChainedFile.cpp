@@ -44,17 +44,28 @@ bool ZuChainedFile::OpenMemory(void* buffer, int size)
 
 bool ZuChainedFile::Open(const char* name, const char* mode)
 {
+    return OpenNamed(name, mode, false);
+}
+
+bool ZuChainedFile::OpenRegular(const char* name, const char* mode)
+{
+    return OpenNamed(name, mode, true);
+}
+
+bool ZuChainedFile::OpenNamed(const char* name, const char* mode, bool regular)
+{
     bool ok;
     if (m_next)
-        ok = m_next->Open(name, mode);
+        ok = regular ? m_next->OpenRegular(name, mode) : m_next->Open(name, mode);
     else
     {
         ZuFile* file = ReplaceBottom(new (std::nothrow) ZuFile);
-        ok = file && file->Open(name, mode);
+        ok = file && (regular ? file->OpenRegular(name, mode) : file->Open(name, mode));
     }
     m_mode = !ok ? eModeClosed : mode && std::strchr(mode, 'r') ? eModeRead : eModeWrite;
     return ok;
 }
+
 
 bool ZuChainedFile::Open(const char* name, int mode, bool text)
 {

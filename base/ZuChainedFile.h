@@ -28,6 +28,8 @@ public:
     virtual bool Open(const char* name, const char* mode);
     // Mode 1 for mode number 0, else 2.
     virtual bool Open(const char* name, int mode, bool text);
+    // As Open, for a regular file only (ZuFile::OpenRegular).
+    bool OpenRegular(const char* name, const char* mode);
     // False when nothing was open, or when closing work or the final flush failed.
     virtual bool Close();
     virtual int Read(void* buffer, int size);
@@ -55,6 +57,7 @@ protected:
 
 private:
     ZuFile* ReplaceBottom(ZuFile* file);
+    bool OpenNamed(const char* name, const char* mode, bool regular);
 
     ZuChainedFile* m_next;
     int m_mode;

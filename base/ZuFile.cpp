@@ -53,12 +53,22 @@ ZuFile::~ZuFile()
 
 bool ZuFile::Open(const char* name, const char* mode)
 {
+    return OpenWith(name, mode, &sbos::FileOpen);
+}
+
+bool ZuFile::OpenRegular(const char* name, const char* mode)
+{
+    return OpenWith(name, mode, &sbos::FileOpenRegular);
+}
+
+bool ZuFile::OpenWith(const char* name, const char* mode, sbos::File* (*open)(const char*, const char*))
+{
     m_name = name;
     if (m_stream)   // callers close first; a second open must not leak the stream
         Close();
     if (!ZuFileNameFits(name) || !ZuFileNameFits(mode))
         return false;
-    m_stream = sbos::FileOpen(name, mode);
+    m_stream = open(name, mode);
     m_open = m_stream != nullptr;
     return m_open;
 }

@@ -41,6 +41,9 @@ public:
     // as a file, a folder or a symbolic link, so nothing is overwritten and
     // no link is followed.
     bool CreateNew(const char* name);
+    // As Open, for a regular file only: a FIFO, a device or a folder is
+    // refused without blocking.
+    bool OpenRegular(const char* name, const char* mode);
     // False when nothing was open or the last buffered bytes could not be written.
     virtual bool Close();
     virtual int Read(void* buffer, int size);
@@ -74,6 +77,8 @@ protected:
     T ReadSwapped(T* value, bool swap);
 
 private:
+    bool OpenWith(const char* name, const char* mode, sbos::File* (*open)(const char*, const char*));
+
     sbos::File* m_stream;
     bool m_open;
     ZuString m_name;

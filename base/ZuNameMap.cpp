@@ -116,3 +116,23 @@ bool ZuNameMap::Remove(const char* key)
     RemoveAt(index);
     return true;
 }
+
+int ZuNameMap::RemoveValuesIf(bool (*drop)(const void* value, const void* context), const void* context)
+{
+    if (!drop)
+        return GetCount();
+    SortIfNeeded(Comparison());
+    ZuNameMapItem* items = mItems.GetArray();
+    int count = mItems.GetCount();
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        if (drop(items[i].value, context))
+            ZuHeapFree(items[i].key);
+        else
+            items[kept++] = items[i];
+    }
+    while (mItems.GetCount() > kept)
+        mItems.RemoveLast();
+    MarkSorted();
+    return kept;
+}

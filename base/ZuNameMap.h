@@ -36,6 +36,9 @@ public:
     int RemoveAt(int index);
     // False when the key is absent or its value is null.
     bool Remove(const char* key);
+    // Removes in one pass every entry whose value drop answers true for;
+    // the others keep their order. The new count.
+    int RemoveValuesIf(bool (*drop)(const void* value, const void* context), const void* context);
 
 private:
     Compare Comparison() const;

@@ -64,7 +64,8 @@ ZuString GetMoxObjectName(IZuObject* object)
 
 IMoxObject::IMoxObject()
     : m_optionFlags(),
-      m_names(20),
+      m_ownNames(20),
+      m_names(&m_ownNames),
       m_handles(20),
       m_referenceSet(20),
       m_restrictToReferences(false),
@@ -72,7 +73,7 @@ IMoxObject::IMoxObject()
       m_auxiliaryFlag1(false),
       m_auxiliaryFlag2(false)
 {
-    m_names.SetExact(true);
+    m_ownNames.SetExact(true);
     m_handles.SetExact(true);
 }
 
@@ -122,8 +123,8 @@ int IMoxObject::SetOptionFlag(int position, bool value)
 
 bool IMoxObject::AddName(const char* name, IZuObject* object)
 {
-    int before = m_names.GetCount();
-    return m_names.Add(name, object) > before;
+    int before = m_names->GetCount();
+    return m_names->Add(name, object) > before;
 }
 
 bool IMoxObject::RegisterObject(const char* name, IZuObject* object)
@@ -139,7 +140,7 @@ bool IMoxObject::RegisterObject(const char* name, IZuObject* object)
     if (ZuObject* model = ObjectOf(object)) {
         const char* own = model->GetFullName();
         std::size_t ownLength = own ? std::strlen(own) : 0;
-        if (ownLength > 0 && ownLength < std::strlen(name) && !m_names.Find(own))
+        if (ownLength > 0 && ownLength < std::strlen(name) && !m_names->Find(own))
             AddName(own, object);
     }
     return !suffixed && AddName(name, object);
@@ -149,14 +150,23 @@ IZuObject* IMoxObject::FindObject(const char* name) const
 {
     if (!name)
         return nullptr;
-    return static_cast<IZuObject*>(m_names.Find(KeyOf(name)));
+    return static_cast<IZuObject*>(m_names->Find(KeyOf(name)));
 }
 
 void IMoxObject::UnregisterObject(const char* name)
 {
     int index = -1;
-    if (name && (m_names.Find(KeyOf(name), &index), index >= 0))
-        m_names.RemoveAt(index);
+    if (name && (m_names->Find(KeyOf(name), &index), index >= 0))
+        m_names->RemoveAt(index);
+}
+
+ZuNameMap* IMoxObject::ExchangeNameMap(ZuNameMap* map)
+{
+    if (!map)
+        return nullptr;
+    ZuNameMap* previous = m_names;
+    m_names = map;
+    return previous;
 }
 
 void IMoxObject::ForgetRetrieved(IZuObject* object)
@@ -172,9 +182,9 @@ void IMoxObject::ForgetObject(IZuObject* object)
 {
     if (!object)
         return;
-    for (int i = m_names.GetCount() - 1; i >= 0; --i)
-        if (m_names.GetAt(i) == object)
-            m_names.RemoveAt(i);
+    for (int i = m_names->GetCount() - 1; i >= 0; --i)
+        if (m_names->GetAt(i) == object)
+            m_names->RemoveAt(i);
     ForgetRetrieved(object);
 }
 
@@ -194,38 +204,10 @@ void IMoxObject::ForgetObjects(IZuObject* const* objects, int count)
 
 void IMoxObject::RemoveNamesOf(const ZuSortedPairArray& objects)
 {
-    int kept = 0;
-    int count = m_names.GetCount();
-    for (int i = 0; i < count; ++i)
-        if (!objects.Find(KeyOfPointer(m_names.GetAt(i))))
-            ++kept;
-    if (kept == count)
-        return;
-    // Removing entries one by one would move the later ones each time: the
-    // survivors are added again, in their order, into an emptied map.
-    struct Entry
-    {
-        ZuString key;
-        void* value;
+    auto listed = [](const void* value, const void* set) {
+        return static_cast<const ZuSortedPairArray*>(set)->Find(KeyOfPointer(value)) != nullptr;
     };
-    Entry* survivors = new (std::nothrow) Entry[kept > 0 ? kept : 1];
-    if (!survivors) {
-        for (int i = count - 1; i >= 0; --i)
-            if (objects.Find(KeyOfPointer(m_names.GetAt(i))))
-                m_names.RemoveAt(i);
-        return;
-    }
-    int n = 0;
-    for (int i = 0; i < count; ++i) {
-        const char* key = nullptr;
-        void* value = m_names.GetAt(i, &key);
-        if (!objects.Find(KeyOfPointer(value)))
-            survivors[n++] = Entry{ZuString(key), value};
-    }
-    m_names.Clear();
-    for (int i = 0; i < n; ++i)
-        m_names.Add(survivors[i].key, survivors[i].value);
-    delete[] survivors;
+    m_names->RemoveValuesIf(listed, &objects);
 }
 
 HdlZuObject* IMoxObject::RegisterHandle(const char* name, IZuObject* object)

@@ -61,7 +61,13 @@ public:
     void ForgetObject(IZuObject* object);
     // ForgetObject for many objects in one pass over the names.
     void ForgetObjects(IZuObject* const* objects, int count);
-    int GetRegisteredNameCount() const { return m_names.GetCount(); }
+    int GetRegisteredNameCount() const { return m_names->GetCount(); }
+    // Puts the map in the place of the names until it is exchanged again, so
+    // that a nested read registers and resolves only its own names; returns
+    // the map that was in place. The map must compare exactly; a null map is
+    // refused (null). The caller owns both maps' lives: the object's own map
+    // must be back before the object goes.
+    ZuNameMap* ExchangeNameMap(ZuNameMap* map);
     // The handle entry of the name, made when the name has none: a handle
     // of the object's ZuObject, empty for an object without one. Null only
     // without memory or for a null name.
@@ -169,7 +175,8 @@ private:
 
     ZuHeldObject m_held;
     bool m_optionFlags[OptionFlagCount];
-    ZuNameMap m_names;
+    ZuNameMap m_ownNames;
+    ZuNameMap* m_names;
     // Values: owned HdlZuObject records.
     ZuNameMap m_handles;
     HdlZuObject m_reference;

@@ -61,6 +61,7 @@ ZuMox::ZuMox()
       m_continuationIndent(0),
       m_column(0),
       m_rollback{false, 0, 0, nullptr, 0},
+      m_update{false, 0, 0, nullptr},
       m_error(s_errorTexts, eErrorCount)
 {
     std::memset(m_levels, 0, sizeof m_levels);
@@ -340,6 +341,21 @@ ZuTime ZuMox::ReadValueTime()
     return time;
 }
 
+bool ZuMox::ReadValueBool()
+{
+    return ReadValueInt() != 0;
+}
+
+void ZuMox::ReadValueVector3(double out[3])
+{
+    ReadValueDoubles(out, 3);
+}
+
+void ZuMox::ReadValueVector4(double out[4])
+{
+    ReadValueDoubles(out, 4);
+}
+
 void ZuMox::ReadValueTimeSpan(ZuTime* start, ZuTime* stop)
 {
     ZuTime first = ReadValueTime();
@@ -414,6 +430,16 @@ bool ZuMox::ReadFieldFloatArray(const char* name, float* out, const float* defau
 bool ZuMox::ReadFieldDoubleArray(const char* name, double* out, const double* defaults, int count)
 {
     return ReadFieldArray(name, out, defaults, count, &ZuMox::ReadValueDoubles);
+}
+
+bool ZuMox::ReadVector3Field(const char* name, double out[3], const double defaults[3])
+{
+    return ReadFieldDoubleArray(name, out, defaults, 3);
+}
+
+bool ZuMox::ReadFieldBool(const char* name, bool defaultValue)
+{
+    return ReadFieldInt(name, defaultValue ? 1 : 0) != 0;
 }
 
 bool ZuMox::ReadVector4Field(const char* name, double out[4], const double defaults[4])

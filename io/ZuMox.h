@@ -75,6 +75,9 @@ public:
     bool FileOpen(const char* path, bool checkCrc, bool openFirstSection, ZuMoxHeaderInfo* headerInfo);
     // The path as given; a file with neither header is read as ascii of version 1000.
     bool FileOpenDirect(const char* path, bool checkCrc, bool openFirstSection, ZuMoxHeaderInfo* headerInfo);
+    // As FileOpenDirect, but only a regular file, read-only: nothing is ever
+    // written into it, and a FIFO or device named there does not block.
+    bool FileOpenReadOnly(const char* path, bool checkCrc, bool openFirstSection, ZuMoxHeaderInfo* headerInfo);
     // The caller's buffer, never grown; strict detection.
     bool FileOpenMemory(void* buffer, int size, bool checkCrc, bool openFirstSection, ZuMoxHeaderInfo* headerInfo);
     bool FileCreate(const char* path, bool binary, bool encrypted, ZuMoxHeaderInfo* headerInfo);
@@ -89,8 +92,20 @@ public:
     bool FinishSection();
     bool RemoveLastSection();
     bool FileClose();
+    // An update of several writes into an existing file that stands or falls
+    // as one: the undo of each new section and of the old-file update nest
+    // inside it. Only a binary file opened for update on disk, not encrypted
+    // and without an error; false otherwise, and nothing to end.
+    bool BeginUpdate();
+    // Kept when keep is true and the file carries no error; otherwise the
+    // file gets back its length and every byte it had when the update began,
+    // and its section table. True when kept; false without an update.
+    bool EndUpdate(bool keep);
+    bool IsUpdating() const { return m_update.active; }
 
     // Protection of the open section.
+    // The open section carries a password that no CheckPassword matched yet.
+    bool IsPasswordProtected() const { return m_passwordPresent; }
     bool CheckPassword(const char* password);
     bool WriteNodeId(const char* password);
 
@@ -123,6 +138,11 @@ public:
     void ReadValueDoubles(double* out, int count);
     ZuTime ReadValueTime() override;
     void ReadValueTimeSpan(ZuTime* start, ZuTime* stop);
+    // An int, true when not 0.
+    bool ReadValueBool();
+    // The next three or four values as doubles, 0 for those missing.
+    void ReadValueVector3(double out[3]);
+    void ReadValueVector4(double out[4]);
 
     // Whole fields: find, the first values, end; the default when absent.
     char ReadFieldChar(const char* name, char defaultValue) override;
@@ -133,7 +153,9 @@ public:
     double ReadFieldDouble(const char* name, double defaultValue);
     bool ReadFieldFloatArray(const char* name, float* out, const float* defaults, int count);
     bool ReadFieldDoubleArray(const char* name, double* out, const double* defaults, int count);
+    bool ReadVector3Field(const char* name, double out[3], const double defaults[3]);
     bool ReadVector4Field(const char* name, double out[4], const double defaults[4]);
+    bool ReadFieldBool(const char* name, bool defaultValue);
     const void* ReadFieldBytes(const char* name, int* length);
     ZuTime ReadFieldTime(const char* name);
     void ReadFieldTimeSpan(const char* name, ZuTime* start, ZuTime* stop);
@@ -262,6 +284,16 @@ private:
         unsigned char* saved;        // bytes the update overwrote or cut
         std::int64_t savedLength;
     };
+    // The undo of an update bracket: the bytes from restoreAt to the length
+    // the file had, as they were; every write inside it happens at restoreAt
+    // or later.
+    struct Update
+    {
+        bool active;
+        std::int64_t length;
+        std::int64_t restoreAt;
+        unsigned char* saved;
+    };
 
     // ".mox" appended unless the path has that extension (or, with keepTmp, ".tmp").
     static ZuString WithMoxExtension(const char* path, bool keepTmp);
@@ -271,6 +303,8 @@ private:
     void FullReset();
     void ResetSectionState();
     bool OpenStream(const char* path);
+    bool OpenDirect(const char* path, bool readOnly, bool checkCrc, bool openFirstSection,
+                    ZuMoxHeaderInfo* headerInfo);
     bool Detect(bool strict, bool checkCrc, ZuMoxHeaderInfo* headerInfo);
     bool Create(const char* path, bool binary, bool encrypted, ZuMoxHeaderInfo* headerInfo, bool fresh);
     bool CreateSteps(ZuMoxHeaderInfo* headerInfo);
@@ -279,6 +313,12 @@ private:
     bool UpdateOldFile();
     bool BeginRollback(std::int64_t restoreAt);
     void EndRollback(bool undo);
+    // Keeps the bytes from position up to the bracket's restore point, so
+    // that an update inside the bracket may change them.
+    bool WidenUpdate(std::int64_t position);
+    void ForgetUpdate();
+    bool ReadBytesAt(std::int64_t position, unsigned char* bytes, std::int64_t count);
+    bool WriteBytesAt(std::int64_t position, const unsigned char* bytes, std::int64_t count);
     void RefuseVersion();
     std::int64_t StreamLength();
     std::int64_t SectionLimit(int index);
@@ -382,6 +422,9 @@ private:
     int m_continuationIndent;
     int m_column;
     Rollback m_rollback;
+    Update m_update;
+    ZuArrayTemplate<std::int64_t> m_updateOffsets;
+    ZuArrayTemplate<int> m_updateVersions;
     ZuError m_error;
 
     static const char* const s_errorTexts[eErrorCount];

@@ -33,6 +33,20 @@ bool SameBytesNoCase(const unsigned char* a, const char* b, int size)
     return true;
 }
 
+// Runs step (offset, size) over count bytes in chunks a stream call takes,
+// while it succeeds.
+template <class Step>
+bool InChunks(std::int64_t count, Step step)
+{
+    for (std::int64_t done = 0; done < count;) {
+        int chunk = count - done > (1 << 30) ? (1 << 30) : static_cast<int>(count - done);
+        if (!step(done, chunk))
+            return false;
+        done += chunk;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -66,6 +80,7 @@ void ZuMox::FullReset()
     m_version = 6000;
     m_openMode = eOpenReadOnly;
     EndRollback(false);
+    ForgetUpdate();
     ResetSectionState();
     delete m_firstSectionList;
     m_firstSectionList = nullptr;
@@ -93,6 +108,9 @@ bool ZuMox::Prepare()
 
 bool ZuMox::FileClose()
 {
+    // An update nobody ended is not kept.
+    if (m_update.active)
+        EndUpdate(false);
     if (m_top && m_top->IsOpen()) {
         FinishSection();
         if (!m_top->Close() && m_openMode != eOpenReadOnly)
@@ -164,6 +182,17 @@ bool ZuMox::FileOpen(const char* path, bool checkCrc, bool openFirstSection, ZuM
 
 bool ZuMox::FileOpenDirect(const char* path, bool checkCrc, bool openFirstSection, ZuMoxHeaderInfo* headerInfo)
 {
+    return OpenDirect(path, false, checkCrc, openFirstSection, headerInfo);
+}
+
+bool ZuMox::FileOpenReadOnly(const char* path, bool checkCrc, bool openFirstSection, ZuMoxHeaderInfo* headerInfo)
+{
+    return OpenDirect(path, true, checkCrc, openFirstSection, headerInfo);
+}
+
+bool ZuMox::OpenDirect(const char* path, bool readOnly, bool checkCrc, bool openFirstSection,
+                       ZuMoxHeaderInfo* headerInfo)
+{
     if (!Prepare() || !path) {
         m_error.SetCodeAndText(eErrorFileNotOpened, ZuString("Unable to open file ") + (path ? path : ""));
         return false;
@@ -172,7 +201,8 @@ bool ZuMox::FileOpenDirect(const char* path, bool checkCrc, bool openFirstSectio
     m_folder = ZuExtractDirectory(m_filePath);
     m_fileName = ZuExtractFileName(m_filePath, true);
     m_streamPath = ZuMakeFullPath(m_folder, m_fileName);
-    if (!OpenStream(m_streamPath)) {
+    bool opened = readOnly ? m_bottom->OpenRegular(m_streamPath, "rb") : OpenStream(m_streamPath);
+    if (!opened) {
         m_error.SetCodeAndText(eErrorFileNotOpened, ZuString("Unable to open file ") + m_streamPath);
         return false;
     }
@@ -425,7 +455,7 @@ bool ZuMox::BeginRollback(std::int64_t restoreAt)
 {
     EndRollback(false);
     std::int64_t length = StreamLength();
-    if (restoreAt < 0 || restoreAt > length)
+    if (restoreAt < 0 || restoreAt > length || !WidenUpdate(restoreAt))
         return false;
     std::int64_t saved = length - restoreAt;
     unsigned char* bytes = nullptr;
@@ -433,14 +463,7 @@ bool ZuMox::BeginRollback(std::int64_t restoreAt)
         bytes = static_cast<unsigned char*>(ZuHeapRealloc(nullptr, static_cast<std::size_t>(saved)));
         if (!bytes)
             return false;
-        std::int64_t done = 0;
-        bool ok = m_top->SetPosition(restoreAt) == 0;
-        while (ok && done < saved) {
-            int chunk = saved - done > (1 << 30) ? (1 << 30) : static_cast<int>(saved - done);
-            ok = m_top->Read(bytes + done, chunk) == chunk;
-            done += chunk;
-        }
-        if (!ok) {
+        if (!ReadBytesAt(restoreAt, bytes, saved)) {
             ZuHeapFree(bytes);
             return false;
         }
@@ -455,18 +478,97 @@ void ZuMox::EndRollback(bool undo)
         // Back to the bytes the file held before the update began.
         m_top->ClearError();
         m_top->Truncate(m_rollback.restoreAt);
-        std::int64_t done = 0;
-        bool ok = m_top->SetPosition(m_rollback.restoreAt) == 0;
-        while (ok && done < m_rollback.savedLength) {
-            std::int64_t left = m_rollback.savedLength - done;
-            int chunk = left > (1 << 30) ? (1 << 30) : static_cast<int>(left);
-            ok = m_top->Write(m_rollback.saved + done, chunk) == chunk;
-            done += chunk;
-        }
+        WriteBytesAt(m_rollback.restoreAt, m_rollback.saved, m_rollback.savedLength);
         m_top->SetPosition(m_rollback.restoreAt + m_rollback.savedLength);
     }
     ZuHeapFree(m_rollback.saved);
     m_rollback = Rollback{false, 0, 0, nullptr, 0};
+}
+
+bool ZuMox::ReadBytesAt(std::int64_t position, unsigned char* bytes, std::int64_t count)
+{
+    return m_top->SetPosition(position) == 0 &&
+           InChunks(count, [&](std::int64_t done, int chunk) { return m_top->Read(bytes + done, chunk) == chunk; });
+}
+
+bool ZuMox::WriteBytesAt(std::int64_t position, const unsigned char* bytes, std::int64_t count)
+{
+    return m_top->SetPosition(position) == 0 &&
+           InChunks(count, [&](std::int64_t done, int chunk) { return m_top->Write(bytes + done, chunk) == chunk; });
+}
+
+bool ZuMox::BeginUpdate()
+{
+    if (m_update.active || !m_binary || !m_top || !m_top->IsOpen() || m_openMode != eOpenReadWrite || m_encrypted ||
+        m_memory || m_error.GetCode() >= 0)
+        return false;
+    if (!m_updateOffsets.Copy(m_sectionOffsets) || !m_updateVersions.Copy(m_sectionVersions)) {
+        m_updateOffsets.Clear();
+        m_updateVersions.Clear();
+        return false;
+    }
+    std::int64_t length = StreamLength();
+    m_update = Update{true, length, length, nullptr};
+    return true;
+}
+
+bool ZuMox::WidenUpdate(std::int64_t position)
+{
+    if (!m_update.active || position >= m_update.restoreAt)
+        return true;
+    // Nothing below the restore point has changed yet: the bytes there are the old ones.
+    std::int64_t extra = m_update.restoreAt - position;
+    std::int64_t kept = m_update.length - m_update.restoreAt;
+    unsigned char* bytes = static_cast<unsigned char*>(ZuHeapRealloc(nullptr, static_cast<std::size_t>(extra + kept)));
+    if (!bytes)
+        return false;
+    std::int64_t here = m_top->Tell();
+    bool ok = ReadBytesAt(position, bytes, extra);
+    m_top->SetPosition(here);
+    if (!ok) {
+        ZuHeapFree(bytes);
+        return false;
+    }
+    if (kept > 0)
+        std::memcpy(bytes + extra, m_update.saved, static_cast<std::size_t>(kept));
+    ZuHeapFree(m_update.saved);
+    m_update.saved = bytes;
+    m_update.restoreAt = position;
+    return true;
+}
+
+bool ZuMox::EndUpdate(bool keep)
+{
+    if (!m_update.active)
+        return false;
+    if (m_top && m_top->IsOpen()) {
+        // A buffered write fails only when it reaches the file: make it.
+        m_top->SetPosition(m_top->Tell());
+        CheckStream();
+    }
+    keep = keep && m_error.GetCode() < 0;
+    if (!keep && m_top && m_top->IsOpen()) {
+        // The bracket's bytes reach back at least as far as any undo inside it.
+        EndRollback(false);
+        if (m_sectionBeingWritten && m_currentSection >= 0)
+            ResetSectionState();
+        m_top->ClearError();
+        m_top->Truncate(m_update.restoreAt);
+        WriteBytesAt(m_update.restoreAt, m_update.saved, m_update.length - m_update.restoreAt);
+        m_top->SetPosition(m_update.length);
+        m_sectionOffsets.Copy(m_updateOffsets);
+        m_sectionVersions.Copy(m_updateVersions);
+    }
+    ForgetUpdate();
+    return keep;
+}
+
+void ZuMox::ForgetUpdate()
+{
+    ZuHeapFree(m_update.saved);
+    m_update = Update{false, 0, 0, nullptr};
+    m_updateOffsets.Clear();
+    m_updateVersions.Clear();
 }
 
 bool ZuMox::OpenNewSection(bool replaceLast)
@@ -595,7 +697,7 @@ bool ZuMox::RemoveLastSection()
     if (!m_binary || !m_top || !m_top->IsOpen() || m_openMode != eOpenReadWrite || m_encrypted ||
         m_currentSection >= 0 || m_sectionOffsets.GetCount() < 2)
         return false;
-    if (m_top->Truncate(m_sectionOffsets.GetLast()) != 0) {
+    if (!WidenUpdate(m_sectionOffsets.GetLast()) || m_top->Truncate(m_sectionOffsets.GetLast()) != 0) {
         m_top->ClearError();
         return false;
     }

@@ -46,6 +46,55 @@ ZuMoxNode* ZuMoxSceneContainer::GetRootNode() const
     return m_content ? m_content->GetRootNode() : nullptr;
 }
 
+bool ZuMoxSceneContainer::SetCameraSwitcherNode(ZuMoxNode* node)
+{
+    if (!node)
+        return false;
+    if (node == m_cameraSwitcherNode)
+        return true;
+    for (ZuMoxNode* above = node->GetParent(); above; above = above->GetParent())
+        if (above == m_cameraSwitcherNode) {
+            node->GetParent()->RemoveChild(node);
+            break;
+        }
+    if (m_cameraSwitcherNode && m_manager)
+        m_manager->DestroyNode(m_cameraSwitcherNode, true);
+    m_cameraSwitcherNode = node;
+    return true;
+}
+
+void ZuMoxSceneContainer::Clear()
+{
+    ZuMoxNode* switcher = m_cameraSwitcherNode;
+    if (switcher && switcher->GetParent())
+        switcher->GetParent()->RemoveChild(switcher);
+    ZuMoxNode* root = GetRootNode();
+    if (root && m_manager) {
+        for (int count = root->GetChildCount(); count > 0; --count) {
+            ZuMoxNode* child = root->GetChild(count - 1);
+            root->RemoveChild(child);
+            m_manager->DestroyNode(child, true);
+            if (root->GetChildCount() >= count)
+                break;
+        }
+    }
+    for (ZuMoxNode* node : {root, switcher}) {
+        if (!node)
+            continue;
+        // A refused removal must not spin.
+        for (int count = node->GetTakeNodeCount(); count > 1 && node->RemoveTakeNode(count - 1); --count) {
+        }
+    }
+    if (switcher) {
+        switcher->SetName("Camera Switcher");
+        switcher->SetVisibility(false);
+        switcher->SetShadingMode(1);
+        if (ZuMoxCameraSwitcher* attribute = switcher->GetCameraSwitcher())
+            attribute->SetDefaultCameraIndex(0);
+    }
+    m_poses.Clear();
+}
+
 ZuMoxPose* ZuMoxSceneContainer::GetPose(int index) const
 {
     return m_poses.IsValidIndex(index) ? m_poses[index] : nullptr;

@@ -33,6 +33,15 @@ public:
     ZuMoxSceneContent* GetSceneContent() const { return m_content; }
     // Model::Camera Switcher: invisible, shading mode 1, with its switcher.
     ZuMoxNode* GetCameraSwitcherNode() const { return m_cameraSwitcherNode; }
+    // Destroys the switcher node held until now, with its children, and
+    // keeps the node instead. The node held already changes nothing, and
+    // null is refused (false); a node below the old one leaves it first.
+    bool SetCameraSwitcherNode(ZuMoxNode* node);
+
+    // Back to a new scene's tree: the root alone with its take 0, the
+    // switcher node renamed, hidden and reset to camera index 0 and take 0,
+    // no poses. A switcher node a file placed in the tree leaves it first.
+    void Clear();
 
     int GetPoseCount() const { return m_poses.GetCount(); }
     // Null outside 0 to count - 1.

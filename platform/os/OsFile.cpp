@@ -51,6 +51,20 @@ int OpenFlags(const char* mode)
     }
 }
 
+// The stream takes the descriptor as it is: the creation flags are spent.
+// The descriptor is closed when no stream could be had.
+std::FILE* StreamOf(int fd, const char* mode)
+{
+    char streamMode[8] = {};
+    for (std::size_t i = 0, n = 0; mode[i] && n + 1 < sizeof streamMode; ++i)
+        if (mode[i] != 'x')
+            streamMode[n++] = mode[i];
+    std::FILE* stream = fdopen(fd, streamMode);
+    if (!stream)
+        close(fd);
+    return stream;
+}
+
 }  // namespace
 
 File* FileOpen(const char* name, const char* mode)
@@ -59,6 +73,26 @@ File* FileOpen(const char* name, const char* mode)
     if (!native.IsValid() || !mode)
         return nullptr;
     return RefuseFolder(std::fopen(native.Text(), mode));
+}
+
+File* FileOpenRegular(const char* name, const char* mode)
+{
+    NativePath native(name);
+    int flags = mode ? OpenFlags(mode) : -1;
+    if (!native.IsValid() || flags < 0)
+        return nullptr;
+    // Cutting waits until the file is known to be a regular one.
+    bool truncate = (flags & O_TRUNC) != 0;
+    int fd = open(native.Text(), ((flags & ~O_TRUNC) | O_NONBLOCK | O_CLOEXEC), 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat status;
+    int statusFlags = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? fcntl(fd, F_GETFL) : -1;
+    if (statusFlags < 0 || fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK) < 0 || (truncate && ftruncate(fd, 0) != 0)) {
+        close(fd);
+        return nullptr;
+    }
+    return reinterpret_cast<File*>(StreamOf(fd, mode));
 }
 
 File* FileOpenNoFollow(const char* name, const char* mode)
@@ -89,15 +123,7 @@ File* FileOpenNoFollow(const char* name, const char* mode, unsigned createMode, 
             return nullptr;
         }
     }
-    // The stream takes the descriptor as it is: the creation flags are spent.
-    char streamMode[8] = {};
-    for (std::size_t i = 0, n = 0; mode[i] && n + 1 < sizeof streamMode; ++i)
-        if (mode[i] != 'x')
-            streamMode[n++] = mode[i];
-    std::FILE* stream = fdopen(fd, streamMode);
-    if (!stream)
-        close(fd);
-    return RefuseFolder(stream);
+    return RefuseFolder(StreamOf(fd, mode));
 }
 
 File* FileCreateTemp(const char* folder, const char* prefix, char* name, int size)

@@ -17,6 +17,9 @@ File* FileOpenNoFollow(const char* name, const char* mode);
 // refused before a byte is read, written or cut (a FIFO does not block), so
 // a file in a shared folder cannot be swapped for another's.
 File* FileOpenNoFollow(const char* name, const char* mode, unsigned createMode, bool userFileOnly);
+// As FileOpen, but anything other than a regular file (a FIFO, a device, a
+// folder) is refused before a byte is read or written, and a FIFO does not block.
+File* FileOpenRegular(const char* name, const char* mode);
 // A new file folder/prefixXXXXXX (mode 0600, never one that existed) opened
 // with "w"; its name goes to the buffer.
 File* FileCreateTemp(const char* folder, const char* prefix, char* name, int size);

@@ -151,6 +151,23 @@ TEST(ZuNameMap, RemovalFreesTheKeyAndTreatsNullValuesAsAbsent)
     EXPECT_EQ(Keys(map), (std::vector<std::string>{"c", "none"}));
 }
 
+TEST(ZuNameMap, RemovingByValueKeepsTheOrderOfTheRest)
+{
+    ZuNameMap map;
+    map.SetExact(true);
+    Fill(map, {"d", "b", "a", "c", "b", "e"});
+    map.Add("f", V(2));
+    // Values 2 (the first "b", and "f" in the unsorted tail), 4 and 6 go.
+    auto even = [](const void* value, const void*) { return reinterpret_cast<uintptr_t>(value) % 2 == 0; };
+    EXPECT_EQ(map.RemoveValuesIf(even, nullptr), 3);
+    EXPECT_EQ(Keys(map), (std::vector<std::string>{"a", "b", "d"}));
+    EXPECT_EQ(map.Find("b"), V(5));
+    EXPECT_EQ(map.Find("f"), nullptr);
+    map.Add("B", V(7));
+    EXPECT_EQ(Keys(map), (std::vector<std::string>{"B", "a", "b", "d"}));
+    EXPECT_EQ(map.RemoveValuesIf(nullptr, nullptr), 4);
+}
+
 TEST(ZuNameMap, GrowsByOneBlockAndClearKeepsTheMode)
 {
     ZuNameMap map;

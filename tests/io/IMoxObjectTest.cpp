@@ -124,6 +124,25 @@ TEST_F(SceneFileTest, OwnNameIsAddedOnceAndForgettingRemovesEveryEntry)
     EXPECT_EQ(file->FindObject("B"), b);
 }
 
+TEST_F(SceneFileTest, AnExchangedNameMapStandsInForTheNames)
+{
+    ZuObject* a = Make("A");
+    ZuObject* b = Make("B");
+    ASSERT_TRUE(file->RegisterObject("Model::A", a));
+    ZuNameMap nested(20);
+    nested.SetExact(true);
+    EXPECT_EQ(file->ExchangeNameMap(nullptr), nullptr);
+    ZuNameMap* own = file->ExchangeNameMap(&nested);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(file->FindObject("Model::A"), nullptr);
+    EXPECT_TRUE(file->RegisterObject("Model::B", b));
+    EXPECT_EQ(nested.Find("Model::B"), b);
+    EXPECT_EQ(file->ExchangeNameMap(own), &nested);
+    EXPECT_EQ(file->FindObject("Model::A"), a);
+    EXPECT_EQ(file->FindObject("Model::B"), nullptr);
+    EXPECT_EQ(file->GetRegisteredNameCount(), 2);
+}
+
 TEST_F(SceneFileTest, ForgettingManyMatchesForgettingEach)
 {
     std::vector<ZuObject*> objects;

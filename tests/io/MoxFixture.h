@@ -31,6 +31,26 @@ inline ZuLocalTime FixedTime()
     return time;
 }
 
+// How a file is written: binary in either byte order, or ascii.
+enum class Encoding
+{
+    BinaryLittle,
+    BinaryBig,
+    Ascii,
+};
+
+inline const char* EncodingName(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::BinaryLittle:
+        return "binary";
+    case Encoding::BinaryBig:
+        return "big-endian";
+    default:
+        return "ascii";
+    }
+}
+
 // One section's content, written after the section's identity fields.
 using SectionWriter = std::function<void(ZuMox&)>;
 
@@ -61,6 +81,28 @@ inline std::string WriteFile(const ScratchDir& dir, const FileRecipe& recipe, co
     if (mox.GetErrorCode() >= 0)
         return std::string();
     return dir.ReadBytes(name);
+}
+
+// A little-endian 32-bit word as bytes.
+inline std::string Int32(int value)
+{
+    unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                              static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    return std::string(reinterpret_cast<const char*>(bytes), 4);
+}
+
+// A file from before sections and file ids: header, one int field, null record.
+inline std::string OldFile(const std::string& name = "Old", int value = 77, int version = 5000)
+{
+    using namespace moxsdk_2005_08_beta1;
+    std::string bytes(ZuMoxBinaryMagic, ZuMoxBinaryMagicSize);
+    bytes += std::string("\0\x1A\0", 3) + Int32(version);
+    std::size_t start = bytes.size();
+    std::uint32_t end = static_cast<std::uint32_t>(start + 13 + name.size() + 5);
+    bytes += Int32(static_cast<int>(end)) + Int32(1) + Int32(5) + std::string(1, static_cast<char>(name.size())) + name;
+    bytes += "I" + Int32(value);
+    bytes += std::string(ZuMoxRecordHeaderSize, '\0');
+    return bytes;
 }
 
 // A field file opened over a copy of some bytes.

@@ -25,26 +25,6 @@ struct DestroyFile
 };
 using SceneFile = std::unique_ptr<IMoxObject, DestroyFile>;
 
-// How a file is written: binary in either byte order, or ascii.
-enum class Encoding
-{
-    BinaryLittle,
-    BinaryBig,
-    Ascii,
-};
-
-inline const char* EncodingName(Encoding encoding)
-{
-    switch (encoding) {
-    case Encoding::BinaryLittle:
-        return "binary";
-    case Encoding::BinaryBig:
-        return "big-endian";
-    default:
-        return "ascii";
-    }
-}
-
 // One section written through a fresh scene-file object of the layout; the
 // file's bytes, empty when the write failed.
 inline std::string WriteScene(const ScratchDir& dir, Encoding encoding, bool oldLayout,

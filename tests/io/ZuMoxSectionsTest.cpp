@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 #include "FileSizeLimit.h"
 #include "MoxFixture.h"
@@ -63,11 +64,6 @@ std::string Patch(std::string bytes, const std::string& from, const std::string&
         return std::string();
     bytes.replace(at, from.size(), to);
     return bytes;
-}
-
-std::string Int32(int value)
-{
-    return std::string(reinterpret_cast<const char*>(&value), 4);
 }
 
 TEST(ZuMoxSections, ThreeSectionsAreListedInFileOrder)
@@ -363,18 +359,26 @@ TEST(ZuMoxPassword, CheckedAgainstTheStoredPassword)
     MemoryMox file(bytes);
     ASSERT_TRUE(file.Open());
     ZuMox& mox = file.mox;
+    EXPECT_TRUE(mox.IsPasswordProtected());
     EXPECT_FALSE(mox.CheckPassword("wrong"));
     EXPECT_FALSE(mox.CheckPassword(""));
     EXPECT_FALSE(mox.CheckPassword(password.substr(0, 5).c_str()));
     EXPECT_FALSE(mox.CheckPassword((password + "x").c_str()));
     EXPECT_FALSE(mox.CheckPassword(nullptr));
     EXPECT_EQ(mox.GetErrorCode(), -1);
+    EXPECT_TRUE(mox.IsPasswordProtected());
     EXPECT_TRUE(mox.CheckPassword(password.c_str()));
+    EXPECT_FALSE(mox.IsPasswordProtected());
     // Unlocked: any text passes now.
     EXPECT_TRUE(mox.CheckPassword("anything"));
     mox.FinishSection();
     ASSERT_TRUE(mox.OpenAppendedSection(0));
+    EXPECT_FALSE(mox.IsPasswordProtected());
     EXPECT_TRUE(mox.CheckPassword("whatever"));
+    // Each opening of the section locks it again.
+    mox.FinishSection();
+    ASSERT_TRUE(mox.OpenFirstSection());
+    EXPECT_TRUE(mox.IsPasswordProtected());
 
     ZuMox ascii;
     ASSERT_TRUE(ascii.FileCreateAt(dir.Path("a.mox").c_str(), false, false, nullptr));
@@ -569,20 +573,6 @@ TEST(ZuMoxUpdate, ReadingLeavesTheFileAsItIs)
     EXPECT_EQ(dir.ReadBytes("r.mox"), bytes);
 }
 
-// A file from before sections and file ids: header, fields, null record.
-std::string OldFile()
-{
-    std::string bytes(fmt::ZuMoxBinaryMagic, fmt::ZuMoxBinaryMagicSize);
-    bytes += std::string("\0\x1A\0", 3) + Int32(5000);
-    std::string name = "Old";
-    std::size_t start = bytes.size();
-    std::uint32_t end = static_cast<std::uint32_t>(start + 13 + name.size() + 5);
-    bytes += Int32(static_cast<int>(end)) + Int32(1) + Int32(5) + std::string(1, static_cast<char>(name.size())) + name;
-    bytes += "I" + Int32(77);
-    bytes += std::string(fmt::ZuMoxRecordHeaderSize, '\0');
-    return bytes;
-}
-
 TEST(ZuMoxUpdate, OldSingleSectionFileGetsItsIdsWhenFinished)
 {
     ScratchDir dir;
@@ -659,6 +649,224 @@ TEST(ZuMoxUpdate, FailedWritesLeaveTheFileAsItWas)
         EXPECT_EQ(mox.GetErrorCode(), ZuMox::eErrorNoSpaceLeft);
     }
     EXPECT_EQ(dir.ReadBytes("old.mox"), old);
+}
+
+// Two updates that stand or fall as one.
+TEST(ZuMoxUpdate, BracketUndoesEverySectionWrittenInside)
+{
+    ScratchDir dir;
+    std::string original = WriteFile(dir, Sections(3));
+    std::string path = dir.Path("u.mox");
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        dir.WriteBytes("u.mox", original);
+        ZuMox mox;
+        ASSERT_TRUE(mox.FileOpen(path.c_str(), false, false, nullptr));
+        ASSERT_TRUE(mox.BeginUpdate());
+        EXPECT_FALSE(mox.BeginUpdate());
+        EXPECT_TRUE(mox.IsUpdating());
+        // The replacement cuts into the file below where the bracket began.
+        ASSERT_TRUE(mox.OpenNewSection(true));
+        mox.WriteIntField("Index", 20);
+        mox.FinishSection();
+        ASSERT_TRUE(mox.OpenNewSection(false));
+        mox.WriteIntField("Index", 30);
+        mox.FinishSection();
+        ASSERT_EQ(mox.GetSectionCount(), 4);
+        EXPECT_EQ(mox.EndUpdate(keep), keep);
+        EXPECT_FALSE(mox.IsUpdating());
+        EXPECT_FALSE(mox.EndUpdate(true));
+        if (!keep) {
+            // The table is the old one again: the file reads as it was.
+            ExpectSections(mox, 3);
+        }
+        mox.FileClose();
+        ASSERT_EQ(mox.GetErrorCode(), -1) << mox.GetErrorText();
+        if (keep) {
+            ASSERT_TRUE(mox.FileOpen(path.c_str(), false, false, nullptr));
+            ASSERT_EQ(mox.GetSectionCount(), 4);
+            ASSERT_TRUE(mox.OpenAppendedSection(2));
+            EXPECT_EQ(mox.ReadFieldInt("Index", -1), 30);
+            mox.FileClose();
+        } else {
+            EXPECT_EQ(dir.ReadBytes("u.mox"), original);
+        }
+    }
+
+    // Closing inside a bracket does not keep it.
+    dir.WriteBytes("u.mox", original);
+    ZuMox mox;
+    ASSERT_TRUE(mox.FileOpen(path.c_str(), false, false, nullptr));
+    ASSERT_TRUE(mox.BeginUpdate());
+    ASSERT_TRUE(mox.OpenNewSection(false));
+    mox.WriteIntField("Index", 40);
+    mox.FinishSection();
+    mox.FileClose();
+    EXPECT_EQ(dir.ReadBytes("u.mox"), original);
+}
+
+TEST(ZuMoxUpdate, BracketTakesInTheOldFileUpdate)
+{
+    ScratchDir dir;
+    std::string old = OldFile();
+    std::string path = dir.Path("old.mox");
+    std::size_t grown = 0;
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        dir.WriteBytes("old.mox", old);
+        ZuMox mox;
+        ASSERT_TRUE(mox.FileOpen(path.c_str(), false, true, nullptr));
+        ASSERT_TRUE(mox.BeginUpdate());
+        mox.FinishSection();
+        ASSERT_TRUE(mox.OpenNewSection(false));
+        mox.WriteIntField("Summary", 1);
+        mox.FinishSection();
+        EXPECT_EQ(mox.EndUpdate(keep), keep);
+        mox.FileClose();
+        ASSERT_EQ(mox.GetErrorCode(), -1) << mox.GetErrorText();
+        std::string bytes = dir.ReadBytes("old.mox");
+        if (keep) {
+            grown = bytes.size();
+            ASSERT_TRUE(mox.FileOpen(path.c_str(), false, true, nullptr));
+            EXPECT_EQ(mox.ReadFieldInt("Old", 0), 77);
+            EXPECT_EQ(mox.GetSectionCount(), 2);
+            mox.FileClose();
+        } else {
+            EXPECT_EQ(bytes, old);
+        }
+    }
+    // Out of room at any size on the way, between the two updates included:
+    // the file is as it was.
+    ASSERT_GT(grown, old.size());
+    for (std::size_t limitAt = old.size(); limitAt < grown; limitAt += 8) {
+        SCOPED_TRACE(limitAt);
+        dir.WriteBytes("old.mox", old);
+        ZuMox mox;
+        {
+            FileSizeLimit limit(limitAt);
+            ASSERT_TRUE(mox.FileOpen(path.c_str(), false, true, nullptr));
+            ASSERT_TRUE(mox.BeginUpdate());
+            mox.FinishSection();
+            if (mox.OpenNewSection(false)) {
+                mox.WriteIntField("Summary", 1);
+                mox.FinishSection();
+            }
+            EXPECT_FALSE(mox.EndUpdate(true));
+            EXPECT_EQ(mox.GetErrorCode(), ZuMox::eErrorNoSpaceLeft);
+            mox.GetError()->Clear();
+            mox.FileClose();
+        }
+        EXPECT_EQ(dir.ReadBytes("old.mox"), old);
+    }
+}
+
+TEST(ZuMoxUpdate, BracketOnlyOnFilesOpenForUpdate)
+{
+    ScratchDir dir;
+    std::string plain = WriteFile(dir, Sections(1));
+    FileRecipe encryptedRecipe = Sections(1, true);
+    std::string encrypted = WriteFile(dir, encryptedRecipe);
+    dir.WriteBytes("e.mox", encrypted);
+    MemoryMox memory(plain);
+    ASSERT_TRUE(memory.Open(false));
+    EXPECT_FALSE(memory.mox.BeginUpdate());
+    ZuMox mox;
+    ASSERT_TRUE(mox.FileOpen(dir.Path("e.mox").c_str(), false, false, nullptr));
+    EXPECT_FALSE(mox.BeginUpdate());
+    mox.FileClose();
+    dir.WriteBytes("r.mox", plain);
+    ASSERT_TRUE(mox.FileOpenReadOnly(dir.Path("r.mox").c_str(), false, false, nullptr));
+    EXPECT_EQ(mox.GetOpenMode(), ZuMox::eOpenReadOnly);
+    EXPECT_FALSE(mox.BeginUpdate());
+    mox.FileClose();
+    ASSERT_TRUE(mox.FileOpen(dir.Path("r.mox").c_str(), false, false, nullptr));
+    mox.GetError()->SetCode(ZuMox::eErrorInvalidData);
+    EXPECT_FALSE(mox.BeginUpdate());
+    mox.GetError()->Clear();
+    EXPECT_TRUE(mox.BeginUpdate());
+    mox.FileClose();
+    ZuMox ascii;
+    ASSERT_TRUE(ascii.FileCreateAt(dir.Path("a.mox").c_str(), false, false, nullptr));
+    ascii.FileClose();
+    ASSERT_TRUE(ascii.FileOpen(dir.Path("a.mox").c_str(), false, false, nullptr));
+    EXPECT_FALSE(ascii.BeginUpdate());
+}
+
+TEST(ZuMoxReadOnly, NothingIsWrittenAndOnlyRegularFilesOpen)
+{
+    ScratchDir dir;
+    std::string old = OldFile();
+    dir.WriteBytes("old.mox", old);
+    ZuMox mox;
+    ASSERT_TRUE(mox.FileOpenReadOnly(dir.Path("old.mox").c_str(), false, true, nullptr));
+    EXPECT_EQ(mox.ReadFieldInt("Old", 0), 77);
+    mox.FinishSection();
+    EXPECT_FALSE(mox.OpenNewSection(false));
+    mox.FileClose();
+    EXPECT_EQ(mox.GetErrorCode(), -1);
+    EXPECT_EQ(dir.ReadBytes("old.mox"), old);
+
+    // A FIFO nobody writes to is refused at once instead of blocking.
+    ASSERT_EQ(mkfifo(dir.Path("fifo.mox").c_str(), 0600), 0);
+    EXPECT_FALSE(mox.FileOpenReadOnly(dir.Path("fifo.mox").c_str(), false, true, nullptr));
+    EXPECT_EQ(mox.GetErrorCode(), ZuMox::eErrorFileNotOpened);
+    EXPECT_EQ(std::string(mox.GetErrorText()).rfind("Unable to open file ", 0), 0u);
+    EXPECT_FALSE(mox.FileOpenReadOnly(dir.Root().c_str(), false, true, nullptr));
+    EXPECT_FALSE(mox.FileOpenReadOnly(dir.Path("missing.mox").c_str(), false, true, nullptr));
+}
+
+TEST(ZuMoxFieldHelpers, BoolsAndVectors)
+{
+    ScratchDir dir;
+    FileRecipe recipe;
+    recipe.sections.push_back([](ZuMox& mox) {
+        mox.WriteIntField("On", -3);
+        mox.WriteIntField("Off", 0);
+        mox.BeginField("Vector");
+        for (double v : {1.5, -2.0, 3.25, 4.0, 7.0})
+            mox.WriteValueDouble(v);
+        mox.EndField();
+        mox.BeginField("Short");
+        mox.WriteValueDouble(9.0);
+        mox.EndField();
+    });
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary);
+        recipe.binary = binary;
+        MemoryMox file(WriteFile(dir, recipe));
+        ASSERT_TRUE(file.Open());
+        ZuMox& mox = file.mox;
+        EXPECT_TRUE(mox.ReadFieldBool("On", false));
+        EXPECT_FALSE(mox.ReadFieldBool("Off", true));
+        EXPECT_TRUE(mox.ReadFieldBool("Missing", true));
+        EXPECT_FALSE(mox.ReadFieldBool("Missing", false));
+        ASSERT_TRUE(mox.FindFieldInstance("On", 0));
+        EXPECT_TRUE(mox.ReadValueBool());
+        ASSERT_TRUE(mox.FindFieldInstance("Off", 0));
+        EXPECT_FALSE(mox.ReadValueBool());
+
+        double three[3] = {};
+        double four[4] = {};
+        ASSERT_TRUE(mox.FindFieldInstance("Vector", 0));
+        mox.ReadValueVector3(three);
+        EXPECT_EQ(three[0], 1.5);
+        EXPECT_EQ(three[2], 3.25);
+        // The cursor moved on by three.
+        EXPECT_EQ(mox.ReadValueDouble(), 4.0);
+        ASSERT_TRUE(mox.FindFieldInstance("Vector", 0));
+        mox.ReadValueVector4(four);
+        EXPECT_EQ(four[3], 4.0);
+        EXPECT_EQ(mox.ReadValueDouble(), 7.0);
+
+        const double defaults[3] = {10, 20, 30};
+        EXPECT_FALSE(mox.ReadVector3Field("Missing", three, defaults));
+        EXPECT_EQ(three[1], 20.0);
+        EXPECT_TRUE(mox.ReadVector3Field("Vector", three, defaults));
+        EXPECT_EQ(three[1], -2.0);
+        EXPECT_TRUE(mox.ReadVector3Field("Short", three, defaults));
+        EXPECT_EQ(three[0], 9.0);
+        EXPECT_EQ(three[1], 0.0);
+    }
 }
 
 }  // namespace

@@ -84,4 +84,63 @@ TEST_F(ZuMoxSceneContainerTest, TheManagerDestroysScenesWithOrWithoutTheirTrees)
     EXPECT_EQ(m_manager->GetNodeCount(), 0);
 }
 
+TEST_F(ZuMoxSceneContainerTest, ASwitcherNodeReplacesTheOneHeld)
+{
+    ZuMoxSceneContainer* scene = m_manager->CreateSceneContainer();
+    ZuMoxNode* own = scene->GetCameraSwitcherNode();
+    int nodes = m_manager->GetNodeCount();
+    std::vector<ZuMoxNode*> file = Chain({"File Switcher", "Below"});
+    file[0]->SetNodeAttribute(m_manager->CreateCameraSwitcher());
+    EXPECT_FALSE(scene->SetCameraSwitcherNode(nullptr));
+    EXPECT_EQ(scene->GetCameraSwitcherNode(), own);
+    ASSERT_TRUE(scene->SetCameraSwitcherNode(own));
+    EXPECT_EQ(scene->GetCameraSwitcherNode(), own);
+    EXPECT_STREQ(own->GetName(), "Model::Camera Switcher");
+
+    ASSERT_TRUE(scene->SetCameraSwitcherNode(file[0]));
+    EXPECT_EQ(scene->GetCameraSwitcherNode(), file[0]);
+    EXPECT_EQ(m_manager->GetNodeCount(), nodes + 1);
+    // A node below the one held survives its replacement.
+    ZuMoxNode* later = Node("Later");
+    ASSERT_TRUE(file[1]->AddChild(later));
+    ASSERT_TRUE(scene->SetCameraSwitcherNode(later));
+    EXPECT_EQ(later->GetParent(), nullptr);
+    EXPECT_EQ(m_manager->GetNodeCount(), nodes);
+    EXPECT_TRUE(m_manager->DestroySceneContainer(scene, true));
+}
+
+TEST_F(ZuMoxSceneContainerTest, ClearLeavesTheRootAndAResetSwitcher)
+{
+    ZuMoxSceneContainer* scene = m_manager->CreateSceneContainer();
+    ZuMoxNode* root = scene->GetRootNode();
+    ZuMoxNode* switcher = scene->GetCameraSwitcherNode();
+    int nodes = m_manager->GetNodeCount();
+    std::vector<ZuMoxNode*> tree = Chain({"A", "B", "C"});
+    ASSERT_TRUE(root->AddChild(tree[0]));
+    ASSERT_TRUE(root->AddChild(Node("D")));
+    ASSERT_NE(root->CreateTakeNode("Take 1"), nullptr);
+    ASSERT_NE(switcher->CreateTakeNode("Take 1"), nullptr);
+    switcher->SetName("Renamed");
+    switcher->SetVisibility(true);
+    switcher->SetShadingMode(3);
+    // A file's connections may hang the switcher below the root.
+    ASSERT_TRUE(tree[2]->AddChild(switcher));
+    EXPECT_TRUE(scene->AddPose(reinterpret_cast<ZuMoxPose*>(0x100)));
+
+    scene->Clear();
+    EXPECT_EQ(root->GetChildCount(), 0);
+    EXPECT_EQ(root->GetTakeNodeCount(), 1);
+    EXPECT_EQ(scene->GetSceneContent()->GetNodeCount(), 1);
+    EXPECT_EQ(m_manager->GetNodeCount(), nodes);
+    EXPECT_EQ(scene->GetCameraSwitcherNode(), switcher);
+    EXPECT_EQ(switcher->GetParent(), nullptr);
+    EXPECT_STREQ(switcher->GetName(), "Model::Camera Switcher");
+    EXPECT_FALSE(switcher->GetVisibility());
+    EXPECT_EQ(switcher->GetShadingMode(), 1);
+    EXPECT_EQ(switcher->GetTakeNodeCount(), 1);
+    EXPECT_EQ(switcher->GetCameraSwitcher()->GetDefaultCameraIndex(), 0);
+    EXPECT_EQ(scene->GetPoseCount(), 0);
+    EXPECT_TRUE(m_manager->DestroySceneContainer(scene, true));
+}
+
 } // namespace
