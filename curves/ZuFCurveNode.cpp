@@ -653,33 +653,67 @@ bool ZuFCurveNode::SegmentMatches(const ZuFCurveNode* child, const char* segment
     return local && IsDataType(child->GetDataType(), local);
 }
 
-ZuFCurveNode* ZuFCurveNode::FindSegment(const char* segment, int length) const
+template <class Match>
+ZuFCurveNode* ZuFCurveNode::FindFirst(Match match) const
 {
     // Depth first in child order, on a stack of its own: trees read from
-    // files may be deeper than the call stack would like.
+    // files may be deeper than the call stack would like. The levels of
+    // usual trees fit in place; deeper ones go on to the heap.
     struct Level
     {
         const ZuFCurveNode* mNode;
         int mNext;
     };
-    ZuArrayTemplate<Level> stack(16);
+    constexpr int kInPlace = 8;
+    Level inPlace[kInPlace];
+    int depth = 0;
+    ZuArrayTemplate<Level> deeper(16);
     Level level{this, 0};
     for (;;) {
         if (level.mNext < level.mNode->mChildren.GetCount()) {
             ZuFCurveNode* child = level.mNode->mChildren[level.mNext++];
-            if (SegmentMatches(child, segment, length))
+            if (match(child))
                 return child;
             if (child->mChildren.GetCount() > 0) {
-                if (stack.Add(level) < 0)
+                if (depth < kInPlace)
+                    inPlace[depth] = level;
+                else if (deeper.Add(level) < 0)
                     return nullptr;
+                ++depth;
                 level = Level{child, 0};
             }
-        } else if (stack.GetCount() > 0) {
-            level = stack.RemoveLast();
+        } else if (depth > 0) {
+            --depth;
+            level = depth < kInPlace ? inPlace[depth] : deeper.RemoveLast();
         } else {
             return nullptr;
         }
     }
+}
+
+ZuFCurveNode* ZuFCurveNode::FindSegment(const char* segment, int length) const
+{
+    return FindFirst([&](const ZuFCurveNode* child) { return SegmentMatches(child, segment, length); });
+}
+
+int ZuFCurveNode::FindChildrenBySteps(const char* const* steps, int count, ZuFCurveNode** found) const
+{
+    int left = 0;
+    for (int i = 0; i < count; ++i) {
+        found[i] = nullptr;
+        left += steps[i] && *steps[i] ? 1 : 0;
+    }
+    const int wanted = left;
+    if (left > 0)
+        FindFirst([&](ZuFCurveNode* child) {
+            for (int i = 0; i < count; ++i)
+                if (!found[i] && steps[i] && *steps[i] && SegmentMatches(child, steps[i], int(std::strlen(steps[i])))) {
+                    found[i] = child;
+                    --left;
+                }
+            return left == 0;
+        });
+    return wanted - left;
 }
 
 ZuFCurveNode* ZuFCurveNode::FindChildByPath(const char* path) const

@@ -229,6 +229,9 @@ public:
     ZuFCurveNode* FindChildByPath(const char* path) const;
     // One step of that search: the whole text is one name, '/' included.
     ZuFCurveNode* FindChildByStep(const char* step) const;
+    // What FindChildByStep finds for each step, in one walk; how many were
+    // found.
+    int FindChildrenBySteps(const char* const* steps, int count, ZuFCurveNode** found) const;
     ZuFCurveNode* FindDataTypeRecursive(const ZuDataType* dataType) const;
     bool GetTransformCurves(ZuFCurve* t[3], ZuFCurve* r[3], ZuFCurve* s[3]) const;
 
@@ -440,6 +443,9 @@ private:
     bool EvaluationReaches(const ZuFCurveNode* target, int depth) const;
     bool SegmentMatches(const ZuFCurveNode* child, const char* segment, int length) const;
     ZuFCurveNode* FindSegment(const char* segment, int length) const;
+    // The first descendant, depth first in child order, that match accepts.
+    template <class Match>
+    ZuFCurveNode* FindFirst(Match match) const;
     void ChangeLock(int delta);
     void RepairLayerType(int sectionVersion);
 

@@ -408,10 +408,10 @@ private:
     void FillLimitStates();
     // One node's step of the evaluations, its parent's done already.
     void EvaluateLocal(bool fromDefault, ZuTime time);
-    void ComposeGlobal(bool fromDefault, ZuTime time);
-    void ComposeGlobalWriterCache(int state);
-    void ComposeLocalWriterCache(int state);
-    void UpdatePivotSetMatrix(int set);
+    void ComposeGlobal(bool fromDefault, ZuTime time, ZuMoxNode* parent);
+    void ComposeGlobalWriterCache(int state, ZuMoxNode* parent);
+    void ComposeLocalWriterCache(int state, ZuMoxNode* parent);
+    void UpdatePivotSetMatrix(int set, ZuMoxNode* parent);
 
     ZuMoxNodeProperties* m_properties;
     ZuArrayTemplate<ZuString*> m_childNames;

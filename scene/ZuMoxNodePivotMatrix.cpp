@@ -21,12 +21,11 @@ ZugeTVector LocalValue(ZuMoxNodeProperties* properties, const char* name, double
 
 } // namespace
 
-void ZuMoxNode::UpdatePivotSetMatrix(int set)
+void ZuMoxNode::UpdatePivotSetMatrix(int set, ZuMoxNode* parent)
 {
     ZuMoxPivotSet* pivots = PivotSet(set);
     if (!pivots)
         return;
-    ZuMoxNode* parent = GetParent();
     const ZuMoxPivotSet* parentPivots = parent ? parent->GetPivotSet(set) : nullptr;
     const bool active = pivots->mPivotState == ZuMoxPivotSet::eActive;
 
@@ -73,9 +72,10 @@ ZugeMatrix& ZuMoxNode::GetPivotSetMatrix(int set, bool force)
         ZuMoxNode* top = this;
         while (ZuMoxNode* parent = top->GetParent())
             top = parent;
-        ZuMoxWalkSubtree(top, [set](ZuMoxNode* node) {
-            node->UpdatePivotSetMatrix(set);
-            return true;
+        top->UpdatePivotSetMatrix(set, nullptr);
+        ZuMoxWalkBelow(top, [set](ZuMoxNode* node, ZuMoxNode* parent) {
+            node->UpdatePivotSetMatrix(set, parent);
+            return ZuMoxWalkStep::eDescend;
         });
     }
     return pivots->mMatrix;

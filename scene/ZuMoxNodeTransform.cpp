@@ -19,10 +19,14 @@ const char* const kComponents[3] = {"X", "Y", "Z"};
 // What a take initialises missing transform properties with.
 const double kMissing[3] = {0.0, 0.0, 1.0};
 
-ZuFCurveNode* TransformChannel(ZuMoxTakeNode* take, int part)
+// "T", "R" and "S" of the take, each null when missing.
+void TransformChannels(ZuMoxTakeNode* take, ZuFCurveNode* channels[3])
 {
     ZuFCurveNode* root = take ? take->GetRootCurveNode() : nullptr;
-    return root ? root->FindChildByPath(kSteps[part]) : nullptr;
+    if (root)
+        root->FindChildrenBySteps(kSteps, 3, channels);
+    else
+        channels[0] = channels[1] = channels[2] = nullptr;
 }
 
 // The channel's own default, then its children's, three at most: a channel
@@ -98,9 +102,11 @@ void ZuMoxNode::EvaluateLocal(bool fromDefault, ZuTime time)
     const ZuMoxLimitState* limits[3] = {&state.mTranslationLimits, &state.mRotation.mLimits, &state.mScalingLimits};
     ZugeTVector* values[3] = {&cache.mLocalTranslation, &cache.mLocalRotation, &cache.mLocalScaling};
     int* hints[3] = {&cache.mTranslationHint, &cache.mRotationHint, &cache.mScalingHint};
+    ZuFCurveNode* channels[3];
+    TransformChannels(take, channels);
     for (int part = 0; part < 3; ++part) {
         double v[3] = {kMissing[part], kMissing[part], kMissing[part]};
-        if (ZuFCurveNode* channel = TransformChannel(take, part)) {
+        if (ZuFCurveNode* channel = channels[part]) {
             if (fromDefault)
                 ReadDefaults(*channel, v);
             else
@@ -130,7 +136,7 @@ const ZugeAffineMatrix& ZuMoxNode::EvaluateDefaultLocalTransform()
     return m_defaultCache.mLocalMatrix;
 }
 
-void ZuMoxNode::ComposeGlobal(bool fromDefault, ZuTime time)
+void ZuMoxNode::ComposeGlobal(bool fromDefault, ZuTime time, ZuMoxNode* parent)
 {
     ZuMoxTransformEvalCache& cache = fromDefault ? m_defaultCache : m_timeCache;
     if (fromDefault)
@@ -143,7 +149,6 @@ void ZuMoxNode::ComposeGlobal(bool fromDefault, ZuTime time)
     ZugeAffineMatrix sm;
     ZugeMatrixSetDiagonal(sm, cache.mLocalScaling);
     ZuMoxParentParts parentParts{};
-    ZuMoxNode* parent = GetParent();
     if (parent) {
         // The parent's own local scaling must be of the same time as its
         // global matrix, whatever was evaluated on it since.
@@ -163,7 +168,9 @@ const ZugeAffineMatrix& ZuMoxNode::EvaluateGlobalTransform(ZuTime time)
         return node->m_timeCache.mGlobalValid && node->m_timeCache.mGlobalTime == time;
     };
     if (!current(this))
-        ZuMoxUpdateFromAncestors(this, current, [time](ZuMoxNode* node) { node->ComposeGlobal(false, time); });
+        ZuMoxUpdateFromAncestors(this, current, [time](ZuMoxNode* node, ZuMoxNode* parent) {
+            node->ComposeGlobal(false, time, parent);
+        });
     return m_timeCache.mGlobalMatrix;
 }
 
@@ -171,7 +178,9 @@ const ZugeAffineMatrix& ZuMoxNode::ComputeDefaultGlobalTransform()
 {
     auto current = [](ZuMoxNode* node) { return node->m_defaultCache.mGlobalValid; };
     if (!current(this))
-        ZuMoxUpdateFromAncestors(this, current, [](ZuMoxNode* node) { node->ComposeGlobal(true, ZuTime()); });
+        ZuMoxUpdateFromAncestors(this, current, [](ZuMoxNode* node, ZuMoxNode* parent) {
+            node->ComposeGlobal(true, ZuTime(), parent);
+        });
     return m_defaultCache.mGlobalMatrix;
 }
 
@@ -208,7 +217,7 @@ void ZuMoxNode::UpdateLocalTransformCacheFromDefault(bool recursive)
     });
 }
 
-void ZuMoxNode::ComposeGlobalWriterCache(int state)
+void ZuMoxNode::ComposeGlobalWriterCache(int state, ZuMoxNode* parent)
 {
     m_globalWriterCache.mState = state;
     const ZuMoxTransformState& transform = GetTransformState();
@@ -219,7 +228,6 @@ void ZuMoxNode::ComposeGlobalWriterCache(int state)
     const ZugeTVector s = Diagonal(local.mScaling);
     ZugeTVector parentScaling;
     ZuMoxParentParts parentParts{};
-    ZuMoxNode* parent = GetParent();
     if (parent) {
         const ZuMoxTransformCache& global = parent->m_globalWriterCache;
         parentScaling = Diagonal(parent->m_localWriterCache.mScaling);
@@ -232,20 +240,20 @@ void ZuMoxNode::ComposeGlobalWriterCache(int state)
 void ZuMoxNode::UpdateGlobalTransformCache(int state, bool recursive)
 {
     auto current = [state](ZuMoxNode* node) { return node->m_globalWriterCache.mState == state; };
-    auto update = [state](ZuMoxNode* node) { node->ComposeGlobalWriterCache(state); };
+    auto update = [state](ZuMoxNode* node, ZuMoxNode* parent) { node->ComposeGlobalWriterCache(state, parent); };
     if (current(this))
         return;
     ZuMoxUpdateFromAncestors(this, current, update);
     if (recursive)
-        ZuMoxWalkBelow(this, [&](ZuMoxNode* node) {
+        ZuMoxWalkBelow(this, [&](ZuMoxNode* node, ZuMoxNode* parent) {
             if (current(node))
                 return ZuMoxWalkStep::eSkip;
-            update(node);
+            update(node, parent);
             return ZuMoxWalkStep::eDescend;
         });
 }
 
-void ZuMoxNode::ComposeLocalWriterCache(int state)
+void ZuMoxNode::ComposeLocalWriterCache(int state, ZuMoxNode* parent)
 {
     m_localWriterCache.mState = state;
     const ZuMoxTransformState& transform = GetTransformState();
@@ -253,7 +261,7 @@ void ZuMoxNode::ComposeLocalWriterCache(int state)
     ZuMoxTransformCache& local = m_localWriterCache;
     ZugeAffineMatrix rl;
     ZugeTVector p;
-    if (ZuMoxNode* parent = GetParent()) {
+    if (parent) {
         const ZuMoxTransformCache& parentGlobal = parent->m_globalWriterCache;
         ZugeAffineMatrix back;
         TransposeRotationMatrix(back, parentGlobal.mRotation);
@@ -284,15 +292,15 @@ void ZuMoxNode::ComposeLocalWriterCache(int state)
 
 void ZuMoxNode::UpdateLocalTransformCacheFromGlobal(int state, bool recursive)
 {
-    auto step = [state](ZuMoxNode* node) {
+    auto step = [state](ZuMoxNode* node, ZuMoxNode* parent) {
         if (node->m_localWriterCache.mState == state)
             return ZuMoxWalkStep::eSkip;
-        if (ZuMoxNode* parent = node->GetParent())
+        if (parent)
             parent->UpdateGlobalTransformCache(state, false);
-        node->ComposeLocalWriterCache(state);
+        node->ComposeLocalWriterCache(state, parent);
         return ZuMoxWalkStep::eDescend;
     };
-    if (step(this) == ZuMoxWalkStep::eDescend && recursive)
+    if (step(this, GetParent()) == ZuMoxWalkStep::eDescend && recursive)
         ZuMoxWalkBelow(this, step);
 }
 
@@ -359,8 +367,10 @@ void ZuMoxNode::StoreLocalTransformCacheToCurves(ZuTime time, bool recursive)
         const ZugeTVector values[3] = {
             local.mTranslation, CacheAngles(local, node->GetTransformState().mRotation.mRotationOrderIndex),
             Diagonal(local.mScaling)};
+        ZuFCurveNode* channels[3];
+        TransformChannels(take, channels);
         for (int part = 0; part < 3; ++part) {
-            ZuFCurveNode* channel = TransformChannel(take, part);
+            ZuFCurveNode* channel = channels[part];
             for (int i = 0; channel && i < 3; ++i) {
                 ZuFCurveNode* component = channel->FindChildByPath(kComponents[i]);
                 ZuFCurve* curve = component ? component->GetFCurve() : nullptr;

@@ -13,8 +13,8 @@ enum class ZuMoxWalkStep
     eDescend,
 };
 
-// Calls step (node) on each node below the top, a node before its children
-// and children in order, on a stack of its own: a hierarchy may be as deep
+// Calls step (node, parent) on each node below the top, a node before its
+// children and children in order, on a stack of its own: a hierarchy may be as deep
 // as a file made it. A node's child count is read again after each of its
 // children, so step may change what lies below the node it is given. False
 // when a step stopped the walk or the stack could not grow.
@@ -40,7 +40,7 @@ bool ZuMoxWalkBelow(ZuMoxNode* top, Step step)
         ZuMoxNode* child = frame.mNode->GetChild(frame.mNext++);
         if (!child)
             continue;
-        ZuMoxWalkStep next = step(child);
+        ZuMoxWalkStep next = step(child, frame.mNode);
         if (next == ZuMoxWalkStep::eStop ||
             (next == ZuMoxWalkStep::eDescend && stack.AddDoubling(Frame{child, 0}) < 0))
             return false;
@@ -56,14 +56,14 @@ bool ZuMoxWalkSubtree(ZuMoxNode* top, Visit visit)
 {
     if (!top || !visit(top))
         return false;
-    return ZuMoxWalkBelow(top, [&visit](ZuMoxNode* node) {
+    return ZuMoxWalkBelow(top, [&visit](ZuMoxNode* node, ZuMoxNode*) {
         return visit(node) ? ZuMoxWalkStep::eDescend : ZuMoxWalkStep::eStop;
     });
 }
 
 // Brings the node up to date after the ancestors it depends on: calls
-// update (n) for the node and each ancestor that current (n) is false for,
-// up to the first one that is current, farthest first. A climb, not a
+// update (n, parent of n) for the node and each ancestor that current (n) is
+// false for, up to the first one that is current, farthest first. A climb, not a
 // recursion: a chain may be as deep as a file made it. When the list of
 // the climb cannot grow, the nodes listed so far are updated from what
 // their parent holds.
@@ -72,15 +72,16 @@ void ZuMoxUpdateFromAncestors(ZuMoxNode* node, Current current, Update update)
 {
     ZuMoxNode* parent = node->GetParent();
     if (!parent || current(parent)) {
-        update(node);
+        update(node, parent);
         return;
     }
     ZuArrayTemplate<ZuMoxNode*> chain(64);
-    for (ZuMoxNode* at = node; at && !current(at); at = at->GetParent())
+    ZuMoxNode* at = node;
+    for (; at && !current(at); at = at->GetParent())
         if (chain.AddDoubling(at) < 0)
             break;
     for (int i = chain.GetCount() - 1; i >= 0; --i)
-        update(chain[i]);
+        update(chain[i], i + 1 < chain.GetCount() ? chain[i + 1] : at);
 }
 
 } // namespace moxsdk_2005_08_beta1

@@ -219,6 +219,35 @@ TEST(ZuFCurveNodeTest, StepLookupTakesTheWholeTextAsOneName)
     for (const auto& c : cases)
         EXPECT_EQ(c.under->FindChildByStep(c.step), c.found) << (c.step ? c.step : "(null)");
     EXPECT_EQ(root->FindChildByPath("R/Y"), r->Get(1));
+
+    // One walk finds for each step what a walk of its own finds.
+    const char* const steps[] = {"T", "lcl rotation", "Y", "R/Y", "S/X", "", nullptr, "x", "B", "Z"};
+    for (const Node* under : {static_cast<const Node*>(root.get()), static_cast<const Node*>(tree.get()),
+                              static_cast<const Node*>(t)}) {
+        Node* found[10];
+        int count = 0;
+        for (const char* step : steps)
+            count += under->FindChildByStep(step) ? 1 : 0;
+        EXPECT_EQ(under->FindChildrenBySteps(steps, 10, found), count);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(found[i], under->FindChildByStep(steps[i])) << i;
+    }
+    // Deeper than the levels a walk keeps in place.
+    NodePtr deep(Node::Create("Top", nullptr, 0, 0));
+    Node* at = deep.get();
+    for (int i = 0; i < 20; ++i) {
+        Node* next = Node::Create(("L" + std::to_string(i)).c_str(), nullptr, 0, 0);
+        at->Add(next);
+        at = next;
+    }
+    Node* last = Node::Create("Last", nullptr, 0, 0);
+    deep->Add(last);
+    const char* const far[] = {"L19", "Last"};
+    Node* farFound[2];
+    EXPECT_EQ(deep->FindChildrenBySteps(far, 2, farFound), 2);
+    EXPECT_EQ(farFound[0], at);
+    EXPECT_EQ(farFound[1], last);
+    EXPECT_EQ(deep->FindChildByStep("Last"), last);
 }
 
 TEST(ZuFCurveNodeTest, NameRecordsAreSharedByCopiesAndReferences)
