@@ -41,6 +41,13 @@ ZuTime Seconds(double seconds)
     return time;
 }
 
+// A new time between the keys at every call.
+ZuTime NextTime(double& seconds)
+{
+    seconds = seconds + 0.125 > kKeys - 1 ? 0.25 : seconds + 0.125;
+    return Seconds(seconds);
+}
+
 // A tree of nodes with the same values in flat arrays beside it.
 struct Scene
 {
@@ -122,10 +129,7 @@ void BareLoop(benchmark::State& state, Scene& scene, bool keyed)
     const ZugeAffineMatrix pre(scene.preRotation);
     double seconds = 0.25;
     for (auto _ : state) {
-        ZuTime time = Seconds(seconds);
-        seconds += 0.125;
-        if (seconds > kKeys - 1)
-            seconds = 0.25;
+        ZuTime time = NextTime(seconds);
         for (size_t i = 0; i < count; ++i) {
             double v[9];
             if (keyed)
@@ -173,10 +177,7 @@ void KeyedTake(benchmark::State& state, Scene& scene)
         node->SetCurrentTakeNode(1);
     double seconds = 0.25;
     for (auto _ : state) {
-        ZuTime time = Seconds(seconds);
-        seconds += 0.125;
-        if (seconds > kKeys - 1)
-            seconds = 0.25;
+        ZuTime time = NextTime(seconds);
         for (ZuMoxNode* node : scene.nodes)
             benchmark::DoNotOptimize(node->EvaluateGlobalTransform(time));
     }
