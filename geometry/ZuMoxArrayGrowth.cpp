@@ -4,7 +4,7 @@
 
 namespace moxsdk_2005_08_beta1 {
 
-bool ZuReserveGrowth(ZuArrayCore& array, int count)
+bool ZuReserveGrowthSlow(ZuArrayCore& array, int count)
 {
     if (count <= array.GetCapacity())
         return true;

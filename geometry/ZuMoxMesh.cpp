@@ -30,12 +30,29 @@ int* IndicesOf(const E* element)
                : nullptr;
 }
 
-// Stores value at the last of count places, the array sized to count; the
-// caller reserved the room.
-void StoreLast(ZuArrayTemplate<int>& indices, int count, int value)
+// Room for one more item; the test is inline, the growth is not.
+inline bool RoomForOne(ZuArrayCore& array)
 {
-    if (ZuResizeGrowth(indices, count))
+    int count = array.GetCount();
+    return count < array.GetCapacity() || (count < INT_MAX && ZuReserveGrowth(array, count + 1));
+}
+
+// Stores value at the last of count places, the array sized to count; the
+// caller made room for count items. An array in step with its table (one
+// short) just takes the value.
+inline void StoreLast(ZuArrayTemplate<int>& indices, int count, int value)
+{
+    if (indices.GetCount() == count - 1)
+        indices.Add(value);
+    else if (ZuResizeGrowth(indices, count))
         indices[count - 1] = value;
+}
+
+// Layer 0, made when the mesh has none.
+inline ZuMoxLayer* Layer0(ZuMoxMesh& mesh)
+{
+    ZuMoxLayer* layer = mesh.GetLayer(0);
+    return layer ? layer : mesh.GetOrCreateLayer0();
 }
 
 } // namespace
@@ -70,11 +87,11 @@ ZuString ZuMoxMesh::GetTypeName() const
 void ZuMoxMesh::BeginPolygon(int material, int texture, int group)
 {
     int count = m_polygons.GetCount();
-    if (count == INT_MAX || !ZuReserveGrowth(m_polygons, count + 1))
+    if (!RoomForOne(m_polygons))
         return;
     ZuMoxLayerElementMaterial* materials = nullptr;
     ZuMoxLayerElementTexture* textures = nullptr;
-    if (ZuMoxLayer* layer = GetOrCreateLayer0()) {
+    if (ZuMoxLayer* layer = Layer0(*this)) {
         // Only the first polygon makes the elements, and then unmapped.
         if (count == 0 && material != -1)
             layer->GetOrCreateMaterials();
@@ -82,6 +99,7 @@ void ZuMoxMesh::BeginPolygon(int material, int texture, int group)
             layer->GetOrCreateTextures();
         materials = PerPolygon(layer->GetMaterials());
         textures = PerPolygon(layer->GetTextures());
+        // Room in every array before any changes.
         if ((materials && !ZuReserveGrowth(materials->GetIndexArray(), count + 1)) ||
             (textures && !ZuReserveGrowth(textures->GetIndexArray(), count + 1)))
             return;
@@ -99,12 +117,14 @@ int ZuMoxMesh::AddPolygon(int index, int uvIndex)
     if (polygons == 0)
         return 0;
     int count = m_vertices.GetCount();
-    if (count == INT_MAX || !ZuReserveGrowth(m_vertices, count + 1))
+    if (!RoomForOne(m_vertices))
         return -1;
     ZuMoxLayerElementUV* uvs = nullptr;
     if (uvIndex != -1) {
-        ZuMoxLayer* layer = GetOrCreateLayer0();
-        ZuMoxLayerElementUV* element = layer ? layer->GetOrCreateUVs() : nullptr;
+        ZuMoxLayer* layer = Layer0(*this);
+        ZuMoxLayerElementUV* element = layer ? layer->GetUVs() : nullptr;
+        if (layer && !element)
+            element = layer->GetOrCreateUVs();
         if (element && element->GetMappingMode() == Element::eByPolygonVertex &&
             element->GetReferenceMode() == Element::eIndexToDirect) {
             if (!ZuReserveGrowth(element->GetIndexArray(), count + 1))

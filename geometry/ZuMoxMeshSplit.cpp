@@ -2,11 +2,10 @@
 // control points. Every index the arrays hold was given by a caller or a
 // file, so each is checked before it is followed.
 
+#include "base/ZuHeap.h"
 #include "geometry/ZuMoxLink.h"
 #include "geometry/ZuMoxMesh.h"
 #include "geometry/ZuMoxShape.h"
-
-#include "base/ZuOpenHash.h"
 
 #include <climits>
 #include <cmath>
@@ -51,81 +50,94 @@ struct Reservation
     }
 };
 
-// The cell of a coordinate in a grid of twice the tolerance, so that two
-// coordinates within it (rounding included) are in the same or in
-// neighbouring cells. Past 2^40 neighbouring doubles lie farther apart than
-// the tolerance, so there a coordinate is its own cell. -0 and 0 share one.
+// The cell of a coordinate in a grid of four times the tolerance. A
+// coordinate's tolerance, widened by half against rounding, spans at most
+// two cells, whose every point within the tolerance lies in: so a search
+// probes at most two cells per axis. Past 2^40 neighbouring doubles lie
+// farther apart than the tolerance and a coordinate is its own cell (there
+// its widened tolerance rounds back to itself). -0 and 0 share one.
 double CellOf(double coordinate)
 {
     if (std::fabs(coordinate) >= 1099511627776.0)
         return coordinate + 0.0;
-    return std::floor(coordinate * (0.5 / kDuplicateTolerance)) + 0.0;
+    return std::floor(coordinate * (0.25 / kDuplicateTolerance)) + 0.0;
 }
 
-double NeighbourCell(double cell, int step)
+// The one or two cells a coordinate's tolerance reaches.
+int ReachedCells(double coordinate, double cells[2])
 {
-    return std::fabs(cell) >= 1099511627776.0 ? cell : cell + step;
+    cells[0] = CellOf(coordinate - 1.5 * kDuplicateTolerance);
+    cells[1] = CellOf(coordinate + 1.5 * kDuplicateTolerance);
+    return cells[1] == cells[0] ? 1 : 2;
 }
 
-unsigned HashOfCell(const double key[3])
+std::uint64_t HashOfCell(const double key[3])
 {
     std::uint64_t hash = 0x9E3779B97F4A7C15ull;
     for (int i = 0; i < 3; ++i) {
         std::uint64_t bits;
         std::memcpy(&bits, &key[i], sizeof bits);
         hash = (hash ^ bits) * 0xFF51AFD7ED558CCDull;
-        hash ^= hash >> 29;
+        hash ^= hash >> 31;
     }
-    return unsigned(hash >> 32);
+    return hash;
 }
 
-// The representatives of the search by the cell of their point: the table
-// holds the last one entered in each cell, which chains to the one before.
+// The representatives of the search by the cell of their point: a table,
+// sized once for every point, holds per cell the last representative
+// entered, which chains to the one before. Each representative keeps the
+// hash of its cell, so that probes compare hashes before cells.
 class CellIndex
 {
 public:
     explicit CellIndex(const ZugeTVector* points) : m_points(points) {}
+    ~CellIndex() { ZuHeapFree(m_slots); }
+    CellIndex(const CellIndex&) = delete;
+    CellIndex& operator=(const CellIndex&) = delete;
 
-    bool Reserve(int points) { return m_chain.SetCount(points) >= 0; }
+    // False when memory ran out.
+    bool Reserve(int points)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * size_t(points))
+            capacity *= 2;
+        size_t bytes = 0;
+        if (m_chain.SetCount(points) < 0 || m_hashes.SetCount(points) < 0 ||
+            !ZuHeapBytes(capacity, sizeof(int), 1, &bytes) || !(m_slots = static_cast<int*>(ZuHeapRealloc(nullptr, bytes))))
+            return false;
+        std::memset(m_slots, 0xff, bytes);
+        m_mask = capacity - 1;
+        return true;
+    }
 
     // The smallest representative within the tolerance of p, or -1.
     int FindMatch(const ZugeTVector& p) const
     {
-        double key[3];
-        KeyOf(p, key);
+        double reached[3][2];
+        int counts[3];
+        for (int k = 0; k < 3; ++k)
+            counts[k] = ReachedCells(p[k], reached[k]);
         int best = -1;
-        double probe[3];
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dz = -1; dz <= 1; ++dz) {
-                    probe[0] = NeighbourCell(key[0], dx);
-                    probe[1] = NeighbourCell(key[1], dy);
-                    probe[2] = NeighbourCell(key[2], dz);
-                    // Far cells have no neighbours: the probe is the cell itself.
-                    if ((dx && probe[0] == key[0]) || (dy && probe[1] == key[1]) || (dz && probe[2] == key[2]))
-                        continue;
-                    for (int r = m_table.At(Place(probe)); r >= 0; r = m_chain[r])
+        for (int a = 0; a < counts[0]; ++a)
+            for (int b = 0; b < counts[1]; ++b)
+                for (int c = 0; c < counts[2]; ++c) {
+                    double key[3] = {reached[0][a], reached[1][b], reached[2][c]};
+                    for (int r = m_slots[Slot(key, HashOfCell(key))]; r >= 0; r = m_chain[r])
                         if ((best < 0 || r < best) && Within(m_points[r], p))
                             best = r;
                 }
         return best;
     }
 
-    // False when memory ran out.
-    bool Add(int index)
+    void Add(int index)
     {
         double key[3];
         KeyOf(m_points[index], key);
-        int place = Place(key);
-        int last = m_table.At(place);
-        if (last < 0) {
-            if (!m_table.Reserve([this](int held) { return HashOfPoint(held); }))
-                return false;
-            place = Place(key);
-        }
-        m_chain[index] = last;
-        m_table.Set(place, index);
-        return true;
+        std::uint64_t hash = HashOfCell(key);
+        size_t slot = Slot(key, hash);
+        m_chain[index] = m_slots[slot];
+        m_hashes[index] = hash;
+        m_slots[slot] = index;
     }
 
 private:
@@ -139,24 +151,28 @@ private:
         return std::fabs(a[0] - b[0]) <= kDuplicateTolerance && std::fabs(a[1] - b[1]) <= kDuplicateTolerance &&
                std::fabs(a[2] - b[2]) <= kDuplicateTolerance;
     }
-    unsigned HashOfPoint(int index) const
+    // The slot of the cell, or the empty one where it would go. The table
+    // holds at most one cell per point and has twice as many slots.
+    size_t Slot(const double key[3], std::uint64_t hash) const
     {
-        double key[3];
-        KeyOf(m_points[index], key);
-        return HashOfCell(key);
-    }
-    int Place(const double key[3]) const
-    {
-        return m_table.Place(HashOfCell(key), [this, key](int held) {
-            double k[3];
-            KeyOf(m_points[held], k);
-            return k[0] == key[0] && k[1] == key[1] && k[2] == key[2];
-        });
+        for (size_t slot = size_t(hash) & m_mask;; slot = (slot + 1) & m_mask) {
+            int held = m_slots[slot];
+            if (held < 0)
+                return slot;
+            if (m_hashes[held] == hash) {
+                double k[3];
+                KeyOf(m_points[held], k);
+                if (k[0] == key[0] && k[1] == key[1] && k[2] == key[2])
+                    return slot;
+            }
+        }
     }
 
     const ZugeTVector* m_points;
     ZuArrayTemplate<int> m_chain{1024};
-    ZuOpenHash m_table;
+    ZuArrayTemplate<std::uint64_t> m_hashes{1024};
+    int* m_slots = nullptr;
+    size_t m_mask = 0;
 };
 
 bool IsFinitePoint(const ZugeTVector& p)
@@ -382,10 +398,8 @@ bool ZuMoxMesh::FindDuplicateControlPoints(ZuArrayTemplate<int>& map, bool skip,
         if (match >= 0) {
             map[i] = match;
             found = true;
-        } else if ((exhaustive || !found) && !representatives.Add(i)) {
-            for (int k = 0; k < points; ++k)
-                map[k] = k;
-            return false;
+        } else if (exhaustive || !found) {
+            representatives.Add(i);
         }
     }
     return found;
