@@ -1,6 +1,9 @@
 #include "scene/ZuMoxSceneContainer.h"
 
 #include "scene/ZuMoxCameraSwitcher.h"
+#include "scene/ZuMoxGlobalCameraSettings.h"
+#include "scene/ZuMoxGlobalLightSettings.h"
+#include "scene/ZuMoxGlobalTimeSettings.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxSceneContent.h"
 #include "scene/ZuMoxSdkManager.h"
@@ -16,18 +19,19 @@ const char* const kErrorTexts[ZuMoxSceneContainer::eErrorCount] = {"Take error."
 } // namespace
 
 ZuMoxSceneContainer::ZuMoxSceneContainer(ZuMoxSdkManager* manager)
-    : m_manager(manager), m_content(nullptr), m_cameraSwitcherNode(nullptr), m_poses(16),
-      m_error(kErrorTexts, eErrorCount)
+    : m_manager(manager), m_content(nullptr), m_cameraSwitcherNode(nullptr), m_poses(16), m_lightSettings(nullptr),
+      m_cameraSettings(nullptr), m_timeSettings(nullptr), m_error(kErrorTexts, eErrorCount)
 {
     m_content = new (std::nothrow) ZuMoxSceneContent(manager);
-    if (!manager)
-        return;
-    m_cameraSwitcherNode = manager->CreateNode("Camera Switcher");
-    if (!m_cameraSwitcherNode)
-        return;
-    m_cameraSwitcherNode->SetVisibility(false);
-    m_cameraSwitcherNode->SetShadingMode(1);
-    m_cameraSwitcherNode->SetNodeAttribute(manager->CreateCameraSwitcher());
+    m_cameraSwitcherNode = manager ? manager->CreateNode("Camera Switcher") : nullptr;
+    if (m_cameraSwitcherNode) {
+        m_cameraSwitcherNode->SetVisibility(false);
+        m_cameraSwitcherNode->SetShadingMode(1);
+        m_cameraSwitcherNode->SetNodeAttribute(manager->CreateCameraSwitcher());
+    }
+    m_lightSettings = new (std::nothrow) ZuMoxGlobalLightSettings();
+    m_cameraSettings = new (std::nothrow) ZuMoxGlobalCameraSettings(manager, this);
+    m_timeSettings = new (std::nothrow) ZuMoxGlobalTimeSettings();
 }
 
 ZuMoxSceneContainer::~ZuMoxSceneContainer()
@@ -39,6 +43,9 @@ ZuMoxSceneContainer::~ZuMoxSceneContainer()
     if (m_cameraSwitcherNode && m_manager)
         m_manager->DestroyNode(m_cameraSwitcherNode, true);
     m_poses.Clear();
+    delete m_lightSettings;
+    delete m_cameraSettings;
+    delete m_timeSettings;
 }
 
 ZuMoxNode* ZuMoxSceneContainer::GetRootNode() const
@@ -93,6 +100,12 @@ void ZuMoxSceneContainer::Clear()
             attribute->SetDefaultCameraIndex(0);
     }
     m_poses.Clear();
+    if (m_lightSettings)
+        m_lightSettings->Reset();
+    if (m_cameraSettings)
+        m_cameraSettings->Reset();
+    if (m_timeSettings)
+        m_timeSettings->Reset();
 }
 
 ZuMoxPose* ZuMoxSceneContainer::GetPose(int index) const

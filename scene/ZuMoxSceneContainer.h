@@ -5,15 +5,19 @@
 
 namespace moxsdk_2005_08_beta1 {
 
+class ZuMoxGlobalCameraSettings;
+class ZuMoxGlobalLightSettings;
+class ZuMoxGlobalTimeSettings;
 class ZuMoxNode;
 class ZuMoxPose;
 class ZuMoxSceneContent;
 class ZuMoxSdkManager;
 
-// A scene: its content with the root node, and a camera-switcher node that
-// belongs to no list of the content and is no child of the root. The scene
-// owns its content and destroys the switcher node through the manager;
-// it lists poses it does not own.
+// A scene: its content with the root node, a camera-switcher node that
+// belongs to no list of the content and is no child of the root, and the
+// light, camera and time settings. The scene owns its content and settings
+// and destroys the switcher node through the manager, as the camera
+// settings do their viewers; it lists poses it does not own.
 class ZuMoxSceneContainer
 {
 public:
@@ -33,6 +37,10 @@ public:
     ZuMoxSceneContent* GetSceneContent() const { return m_content; }
     // Model::Camera Switcher: invisible, shading mode 1, with its switcher.
     ZuMoxNode* GetCameraSwitcherNode() const { return m_cameraSwitcherNode; }
+    // Null only when memory ran out as the scene was made.
+    ZuMoxGlobalLightSettings* GetGlobalLightSettings() const { return m_lightSettings; }
+    ZuMoxGlobalCameraSettings* GetGlobalCameraSettings() const { return m_cameraSettings; }
+    ZuMoxGlobalTimeSettings* GetGlobalTimeSettings() const { return m_timeSettings; }
     // Destroys the switcher node held until now, with its children, and
     // keeps the node instead. The node held already changes nothing, and
     // null is refused (false); a node below the old one leaves it first.
@@ -40,7 +48,8 @@ public:
 
     // Back to a new scene's tree: the root alone with its take 0, the
     // switcher node renamed, hidden and reset to camera index 0 and take 0,
-    // no poses. A switcher node a file placed in the tree leaves it first.
+    // no poses, the settings reset. A switcher node a file placed in the
+    // tree leaves it first.
     void Clear();
 
     int GetPoseCount() const { return m_poses.GetCount(); }
@@ -60,6 +69,9 @@ private:
     ZuMoxSceneContent* m_content;
     ZuMoxNode* m_cameraSwitcherNode;
     ZuArrayTemplate<ZuMoxPose*> m_poses;
+    ZuMoxGlobalLightSettings* m_lightSettings;
+    ZuMoxGlobalCameraSettings* m_cameraSettings;
+    ZuMoxGlobalTimeSettings* m_timeSettings;
     ZuError m_error;
 };
 

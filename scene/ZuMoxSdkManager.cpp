@@ -69,7 +69,8 @@ void ZuMoxSdkManager::ReportNotFound()
 ZuMoxSceneContainer* ZuMoxSdkManager::NewSceneContainer()
 {
     ZuMoxSceneContainer* scene = new (std::nothrow) ZuMoxSceneContainer(this);
-    if (scene && (!scene->GetRootNode() || !scene->GetCameraSwitcherNode())) {
+    if (scene && (!scene->GetRootNode() || !scene->GetCameraSwitcherNode() || !scene->GetGlobalLightSettings() ||
+                  !scene->GetGlobalCameraSettings() || !scene->GetGlobalTimeSettings())) {
         delete scene;
         return nullptr;
     }

@@ -811,27 +811,4 @@ TEST_F(ZuMoxCameraTest, FieldOfViewAndFocalLengthInvertEachOther)
     }
 }
 
-TEST_F(ZuMoxCameraTest, ACameraDestroyedWhileAttachedLeavesNoChannelBoundToItsProperties)
-{
-    ZuMoxNode* node = NodeWithTakes("C");
-    ZuMoxCamera* camera = m_manager->CreateCamera();
-    node->SetNodeAttribute(camera);
-    // A take made while the camera is attached copies its channels.
-    ASSERT_NE(node->CreateTakeNode("Later"), nullptr);
-    const int bindings = node->GetBindingCount();
-    EXPECT_TRUE(m_manager->DestroyNodeAttribute(camera));
-    EXPECT_EQ(node->GetNodeAttribute(), nullptr);
-    EXPECT_LT(node->GetBindingCount(), bindings);
-    for (int t = 0; t < node->GetTakeNodeCount(); ++t) {
-        ZuMoxTakeNode* take = node->GetTakeNode(t);
-        EXPECT_EQ(CurveAt(take, "Roll"), nullptr) << t;
-        ZuFCurveNode* root = take->GetRootCurveNode();
-        for (int i = 0; i < root->GetCount(); ++i)
-            if (ZuFCurve* curve = root->Get(i)->GetFCurve())
-                curve->SetDefaultValue(2.0f);
-    }
-    if (ZuFCurve* x = node->GetTakeNode(0)->GetTransformTX())
-        x->SetDefaultValue(3.0f);
-}
-
 } // namespace

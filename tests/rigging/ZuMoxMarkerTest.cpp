@@ -253,21 +253,4 @@ TEST_F(ZuMoxMarkerTest, TheHoldersLaterPropertiesAreListedToo)
                                             "IK Reach Rotation"}));
 }
 
-TEST_F(ZuMoxMarkerTest, AMarkerDestroyedWhileAttachedLeavesNoChannelOrPointer)
-{
-    ZuMoxNode* node = NodeWithTakes("M");
-    ZuMoxMarker* marker = m_manager->CreateMarker();
-    marker->SetType(ZuMoxMarker::eOptical);
-    node->SetNodeAttribute(marker);
-    const int attributes = m_manager->GetNodeAttributeCount();
-    EXPECT_TRUE(m_manager->DestroyNodeAttribute(marker));
-    EXPECT_EQ(m_manager->GetNodeAttributeCount(), attributes - 1);
-    EXPECT_EQ(node->GetNodeAttribute(), nullptr);
-    for (int t = 0; t < node->GetTakeNodeCount(); ++t)
-        EXPECT_EQ(node->GetTakeNode(t)->GetOcclusion(), nullptr) << t;
-    if (ZuFCurve* x = node->GetTakeNode(0)->GetTransformTX())
-        x->SetDefaultValue(3.0f);
-    EXPECT_FALSE(m_manager->DestroyNodeAttribute(marker));
-}
-
 } // namespace

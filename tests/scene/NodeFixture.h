@@ -70,6 +70,12 @@ struct NodeClasses
         ZuMoxNullProperties::ClassId();
         ZuMoxSkeletonProperties::ClassId();
         GetClassIdFilter(ZuMoxNodeProperties::ClassId());
+        // A scene made and destroyed registers what every scene makes,
+        // the classes of later folders' objects among it.
+        if (ZuMoxSdkManager* manager = ZuMoxSdkManager::Create()) {
+            manager->CreateSceneContainer();
+            delete manager;
+        }
     }
 };
 

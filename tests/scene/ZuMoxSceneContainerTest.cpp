@@ -2,6 +2,9 @@
 
 #include "NodeFixture.h"
 #include "scene/ZuMoxCameraSwitcher.h"
+#include "scene/ZuMoxGlobalCameraSettings.h"
+#include "scene/ZuMoxGlobalLightSettings.h"
+#include "scene/ZuMoxGlobalTimeSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +35,59 @@ TEST_F(ZuMoxSceneContainerTest, ANewSceneHoldsItsRootAndAnInvisibleSwitcher)
     EXPECT_EQ(root->GetChildCount(), 0);
     EXPECT_EQ(switcher->GetSceneContent(), nullptr);
     EXPECT_EQ(scene->GetSceneContent()->GetNodeCount(), 1);
-    EXPECT_EQ(m_manager->GetNodeCount(), 2);
+    // The root, the switcher and the seven viewers of the camera settings.
+    EXPECT_EQ(m_manager->GetNodeCount(), 9);
+    EXPECT_EQ(m_manager->GetNodeAttributeCount(), 8);
+}
+
+TEST_F(ZuMoxSceneContainerTest, ASceneOwnsItsSettingsWithTheirViewersOutsideItsContent)
+{
+    ZuMoxSceneContainer* scene = m_manager->CreateSceneContainer();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->GetGlobalLightSettings(), nullptr);
+    ASSERT_NE(scene->GetGlobalTimeSettings(), nullptr);
+    ZuMoxGlobalCameraSettings* cameras = scene->GetGlobalCameraSettings();
+    ASSERT_NE(cameras, nullptr);
+    EXPECT_EQ(scene->GetGlobalLightSettings()->GetFogEnd(), 1000.0);
+    EXPECT_EQ(scene->GetGlobalTimeSettings()->GetCurrentTimeMarker(), -1);
+    EXPECT_STREQ(cameras->GetDefaultCamera(), "Producer Perspective");
+    for (int i = 0; i < ZuMoxGlobalCameraSettings::eViewerCount; ++i) {
+        ZuMoxNode* viewer = cameras->GetViewerNode(i);
+        ASSERT_NE(viewer, nullptr) << i;
+        EXPECT_EQ(viewer->GetSceneContent(), nullptr) << i;
+        EXPECT_EQ(viewer->GetParent(), nullptr) << i;
+        EXPECT_EQ(viewer->GetNodeAttribute()->GetAttributeType(), ZuMoxNodeAttribute::eCamera) << i;
+    }
+    // The default camera may name a node of the scene.
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(Node("Shot")));
+    EXPECT_TRUE(cameras->SetDefaultCamera("Model::Shot"));
+    EXPECT_FALSE(cameras->SetDefaultCamera("Model::Producer Top Left"));
+    // A second scene has viewers of its own; a destroyed scene takes its own.
+    ZuMoxSceneContainer* second = m_manager->CreateSceneContainer();
+    EXPECT_NE(second->GetGlobalCameraSettings()->GetViewerNode(0), cameras->GetViewerNode(0));
+    const int nodes = m_manager->GetNodeCount();
+    ASSERT_TRUE(m_manager->DestroySceneContainer(second, false));
+    EXPECT_EQ(m_manager->GetNodeCount(), nodes - 8);
+    EXPECT_NE(m_manager->FindNode("Producer Top", 0), nullptr);
+}
+
+TEST_F(ZuMoxSceneContainerTest, AManagerDeletedWithTwoScenesDestroysEveryViewerOnce)
+{
+    for (bool teardownFirst : {false, true}) {
+        SCOPED_TRACE(teardownFirst);
+        ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
+        ASSERT_NE(manager, nullptr);
+        for (int i = 0; i < 2; ++i)
+            ASSERT_NE(manager->CreateSceneContainer(), nullptr);
+        EXPECT_EQ(manager->GetNodeCount(), 18);
+        if (teardownFirst) {
+            manager->DestroyAllObjects();
+            EXPECT_EQ(manager->GetNodeCount(), 0);
+            EXPECT_EQ(manager->GetNodeAttributeCount(), 0);
+            ASSERT_NE(manager->CreateSceneContainer(), nullptr);
+        }
+        delete manager;
+    }
 }
 
 TEST_F(ZuMoxSceneContainerTest, PosesAreListedOnce)
@@ -67,9 +122,9 @@ TEST_F(ZuMoxSceneContainerTest, TheManagerDestroysScenesWithOrWithoutTheirTrees)
         int nodes = m_manager->GetNodeCount();
         int attributes = m_manager->GetNodeAttributeCount();
         ASSERT_TRUE(m_manager->DestroySceneContainer(scene, recursive));
-        // The switcher node goes with its attribute either way.
-        EXPECT_EQ(m_manager->GetNodeAttributeCount(), attributes - 1);
-        EXPECT_EQ(m_manager->GetNodeCount(), nodes - (recursive ? 4 : 1));
+        // The switcher and viewer nodes go with their attributes either way.
+        EXPECT_EQ(m_manager->GetNodeAttributeCount(), attributes - 8);
+        EXPECT_EQ(m_manager->GetNodeCount(), nodes - (recursive ? 11 : 8));
         if (!recursive) {
             EXPECT_EQ(root->GetSceneContent(), nullptr);
             EXPECT_EQ(chain[1]->GetSceneContent(), nullptr);
@@ -126,8 +181,14 @@ TEST_F(ZuMoxSceneContainerTest, ClearLeavesTheRootAndAResetSwitcher)
     // A file's connections may hang the switcher below the root.
     ASSERT_TRUE(tree[2]->AddChild(switcher));
     EXPECT_TRUE(scene->AddPose(reinterpret_cast<ZuMoxPose*>(0x100)));
+    scene->GetGlobalLightSettings()->SetFogEnd(5.0);
+    scene->GetGlobalCameraSettings()->SetDefaultViewingMode(4);
+    scene->GetGlobalTimeSettings()->SetTimeMode(11);
 
     scene->Clear();
+    EXPECT_EQ(scene->GetGlobalLightSettings()->GetFogEnd(), 1000.0);
+    EXPECT_EQ(scene->GetGlobalCameraSettings()->GetDefaultViewingMode(), 0);
+    EXPECT_EQ(scene->GetGlobalTimeSettings()->GetTimeMode(), 6);
     EXPECT_EQ(root->GetChildCount(), 0);
     EXPECT_EQ(root->GetTakeNodeCount(), 1);
     EXPECT_EQ(scene->GetSceneContent()->GetNodeCount(), 1);

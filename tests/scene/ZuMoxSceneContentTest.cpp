@@ -364,7 +364,8 @@ TEST_F(ZuMoxSceneContentTest, DestroyedNodesLeaveTheirScene)
     EXPECT_EQ(ContentNames(*content), Names({"Model::RootNode", "Model::A"}));
     EXPECT_EQ(chain[2]->GetSceneContent(), nullptr);
     EXPECT_EQ(chain[2]->GetParent(), nullptr);
-    EXPECT_EQ(m_manager->GetNodeAttributeCount(), 2);
+    // The switcher, the seven viewer cameras and the skeleton.
+    EXPECT_EQ(m_manager->GetNodeAttributeCount(), 9);
     // The root, with everything below it.
     ASSERT_TRUE(chain[0]->AddChild(chain[2]));
     int nodes = m_manager->GetNodeCount();
