@@ -1,0 +1,205 @@
+#pragma once
+
+#include "base/ZuArrayTemplate.h"
+#include "base/ZuNameMap.h"
+#include "base/ZuString.h"
+#include "io/ZuMoxReader.h"
+
+class IZuObject;
+
+namespace moxsdk_2005_08_beta1 {
+
+class IMoxObject;
+class ZuMox;
+class ZuMoxIO;
+class ZuMoxObject;
+class ZuMoxPointerSet;
+class ZuMoxSceneInfo;
+class ZuMoxTakeInfo;
+class ZuMoxTexture;
+class ZuMoxThumbnail;
+class ZuStreamOptionsMox;
+
+// The reader of MOX scene files: both encodings, the version 5 layout with
+// its "Model" sections and the version 6 layout with "Definitions",
+// "Objects", "Connections" and "Takes".
+//
+// The file object is the reader's own from FileOpen to FileClose; the
+// file-object forms of GetReadOptions and Read borrow another for the length
+// of the call (a scene nested in an open file). The options given to a call
+// and a borrowed file object never outlive it. Writes into the file happen
+// only where the read options append or rewrite a "Summary", each as one
+// update that is kept whole or undone whole.
+class ZuMoxReaderMox : public ZuMoxReader
+{
+public:
+    // One "ObjectType" of the "Definitions" list: the type name first.
+    struct DefinitionEntry
+    {
+        ZuString mTypeName;
+        ZuString mText1;
+        ZuString mText2;
+    };
+
+    // The notifier is the front end the reader reports progress to; not owned.
+    ZuMoxReaderMox(ZuMoxSdkManager* manager, ZuMoxIO* notifier);
+    ~ZuMoxReaderMox() override;
+
+    // The name is taken against the current directory. Field-file codes 0
+    // to 4 pass on as they are, any other as 7, with the field file's text.
+    bool FileOpen(const char* name) override;
+    // Closes the field file and releases the file object either way; a
+    // failure is code 3, or 7 with the field file's text.
+    bool FileClose() override;
+    bool IsFileOpen() override { return m_file != nullptr; }
+    ZuStreamOptions* GetReadOptions(bool parseFile) override;
+    bool Read(ZuMoxSceneContainer* scene, ZuStreamOptions* options) override;
+
+    // The file's takes, current take, content counts, template and password
+    // flags and scene information, from its "Summary" or, with parseFile,
+    // from a scan of the content; a scan of a binary file open for update
+    // on disk appends a "Summary" (the whole update or nothing). A new
+    // object the caller destroys, or null; null with code 3 without a file.
+    ZuStreamOptionsMox* GetReadOptions(IMoxObject* fileObject, bool parseFile);
+    // Empties the scene and reads the file into it. False with code 6 for
+    // options that are not MOX options, 3 without a file, 5 when the
+    // password does not open the file (also for a file object handed in).
+    bool Read(ZuMoxSceneContainer* scene, ZuStreamOptions* options, IMoxObject* fileObject);
+    // Rewrites the "Summary" with the options' scene information and the
+    // descriptions of their first takes. False without a file, with a
+    // section open, without a "Summary" or when the write failed (the file
+    // then is as it was).
+    bool UpdateSummary(ZuStreamOptionsMox* options);
+
+    // 2 encrypted, 1 binary, 0 ascii (also without a file).
+    int GetFileEncoding() const;
+    // The version of section 0, split.
+    void GetFileVersion(int& major, int& minor, int& revision) const;
+    // The camera resolution of the file's header extension; false, and the
+    // outputs untouched, when the file has none.
+    bool GetCurrentCameraResolution(ZuString& cameraName, ZuString& mode, double& width, double& height) const;
+
+    // Sets the file object's layout flag from the version of section 0; a
+    // version 5.8.0 file is of the version 6 layout when its section 0 has
+    // a "Definitions" field at the top. With openFirstSection section 0 is
+    // opened for that test and closed again; otherwise the open section is
+    // searched.
+    void ProbeLayout(bool openFirstSection);
+    // True for a file without a password, or when the text matches it or a
+    // receiver of the password event unlocked the file.
+    bool CheckPassword(const ZuString& password);
+    // A "Summary" section from the current options, in a new last section
+    // or in place of the last. True when it was written; a failed write is
+    // undone and its error cleared.
+    bool WriteSummary(bool replaceLastSection);
+    bool WriteSceneInfo(ZuMoxSceneInfo* sceneInfo);
+    bool WriteThumbnail(ZuMoxThumbnail* thumbnail);
+
+    // The node read under the full name, or null.
+    ZuMoxNode* FindModel(const char* fullName) const;
+    // The index of the first entry equal to the text, or -1.
+    static int FindText(const ZuString& text, const ZuArrayTemplate<ZuString*>& list);
+
+    // Resets the scene's global light settings and reads the ambient, fog
+    // and shadow-plane settings of the current block.
+    void ReadLightSettings(ZuMoxSceneContainer* scene);
+
+protected:
+    // Registers a node the read made: in the model map under its full name,
+    // and with its property holder in the file object's names.
+    bool RegisterModel(ZuMoxNode* node);
+    // Destroys an object the read made, once, after taking it, and a node's
+    // descendants with it, out of every map that could hand it out again:
+    // the model, look-at, up-vector and camera-background maps, the model's
+    // texture list, and the file object's names. Nodes so far; false for
+    // other kinds and for null. Every object destroyed joins the set, when
+    // one is given.
+    bool DestroyReadObject(ZuMoxObject* object, ZuMoxPointerSet* destroyed = nullptr);
+    // The map entries whose values are in the set, for objects that are
+    // about to go; holders are forgotten by the file object.
+    void ForgetReadObjects(const ZuArrayTemplate<const void*>& objects, const ZuArrayTemplate<IZuObject*>& holders);
+
+    // Progress reported to the front end; nothing until there is one.
+    virtual void Notify(int code, const char* text, const char* detail, float percent);
+
+    // The section readers, in the order Read runs them; each reads from the
+    // current file object and returns whether the read goes on.
+    virtual bool ReadDefinitions(ZuMoxSceneContainer* scene, ZuArrayTemplate<DefinitionEntry*>& definitions);
+    virtual void ReadSwitcher(ZuMoxSceneContainer* scene);
+    virtual bool ReadObjects(ZuMoxSceneContainer* scene, ZuArrayTemplate<DefinitionEntry*>& definitions);
+    virtual bool ReadModels(ZuMoxSceneContainer* scene);
+    virtual bool ReadHierarchy(ZuMoxNode* root);
+    virtual bool ResolveCameraBackgrounds(ZuMoxSceneContainer* scene);
+    virtual void MergeTextures(ZuMoxSceneContainer* scene);
+    virtual void MergeMaterials(ZuMoxSceneContainer* scene);
+    virtual void ReadMedia(ZuMoxSceneContainer* scene, const char* text);
+    virtual void ReadGobos(ZuMoxSceneContainer* scene);
+    virtual void ReadCharacters(ZuMoxSceneContainer* scene);
+    virtual void ReadSceneGenericPersistence(ZuMoxSceneContainer* scene);
+    virtual void ReadAmbientRenderSettings(ZuMoxSceneContainer* scene);
+    virtual void ReadFogOptions(ZuMoxSceneContainer* scene);
+    virtual void ReadShadowPlanes(ZuMoxSceneContainer* scene);
+    virtual void ReadVersion5Settings(ZuMoxSceneContainer* scene);
+    virtual void ReadTimeSettings(ZuMoxSceneContainer* scene);
+    virtual void ReadRendererSetting(ZuMoxSceneContainer* scene);
+    virtual bool ReadConnections(ZuMoxSceneContainer* scene);
+    virtual bool ReadTakes(ZuMoxSceneContainer* scene);
+    virtual void FixCameraSwitcherIndexes(ZuMoxSceneContainer* scene);
+    // A "SceneInfo" or "Thumbnail" field of the current block; null for none.
+    virtual ZuMoxSceneInfo* ReadSceneInfo();
+    virtual ZuMoxThumbnail* ReadThumbnail();
+
+    // Scene services the read order calls that the scene model does not
+    // offer yet.
+    virtual void ResetGlobalLightSettings(ZuMoxSceneContainer* scene);
+    virtual void CopyProducerCamera(ZuMoxSceneContainer* scene, const char* name, ZuMoxNode* camera);
+    // Turns what the version 6 connections built into the in-memory form:
+    // layer materials and textures, links from clusters, deformers gone,
+    // skeleton inherit types.
+    virtual void ConvertConnections(ZuMoxSceneContainer* scene);
+
+    // The state of one call.
+    IMoxObject* m_file;
+    ZuMoxIO* m_notifier;
+    ZuStreamOptionsMox* m_options;
+    ZuNameMap m_models;
+    ZuNameMap m_lookAts;
+    ZuNameMap m_upVectors;
+    ZuNameMap m_cameraBackgrounds;
+    bool m_cameraResolutionPresent;
+    ZuString m_cameraName;
+    ZuString m_cameraResolutionMode;
+    double m_cameraResolutionWidth;
+    double m_cameraResolutionHeight;
+    ZuArrayTemplate<ZuMoxTexture*> m_modelTextures;
+
+private:
+    // A failure of the field file as the reader's code and text.
+    void TakeFieldFileError();
+    void ClearMaps();
+    // GetReadOptions with the file object in place.
+    bool BuildReadOptions(bool parseFile);
+    // The read with the file object in place, from the opening of the
+    // section on; ok tells whether the checks before it passed.
+    bool ReadSections(ZuMoxSceneContainer* scene, bool ok, bool nested,
+                      ZuArrayTemplate<DefinitionEntry*>& definitions);
+    void ReadGlobalSettings(ZuMoxSceneContainer* scene);
+    // Step 11 of the version 6 layout: producer cameras, and the last
+    // switcher node in key order made the scene's, the others destroyed.
+    void InstallCameraSwitchers(ZuMoxSceneContainer* scene);
+
+    // The "Summary" into the current options; the appended index of its
+    // section and whether "Summary" is the section's one field besides its
+    // identity.
+    bool ReadSummary(int* appendedIndex, bool* alone);
+    void ReadSummaryTakes();
+    // Comments, times and, when asked, the thumbnail of the current block.
+    void ReadTakeDescription(ZuMox& file, ZuMoxTakeInfo* take, bool withThumbnail);
+    void ScanContent();
+    void ReadSceneInfoToOptions();
+    // Enters the current field's block when it has one; a true result is
+    // paired with LeaveFieldBlock.
+    bool EnterBlock();
+};
+
+}  // namespace moxsdk_2005_08_beta1
