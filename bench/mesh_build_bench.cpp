@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <malloc.h>
+#include <map>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -122,6 +123,29 @@ void DuplicatesInMesh(benchmark::State& state, const ZuMoxMesh& mesh)
     state.SetItemsProcessed(state.iterations() * mesh.GetControlPointsCount());
 }
 
+// The points and a mesh holding them, made on first use so that the build
+// cases run without them.
+struct DuplicateCase
+{
+    explicit DuplicateCase(int n) : mPoints(PointsWithDuplicates(n)), mMesh(nullptr)
+    {
+        mMesh.InitControlPoints(n);
+        std::memcpy(static_cast<void*>(mMesh.GetControlPoints()), mPoints.data(), sizeof(ZugeTVector) * size_t(n));
+    }
+
+    std::vector<ZugeTVector> mPoints;
+    ZuMoxMesh mMesh;
+};
+
+DuplicateCase& DuplicatesOf(int n)
+{
+    static std::map<int, std::unique_ptr<DuplicateCase>> cases;
+    std::unique_ptr<DuplicateCase>& made = cases[n];
+    if (!made)
+        made = std::make_unique<DuplicateCase>(n);
+    return *made;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,9 +155,6 @@ int main(int argc, char** argv)
     // block first moves glibc's mmap threshold for the cases after it.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, -1);
-    std::vector<std::unique_ptr<ZuMoxMesh>> meshes;
-    std::vector<std::vector<ZugeTVector>> pointSets;
-    pointSets.reserve(2);
     for (int n : {1000000, 2000000}) {
         std::string size = " n=" + std::to_string(n);
         RegisterRatioCase(
@@ -142,15 +163,9 @@ int main(int argc, char** argv)
         RegisterRatioCase(
             "build plain" + size, [n](benchmark::State& s) { BuildVectors(s, n, false); },
             [n](benchmark::State& s) { BuildMesh(s, n, false); });
-        pointSets.push_back(PointsWithDuplicates(n));
-        const std::vector<ZugeTVector>& points = pointSets.back();
-        meshes.push_back(std::make_unique<ZuMoxMesh>(nullptr));
-        ZuMoxMesh& mesh = *meshes.back();
-        mesh.InitControlPoints(n);
-        std::memcpy(static_cast<void*>(mesh.GetControlPoints()), points.data(), sizeof(ZugeTVector) * size_t(n));
         RegisterRatioCase(
-            "duplicates" + size, [&points](benchmark::State& s) { DuplicatesByMap(s, points); },
-            [&mesh](benchmark::State& s) { DuplicatesInMesh(s, mesh); });
+            "duplicates" + size, [n](benchmark::State& s) { DuplicatesByMap(s, DuplicatesOf(n).mPoints); },
+            [n](benchmark::State& s) { DuplicatesInMesh(s, DuplicatesOf(n).mMesh); });
     }
     ScaleReporter reporter;
     return RunWithReporter(argc, argv, reporter);
