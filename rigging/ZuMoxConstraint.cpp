@@ -3,6 +3,7 @@
 #include "objects/ZuDataType.h"
 #include "objects/ZuProperty.h"
 #include "objects/ZuPropertyObjectList.h"
+#include "rigging/ZuMoxCharacterProperties.h"
 #include "rigging/ZuMoxConstraintAim.h"
 #include "rigging/ZuMoxConstraintChannel.h"
 #include "rigging/ZuMoxConstraintParent.h"
@@ -86,6 +87,8 @@ int GetConstraintClassId(int kind)
         return ZuMoxConstraintSingleChainIKProperties::ClassId();
     case 6:
         return ZuMoxConstraintAimProperties::ClassId();
+    case 7:
+        return ZuMoxCharacterProperties::ClassId();
     default:
         return -1;
     }
@@ -261,18 +264,6 @@ bool ZuMoxConstraint::RemoveListSourceAt(ZuPropertyObjectList* list, int index)
 }
 
 // Takes and handles
-
-void ZuMoxConstraint::AddHolderChannels(ZuMoxTakeNode* take)
-{
-    ZuMoxPropertyHandler* holder = GetPropertyHandler();
-    if (!take || !holder)
-        return;
-    for (int i = 0; i < holder->GetPropertyCount(); ++i) {
-        ZuProperty* property = holder->GetProperty(i);
-        if (property && property->IsAnimatable())
-            CreatePropertyCurveNode(property, take);
-    }
-}
 
 ZuMoxCustomProperty* ZuMoxConstraint::CreateManagerCustomProperty(ZuProperty* property)
 {

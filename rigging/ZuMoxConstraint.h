@@ -130,8 +130,6 @@ protected:
     static bool RemoveListSource(ZuPropertyObjectList* list, ZuMoxTakeNodeContainer* source);
     static bool RemoveListSourceAt(ZuPropertyObjectList* list, int index);
 
-    // The channels of the holder's animatable properties, in their order.
-    void AddHolderChannels(ZuMoxTakeNode* take);
     ZuMoxCustomProperty* CreateManagerCustomProperty(ZuProperty* property);
     // After the holder was made: take "Default", the holder's name, handles.
     void CompleteConstruction();
@@ -155,7 +153,7 @@ public:
             m_holder->PrepareDestroy();
     }
     ZuMoxPropertyHandler* GetPropertyHandler() const override { return m_holder; }
-    void InitTakeNode(ZuMoxTakeNode* take) override { AddHolderChannels(take); }
+    void InitTakeNode(ZuMoxTakeNode* take) override { CreateHolderCurveNodes(take); }
     ZuMoxCustomProperty* CreateCustomProperty(ZuProperty* property) override
     {
         return CreateManagerCustomProperty(property);
@@ -213,8 +211,8 @@ const char* ZuConstraintEnumText(const char* const (&texts)[Count], int value)
 
 // True for kinds 1 to 7.
 bool IsValidConstraintType(int kind);
-// The class id of the kind's holder class; -1 outside 1 to 6 and for the
-// character until its holder class exists.
+// The class id of the kind's holder class (7 the character's); -1 outside
+// 1 to 7.
 int GetConstraintClassId(int kind);
 
 } // namespace moxsdk_2005_08_beta1

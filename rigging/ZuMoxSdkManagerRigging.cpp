@@ -2,10 +2,12 @@
 
 #include "objects/ZuObjectList.h"
 #include "rigging/ZuMoxCamera.h"
+#include "rigging/ZuMoxCharacter.h"
 #include "rigging/ZuMoxConstraintAim.h"
 #include "rigging/ZuMoxConstraintChannel.h"
 #include "rigging/ZuMoxConstraintParent.h"
 #include "rigging/ZuMoxConstraintSingleChainIK.h"
+#include "rigging/ZuMoxControlSetPlug.h"
 #include "rigging/ZuMoxLight.h"
 #include "rigging/ZuMoxMarker.h"
 #include "scene/ZuMoxSdkManagerKinds.h"
@@ -16,8 +18,9 @@ namespace moxsdk_2005_08_beta1 {
 
 namespace {
 
+// Deleted again when it could not make its holder.
 template <class T>
-T* NewConstraint(ZuMoxSdkManager* manager, const char* fullName)
+T* NewWithHolder(ZuMoxSdkManager* manager, const char* fullName)
 {
     if (!fullName)
         return nullptr;
@@ -75,32 +78,56 @@ T* NewWithHolder(ZuMoxSdkManager* manager)
 
 ZuMoxConstraintPosition* ZuMoxSdkManager::NewConstraintPosition(const char* fullName)
 {
-    return NewConstraint<ZuMoxConstraintPosition>(this, fullName);
+    return NewWithHolder<ZuMoxConstraintPosition>(this, fullName);
 }
 
 ZuMoxConstraintRotation* ZuMoxSdkManager::NewConstraintRotation(const char* fullName)
 {
-    return NewConstraint<ZuMoxConstraintRotation>(this, fullName);
+    return NewWithHolder<ZuMoxConstraintRotation>(this, fullName);
 }
 
 ZuMoxConstraintScale* ZuMoxSdkManager::NewConstraintScale(const char* fullName)
 {
-    return NewConstraint<ZuMoxConstraintScale>(this, fullName);
+    return NewWithHolder<ZuMoxConstraintScale>(this, fullName);
 }
 
 ZuMoxConstraintParent* ZuMoxSdkManager::NewConstraintParent(const char* fullName)
 {
-    return NewConstraint<ZuMoxConstraintParent>(this, fullName);
+    return NewWithHolder<ZuMoxConstraintParent>(this, fullName);
 }
 
 ZuMoxConstraintSingleChainIK* ZuMoxSdkManager::NewConstraintSingleChainIK(const char* fullName)
 {
-    return NewConstraint<ZuMoxConstraintSingleChainIK>(this, fullName);
+    return NewWithHolder<ZuMoxConstraintSingleChainIK>(this, fullName);
 }
 
 ZuMoxConstraintAim* ZuMoxSdkManager::NewConstraintAim(const char* fullName)
 {
-    return NewConstraint<ZuMoxConstraintAim>(this, fullName);
+    return NewWithHolder<ZuMoxConstraintAim>(this, fullName);
+}
+
+ZuMoxCharacter* ZuMoxSdkManager::NewCharacter(const char* fullName)
+{
+    return NewWithHolder<ZuMoxCharacter>(this, fullName);
+}
+
+ZuMoxControlSetPlug* ZuMoxSdkManager::NewControlSetPlug(const char* fullName)
+{
+    return NewWithHolder<ZuMoxControlSetPlug>(this, fullName);
+}
+
+void ZuMoxSdkManager::DeleteCharacter(ZuMoxCharacter* character)
+{
+    if (character)
+        character->DisconnectAll();
+    delete character;
+}
+
+void ZuMoxSdkManager::DeleteControlSetPlug(ZuMoxControlSetPlug* plug)
+{
+    if (plug)
+        plug->DisconnectAll();
+    delete plug;
 }
 
 ZuMoxConstraint* ZuMoxSdkManager::CreateConstraint(const char* name, int type)

@@ -130,6 +130,12 @@ ZuMoxNode::ZuMoxNode(ZuMoxSdkManager* manager, const char* name)
 
 ZuMoxNode::~ZuMoxNode()
 {
+    // No character keeps this node in a link or a control-set slot.
+    if (auto forget = GetSceneLaterKinds().mForgetCharacterLink)
+        for (int i = 0; i < m_characterLinks.GetCount(); ++i) {
+            const ZuMoxNodeCharacterLink& link = m_characterLinks[i];
+            forget(link.mCharacter, link.mKind, link.mIndex, link.mSubIndex, this);
+        }
     // The attribute survives, detached; the manager owns it.
     if (ZuMoxNodeAttribute* attribute = m_attribute) {
         m_attribute = nullptr;

@@ -199,35 +199,36 @@ public:
     bool RemoveConstraint(ZuMoxTakeNodeContainer* constraint);
     // Kind 0 every deformer, 1 skins, 2 clusters; 0 for other kinds.
     int GetDeformerCount(int kind = eAnyDeformer) const;
+    // The typed accessors answer null for an object not of the type.
     template <class T = ZuMoxDeformer>
     T* GetDeformer(int index, int kind = eAnyDeformer) const
     {
-        return static_cast<T*>(GetDeformerObject(index, kind));
+        return dynamic_cast<T*>(GetDeformerObject(index, kind));
     }
     template <class T = ZuMoxDeformer>
     T* FindDeformer(const char* name) const
     {
-        return static_cast<T*>(FindListed(name, true));
+        return dynamic_cast<T*>(FindListed(name, true));
     }
     // Characters included.
     int GetConstraintCount() const;
     template <class T = ZuMoxConstraint>
     T* GetConstraint(int index) const
     {
-        return static_cast<T*>(GetConstraintObject(index, -1));
+        return dynamic_cast<T*>(GetConstraintObject(index, -1));
     }
     // Kinds 1 to 7 (7 the character); a kind without holder class counts
-    // every object of the list.
+    // every object of the list, whatever it is: only the typed lookup tells.
     int GetConstraintCountOfType(int kind) const;
     template <class T = ZuMoxConstraint>
     T* GetConstraintOfType(int index, int kind) const
     {
-        return static_cast<T*>(GetConstraintObject(index, kind));
+        return dynamic_cast<T*>(GetConstraintObject(index, kind));
     }
     template <class T = ZuMoxConstraint>
     T* FindConstraint(const char* name) const
     {
-        return static_cast<T*>(FindListed(name, false));
+        return dynamic_cast<T*>(FindListed(name, false));
     }
     // The owners, untyped.
     ZuMoxTakeNodeContainer* GetDeformerObject(int index, int kind) const;

@@ -4,6 +4,8 @@
 
 namespace moxsdk_2005_08_beta1 {
 
+class ZuMoxCharacter;
+class ZuMoxNode;
 class ZuMoxNodeAttribute;
 class ZuMoxSdkManager;
 class ZuMoxTakeNodeContainer;
@@ -27,6 +29,11 @@ struct ZuMoxSceneLaterKinds
     // and the holder class of a constraint kind 1 to 7 (-1 for none).
     int mConstraintHolderClassId = -1;
     int (*mConstraintClassId)(int kind) = nullptr;
+    // Clears what a character link of a node going away stands for: the
+    // node of the character's link record (kind 0) or of its control set's
+    // slot (kinds 1 to 3), when it is that node.
+    void (*mForgetCharacterLink)(ZuMoxCharacter* character, int kind, int index, int subIndex,
+                                 const ZuMoxNode* node) = nullptr;
     // The marker type of an attribute of type code 2.
     int (*mMarkerType)(const ZuMoxNodeAttribute* marker) = nullptr;
     // Per attribute type code: how the manager makes one (its create

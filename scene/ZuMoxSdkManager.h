@@ -12,6 +12,7 @@ namespace moxsdk_2005_08_beta1 {
 class ZuImageHandlerRegistry;
 class ZuMoxCamera;
 class ZuMoxCameraSwitcher;
+class ZuMoxCharacter;
 class ZuMoxConstraint;
 class ZuMoxConstraintAim;
 class ZuMoxConstraintParent;
@@ -19,6 +20,7 @@ class ZuMoxConstraintPosition;
 class ZuMoxConstraintRotation;
 class ZuMoxConstraintScale;
 class ZuMoxConstraintSingleChainIK;
+class ZuMoxControlSetPlug;
 class ZuMoxCustomProperty;
 class ZuMoxDeformer;
 class ZuMoxExporter;
@@ -121,6 +123,9 @@ public:
     virtual ZuMoxConstraintParent* NewConstraintParent(const char* fullName);
     virtual ZuMoxConstraintSingleChainIK* NewConstraintSingleChainIK(const char* fullName);
     virtual ZuMoxConstraintAim* NewConstraintAim(const char* fullName);
+    // Made for a scene, which owns them; not listed here.
+    virtual ZuMoxCharacter* NewCharacter(const char* fullName);
+    virtual ZuMoxControlSetPlug* NewControlSetPlug(const char* fullName);
 
     // Destroy operations: an object that is not in its list gives false with
     // code 0 ("Object not found") and is left alone.
@@ -197,6 +202,10 @@ public:
     bool DestroyImporter(ZuMoxImporter* importer);
     // The form the readers call.
     bool DestroyRegisteredObjectIfAny(ZuMoxObject* object);
+    // How a scene deletes its characters and plugs: DisconnectAll, then
+    // delete. Null does nothing.
+    static void DeleteCharacter(ZuMoxCharacter* character);
+    static void DeleteControlSetPlug(ZuMoxControlSetPlug* plug);
 
     // Accessors in creation order; null outside 0 to count - 1.
     int GetNodeCount() const { return m_nodes.GetCount(); }

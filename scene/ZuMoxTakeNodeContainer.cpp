@@ -541,6 +541,18 @@ void ZuMoxTakeNodeContainer::UpdatePropertyCurveDefaults(ZuMoxCustomProperty* ha
             WriteHandleValue(handle, channel);
 }
 
+void ZuMoxTakeNodeContainer::CreateHolderCurveNodes(ZuMoxTakeNode* take)
+{
+    ZuMoxPropertyHandler* holder = GetPropertyHandler();
+    if (!take || !holder)
+        return;
+    for (int i = 0; i < holder->GetPropertyCount(); ++i) {
+        ZuProperty* property = holder->GetProperty(i);
+        if (property && property->IsAnimatable())
+            CreatePropertyCurveNode(property, take);
+    }
+}
+
 void ZuMoxTakeNodeContainer::UpdateDefaultTakeFromProperties()
 {
     ZuMoxTakeNode* take = GetDefaultTakeNode();

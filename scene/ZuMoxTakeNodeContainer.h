@@ -104,6 +104,9 @@ public:
 protected:
     // Deletes the takes and the bindings left; current becomes -1.
     void ReleaseTakeNodes();
+    // The channels of the holder's animatable properties in take, in the
+    // holder's order: what InitTakeNode makes for most kinds.
+    void CreateHolderCurveNodes(ZuMoxTakeNode* take);
 
 private:
     struct BindingBlock;

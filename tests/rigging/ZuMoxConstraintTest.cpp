@@ -172,12 +172,11 @@ TEST_F(ZuMoxConstraintTest, TheManagerMakesNamesCountsAndDestroysConstraints)
         EXPECT_EQ(m_manager->GetConstraintOfType(2, kind), nullptr);
         EXPECT_EQ(m_manager->GetConstraintOfType(-1, kind), nullptr);
     }
-    for (int kind : {-1, 0, 8}) {
+    // Kind 7 counts characters, of which the manager registers none.
+    for (int kind : {-1, 0, 7, 8}) {
         EXPECT_EQ(m_manager->GetConstraintCountOfType(kind), 0);
         EXPECT_EQ(m_manager->GetConstraintOfType(0, kind), nullptr);
     }
-    EXPECT_EQ(m_manager->GetConstraintCountOfType(7), 12);
-    EXPECT_EQ(m_manager->GetConstraintOfType(11, 7), made[11]);
 
     ASSERT_TRUE(m_manager->DestroyRegisteredObject(made[0]));
     EXPECT_EQ(m_manager->GetConstraintCountOfType(1), 1);

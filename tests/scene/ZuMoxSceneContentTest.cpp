@@ -332,8 +332,17 @@ TEST_F(ZuMoxSceneContentTest, TheObjectListCountsWhatLaterFoldersMakeKnown)
     EXPECT_EQ(content.GetConstraint<ZuMoxTakeNodeContainer>(2), nullptr);
     EXPECT_EQ(content.GetConstraintCountOfType(1), 1);
     EXPECT_EQ(content.GetConstraintOfType<ZuMoxTakeNodeContainer>(0, 7), &character);
-    // A kind without holder class counts every object listed.
+    // A kind without holder class counts every object listed; the typed
+    // lookups answer only objects of their type.
     EXPECT_EQ(content.GetConstraintCountOfType(3), 5);
+    using Position = Listed<PositionHolder>;
+    EXPECT_EQ(content.GetConstraintOfType<Position>(0, 3), nullptr);
+    EXPECT_EQ(content.GetConstraintOfType<Deformer>(0, 3), &skin);
+    EXPECT_EQ(content.GetConstraintOfType<Position>(3, 3), &position);
+    EXPECT_EQ(content.GetConstraintOfType<Position>(0, 7), nullptr);
+    EXPECT_EQ(content.GetConstraint<Position>(1), nullptr);
+    EXPECT_EQ(content.FindConstraint<Position>("Constraint::Hero"), nullptr);
+    EXPECT_EQ(content.GetDeformer<Position>(0, 0), nullptr);
     EXPECT_EQ(content.FindDeformer<ZuMoxTakeNodeContainer>("SubDeformer::Cluster Leg"), &leg);
     EXPECT_EQ(content.FindDeformer<ZuMoxTakeNodeContainer>("Constraint::Hero"), nullptr);
     EXPECT_EQ(content.FindConstraint<ZuMoxTakeNodeContainer>("Constraint::Hero"), &character);
