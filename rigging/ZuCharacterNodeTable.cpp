@@ -478,6 +478,13 @@ const ZuCharacterNodeRow* RowAt(int group, int row)
     return &kGroups[group].mRows[row];
 }
 
+template <class T>
+T FieldOf(int group, int row, T ZuCharacterNodeRow::*field, T missing)
+{
+    const ZuCharacterNodeRow* found = RowAt(group, row);
+    return found ? found->*field : missing;
+}
+
 struct Place
 {
     int mGroup = -1;
@@ -544,20 +551,17 @@ int GetCharacterGroupCount(int group)
 
 int GetCharacterGroupNodeId(int group, int row)
 {
-    const ZuCharacterNodeRow* found = RowAt(group, row);
-    return found ? found->mId : -1;
+    return FieldOf<int>(group, row, &ZuCharacterNodeRow::mId, -1);
 }
 
 const char* GetCharacterGroupNodeName(int group, int row)
 {
-    const ZuCharacterNodeRow* found = RowAt(group, row);
-    return found ? found->mName : nullptr;
+    return FieldOf<const char*>(group, row, &ZuCharacterNodeRow::mName, nullptr);
 }
 
 int GetCharacterGroupNodeVersion(int group, int row)
 {
-    const ZuCharacterNodeRow* found = RowAt(group, row);
-    return found ? found->mVersion : 0;
+    return FieldOf<int>(group, row, &ZuCharacterNodeRow::mVersion, 0);
 }
 
 bool FindCharacterGroupRowByName(const char* name, bool upToGroup, int& group, int& row)

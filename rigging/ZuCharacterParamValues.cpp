@@ -222,6 +222,14 @@ const ZuCharacterParamTable* RowAt(int index)
     return index >= 0 && index < eCharacterParamCount ? &ZuCharacterParamGetTable()[index] : nullptr;
 }
 
+// A field of the row at index, or the missing value outside the table.
+template <class T>
+T FieldOf(int index, T ZuCharacterParamTable::*field, T missing)
+{
+    const ZuCharacterParamTable* row = RowAt(index);
+    return row ? row->*field : missing;
+}
+
 bool IsValidMode(int kind, int mode)
 {
     switch (kind) {
@@ -257,8 +265,7 @@ const ZuCharacterParamTable* ZuCharacterParamGetRawTable()
 
 const char* ZuCharacterParamGetName(int index)
 {
-    const ZuCharacterParamTable* row = RowAt(index);
-    return row ? row->mName : nullptr;
+    return FieldOf<const char*>(index, &ZuCharacterParamTable::mName, nullptr);
 }
 
 int ZuCharacterParamFind(const char* name)
@@ -270,44 +277,37 @@ int ZuCharacterParamFind(const char* name)
 
 int ZuCharacterParamGetKind(int index)
 {
-    const ZuCharacterParamTable* row = RowAt(index);
-    return row ? row->mKind : 0;
+    return FieldOf<int>(index, &ZuCharacterParamTable::mKind, 0);
 }
 
 int ZuCharacterParamGetUnit(int index)
 {
-    const ZuCharacterParamTable* row = RowAt(index);
-    return row ? row->mUnit : 0;
+    return FieldOf<int>(index, &ZuCharacterParamTable::mUnit, 0);
 }
 
 int ZuCharacterParamGetValueType(int index)
 {
-    const ZuCharacterParamTable* row = RowAt(index);
-    return row ? row->mValueType : 0;
+    return FieldOf<int>(index, &ZuCharacterParamTable::mValueType, 0);
 }
 
 int ZuCharacterParamGetDefaultMode(int index)
 {
-    const ZuCharacterParamTable* row = RowAt(index);
-    return row ? row->mDefaultMode : 0;
+    return FieldOf<int>(index, &ZuCharacterParamTable::mDefaultMode, 0);
 }
 
 float ZuCharacterParamGetDefaultValue(int index)
 {
-    const ZuCharacterParamTable* row = RowAt(index);
-    return row ? row->mDefaultValue : 0.0f;
+    return FieldOf<float>(index, &ZuCharacterParamTable::mDefaultValue, 0.0f);
 }
 
 double ZuCharacterParamGetMin(int index)
 {
-    const ZuCharacterParamTable* row = RowAt(index);
-    return row ? row->mMin : 0.0;
+    return FieldOf(index, &ZuCharacterParamTable::mMin, 0.0f);
 }
 
 double ZuCharacterParamGetMax(int index)
 {
-    const ZuCharacterParamTable* row = RowAt(index);
-    return row ? row->mMax : 0.0;
+    return FieldOf(index, &ZuCharacterParamTable::mMax, 0.0f);
 }
 
 // The value block
