@@ -162,6 +162,11 @@ bool ZuMoxControlSet::GetEffector(int id, ZuMoxControlSetEffector* out) const
     return true;
 }
 
+const ZuMoxControlSetEffector* ZuMoxControlSet::GetEffectorRecord(int id) const
+{
+    return IsEffectorId(id) ? &m_effectors[id] : nullptr;
+}
+
 bool ZuMoxControlSet::SetAuxEffector(int id, ZuMoxNode* node, int auxIndex)
 {
     if (!IsEffectorId(id) || !IsAuxIndex(auxIndex))

@@ -88,6 +88,9 @@ public:
     bool SetEffector(int id, ZuMoxControlSetEffector effector);
     // False outside 0 to 43 and for an effector without node.
     bool GetEffector(int id, ZuMoxControlSetEffector* out) const;
+    // The effector's record as it stands, with or without node; null
+    // outside 0 to 43.
+    const ZuMoxControlSetEffector* GetEffectorRecord(int id) const;
     // Auxiliary index 1 to 14; a null node clears the slot.
     bool SetAuxEffector(int id, ZuMoxNode* node, int auxIndex);
     bool GetAuxEffector(int id, ZuMoxNode** out, int auxIndex) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConstraintFixture.h"
+#include "geometry/ZuMoxMaterial.h"
 #include "rigging/ZuMoxCharacter.h"
 #include "rigging/ZuMoxCharacterProperties.h"
 #include "rigging/ZuMoxControlSetPlug.h"
@@ -17,6 +18,8 @@ struct CharacterClasses
     {
         ZuMoxCharacterProperties::ClassId();
         ZuMoxControlSetPlugProperties::ClassId();
+        // A holder of another kind to connect where nodes belong.
+        ZuMoxMaterialProperties::ClassId();
     }
 };
 

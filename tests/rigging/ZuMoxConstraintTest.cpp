@@ -1,6 +1,7 @@
 #include "rigging/ZuMoxConstraint.h"
 
 #include "ConstraintFixture.h"
+#include "rigging/ZuMoxCharacterProperties.h"
 #include "scene/ZuMoxTakeNode.h"
 
 #include <gtest/gtest.h>
@@ -137,15 +138,14 @@ TEST_F(ZuMoxConstraintTest, KindsAndTheirHolderClasses)
         {4, true, ZuMoxConstraintParentProperties::ClassId()},
         {5, true, ZuMoxConstraintSingleChainIKProperties::ClassId()},
         {6, true, ZuMoxConstraintAimProperties::ClassId()},
-        // The character's holder class is not known yet.
-        {7, true, -1},
+        {7, true, ZuMoxCharacterProperties::ClassId()},
         {8, false, -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsValidConstraintType(c.mKind), c.mValid) << c.mKind;
         EXPECT_EQ(GetConstraintClassId(c.mKind), c.mClassId) << c.mKind;
     }
-    for (int kind = 1; kind <= 6; ++kind)
+    for (int kind = 1; kind <= 7; ++kind)
         EXPECT_GT(GetConstraintClassId(kind), 0);
 }
 
