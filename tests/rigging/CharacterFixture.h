@@ -31,6 +31,22 @@ struct CharacterDeleter
 using CharacterPtr = std::unique_ptr<ZuMoxCharacter, CharacterDeleter>;
 using PlugPtr = std::unique_ptr<ZuMoxControlSetPlug, CharacterDeleter>;
 
+inline ZuMoxControlSetLink Link(ZuMoxNode* node, const char* name = "")
+{
+    ZuMoxControlSetLink link;
+    link.node = node;
+    link.name = name;
+    return link;
+}
+
+inline ZuMoxControlSetEffector Effector(ZuMoxNode* node, bool tActive = false)
+{
+    ZuMoxControlSetEffector effector;
+    effector.node = node;
+    effector.tActive = tActive;
+    return effector;
+}
+
 class CharacterTest : public CharacterClasses, public ConstraintTest
 {
 protected:

@@ -220,21 +220,6 @@ ZuProperty* PropertyOf(ZuMoxCharacter* character, const char* name)
     return property;
 }
 
-ZuMoxControlSetLink FK(ZuMoxNode* node, const ZuString& name = ZuString())
-{
-    ZuMoxControlSetLink link;
-    link.node = node;
-    link.name = name;
-    return link;
-}
-
-ZuMoxControlSetEffector IK(ZuMoxNode* node)
-{
-    ZuMoxControlSetEffector effector;
-    effector.node = node;
-    return effector;
-}
-
 ZuMoxCharacterLinkRecord Record(ZuMoxNode* node, const char* name = "")
 {
     ZuMoxCharacterLinkRecord record;
@@ -625,7 +610,7 @@ TEST_F(CharacterTest, APlugAsInputLoadsTheControlSet)
     CharacterPtr source = Character("Constraint::Source");
     PlugPtr plug = Plug();
     ZuMoxNode* node = Node("Wrist");
-    ASSERT_TRUE(source->GetControlSet()->SetEffector(3, IK(node)));
+    ASSERT_TRUE(source->GetControlSet()->SetEffector(3, Effector(node)));
     source->GetControlSet()->SetType(ZuMoxControlSet::EType(1));
     source->GetControlSet()->ToPlug(plug.get());
 
@@ -642,7 +627,7 @@ TEST_F(CharacterTest, APlugAsInputLoadsTheControlSet)
     }
     // Any other holder connected there loads nothing.
     CharacterPtr other = Character("Constraint::Other");
-    ASSERT_TRUE(other->GetControlSet()->SetEffector(3, IK(node)));
+    ASSERT_TRUE(other->GetControlSet()->SetEffector(3, Effector(node)));
     ASSERT_TRUE(other->GetProperties()->GetControlSetList()->Add(node->GetPropertyHandler()));
     EXPECT_TRUE(other->GetControlSet()->GetEffector(3, nullptr));
 }
@@ -667,7 +652,7 @@ TEST_F(CharacterTest, CopyFromTakesWhatItShould)
     set->SetType(ZuMoxControlSet::EType(3));
     set->SetLockPick(true);
     set->SetUseAxis(false);
-    ASSERT_TRUE(set->SetFKLink(9, FK(b, ZuString("Spine"))));
+    ASSERT_TRUE(set->SetFKLink(9, Link(b, "Spine")));
     ZuMoxControlSetEffector effector{b};
     effector.show = false;
     effector.rActive = true;
@@ -738,10 +723,10 @@ TEST_F(CharacterTest, DeletingAFullCharacterLeavesNoEntry)
     ZuMoxControlSet* set = character->GetControlSet();
     for (int id = 0; id < eCharacterNodeCount; ++id) {
         ASSERT_TRUE(character->SetLinkRecord(id, Record(nodes[id % 40]), id % 2 == 0));
-        ASSERT_TRUE(set->SetFKLink(id, FK(nodes[(id + 1) % 40])));
+        ASSERT_TRUE(set->SetFKLink(id, Link(nodes[(id + 1) % 40])));
     }
     for (int id = 0; id < eCharacterEffectorCount; ++id) {
-        ASSERT_TRUE(set->SetEffector(id, IK(nodes[id % 40])));
+        ASSERT_TRUE(set->SetEffector(id, Effector(nodes[id % 40])));
         for (int aux = 1; aux <= 14; ++aux)
             ASSERT_TRUE(set->SetAuxEffector(id, nodes[(id + aux) % 40], aux));
     }
@@ -760,8 +745,8 @@ TEST_F(CharacterTest, NodesDestroyedBeforeTheCharacter)
         nodes.push_back(Node(("N" + std::to_string(i)).c_str()));
     for (int id = 0; id < 5; ++id) {
         ASSERT_TRUE(character->SetLinkRecord(id, Record(nodes[id]), true));
-        ASSERT_TRUE(set->SetFKLink(id, FK(nodes[id])));
-        ASSERT_TRUE(set->SetEffector(id, IK(nodes[id])));
+        ASSERT_TRUE(set->SetFKLink(id, Link(nodes[id])));
+        ASSERT_TRUE(set->SetEffector(id, Effector(nodes[id])));
         ASSERT_TRUE(set->SetAuxEffector(id, nodes[4 - id], 14));
     }
     m_manager->DestroyAllObjects();

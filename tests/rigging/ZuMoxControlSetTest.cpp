@@ -19,22 +19,6 @@ std::string Flags(const ZuMoxControlSetEffector& e)
     return text;
 }
 
-ZuMoxControlSetLink Link(ZuMoxNode* node, const char* name = "")
-{
-    ZuMoxControlSetLink link;
-    link.node = node;
-    link.name = name;
-    return link;
-}
-
-ZuMoxControlSetEffector Effector(ZuMoxNode* node, bool tActive = false)
-{
-    ZuMoxControlSetEffector effector;
-    effector.node = node;
-    effector.tActive = tActive;
-    return effector;
-}
-
 } // namespace
 
 TEST_F(CharacterTest, ANewControlSet)
