@@ -6,6 +6,9 @@
 #include "io/IMoxObject.h"
 #include "io/ZuMoxHeaderInfo.h"
 #include "objects/ZuMoxObjectManager.h"
+#include "rigging/ZuMoxCamera.h"
+#include "scene/ZuMoxGlobalCameraSettings.h"
+#include "scene/ZuMoxGlobalLightSettings.h"
 #include "scene/ZuMoxNameSet.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxNodeAttribute.h"
@@ -270,6 +273,19 @@ bool ZuMoxReaderMox::DestroyReadObject(ZuMoxObject* object, ZuMoxPointerSet* des
 
 // ---------------------------------------------------------------------------
 // Camera switchers and producer cameras
+
+void ZuMoxReaderMox::ResetGlobalLightSettings(ZuMoxSceneContainer* scene)
+{
+    if (ZuMoxGlobalLightSettings* settings = scene ? scene->GetGlobalLightSettings() : nullptr)
+        settings->Reset();
+}
+
+void ZuMoxReaderMox::CopyProducerCamera(ZuMoxSceneContainer* scene, const char* name, ZuMoxNode* camera)
+{
+    ZuMoxGlobalCameraSettings* settings = scene ? scene->GetGlobalCameraSettings() : nullptr;
+    if (settings && camera)
+        settings->SetCameraProducer(name, camera->GetCamera<ZuMoxCamera>());
+}
 
 void ZuMoxReaderMox::InstallCameraSwitchers(ZuMoxSceneContainer* scene)
 {

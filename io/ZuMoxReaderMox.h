@@ -149,13 +149,14 @@ protected:
     virtual ZuMoxSceneInfo* ReadSceneInfo();
     virtual ZuMoxThumbnail* ReadThumbnail();
 
-    // Scene services the read order calls that the scene model does not
-    // offer yet.
+    // The scene's settings as the read order changes them: the light
+    // settings back to their defaults, and the producer camera of the name
+    // a copy of the node's camera.
     virtual void ResetGlobalLightSettings(ZuMoxSceneContainer* scene);
     virtual void CopyProducerCamera(ZuMoxSceneContainer* scene, const char* name, ZuMoxNode* camera);
     // Turns what the version 6 connections built into the in-memory form:
     // layer materials and textures, links from clusters, deformers gone,
-    // skeleton inherit types.
+    // skeleton inherit types. Nothing until the scene offers those steps.
     virtual void ConvertConnections(ZuMoxSceneContainer* scene);
 
     // The state of one call.

@@ -109,14 +109,6 @@ ZuMoxThumbnail* ZuMoxReaderMox::ReadThumbnail()
     return nullptr;
 }
 
-void ZuMoxReaderMox::ResetGlobalLightSettings(ZuMoxSceneContainer*)
-{
-}
-
-void ZuMoxReaderMox::CopyProducerCamera(ZuMoxSceneContainer*, const char*, ZuMoxNode*)
-{
-}
-
 void ZuMoxReaderMox::ConvertConnections(ZuMoxSceneContainer*)
 {
 }

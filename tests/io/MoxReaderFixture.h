@@ -71,7 +71,11 @@ protected:
     void ReadGobos(ZuMoxSceneContainer*) override { Log("Gobos"); }
     void ReadCharacters(ZuMoxSceneContainer*) override { Log("Characters"); }
     void ReadSceneGenericPersistence(ZuMoxSceneContainer*) override { Log("SceneGenericPersistence"); }
-    void ResetGlobalLightSettings(ZuMoxSceneContainer*) override { Log("ResetLights"); }
+    void ResetGlobalLightSettings(ZuMoxSceneContainer* scene) override
+    {
+        Log("ResetLights");
+        ZuMoxReaderMox::ResetGlobalLightSettings(scene);
+    }
     void ReadAmbientRenderSettings(ZuMoxSceneContainer*) override { Log("Ambient"); }
     void ReadFogOptions(ZuMoxSceneContainer*) override { Log("Fog"); }
     void ReadShadowPlanes(ZuMoxSceneContainer*) override { Log("ShadowPlanes"); }
@@ -82,9 +86,10 @@ protected:
     bool ReadTakes(ZuMoxSceneContainer*) override { return Log("Takes") && takesResult; }
     void ConvertConnections(ZuMoxSceneContainer*) override { Log("ConvertConnections"); }
     void FixCameraSwitcherIndexes(ZuMoxSceneContainer*) override { Log("FixSwitcherIndexes"); }
-    void CopyProducerCamera(ZuMoxSceneContainer*, const char* name, ZuMoxNode*) override
+    void CopyProducerCamera(ZuMoxSceneContainer* scene, const char* name, ZuMoxNode* camera) override
     {
         Log(std::string("Producer ") + name);
+        ZuMoxReaderMox::CopyProducerCamera(scene, name, camera);
     }
     ZuMoxSceneInfo* ReadSceneInfo() override
     {

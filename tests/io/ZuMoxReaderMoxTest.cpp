@@ -15,7 +15,9 @@
 #include "MoxReaderFixture.h"
 #include "io/ZuStreamOptionsMotion.h"
 #include "objects/ZuMoxObjectManager.h"
+#include "rigging/ZuMoxCamera.h"
 #include "scene/ZuMoxCameraSwitcher.h"
+#include "scene/ZuMoxGlobalCameraSettings.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxPropertyHandler.h"
 #include "scene/ZuMoxSceneInfo.h"
@@ -492,6 +494,31 @@ TEST_F(SwitcherTest, ASwitcherBelowAnotherIsDestroyedOnce)
     EXPECT_EQ(reader->FindModel("Model::S1"), nullptr);
     EXPECT_EQ(reader->FindModel("Model::S2"), nullptr);
     EXPECT_EQ(last->GetCameraSwitcher()->GetDefaultCameraIndex(), 1);
+}
+
+TEST_F(SwitcherTest, ProducerCamerasAreCopiedIntoTheSettings)
+{
+    std::unique_ptr<LoggingReader> reader = Opened(Write(SceneRecipe()));
+    reader->objects = [&](LoggingReader& self, ZuMoxSceneContainer*) {
+        for (const char* name : {"Producer Top", "Producer Unknown", "Camera"}) {
+            ZuMoxNode* node = manager->CreateNode(name);
+            node->SetNodeAttribute(manager->CreateCamera());
+            node->GetCamera<fmt::ZuMoxCamera>()->SetDefaultRoll(12.5);
+            self.RegisterModel(node);
+        }
+        // A node of the name without a camera is no producer camera.
+        self.RegisterModel(manager->CreateNode("Producer Front"));
+        return true;
+    };
+    Options options = NewOptions();
+    ASSERT_TRUE(reader->Read(scene, options.get()));
+    std::vector<std::string> producers;
+    for (const std::string& call : reader->calls)
+        if (call.rfind("Producer", 0) == 0)
+            producers.push_back(call);
+    EXPECT_EQ(producers, std::vector<std::string>{"Producer Producer Top"});
+    EXPECT_EQ(scene->GetGlobalCameraSettings()->GetCameraProducerTop()->GetDefaultRoll(), 12.5);
+    EXPECT_NE(scene->GetGlobalCameraSettings()->GetCameraProducerFront()->GetDefaultRoll(), 12.5);
 }
 
 TEST_F(SwitcherTest, Version5FilesKeepTheSceneSwitcher)

@@ -1,0 +1,144 @@
+// Damaged copies of scene files, each written to disk and taken through the
+// whole read road: open, read options with the content scan and its
+// write-back, read. Every one must end well or with a code of the reader
+// table, never read outside its bytes (the sanitizers watch) or ask the heap
+// for a block larger than the file beyond the fixed tables; a file that did
+// not open is never written, and a file that got a Summary gives the same
+// options when opened again. Hangs are left to the test's timeout.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HeapLargestRequest.h"
+#include "MoxMutations.h"
+#include "MoxReaderFixture.h"
+
+namespace {
+
+using namespace moxtest;
+namespace fmt = moxsdk_2005_08_beta1;
+
+struct Sample
+{
+    const char* name;
+    SceneRecipe recipe;
+    bool plainLittle;
+};
+
+std::vector<Sample> Samples()
+{
+    std::vector<Sample> samples;
+    SceneRecipe counted = CountedScene();
+    counted.takes.takes[0].fileName = "walk.tak";
+    samples.push_back({"counted", counted, true});
+    SceneRecipe summary = CountedScene();
+    summary.appendedSections = 3;
+    summary.summaryAt = 1;
+    summary.summary.takes = counted.takes;
+    summary.summary.counts[0] = 7;
+    samples.push_back({"summary", summary, true});
+    SceneRecipe six;
+    six.password = "secret";
+    six.takes = counted.takes;
+    samples.push_back({"version 6 with a password", six, true});
+    SceneRecipe big = CountedScene();
+    big.encoding = Encoding::BinaryBig;
+    samples.push_back({"big-endian", big, false});
+    SceneRecipe ascii = CountedScene();
+    ascii.encoding = Encoding::Ascii;
+    samples.push_back({"ascii", ascii, false});
+    SceneRecipe encrypted = CountedScene();
+    encrypted.encrypted = true;
+    samples.push_back({"encrypted", encrypted, false});
+    return samples;
+}
+
+// Times written into a section older than ticks come back through seconds.
+OptionsView Comparable(OptionsView view, bool secondsOnly)
+{
+    if (secondsOnly)
+        for (TakeView& take : view.takes)
+            take.localStart = take.localStop = take.referenceStart = take.referenceStop = 0;
+    return view;
+}
+
+class ReaderMutationTest : public ReaderTest
+{
+protected:
+    // One variant through the road; false when it did not open.
+    void Run(const std::string& variant, int index)
+    {
+        SCOPED_TRACE(index);
+        dir.WriteBytes("mutant.mox", variant);
+        std::string path = dir.Path("mutant.mox");
+        OptionsView first;
+        bool gotOptions = false;
+        bool secondsOnly = false;
+        {
+            ZuMoxReaderMox reader(manager, nullptr);
+            HeapLargestRequest::Largest() = 0;
+            if (!reader.FileOpen(path.c_str())) {
+                ExpectReaderCode(reader);
+                EXPECT_EQ(dir.ReadBytes("mutant.mox"), variant);
+                ++m_refused;
+                return;
+            }
+            Options options(reader.GetReadOptions(nullptr, true));
+            if (options) {
+                first = ViewOf(*options);
+                gotOptions = true;
+            }
+            Options read = options ? std::move(options) : NewOptions();
+            if (!reader.Read(scene, read.get())) {
+                ExpectReaderCode(reader);
+                ++m_failedReads;
+            }
+            EXPECT_LE(HeapLargestRequest::Largest(), variant.size() + 4096);
+            reader.FileClose();
+        }
+        ZuMoxReaderMox again(manager, nullptr);
+        if (!gotOptions || !again.FileOpen(path.c_str()))
+            return;
+        int major = 0, minor = 0, revision = 0;
+        again.GetFileVersion(major, minor, revision);
+        secondsOnly = major < 2 || (major == 2 && minor == 0 && revision < 1);
+        Options summary(again.GetReadOptions(nullptr, false));
+        if (summary) {
+            ++m_summaries;
+            EXPECT_EQ(Comparable(ViewOf(*summary), secondsOnly), Comparable(first, secondsOnly));
+        }
+    }
+
+    static void ExpectReaderCode(const ZuMoxReaderMox& reader)
+    {
+        EXPECT_GE(reader.GetErrorCode(), 0);
+        EXPECT_LT(reader.GetErrorCode(), ZuMoxReader::eErrorCount) << reader.GetErrorText();
+    }
+
+    int m_refused = 0;
+    int m_failedReads = 0;
+    int m_summaries = 0;
+};
+
+TEST_F(ReaderMutationTest, DamagedScenesReadOrFailWithAReaderCode)
+{
+    HeapLargestRequest largest;
+    for (const Sample& sample : Samples()) {
+        SCOPED_TRACE(sample.name);
+        std::string bytes = WriteSceneFile(dir, sample.recipe, "sample.mox");
+        ASSERT_FALSE(bytes.empty());
+        m_refused = m_failedReads = m_summaries = 0;
+        std::vector<std::string> variants = Mutations(bytes, sample.plainLittle, false);
+        for (std::size_t i = 0; i < variants.size(); ++i)
+            Run(variants[i], static_cast<int>(i));
+        // The damage reaches every step of the road.
+        EXPECT_GT(m_refused, 0);
+        EXPECT_LT(m_refused, static_cast<int>(variants.size()));
+        if (sample.recipe.encoding != Encoding::Ascii && !sample.recipe.encrypted) {
+            EXPECT_GT(m_summaries, 0);
+        }
+    }
+}
+
+}  // namespace
