@@ -383,6 +383,9 @@ private:
     int CheckNewChild(ZuMoxNode* child, bool leavesParent, bool checkNames);
     // Whether the node is this node or one of its ancestors.
     bool IsThisOrAncestor(const ZuMoxNode* node) const;
+    // SetSceneContent; without checkNames for a subtree whose names the
+    // connection rule has checked already.
+    bool MoveToContent(ZuMoxSceneContent* content, bool asRoot, bool checkNames);
     ZuMoxNode* TargetOf(ZuPropertyObjectList* list) const;
     bool SetTarget(ZuPropertyObjectList* list, ZuMoxNode* target);
     // The attribute forgets this node and this node the attribute, takes

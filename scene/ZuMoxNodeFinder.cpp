@@ -57,27 +57,24 @@ void ZuMoxNodeFinderDuplicateName::Lists<T>::Clear()
     mDuplicates.Clear();
     mPointers.Clear();
     mNames.Clear();
-}
-
-template <class T>
-void ZuMoxNodeFinderDuplicateName::Lists<T>::Note(T* item, bool always)
-{
-    bool fresh = mPointers.Add(item);
-    if (!fresh && !always)
-        return;
-    mSeen.AddDoubling(item);
-    mNames.Add(NameOf(item));
+    mPointed = mNamed = 0;
 }
 
 template <class T>
 bool ZuMoxNodeFinderDuplicateName::Lists<T>::NoteChecked(T* item)
 {
+    for (; mPointed < mSeen.GetCount(); ++mPointed)
+        mPointers.Add(mSeen[mPointed]);
+    for (; mNamed < mSeen.GetCount(); ++mNamed)
+        mNames.Add(NameOf(mSeen[mNamed]));
     // An item seen before has its name in the set already: one probe
     // answers whether the name was seen and enters it if not.
     bool added = false;
     bool named = mNames.Insert(NameOf(item), added) >= 0 && !added;
-    if (mPointers.Add(item))
+    if (mPointers.Add(item)) {
         mSeen.AddDoubling(item);
+        mPointed = mNamed = mSeen.GetCount();
+    }
     return named;
 }
 
@@ -85,8 +82,7 @@ template <class T>
 void ZuMoxNodeFinderDuplicateName::Lists<T>::Reindex()
 {
     mNames.Clear();
-    for (int i = 0; i < mSeen.GetCount(); ++i)
-        mNames.Add(NameOf(mSeen[i]));
+    mNamed = 0;
 }
 
 // The duplicate-name finder
@@ -168,7 +164,7 @@ bool ZuMoxNodeFinderDuplicateName::CheckNode(ZuMoxNode* node)
     if (!node)
         return false;
     if (!m_checks[eCheckNodes]) {
-        m_nodes.Note(node, true);
+        m_nodes.NoteUnchecked(node);
         return false;
     }
     bool duplicate = false;
@@ -192,7 +188,7 @@ bool ZuMoxNodeFinderDuplicateName::CheckMedia(int kind, ZuMoxTakeNodeContainer* 
 {
     Lists<ZuMoxTakeNodeContainer>& lists = m_media[kind - eCheckMaterials];
     if (!m_checks[kind]) {
-        lists.Note(object, true);
+        lists.NoteUnchecked(object);
         return false;
     }
     bool duplicate = false;

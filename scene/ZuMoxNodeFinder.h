@@ -108,23 +108,28 @@ public:
     }
 
 private:
-    // One kind's lists, and their sets for the lookups.
+    // One kind's lists, and their sets for the lookups. What an unchecked
+    // run appends enters the sets only when a check needs them, so a walk
+    // that only collects costs no lookups.
     template <class T>
     struct Lists
     {
         Lists() : mSeen(64), mDuplicates(16) {}
         void Clear();
-        // Appended; unless always, only when not there yet.
-        void Note(T* item, bool always);
+        // Appended, even when there already.
+        void NoteUnchecked(T* item) { mSeen.AddDoubling(item); }
         // Appended when not there yet; true when its name was seen.
         bool NoteChecked(T* item);
-        // The names of what was seen, as they are now.
+        // The names of what was seen are read again, as they are now.
         void Reindex();
 
         ZuArrayTemplate<T*> mSeen;
         ZuArrayTemplate<T*> mDuplicates;
+        // The items and names of mSeen up to these counts.
         ZuMoxPointerSet mPointers;
         ZuMoxNameSet mNames;
+        int mPointed = 0;
+        int mNamed = 0;
     };
 
     // A material, texture or video met in a geometry; kind 1 to 3.

@@ -180,11 +180,16 @@ bool ZuMoxNode::GetAnimationInterval(ZuTime* start, ZuTime* stop)
 
 bool ZuMoxNode::SetSceneContent(ZuMoxSceneContent* content, bool asRoot)
 {
+    return MoveToContent(content, asRoot, true);
+}
+
+bool ZuMoxNode::MoveToContent(ZuMoxSceneContent* content, bool asRoot, bool checkNames)
+{
     if (content == m_content)
         return true;
     ZuMoxNodeFinderDuplicateName finder(asRoot ? content : nullptr);
     // On the way out nothing can clash: the walk only collects.
-    if (!content)
+    if (!content || !checkNames)
         for (int flag = 0; flag < ZuMoxNodeFinderDuplicateName::eCheckCount; ++flag)
             finder.SetCheckFlag(flag, false);
     finder.Find(this);
@@ -206,7 +211,7 @@ bool ZuMoxNode::SetSceneContent(ZuMoxSceneContent* content, bool asRoot)
         return true;
     if (asRoot) {
         if (ZuMoxNode* root = content->GetRootNode())
-            root->SetSceneContent(nullptr, true);
+            root->MoveToContent(nullptr, true, false);
         content->ClearContent();
     }
     for (int i = 0; i < nodes.GetCount(); ++i)

@@ -165,10 +165,11 @@ bool ZuMoxNodeProperties::NotifyConnect(const ZuNotifyChain* chain, int code, Zu
             }
             break;
         case ZuConnectSourceAfter:
-            peer->SetSceneContent(m_node->GetSceneContent(), false);
+            // The request above checked the subtree's names.
+            peer->MoveToContent(m_node->GetSceneContent(), false, false);
             break;
         case ZuDisconnectSourceAfter:
-            peer->SetSceneContent(nullptr, false);
+            peer->MoveToContent(nullptr, false, false);
             break;
         default:
             break;

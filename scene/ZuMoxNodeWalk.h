@@ -1,7 +1,10 @@
 #pragma once
 
 #include "base/ZuArrayTemplate.h"
+#include "objects/ZuClassId.h"
+#include "objects/ZuPlug.h"
 #include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxNodeProperties.h"
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -23,26 +26,35 @@ bool ZuMoxWalkBelow(ZuMoxNode* top, Step step)
 {
     if (!top)
         return false;
+    // Each node's children are read from its holder's view of node holders,
+    // found once per node: the view a holder keeps lives as long as it does.
     struct Frame
     {
         ZuMoxNode* mNode;
+        ZuPlug* mView;
         int mNext;
     };
+    ZuClassIdFilter* nodes = GetClassIdFilter(ZuMoxNode::GetClassId());
+    auto viewOf = [nodes](ZuMoxNode* node) {
+        ZuMoxNodeProperties* holder = node->GetProperties();
+        return holder && nodes ? holder->GetFilteredPlug(nodes) : nullptr;
+    };
     ZuArrayTemplate<Frame> stack(64);
-    if (stack.Add(Frame{top, 0}) < 0)
+    if (stack.Add(Frame{top, viewOf(top), 0}) < 0)
         return false;
     while (stack.GetCount() > 0) {
         Frame& frame = stack[stack.GetCount() - 1];
-        if (frame.mNext >= frame.mNode->GetChildCount(false)) {
+        if (!frame.mView || frame.mNext >= frame.mView->GetSrcCount()) {
             stack.RemoveLast();
             continue;
         }
-        ZuMoxNode* child = frame.mNode->GetChild(frame.mNext++);
+        ZuMoxNode* child = ZuMoxNodeProperties::NodeOf(frame.mView->GetSrc(frame.mNext++));
         if (!child)
             continue;
-        ZuMoxWalkStep next = step(child, frame.mNode);
+        ZuMoxNode* parent = frame.mNode;
+        ZuMoxWalkStep next = step(child, parent);
         if (next == ZuMoxWalkStep::eStop ||
-            (next == ZuMoxWalkStep::eDescend && stack.AddDoubling(Frame{child, 0}) < 0))
+            (next == ZuMoxWalkStep::eDescend && stack.AddDoubling(Frame{child, viewOf(child), 0}) < 0))
             return false;
     }
     return true;

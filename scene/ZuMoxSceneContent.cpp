@@ -179,8 +179,9 @@ bool ZuMoxSceneContent::AddNode(ZuMoxNode* node)
         m_error.SetCode(eNodeIsNull);
         return false;
     }
-    // A node of another scene is owned there: it moves with its subtree.
-    if (m_nodes.Contains(node) || (node->m_content && node->m_content != this)) {
+    // A node is listed exactly where its content pointer says; one of
+    // another scene is owned there: it moves with its subtree.
+    if (node->m_content) {
         m_error.SetCode(eNodeAlreadyOwned);
         return false;
     }
