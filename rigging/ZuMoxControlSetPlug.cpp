@@ -95,8 +95,12 @@ ZuMoxControlSetPlug::~ZuMoxControlSetPlug()
 
 void ZuMoxControlSetPlug::DisconnectAll()
 {
-    if (m_holder)
-        m_holder->PrepareDestroy();
+    if (!m_holder)
+        return;
+    m_holder->PrepareDestroy();
+    // The lists went with the holder's properties.
+    m_holder->m_fkListCount = 0;
+    m_holder->m_effectorListCount = 0;
 }
 
 ZuMoxPropertyHandler* ZuMoxControlSetPlug::GetPropertyHandler() const

@@ -770,3 +770,15 @@ TEST_F(CharacterTest, AnInputDeletedFirst)
     EXPECT_EQ(character->GetInputCharacter(), nullptr);
     EXPECT_EQ(character->GetProperties()->GetCharacterList()->GetCount(), 0);
 }
+
+TEST_F(CharacterTest, ACharacterTornDownKeepsNoLinkProperty)
+{
+    CharacterPtr character = Character();
+    ZuMoxNode* node = Node("Hips");
+    ASSERT_TRUE(character->SetLinkRecord(0, Record(node), true));
+    character->DisconnectAll();
+    EXPECT_EQ(node->GetCharacterLinkCount(), 0);
+    // Relinking afterwards touches no property that went.
+    ASSERT_TRUE(character->SetLinkRecord(0, Record(node), true));
+    EXPECT_TRUE(Lists(node, character.get(), 0, 0));
+}

@@ -300,3 +300,17 @@ TEST_F(CharacterTest, FromPlugChecksWhatItReads)
     ASSERT_TRUE(set->GetAuxEffector(15, &aux, 1));
     EXPECT_EQ(aux, node);
 }
+
+TEST_F(CharacterTest, APlugTornDownListsNothing)
+{
+    CharacterPtr character = Character();
+    PlugPtr plug = Plug();
+    ZuMoxNode* node = Node("Hips");
+    ASSERT_TRUE(character->GetControlSet()->SetFKLink(0, Link(node)));
+    plug->DisconnectAll();
+    EXPECT_EQ(plug->GetProperties()->GetFKListCount(), 0);
+    EXPECT_EQ(plug->GetProperties()->GetEffectorListCount(), 0);
+    character->GetControlSet()->ToPlug(plug.get());
+    character->GetControlSet()->FromPlug(plug.get());
+    EXPECT_FALSE(character->GetControlSet()->GetFKLink(0, nullptr));
+}
