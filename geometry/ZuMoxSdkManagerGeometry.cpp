@@ -10,6 +10,10 @@
 #include "geometry/ZuMoxShape.h"
 #include "geometry/ZuMoxTexture.h"
 #include "geometry/ZuMoxVideo.h"
+#include "base/ZugeMatrixMath.h"
+#include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxPose.h"
+#include "scene/ZuMoxSceneContainer.h"
 #include "scene/ZuMoxSdkManagerKinds.h"
 
 #include <new>
@@ -185,6 +189,89 @@ ZuMoxDeformer* ZuMoxSdkManager::CreateDeformer(const char* name, const char* kin
     if (!kind)
         return nullptr;
     return AdoptRegistered(NewDeformer(MakeObjectName(GetDeformerNamePrefix(kind), name), kind));
+}
+
+// The bind pose of skinned geometry
+
+namespace {
+
+ZugeMatrix PoseMatrix(const ZugeAffineMatrix& m)
+{
+    ZugeMatrix out;
+    ZugeMatrixCopy(out, m);
+    return out;
+}
+
+bool NearlyEqual(const ZugeAffineMatrix& a, const ZugeAffineMatrix& b)
+{
+    return ZugeAffineMatrixCompare(a, b, 0.5) == 0;
+}
+
+// Whether a bind pose other than ours holds the node. Entries are named
+// without prefix, as the builder adds them, but files may name them in full:
+// both forms are looked for.
+bool HeldElsewhere(ZuMoxSdkManager* manager, ZuMoxNode* node, const ZuMoxPose* ours)
+{
+    ZuArrayTemplate<ZuMoxPose*> poses;
+    ZuArrayTemplate<int> indices;
+    ZuMoxPose::GetBindPoseContaining(manager, node->GetInitialName(), poses, indices);
+    ZuMoxPose::GetBindPoseContaining(manager, StripObjectNamePrefix(node->GetInitialName()), poses, indices);
+    for (int i = 0; i < poses.GetCount(); ++i)
+        if (poses[i] == ours)
+            return false;
+    return poses.GetCount() > 0;
+}
+
+} // namespace
+
+void ZuMoxSdkManager::BuildBindPose(ZuMoxSceneContainer* scene)
+{
+    if (!scene)
+        return;
+    const ZugeAffineMatrix identity;
+    ZuMoxPose* pose = nullptr;
+    for (int n = 0; n < GetNodeCount(); ++n) {
+        ZuMoxNode* node = GetNode(n);
+        ZuMoxGeometry* geometry = node ? node->GetGeometry() : nullptr;
+        if (!geometry || geometry->GetLinkCount() == 0 || HeldElsewhere(this, node, pose))
+            continue;
+        ZugeAffineMatrix first = geometry->GetLink(0)->GetTransformMatrix();
+        bool linksIdentity = true;
+        bool transformsEqual = true;
+        for (int i = 0; i < geometry->GetLinkCount(); ++i) {
+            const ZuMoxLink* link = geometry->GetLink(i);
+            linksIdentity = linksIdentity && NearlyEqual(link->GetTransformLinkMatrix(), identity);
+            transformsEqual = transformsEqual && NearlyEqual(link->GetTransformMatrix(), first);
+        }
+        // Link matrices that say nothing while the transforms disagree: the
+        // matrices are derived from where the node is at time 0.
+        const bool derive = linksIdentity && !transformsEqual;
+        ZugeAffineMatrix global;
+        if (derive)
+            global = node->EvaluateGlobalTransform(ZuTime(0));
+        if (!pose) {
+            pose = CreatePose("MoxSDKBindPose", 1);
+            if (!pose)
+                return;
+            scene->AddPose(pose);
+        }
+        for (int i = 0; i < geometry->GetLinkCount(); ++i) {
+            const ZuMoxLink* link = geometry->GetLink(i);
+            const ZugeAffineMatrix transform = link->GetTransformMatrix();
+            if (i == 0)
+                pose->Add(StripObjectNamePrefix(node->GetInitialName()), PoseMatrix(derive ? global : transform),
+                          false);
+            // A link may have no bone (yet): it has no entry to give.
+            ZuMoxNode* bone = link->GetLink();
+            if (!bone)
+                continue;
+            // The link matrix, then the inverse of the transform, then the
+            // node: the product reads from the right.
+            const ZugeAffineMatrix linkMatrix = link->GetTransformLinkMatrix();
+            pose->Add(StripObjectNamePrefix(bone->GetInitialName()),
+                      PoseMatrix(derive ? global * transform.Inverse() * linkMatrix : linkMatrix), false);
+        }
+    }
 }
 
 } // namespace moxsdk_2005_08_beta1

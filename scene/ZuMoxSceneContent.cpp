@@ -1,6 +1,7 @@
 #include "scene/ZuMoxSceneContent.h"
 
 #include "objects/ZuObjectList.h"
+#include "scene/ZuMoxGenericNode.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxNameSet.h"
 #include "scene/ZuMoxNodeFinder.h"
@@ -153,6 +154,11 @@ void ZuMoxSceneContent::ClearContent()
         node->m_content = nullptr;
         return true;
     });
+    // Generic nodes let go of a content that may go next.
+    for (int i = 0; i < m_containers.GetCount(); ++i)
+        if (auto* generic = dynamic_cast<ZuMoxGenericNode*>(m_containers.GetAt(i));
+            generic && generic->GetSceneContent() == this)
+            generic->ForgetSceneContent();
     m_root = nullptr;
     m_nodes.Clear();
     m_materials.Clear();

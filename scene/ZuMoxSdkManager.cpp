@@ -4,10 +4,12 @@
 #include "objects/ZuSdk.h"
 #include "scene/ZuMoxCameraSwitcher.h"
 #include "scene/ZuMoxCustomProperty.h"
+#include "scene/ZuMoxGenericNode.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxNodeAttribute.h"
 #include "scene/ZuMoxNull.h"
 #include "scene/ZuMoxOpticalReference.h"
+#include "scene/ZuMoxPose.h"
 #include "scene/ZuMoxPropertyHandler.h"
 #include "scene/ZuMoxSceneContainer.h"
 #include "scene/ZuMoxSceneInfo.h"
@@ -121,6 +123,28 @@ ZuMoxCustomProperty* ZuMoxSdkManager::NewNamedCustomProperty(const char* name, c
                                                              const char* label)
 {
     return name && label ? new (std::nothrow) ZuMoxCustomProperty(this, name, typeName, label) : nullptr;
+}
+
+ZuMoxPose* ZuMoxSdkManager::NewPose(const char* fullName, int type)
+{
+    ZuMoxPose* pose = new (std::nothrow) ZuMoxPose(this, fullName, type != 0);
+    if (pose && !pose->GetPropertyHandler()) {
+        delete pose;
+        return nullptr;
+    }
+    return pose;
+}
+
+ZuMoxGenericNode* ZuMoxSdkManager::NewGenericNode(const char* name)
+{
+    if (!name)
+        return nullptr;
+    ZuMoxGenericNode* node = new (std::nothrow) ZuMoxGenericNode(this, name);
+    if (node && !node->GetPropertyHandler()) {
+        delete node;
+        return nullptr;
+    }
+    return node;
 }
 
 ZuMoxThumbnail* ZuMoxSdkManager::NewThumbnail()
@@ -445,6 +469,16 @@ void ZuMoxSdkManager::DeleteObject(ZuMoxNodeAttribute* attribute)
     delete attribute;
 }
 
+void ZuMoxSdkManager::DeleteObject(ZuMoxPose* pose)
+{
+    delete pose;
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxGenericNode* node)
+{
+    delete node;
+}
+
 void ZuMoxSdkManager::DeleteObject(ZuMoxCustomProperty* handle)
 {
     delete handle;
@@ -467,11 +501,32 @@ ZuMoxNode* ZuMoxSdkManager::FindNode(const char* name, int occurrence)
     return FindNamed(m_nodes, MakeObjectName("Model::", name), occurrence);
 }
 
+ZuMoxPose* ZuMoxSdkManager::FindPose(const char* fullName)
+{
+    return FindNamed(m_poses, fullName, 0);
+}
+
+ZuMoxGenericNode* ZuMoxSdkManager::FindGenericNode(const char* fullName)
+{
+    return FindNamed(m_genericNodes, fullName, 0);
+}
+
 ZuMoxCustomProperty* ZuMoxSdkManager::FindCustomProperty(const char* name)
 {
     if (!name)
         return nullptr;
     return m_customProperties.FindMatch([name](const ZuMoxCustomProperty* handle) { return handle->HasName(name); });
+}
+
+// Scene operations
+
+int ZuMoxSdkManager::GetBindPoseCount(const ZuMoxSceneContainer* scene) const
+{
+    int count = 0;
+    for (int i = 0; scene && i < scene->GetPoseCount(); ++i)
+        if (ZuMoxPose* pose = scene->GetPose(i); pose && pose->IsBindPose())
+            ++count;
+    return count;
 }
 
 // Teardown

@@ -208,6 +208,8 @@ public:
     static void DeleteControlSetPlug(ZuMoxControlSetPlug* plug);
 
     // Accessors in creation order; null outside 0 to count - 1.
+    int GetSceneContainerCount() const { return m_scenes.GetCount(); }
+    ZuMoxSceneContainer* GetSceneContainer(int index) const { return m_scenes.GetAt(index); }
     int GetNodeCount() const { return m_nodes.GetCount(); }
     ZuMoxNode* GetNode(int index) const { return m_nodes.GetAt(index); }
     int GetMaterialCount() const { return m_materials.GetCount(); }
@@ -238,6 +240,16 @@ public:
     int GetConstraintCount() const;
     int GetConstraintCountOfType(int type) const;
     ZuMoxConstraint* GetConstraintOfType(int index, int type) const;
+
+    // Scene operations. The bind poses of a scene (0 for null).
+    int GetBindPoseCount(const ZuMoxSceneContainer* scene) const;
+    // Adds to the scene one bind pose, Pose::MoxSDKBindPose, with the
+    // matrices of every node of the manager whose geometry has links and of
+    // the links' bones, unless another bind pose holds the node already. A
+    // geometry whose links all have identity link matrices while their
+    // transform matrices differ gets matrices derived from the node's
+    // global matrix at time 0. Nothing for null.
+    void BuildBindPose(ZuMoxSceneContainer* scene);
 
     ZuError& GetError() { return m_error; }
     int GetLastErrorID() const { return m_error.GetCode(); }

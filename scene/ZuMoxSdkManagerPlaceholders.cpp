@@ -7,16 +7,6 @@
 
 namespace moxsdk_2005_08_beta1 {
 
-ZuMoxPose* ZuMoxSdkManager::NewPose(const char*, int)
-{
-    return nullptr;
-}
-
-ZuMoxGenericNode* ZuMoxSdkManager::NewGenericNode(const char*)
-{
-    return nullptr;
-}
-
 ZuMoxMeshConverter* ZuMoxSdkManager::NewGeometryConverter()
 {
     return nullptr;
@@ -34,27 +24,7 @@ ZuMoxImporter* ZuMoxSdkManager::NewImporter()
 
 // Finds compare the objects' names.
 
-ZuMoxPose* ZuMoxSdkManager::FindPose(const char*)
-{
-    ReportNotFound();
-    return nullptr;
-}
-
-ZuMoxGenericNode* ZuMoxSdkManager::FindGenericNode(const char*)
-{
-    ReportNotFound();
-    return nullptr;
-}
-
 // Deletions: never reached while the lists stay empty.
-
-void ZuMoxSdkManager::DeleteObject(ZuMoxPose*)
-{
-}
-
-void ZuMoxSdkManager::DeleteObject(ZuMoxGenericNode*)
-{
-}
 
 void ZuMoxSdkManager::DeleteObject(ZuMoxMeshConverter*)
 {

@@ -466,6 +466,16 @@ void ZuMoxTakeNodeContainer::CreatePropertyCurveNode(ZuProperty* property, ZuMox
     SeedFromProperty(property, channel);
 }
 
+void ZuMoxTakeNodeContainer::CreateAnimatableCurveNodes(ZuMoxTakeNode* take)
+{
+    ZuMoxPropertyHandler* holder = GetPropertyHandler();
+    for (int i = 0; take && holder && i < holder->GetPropertyCount(); ++i) {
+        ZuProperty* property = holder->GetProperty(i);
+        if (property && property->IsAnimatable())
+            CreatePropertyCurveNode(property, take);
+    }
+}
+
 void ZuMoxTakeNodeContainer::BindPropertyToCurve(ZuProperty* property, int component, ZuFCurve* curve)
 {
     if (!property || !curve || component < 0)

@@ -90,6 +90,9 @@ public:
     // default take bound to it. Nothing when the channel exists, for a
     // property of more than four components, and for the transform names.
     void CreatePropertyCurveNode(ZuProperty* property, ZuMoxTakeNode* take);
+    // The channel of every animatable holder property, in holder order: the
+    // whole take of an object with no channels of its own.
+    void CreateAnimatableCurveNodes(ZuMoxTakeNode* take);
     void BindPropertyToCurve(ZuProperty* property, int component, ZuFCurve* curve);
     // The handle's value as the defaults of its channel in the current take
     // and in take 0, written silently.
