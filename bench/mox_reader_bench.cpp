@@ -11,15 +11,28 @@
 // - the name map with a lookup after each addition, in file order, against
 //   a std::multimap, and at 200,000 over 100,000 names;
 // - one object reading a block of 20,000 properties over one of 10,000.
+// The MOX reader over 100,000 version 5 "Model" objects with properties,
+// from memory (so nothing is written back), against the bare walk of the
+// same file:
+// - the read options by the content scan of section 0;
+// - the read options from the Summary of the same file with it appended,
+//   section 0 left unparsed;
+// - the read through its fixed steps;
+// each also at 100,000 over 50,000 models.
 
 #include "RatioReporter.h"
 
 #include "base/ZuNameMap.h"
 #include "base/ZuString.h"
 #include "io/IMoxObject.h"
+#include "io/ZuMoxReaderMox.h"
+#include "io/ZuStreamOptionsMox.h"
 #include "objects/ZuDataType.h"
 #include "objects/ZuObject.h"
 #include "objects/ZuProperty.h"
+#include "scene/ZuMoxSceneContainer.h"
+#include "scene/ZuMoxSdkManager.h"
+#include "tests/io/MoxSceneFixture.h"
 #include "tests/io/MoxWalk.h"
 
 #include <malloc.h>
@@ -37,6 +50,10 @@
 namespace {
 
 using moxsdk_2005_08_beta1::IMoxObject;
+using moxsdk_2005_08_beta1::ZuMoxReaderMox;
+using moxsdk_2005_08_beta1::ZuMoxSceneContainer;
+using moxsdk_2005_08_beta1::ZuMoxSdkManager;
+using moxsdk_2005_08_beta1::ZuStreamOptionsMox;
 
 // The eight properties every model carries.
 void AddProperties(ZuObject* object)
@@ -69,30 +86,48 @@ std::string ModelName(int index)
 }
 
 // A file written through the scene-file object into a private folder, as bytes.
+// With oldLayout the file is of the version 5 layout, and with summary the
+// reader's content scan has appended its Summary.
 template <class Write>
-std::string WriteBytes(Write write)
+std::string WriteBytes(Write write, bool oldLayout = false, bool summary = false)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "sbbench-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         return std::string();
     std::string path = pattern + "/scene.mox";
     IMoxObject* file = IMoxObject::Create();
+    file->SetOldLayout(oldLayout);
     std::string bytes;
+    auto read = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
     if (file->FileCreate(path.c_str(), true, false, nullptr)) {
         write(*file);
         file->FinishSection();
         file->FileClose();
-        if (file->GetErrorCode() < 0) {
-            std::ifstream in(path, std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
+        if (file->GetErrorCode() < 0)
+            bytes = read();
     }
     file->Destroy();
+    if (oldLayout && !bytes.empty()) {
+        bytes = moxtest::WithVersion(bytes, 5000);
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    if (summary && !bytes.empty()) {
+        ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
+        ZuMoxReaderMox reader(manager, nullptr);
+        ZuStreamOptionsMox* options = reader.FileOpen(path.c_str()) ? reader.GetReadOptions(nullptr, true) : nullptr;
+        bytes = options && reader.FileClose() ? read() : std::string();
+        if (options)
+            options->Destroy();
+        delete manager;
+    }
     std::filesystem::remove_all(pattern);
     return bytes;
 }
 
-std::string ModelsFile(int count)
+std::string ModelsFile(int count, bool oldLayout = false, bool summary = false)
 {
     ZuObject* model = new ZuObject;
     AddProperties(model);
@@ -112,7 +147,7 @@ std::string ModelsFile(int count)
             out.CloseFieldBlock();
             out.EndField();
         }
-    });
+    }, oldLayout, summary);
     model->Destroy();
     return bytes;
 }
@@ -209,6 +244,62 @@ void ReadModels(benchmark::State& state, int count, bool create)
     state.SetBytesProcessed(state.iterations() * std::int64_t(models.bytes.size()));
 }
 
+// The version 5 files, without and with their Summary, made once.
+const std::string& Version5File(int count, bool summary)
+{
+    static std::map<std::pair<int, bool>, std::string> files;
+    std::string& bytes = files[{count, summary}];
+    if (bytes.empty())
+        bytes = ModelsFile(count, true, summary);
+    return bytes;
+}
+
+void WalkVersion5(benchmark::State& state, int count, bool summary)
+{
+    const std::string& bytes = Version5File(count, summary);
+    for (auto _ : state) {
+        moxtest::WalkResult result = moxtest::MoxWalker().Walk(bytes.data(), bytes.size());
+        if (!result.opened)
+            state.SkipWithError("the file did not open");
+        benchmark::DoNotOptimize(result.values);
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(bytes.size()));
+}
+
+enum class ReaderStep
+{
+    Options,
+    Read,
+};
+
+// The reader over a scene-file object opened on the bytes in memory, which
+// it never writes: one copy serves every run.
+void RunReader(benchmark::State& state, int count, bool summary, ReaderStep step)
+{
+    const std::string& file = Version5File(count, summary);
+    std::vector<char> bytes(file.begin(), file.end());
+    ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    for (auto _ : state) {
+        IMoxObject* in = IMoxObject::Create();
+        if (!in->FileOpenMemory(bytes.data(), int(bytes.size()), false, false, nullptr))
+            state.SkipWithError("the file did not open");
+        ZuMoxReaderMox reader(manager, nullptr);
+        ZuStreamOptionsMox* options = reader.GetReadOptions(in, true);
+        if (!options || options->GetContentCount(0) != count)
+            state.SkipWithError("no options");
+        if (step == ReaderStep::Read && options && !reader.Read(scene, options, in))
+            state.SkipWithError("the read failed");
+        if (options)
+            options->Destroy();
+        in->Destroy();
+    }
+    delete manager;
+    if (bytes != std::vector<char>(file.begin(), file.end()))
+        state.SkipWithError("the bytes were written");
+    state.SetBytesProcessed(state.iterations() * std::int64_t(file.size()));
+}
+
 std::vector<std::string> Names(int count)
 {
     std::vector<std::string> names;
@@ -294,5 +385,29 @@ int main(int argc, char** argv)
         "One object reading 20,000 over 10,000 properties",
         [](benchmark::State& s) { ReadManyProperties(s, 10000); },
         [](benchmark::State& s) { ReadManyProperties(s, 20000); });
+    RegisterRatioCase(
+        "Read options by the content scan, 100,000 version 5 models",
+        [](benchmark::State& s) { WalkVersion5(s, models, false); },
+        [](benchmark::State& s) { RunReader(s, models, false, ReaderStep::Options); });
+    RegisterRatioCase(
+        "Read options from the Summary, 100,000 version 5 models",
+        [](benchmark::State& s) { WalkVersion5(s, models, true); },
+        [](benchmark::State& s) { RunReader(s, models, true, ReaderStep::Options); });
+    RegisterRatioCase(
+        "Read through the fixed steps, 100,000 version 5 models",
+        [](benchmark::State& s) { WalkVersion5(s, models, false); },
+        [](benchmark::State& s) { RunReader(s, models, false, ReaderStep::Read); });
+    RegisterRatioCase(
+        "Content scan, 100,000 over 50,000 models",
+        [](benchmark::State& s) { RunReader(s, models / 2, false, ReaderStep::Options); },
+        [](benchmark::State& s) { RunReader(s, models, false, ReaderStep::Options); });
+    RegisterRatioCase(
+        "Summary, 100,000 over 50,000 models",
+        [](benchmark::State& s) { RunReader(s, models / 2, true, ReaderStep::Options); },
+        [](benchmark::State& s) { RunReader(s, models, true, ReaderStep::Options); });
+    RegisterRatioCase(
+        "Read, 100,000 over 50,000 models",
+        [](benchmark::State& s) { RunReader(s, models / 2, false, ReaderStep::Read); },
+        [](benchmark::State& s) { RunReader(s, models, false, ReaderStep::Read); });
     return RunWithRatios(argc, argv);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ScratchDir.h"
+#include "tests/ScratchDir.h"
 #include "io/ZuMox.h"
 #include "io/ZuMoxFormat.h"
 #include "io/ZuMoxHeaderInfo.h"

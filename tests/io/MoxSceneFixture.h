@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "MoxFixture.h"
-#include "ScratchDir.h"
+#include "tests/ScratchDir.h"
 #include "base/ZuTime.h"
 #include "io/ZuMox.h"
 #include "io/ZuMoxFormat.h"

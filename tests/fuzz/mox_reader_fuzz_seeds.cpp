@@ -1,0 +1,65 @@
+// Writes the reader tests' scene files into a folder, as a starting corpus
+// for mox_reader_fuzz: both layouts, every encoding, a password, Summary
+// sections in the last and in a middle place, takes, the content the scan
+// counts, and an old single-section file.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "io/MoxSceneFixture.h"
+
+using namespace moxtest;
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s folder\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    std::vector<std::pair<std::string, SceneRecipe>> recipes;
+    recipes.push_back({"counted", CountedScene()});
+    SceneRecipe six;
+    six.takes = CountedScene().takes;
+    recipes.push_back({"version6", six});
+    SceneRecipe locked = six;
+    locked.password = "secret";
+    recipes.push_back({"password", locked});
+    SceneRecipe middle = CountedScene();
+    middle.appendedSections = 3;
+    middle.summaryAt = 1;
+    middle.summary.takes = middle.takes;
+    recipes.push_back({"summary-middle", middle});
+    SceneRecipe last = middle;
+    last.summaryAt = 2;
+    last.summary.version = 100;
+    recipes.push_back({"summary-last", last});
+    SceneRecipe big = CountedScene();
+    big.encoding = Encoding::BinaryBig;
+    recipes.push_back({"big-endian", big});
+    SceneRecipe ascii = CountedScene();
+    ascii.encoding = Encoding::Ascii;
+    recipes.push_back({"ascii", ascii});
+    SceneRecipe encrypted = CountedScene();
+    encrypted.encrypted = true;
+    recipes.push_back({"encrypted", encrypted});
+    SceneRecipe probe = six;
+    probe.version = 5800;
+    probe.definitions = true;
+    recipes.push_back({"version5800", probe});
+
+    ScratchDir dir;
+    int failed = 0;
+    for (const auto& [name, recipe] : recipes) {
+        std::string bytes = WriteSceneFile(dir, recipe);
+        if (bytes.empty()) {
+            ++failed;
+            continue;
+        }
+        std::ofstream(folder + "/" + name + ".mox", std::ios::binary) << bytes;
+    }
+    std::ofstream(folder + "/old.mox", std::ios::binary) << OldFile();
+    return failed == 0 ? 0 : 1;
+}
