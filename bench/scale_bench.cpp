@@ -20,10 +20,9 @@
 // - entity members: objects joined to an entity that keeps a view of its
 //   objects, found by name and taken out last first, as objects go when a
 //   scene is destroyed;
-// - plug sources: plugs connected as sources of one plug, looked up and
-//   disconnected in the order they came; each lookup walks from the last
-//   source and each removal moves the sources after it, so this row grows
-//   as the square and runs at a smaller n;
+// - plug sources / destinations: plugs connected as sources (or
+//   destinations) of one plug, looked up and disconnected in the order they
+//   came (std::unordered_map beside a std::vector);
 // - world objects: objects given identifiers by a world and freed, last
 //   first (a std::vector by identifier with a heap of freed ones);
 // - object walk: every object of a tree of sources collected into a list, a
@@ -574,44 +573,45 @@ void ObjectRows()
         };
         return std::pair{baseline, ours};
     });
-    Row("plug sources", 20000, [](int n) {
-        Side baseline = [n](benchmark::State& state) {
-            std::vector<std::unique_ptr<Payload>> plugs;
-            for (int i = 0; i < n; ++i)
-                plugs.push_back(std::make_unique<Payload>());
-            for (auto _ : state) {
-                std::vector<Payload*> sources;
-                std::unordered_map<Payload*, size_t> where;
-                for (auto& plug : plugs) {
-                    where.emplace(plug.get(), sources.size());
-                    sources.push_back(plug.get());
+    for (bool sources : {true, false})
+        Row(sources ? "plug sources" : "plug destinations", 100000, [sources](int n) {
+            Side baseline = [n](benchmark::State& state) {
+                std::vector<std::unique_ptr<Payload>> plugs;
+                for (int i = 0; i < n; ++i)
+                    plugs.push_back(std::make_unique<Payload>());
+                for (auto _ : state) {
+                    std::vector<Payload*> items;
+                    std::unordered_map<Payload*, size_t> where;
+                    for (auto& plug : plugs) {
+                        where.emplace(plug.get(), items.size());
+                        items.push_back(plug.get());
+                    }
+                    for (auto& plug : plugs)
+                        benchmark::DoNotOptimize(where.find(plug.get()));
+                    for (auto& plug : plugs)
+                        where.erase(plug.get());
+                    items.clear();
                 }
-                for (auto& plug : plugs)
-                    benchmark::DoNotOptimize(where.find(plug.get()));
-                for (auto& plug : plugs)
-                    where.erase(plug.get());
-                sources.clear();
-            }
-        };
-        Side ours = [n](benchmark::State& state) {
-            std::vector<ZuPlug*> plugs;
-            for (int i = 0; i < n; ++i)
-                plugs.push_back(CreatePlug());
-            for (auto _ : state) {
-                ZuPlug* hub = CreatePlug();
+            };
+            Side ours = [n, sources](benchmark::State& state) {
+                std::vector<ZuPlug*> plugs;
+                for (int i = 0; i < n; ++i)
+                    plugs.push_back(CreatePlug());
+                for (auto _ : state) {
+                    ZuPlug* hub = CreatePlug();
+                    for (ZuPlug* plug : plugs)
+                        sources ? hub->ConnectSrc(plug) : hub->ConnectDst(plug);
+                    for (ZuPlug* plug : plugs)
+                        benchmark::DoNotOptimize(sources ? hub->IsConnectedSrc(plug) : hub->IsConnectedDst(plug));
+                    for (ZuPlug* plug : plugs)
+                        sources ? hub->DisconnectSrc(plug) : hub->DisconnectDst(plug);
+                    hub->Destroy();
+                }
                 for (ZuPlug* plug : plugs)
-                    hub->ConnectSrc(plug);
-                for (ZuPlug* plug : plugs)
-                    benchmark::DoNotOptimize(hub->IsConnectedSrc(plug));
-                for (ZuPlug* plug : plugs)
-                    hub->DisconnectSrc(plug);
-                hub->Destroy();
-            }
-            for (ZuPlug* plug : plugs)
-                plug->Destroy();
-        };
-        return std::pair{baseline, ours};
-    });
+                    plug->Destroy();
+            };
+            return std::pair{baseline, ours};
+        });
     Row("world objects", 100000, [](int n) {
         Lazy<Names> work(std::string("Cube"), n, false);
         Side baseline = [n](benchmark::State& state) {

@@ -58,7 +58,10 @@ ZuPlug::~ZuPlug()
     GetHandleTable()->Release(this);
     delete m_listeners;
     delete m_oneWayTargets;
-    ZuHeapFree(m_items);
+    if (IsIndexed())
+        delete m_index;
+    else
+        ZuHeapFree(m_items);
     if (--g_livePlugs == 0)
         ReleaseHandleTable();
 }
@@ -285,7 +288,7 @@ ZuPlug* ZuPlug::GetSrc(int index, int classId)
     ZuPlug* view = View(classId);
     if (!view || index < 0 || index >= view->m_srcCount)
         return nullptr;
-    return view->Items(true)[index].m_peer;
+    return view->ItemAt(true, index).m_peer;
 }
 
 ZuPlug* ZuPlug::GetDst(int index, int classId)
@@ -293,7 +296,7 @@ ZuPlug* ZuPlug::GetDst(int index, int classId)
     ZuPlug* view = View(classId);
     if (!view || index < 0 || index >= view->m_dstCount)
         return nullptr;
-    return view->Items(false)[index].m_peer;
+    return view->ItemAt(false, index).m_peer;
 }
 
 ZuObject* ZuPlug::GetSrcObject(int index, int classId)
@@ -308,12 +311,12 @@ ZuObject* ZuPlug::GetDstObject(int index, int classId)
 
 unsigned char ZuPlug::GetSrcFlags(int index) const
 {
-    return Items(true)[index].m_flags;
+    return ItemAt(true, index).m_flags;
 }
 
 unsigned char ZuPlug::GetDstFlags(int index) const
 {
-    return Items(false)[index].m_flags;
+    return ItemAt(false, index).m_flags;
 }
 
 int ZuPlug::FindSrc(const ZuPlug* plug) const
@@ -346,15 +349,32 @@ bool ZuPlug::Accepts(bool asSource, ZuPlug* peer) const
 
 bool ZuPlug::ReserveItems(int extra)
 {
+    if (IsIndexed())
+        return m_index->Side(true).Reserve(extra) && m_index->Side(false).Reserve(extra);
     long long need = (long long)m_srcCount + m_dstCount + extra;
+    if (need > IndexedFrom) {
+        // Each side moves to its own list, in order.
+        auto* index = new (std::nothrow) ZuPlugItemIndex();
+        if (!index || !index->Side(true).Reserve(m_srcCount + extra) ||
+            !index->Side(false).Reserve(m_dstCount + extra)) {
+            delete index;
+            return false;
+        }
+        for (int i = 0; i < m_srcCount + m_dstCount; ++i) {
+            bool sources = i < m_srcCount;
+            index->Side(sources).Insert(-1, m_items[i].m_peer, m_items[i].m_flags);
+        }
+        ZuHeapFree(m_items);
+        m_index = index;
+        m_itemCapacity = -1;
+        return true;
+    }
     if (need <= m_itemCapacity)
         return true;
     long long grown = (long long)m_itemCapacity * 2;
     long long capacity = grown > need ? grown : need < 4 ? 4 : need;
-    if (capacity > 0x7fffffff)
-        capacity = need;
     size_t bytes = 0;
-    if (capacity > 0x7fffffff || !ZuHeapBytes(size_t(capacity), sizeof(ZuPlugConnection), 1, &bytes))
+    if (!ZuHeapBytes(size_t(capacity), sizeof(ZuPlugConnection), 1, &bytes))
         return false;
     void* items = ZuHeapRealloc(m_items, bytes);
     if (!items)
@@ -371,10 +391,14 @@ bool ZuPlug::InsertItem(bool sources, int index, ZuPlug* peer, unsigned char fla
     int count = ItemCount(sources);
     if (index < 0 || index > count)
         index = count;
-    int at = (sources ? 0 : m_srcCount) + index;
-    int total = m_srcCount + m_dstCount;
-    std::memmove(m_items + at + 1, m_items + at, sizeof(ZuPlugConnection) * (total - at));
-    m_items[at] = ZuPlugConnection{peer, flags};
+    if (IsIndexed()) {
+        m_index->Side(sources).Insert(index, peer, flags);
+    } else {
+        int at = (sources ? 0 : m_srcCount) + index;
+        int total = m_srcCount + m_dstCount;
+        std::memmove(m_items + at + 1, m_items + at, sizeof(ZuPlugConnection) * (total - at));
+        m_items[at] = ZuPlugConnection{peer, flags};
+    }
     ++(sources ? m_srcCount : m_dstCount);
     return true;
 }
@@ -383,15 +407,21 @@ void ZuPlug::RemoveItem(bool sources, int index)
 {
     if (index < 0 || index >= ItemCount(sources))
         return;
-    int at = (sources ? 0 : m_srcCount) + index;
-    int total = m_srcCount + m_dstCount;
-    std::memmove(m_items + at, m_items + at + 1, sizeof(ZuPlugConnection) * (total - at - 1));
+    if (IsIndexed()) {
+        m_index->Side(sources).Remove(index);
+    } else {
+        int at = (sources ? 0 : m_srcCount) + index;
+        int total = m_srcCount + m_dstCount;
+        std::memmove(m_items + at, m_items + at + 1, sizeof(ZuPlugConnection) * (total - at - 1));
+    }
     --(sources ? m_srcCount : m_dstCount);
 }
 
 int ZuPlug::FindItem(bool sources, const ZuPlug* peer) const
 {
-    const ZuPlugConnection* items = Items(sources);
+    if (IsIndexed())
+        return m_index->Side(sources).FindLast(peer);
+    const ZuPlugConnection* items = m_items + (sources ? 0 : m_srcCount);
     for (int i = ItemCount(sources) - 1; i >= 0; --i)
         if (items[i].m_peer == peer)
             return i;
@@ -400,14 +430,16 @@ int ZuPlug::FindItem(bool sources, const ZuPlug* peer) const
 
 void ZuPlug::ClearItems()
 {
+    if (IsIndexed()) {
+        m_index->Side(true).Clear();
+        m_index->Side(false).Clear();
+    }
     m_srcCount = 0;
     m_dstCount = 0;
 }
 
 int ZuPlug::MapPosition(const ZuPlug* child, bool sources, int ownerPosition) const
 {
-    const ZuPlugConnection* own = Items(sources);
-    const ZuPlugConnection* mirror = child->Items(sources);
     int ownCount = ItemCount(sources);
     int mirrorCount = child->ItemCount(sources);
     // Past the last item every mirrored item lies before: the child's items
@@ -416,19 +448,17 @@ int ZuPlug::MapPosition(const ZuPlug* child, bool sources, int ownerPosition) co
         return mirrorCount;
     int j = 0;
     for (int k = 0; k < ownerPosition && k < ownCount && j < mirrorCount; ++k)
-        if (own[k].m_peer == mirror[j].m_peer)
+        if (ItemAt(sources, k).m_peer == child->ItemAt(sources, j).m_peer)
             ++j;
     return j;
 }
 
 int ZuPlug::MapIndex(const ZuPlug* child, bool sources, int ownerIndex) const
 {
-    const ZuPlugConnection* own = Items(sources);
-    const ZuPlugConnection* mirror = child->Items(sources);
     int ownCount = ItemCount(sources);
     int mirrorCount = child->ItemCount(sources);
     for (int k = 0, j = 0; k < ownCount && j < mirrorCount && k <= ownerIndex; ++k) {
-        if (own[k].m_peer == mirror[j].m_peer) {
+        if (ItemAt(sources, k).m_peer == child->ItemAt(sources, j).m_peer) {
             if (k == ownerIndex)
                 return j;
             ++j;
@@ -439,12 +469,10 @@ int ZuPlug::MapIndex(const ZuPlug* child, bool sources, int ownerIndex) const
 
 int ZuPlug::UnmapIndex(const ZuPlug* child, bool sources, int childIndex) const
 {
-    const ZuPlugConnection* own = Items(sources);
-    const ZuPlugConnection* mirror = child->Items(sources);
     int ownCount = ItemCount(sources);
     int mirrorCount = child->ItemCount(sources);
     for (int k = 0, j = 0; k < ownCount && j < mirrorCount; ++k) {
-        if (own[k].m_peer == mirror[j].m_peer) {
+        if (ItemAt(sources, k).m_peer == child->ItemAt(sources, j).m_peer) {
             if (j == childIndex)
                 return k;
             ++j;
@@ -459,7 +487,7 @@ void ZuPlug::PopulateChild(ZuPlug* child)
     for (int side = 0; side < 2; ++side) {
         bool sources = side == 0;
         for (int i = 0; i < ItemCount(sources); ++i) {
-            ZuPlugConnection item = Items(sources)[i];
+            ZuPlugConnection item = ItemAt(sources, i);
             if (child->Accepts(sources, item.m_peer))
                 child->InsertItem(sources, child->ItemCount(sources), item.m_peer, item.m_flags);
         }
@@ -568,7 +596,7 @@ void ZuPlug::DisconnectAll(bool sources, ZuClassIdFilter* only)
     ZuPlugBusyScope busy(this);
     int i = ItemCount(sources) - 1;
     while (i >= 0) {
-        ZuPlug* peer = Items(sources)[i].m_peer;
+        ZuPlug* peer = ItemAt(sources, i).m_peer;
         if (peer && (!only || only->Accept(peer))) {
             if (sources)
                 DisconnectPlugs(peer, this);
@@ -650,7 +678,7 @@ bool ZuPlug::ReplaceSrcAt(int index, ZuPlug* newSrc)
         return false;
     if (index >= m_srcCount)
         return ConnectPlugPair(newSrc, this, 0);
-    return ReplaceSrc(Items(true)[index].m_peer, newSrc, -1);
+    return ReplaceSrc(ItemAt(true, index).m_peer, newSrc, -1);
 }
 
 bool ZuPlug::ReplaceDstAt(int index, ZuPlug* newDst)
@@ -659,7 +687,7 @@ bool ZuPlug::ReplaceDstAt(int index, ZuPlug* newDst)
         return false;
     if (index >= m_dstCount)
         return ConnectPlugPair(this, newDst, 0);
-    return ReplaceDst(Items(false)[index].m_peer, newDst, -1);
+    return ReplaceDst(ItemAt(false, index).m_peer, newDst, -1);
 }
 
 bool ZuPlug::MoveSrcBefore(ZuPlug* a, ZuPlug* b)

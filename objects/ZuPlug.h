@@ -3,6 +3,7 @@
 #include "base/ZuArrayTemplate.h"
 #include "objects/IZuObject.h"
 #include "objects/ZuClassId.h"
+#include "objects/ZuPlugItems.h"
 
 #include <cstdint>
 #include <type_traits>
@@ -52,11 +53,6 @@ struct ZuNotifyChain
     ZuPlug* m_plug;
 };
 
-struct ZuPlugConnection
-{
-    ZuPlug* m_peer;
-    unsigned char m_flags;
-};
 
 // Handlers of a listener, called with the listener as their object.
 using ZuPlugEditHandler = void (ICallback::*)(const ZuNotifyChain* chain, int code, ZuPlug* plug, const void* a,
@@ -295,8 +291,16 @@ private:
     bool FilterAccepts(ZuPlug* peer) const;
     bool Accepts(bool asSource, ZuPlug* peer) const;
 
-    // Connection items: sources first, then destinations.
-    ZuPlugConnection* Items(bool sources) const { return sources ? m_items : m_items + m_srcCount; }
+    // Connection items. Up to a few dozen they sit in one array, sources
+    // first; past that each side keeps its own list with a table of peers
+    // (ZuPlugItemIndex), so that finds and removals cost no walk.
+    static constexpr int IndexedFrom = 32;
+    bool IsIndexed() const { return m_itemCapacity < 0; }
+    // For 0 <= index < count.
+    const ZuPlugConnection& ItemAt(bool sources, int index) const
+    {
+        return IsIndexed() ? m_index->Side(sources).At(index) : m_items[sources ? index : m_srcCount + index];
+    }
     int ItemCount(bool sources) const { return sources ? m_srcCount : m_dstCount; }
     bool ReserveItems(int extra);
     // Index clamped to the list; false when the items cannot grow.
@@ -326,7 +330,11 @@ private:
 
     ZuPlugHandleRecord* m_handleRecord;
     ZuPlug* m_owner;
-    ZuPlugConnection* m_items;
+    // m_index while IsIndexed.
+    union {
+        ZuPlugConnection* m_items;
+        ZuPlugItemIndex* m_index;
+    };
     int m_srcCount;
     int m_dstCount;
     int m_itemCapacity;

@@ -298,7 +298,7 @@ bool ZuPlugConnector::Disconnect(ZuPlug* src, ZuPlug* dst, bool checked)
         // Unchecked removal serves dying plugs and must not fail: without
         // working storage it goes silently.
         if (c >= 0) {
-            if (dst->Items(true)[c].m_flags & ZuConnectionOneWay)
+            if (dst->ItemAt(true, c).m_flags & ZuConnectionOneWay)
                 src->RemoveOneWayTarget(dst);
             dst->RemoveItem(true, c);
             DropMirrors(dst, true, src);
@@ -330,7 +330,7 @@ bool ZuPlugConnector::Disconnect(ZuPlug* src, ZuPlug* dst, bool checked)
     // Searched again: the notifications may have changed the lists.
     c = hadSource ? dst->FindSrc(src) : -1;
     e = hadDestination ? src->FindDst(dst) : -1;
-    if (c >= 0 && (dst->Items(true)[c].m_flags & ZuConnectionOneWay))
+    if (c >= 0 && (dst->ItemAt(true, c).m_flags & ZuConnectionOneWay))
         src->RemoveOneWayTarget(dst);
     dst->RemoveItem(true, c);
     src->RemoveItem(false, e);
@@ -420,7 +420,7 @@ bool ZuPlug::Replace(bool sources, ZuPlug* oldPeer, ZuPlug* newPeer, int index)
     bool connected = false;
     if (sources ? DisconnectPlugs(oldPeer, this) : DisconnectPlugs(this, oldPeer)) {
         // Before the item that now stands where the old one stood.
-        ZuPlug* here = i < ItemCount(sources) ? Items(sources)[i].m_peer : nullptr;
+        ZuPlug* here = i < ItemCount(sources) ? ItemAt(sources, i).m_peer : nullptr;
         ZuPlug* there = !newPeer ? nullptr : sources ? newPeer->GetDst(index) : newPeer->GetSrc(index);
         connected = sources ? ConnectPlugsChecked(newPeer, there, this, here, 0)
                             : ConnectPlugsChecked(this, here, newPeer, there, 0);
@@ -435,7 +435,7 @@ bool ZuPlug::MoveSrc(int index, int position)
         position == index + 1)
         return false;
     ZuPlugBusyScope busy(this);
-    ZuPlugConnection item = Items(true)[index];
+    ZuPlugConnection item = ItemAt(true, index);
     for (int i = 0; i < m_children.GetCount(); ++i) {
         ZuPlug* child = m_children[i];
         int childIndex = MapIndex(child, true, index);
@@ -444,7 +444,7 @@ bool ZuPlug::MoveSrc(int index, int position)
     }
     NotifyConnect(nullptr, ZuMoveSourceBefore, this, index, item.m_peer, item.m_flags, nullptr);
     // A listener may have changed the list; then the move no longer applies.
-    if (index >= m_srcCount || Items(true)[index].m_peer != item.m_peer || position > m_srcCount)
+    if (index >= m_srcCount || ItemAt(true, index).m_peer != item.m_peer || position > m_srcCount)
         return false;
     RemoveItem(true, index);
     int newIndex = position > index ? position - 1 : position;
@@ -469,13 +469,13 @@ void ZuPlug::DetachEverything()
     // no peer keeps a pointer to this plug.
     while (m_srcCount > 0) {
         int count = m_srcCount;
-        ZuPlug* peer = Items(true)[count - 1].m_peer;
+        ZuPlug* peer = ItemAt(true, count - 1).m_peer;
         if (!ZuPlugConnector::Disconnect(peer, this, false) || m_srcCount == count)
             RemoveItem(true, count - 1);
     }
     while (m_dstCount > 0) {
         int count = m_dstCount;
-        ZuPlug* peer = Items(false)[count - 1].m_peer;
+        ZuPlug* peer = ItemAt(false, count - 1).m_peer;
         if (!ZuPlugConnector::Disconnect(this, peer, false) || m_dstCount == count)
             RemoveItem(false, count - 1);
     }

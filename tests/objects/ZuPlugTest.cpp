@@ -613,6 +613,143 @@ TEST_F(PlugFixture, ManyChildPlugsAllReceiveMirrors)
     EXPECT_EQ(children[0]->GetSrcCount(), 0);
 }
 
+// A plug with hundreds of sources and destinations (past the size where its
+// lists keep a table of peers) under random connections at the end and at
+// positions, repeated peers, removals by peer and by index, moves, swaps and
+// replacements, against plain vectors: the same items in the same order,
+// the same last index of a peer, the same items on the peers' side, and a
+// view that lists the owner's nodes.
+TEST_F(PlugFixture, ManyConnectionsMatchAPlainModel)
+{
+    std::mt19937 random(17);
+    auto pick = [&random](int below) { return int(random() % unsigned(below)); };
+    ZuPlug* hub = Named("P");
+    ZuPlug* nodes = ViewOf(hub, kNode, "V", false);
+    std::vector<ZuPlug*> peers;
+    for (int i = 0; i < 300; ++i) {
+        std::string name = "S" + std::to_string(i);
+        peers.push_back(i % 3 == 0 ? Make<TestNode>(name, false)
+                                   : i % 3 == 1 ? static_cast<ZuPlug*>(Make<TestOther>(name, false)) : Named(name));
+    }
+    std::vector<ZuPlug*> sources, destinations;
+    auto lastIndex = [](const std::vector<ZuPlug*>& items, ZuPlug* peer) {
+        for (int i = int(items.size()) - 1; i >= 0; --i)
+            if (items[size_t(i)] == peer)
+                return i;
+        return -1;
+    };
+    auto listed = [](ZuPlug* plug, bool sources) {
+        std::vector<ZuPlug*> items;
+        int count = sources ? plug->GetSrcCount() : plug->GetDstCount();
+        for (int i = 0; i < count; ++i)
+            items.push_back(sources ? plug->GetSrc(i) : plug->GetDst(i));
+        return items;
+    };
+    for (int step = 0; step < 6000; ++step) {
+        // Grow, shrink to a few, grow again: lists pass the indexed size
+        // both ways and leave holes of every kind.
+        bool growing = step < 2000 || step >= 4000;
+        ZuPlug* peer = peers[size_t(pick(int(peers.size())))];
+        int count = int(sources.size());
+        int action = pick(20);
+        if (!growing && action < 9)
+            action += 9;
+        switch (action) {
+        case 0: case 1: case 2: case 3: case 4: case 5:
+            ASSERT_TRUE(hub->ConnectSrc(peer));
+            sources.push_back(peer);
+            break;
+        case 6: {
+            // Before the last item of the peer found at the index.
+            int at = pick(count + 3);
+            ASSERT_TRUE(hub->ConnectSrcAt(at, peer));
+            at = at < count ? lastIndex(sources, sources[size_t(at)]) : count;
+            sources.insert(sources.begin() + at, peer);
+            break;
+        }
+        case 7: case 8:
+            ASSERT_TRUE(hub->ConnectDst(peer));
+            destinations.push_back(peer);
+            break;
+        case 9: case 10: case 11: case 12: {
+            int at = lastIndex(sources, peer);
+            ASSERT_EQ(hub->DisconnectSrc(peer), at >= 0);
+            if (at >= 0)
+                sources.erase(sources.begin() + at);
+            break;
+        }
+        case 13:
+            if (count > 0) {
+                // By index: the peer's last item goes, which may be a later one.
+                int at = pick(count);
+                ZuPlug* gone = sources[size_t(at)];
+                ASSERT_TRUE(hub->DisconnectSrcAt(at));
+                sources.erase(sources.begin() + lastIndex(sources, gone));
+            }
+            break;
+        case 14: case 15: {
+            int at = lastIndex(destinations, peer);
+            ASSERT_EQ(hub->DisconnectDst(peer), at >= 0);
+            if (at >= 0)
+                destinations.erase(destinations.begin() + at);
+            break;
+        }
+        case 16:
+            if (count > 1) {
+                int from = pick(count), position = pick(count + 1);
+                bool moves = position != from && position != from + 1;
+                ASSERT_EQ(hub->MoveSrc(from, position), moves);
+                if (moves) {
+                    ZuPlug* moved = sources[size_t(from)];
+                    sources.erase(sources.begin() + from);
+                    sources.insert(sources.begin() + (position > from ? position - 1 : position), moved);
+                }
+            }
+            break;
+        case 17:
+            if (count > 1) {
+                int a = pick(count), b = pick(count);
+                ASSERT_TRUE(hub->SwapSrc(a, b));
+                std::swap(sources[size_t(a)], sources[size_t(b)]);
+            }
+            break;
+        case 18:
+            if (count > 0) {
+                // The new one goes before the item that took the old one's place.
+                ZuPlug* old = sources[size_t(pick(count))];
+                ASSERT_TRUE(hub->ReplaceSrc(old, peer));
+                int at = lastIndex(sources, old);
+                sources.erase(sources.begin() + at);
+                if (at < int(sources.size()))
+                    at = lastIndex(sources, sources[size_t(at)]);
+                sources.insert(sources.begin() + at, peer);
+            }
+            break;
+        default: {
+            int at = lastIndex(sources, peer);
+            ASSERT_EQ(hub->FindSrc(peer), at);
+            ASSERT_EQ(hub->IsConnectedSrc(peer), at >= 0);
+            ASSERT_EQ(hub->FindDst(peer), lastIndex(destinations, peer));
+            break;
+        }
+        }
+        if (step % 7 == 0 || step > 5900) {
+            ASSERT_EQ(listed(hub, true), sources) << step;
+            ASSERT_EQ(listed(hub, false), destinations) << step;
+            std::vector<ZuPlug*> expected;
+            for (ZuPlug* item : sources)
+                if (item->IsA(kNode))
+                    expected.push_back(item);
+            ASSERT_EQ(listed(nodes, true), expected) << step;
+            ASSERT_EQ(hub->FindSrc(peer), lastIndex(sources, peer)) << step;
+            // The peer lists the hub as often as the hub lists the peer.
+            std::vector<ZuPlug*> back = listed(peer, false);
+            ASSERT_EQ(std::count(back.begin(), back.end(), hub), std::count(sources.begin(), sources.end(), peer));
+        }
+    }
+    m_rec.Take();
+}
+
 TEST_F(PlugFixture, InterfacesAndIdentity)
 {
     ZuPlug* p = Named("P");
