@@ -3,6 +3,7 @@
 #include "base/ZuHeap.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 // Open addressing over record numbers: the caller keeps the records and
@@ -115,4 +116,14 @@ unsigned ZuHashBytes(const char* text, int length, unsigned seed, Fold fold)
     for (int i = 0; i < length; ++i)
         hash = (hash ^ fold(static_cast<unsigned char>(text[i]))) * 16777619u;
     return hash;
+}
+
+// Pointer bits mixed so that the low bits of aligned addresses spread.
+inline unsigned ZuHashPointer(const void* item)
+{
+    uint64_t bits = reinterpret_cast<uintptr_t>(item);
+    bits ^= bits >> 33;
+    bits *= 0xff51afd7ed558ccdULL;
+    bits ^= bits >> 33;
+    return unsigned(bits);
 }

@@ -1,8 +1,8 @@
 #include "objects/ZuPlugItems.h"
 
 #include "base/ZuHeap.h"
+#include "base/ZuOpenHash.h"
 
-#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -125,11 +125,7 @@ void ZuPlugItemSide::AppendToTree(int slot) const
 
 unsigned ZuPlugItemSide::Home(const ZuPlug* peer) const
 {
-    uint64_t bits = reinterpret_cast<uintptr_t>(peer);
-    bits ^= bits >> 33;
-    bits *= 0xff51afd7ed558ccdULL;
-    bits ^= bits >> 33;
-    return unsigned(bits) & unsigned(m_tableSize - 1);
+    return ZuHashPointer(peer) & unsigned(m_tableSize - 1);
 }
 
 void ZuPlugItemSide::Enter(const ZuPlug* peer, int slot)

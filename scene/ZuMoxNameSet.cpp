@@ -10,11 +10,7 @@ namespace moxsdk_2005_08_beta1 {
 
 unsigned ZuMoxHashPointer(const void* item)
 {
-    uint64_t bits = reinterpret_cast<uintptr_t>(item);
-    bits ^= bits >> 33;
-    bits *= 0xff51afd7ed558ccdULL;
-    bits ^= bits >> 33;
-    return unsigned(bits);
+    return ZuHashPointer(item);
 }
 
 namespace {
