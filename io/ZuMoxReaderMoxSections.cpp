@@ -1,11 +1,14 @@
 // The section readers whose fields this reader does not take in yet: each
 // reads nothing and lets the read go on.
+#include "io/ZuMoxIO.h"
 #include "io/ZuMoxReaderMox.h"
 
 namespace moxsdk_2005_08_beta1 {
 
-void ZuMoxReaderMox::Notify(int, const char*, const char*, float)
+void ZuMoxReaderMox::Notify(int code, const char* text, const char* detail, float percent)
 {
+    if (m_notifier)
+        m_notifier->Notify(code, text, detail, percent);
 }
 
 bool ZuMoxReaderMox::ReadDefinitions(ZuMoxSceneContainer*, ZuArrayTemplate<DefinitionEntry*>&)

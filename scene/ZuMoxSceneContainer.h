@@ -11,6 +11,7 @@ class ZuMoxGlobalTimeSettings;
 class ZuMoxNode;
 class ZuMoxPose;
 class ZuMoxSceneContent;
+class ZuMoxSceneInfo;
 class ZuMoxSdkManager;
 
 // A scene: its content with the root node, a camera-switcher node that
@@ -41,6 +42,10 @@ public:
     ZuMoxGlobalLightSettings* GetGlobalLightSettings() const { return m_lightSettings; }
     ZuMoxGlobalCameraSettings* GetGlobalCameraSettings() const { return m_cameraSettings; }
     ZuMoxGlobalTimeSettings* GetGlobalTimeSettings() const { return m_timeSettings; }
+    // The scene's document information; the manager owns it, and one set
+    // before is neither destroyed nor copied.
+    ZuMoxSceneInfo* GetSceneInfo() const { return m_sceneInfo; }
+    void SetSceneInfo(ZuMoxSceneInfo* sceneInfo) { m_sceneInfo = sceneInfo; }
     // Destroys the switcher node held until now, with its children, and
     // keeps the node instead. The node held already changes nothing, and
     // null is refused (false); a node below the old one leaves it first.
@@ -73,6 +78,7 @@ private:
     ZuMoxGlobalCameraSettings* m_cameraSettings;
     ZuMoxGlobalTimeSettings* m_timeSettings;
     ZuError m_error;
+    ZuMoxSceneInfo* m_sceneInfo = nullptr;
 };
 
 } // namespace moxsdk_2005_08_beta1

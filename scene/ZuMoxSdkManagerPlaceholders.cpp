@@ -17,11 +17,6 @@ ZuMoxExporter* ZuMoxSdkManager::NewExporter()
     return nullptr;
 }
 
-ZuMoxImporter* ZuMoxSdkManager::NewImporter()
-{
-    return nullptr;
-}
-
 // Finds compare the objects' names.
 
 // Deletions: never reached while the lists stay empty.
@@ -31,10 +26,6 @@ void ZuMoxSdkManager::DeleteObject(ZuMoxMeshConverter*)
 }
 
 void ZuMoxSdkManager::DeleteObject(ZuMoxExporter*)
-{
-}
-
-void ZuMoxSdkManager::DeleteObject(ZuMoxImporter*)
 {
 }
 

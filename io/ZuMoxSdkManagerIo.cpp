@@ -1,0 +1,20 @@
+// The members of ZuMoxSdkManager for the front ends of the io folder.
+
+#include "io/ZuMoxImporter.h"
+#include "scene/ZuMoxSdkManagerKinds.h"
+
+#include <new>
+
+namespace moxsdk_2005_08_beta1 {
+
+ZuMoxImporter* ZuMoxSdkManager::NewImporter()
+{
+    return new (std::nothrow) ZuMoxImporter(this);
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxImporter* importer)
+{
+    delete importer;
+}
+
+} // namespace moxsdk_2005_08_beta1
