@@ -114,6 +114,16 @@ Evaluator Make(const Direction& u, const Direction& v, const Grid& grid)
     return e;
 }
 
+// What a new evaluator of the grid gives.
+Output Evaluated(const Direction& u, const Direction& v, const Grid& grid)
+{
+    Evaluator e = Make(u, v, grid);
+    Output out;
+    out.Attach(*e);
+    EXPECT_TRUE(e->Evaluate(nullptr));
+    return out;
+}
+
 // The oracle's point and tangents of vertex (i, j).
 void Expected(const Direction& u, const Direction& v, const Grid& grid, int i, int j, double* p, double* tu,
               double* tv)
@@ -231,14 +241,12 @@ TEST(ZuMOXSurfaceEvaluatorTest, CardinalParameter)
     // Parameter 1 is the Cardinal type's own basis.
     Grid grid = Grid::Random(5, 5, 3);
     Direction plain{2, 5, 3, true};
-    Evaluator a = Make(plain, plain, grid);
+    Output outA = Evaluated(plain, plain, grid);
     Evaluator b = Make(plain, plain, grid);
     EXPECT_EQ(b->SetupParameterU(1.0), 1);
     EXPECT_EQ(b->SetupParameterV(1.0), 1);
-    Output outA, outB;
-    outA.Attach(*a);
+    Output outB;
     outB.Attach(*b);
-    ASSERT_TRUE(a->Evaluate(nullptr));
     ASSERT_TRUE(b->Evaluate(nullptr));
     EXPECT_EQ(outA.vertices, outB.vertices);
     EXPECT_EQ(outA.normals, outB.normals);
@@ -361,10 +369,7 @@ TEST(ZuMOXSurfaceEvaluatorTest, ReevaluationEqualsAFreshEvaluator)
     ASSERT_TRUE(e->Evaluate(nullptr));
     e->SetControlPoints(second.points.data(), 6, 7);
     ASSERT_TRUE(e->Evaluate(nullptr));
-    Evaluator fresh = Make(u, v, second);
-    Output freshOut;
-    freshOut.Attach(*fresh);
-    ASSERT_TRUE(fresh->Evaluate(nullptr));
+    Output freshOut = Evaluated(u, v, second);
     EXPECT_EQ(out.vertices, freshOut.vertices);
     EXPECT_EQ(out.normals, freshOut.normals);
     // Larger counts with the same steps: the tangents grow with the grid.
@@ -376,10 +381,7 @@ TEST(ZuMOXSurfaceEvaluatorTest, ReevaluationEqualsAFreshEvaluator)
     bigOut.Attach(*e);
     ASSERT_TRUE(e->Evaluate(nullptr));
     EXPECT_TRUE(bigOut.GuardsKept());
-    Evaluator bigFresh = Make(bigU, bigV, big);
-    Output bigFreshOut;
-    bigFreshOut.Attach(*bigFresh);
-    ASSERT_TRUE(bigFresh->Evaluate(nullptr));
+    Output bigFreshOut = Evaluated(bigU, bigV, big);
     EXPECT_EQ(bigOut.vertices, bigFreshOut.vertices);
     EXPECT_EQ(bigOut.normals, bigFreshOut.normals);
 }
