@@ -18,7 +18,10 @@
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxSdkManager.h"
 
+#include <malloc.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -89,9 +92,12 @@ struct Skeletons
 {
     explicit Skeletons(int count) : manager(ZuMoxSdkManager::Create())
     {
+        char name[64];
         for (int c = 0; c < count; ++c)
-            for (int id = 0; id < eCharacterNodeCount; ++id)
-                nodes.push_back(manager->CreateNode(("C" + std::to_string(c) + "N" + std::to_string(id)).c_str()));
+            for (int id = 0; id < eCharacterNodeCount; ++id) {
+                std::snprintf(name, sizeof name, "C%dN%d", c, id);
+                nodes.push_back(manager->CreateNode(name));
+            }
     }
     ~Skeletons() { delete manager; }
 
@@ -103,9 +109,16 @@ void LinkCharacters(benchmark::State& state, int count)
 {
     Skeletons skeletons(count);
     std::vector<ZuMoxCharacter*> characters(static_cast<size_t>(count), nullptr);
+    // Named as a reader names them.
+    std::vector<std::string> names;
+    for (int c = 0; c < count; ++c) {
+        char name[64];
+        std::snprintf(name, sizeof name, c ? "Constraint::Character%d" : "Constraint::Character", c);
+        names.push_back(name);
+    }
     for (auto _ : state) {
         for (int c = 0; c < count; ++c) {
-            ZuMoxCharacter* character = skeletons.manager->NewCharacter("Constraint::Character");
+            ZuMoxCharacter* character = skeletons.manager->NewCharacter(names[size_t(c)].c_str());
             ZuMoxNode* const* nodes = &skeletons.nodes[size_t(c) * eCharacterNodeCount];
             ZuMoxControlSet* set = character->GetControlSet();
             for (int id = 0; id < eCharacterNodeCount; ++id) {
@@ -176,6 +189,10 @@ void LinkMap(benchmark::State& state, int count)
 
 int main(int argc, char** argv)
 {
+    // Large blocks kept when freed, so that no case pays fresh pages that
+    // another does not.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, -1);
     static const std::vector<Name> nodes = NodeNames();
     static const std::vector<Name> parameters = ParameterNames();
     static const std::vector<Name> effectors = EffectorNames();
