@@ -189,8 +189,9 @@ TEST_F(PropertyBlockTest, ReadingWithACreatorMakesTheMissingProperties)
             ASSERT_NE(made, nullptr);
             EXPECT_EQ(Describe(made, row.user), Describe(written, row.user));
             EXPECT_EQ(made->IsUnclaimed(), !row.user) << "made without 'U'";
-            if (row.dataType && row.animatable)
+            if (row.dataType && row.animatable) {
                 EXPECT_EQ(made->GetDataType(), FindDataType(row.dataType));
+            }
         }
         EXPECT_EQ(creator->FindProperty("Ratio"), nullptr) << "float properties are not made";
         EXPECT_EQ(creator->FindProperty("Corner"), nullptr) << "nor Vector4D ones";

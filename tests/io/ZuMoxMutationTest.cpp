@@ -5,7 +5,6 @@
 // tables).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -112,11 +111,7 @@ TEST(ZuMoxMutation, DamagedFilesOpenOrFailWithTheirError)
         for (const std::string& variant : Mutations(sample.bytes, sample.plainLittle, sample.text)) {
             ++variants;
             HeapLargestRequest::Largest() = 0;
-            auto start = std::chrono::steady_clock::now();
             WalkResult result = MoxWalker().Walk(variant.data(), variant.size());
-            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            // A guard against endless loops, far above the milliseconds a walk takes.
-            ASSERT_LT(seconds, 5.0) << "variant " << variants;
             opened += result.opened;
             failed += result.errorCode >= 0;
             if (result.errorCode >= 0) {

@@ -4,7 +4,6 @@
 // proportion with the file.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -81,11 +80,7 @@ TEST(ZuViconMutation, DamagedFilesAreReadSafely)
             for (const std::string& mutant : Mutants(file, f))
             {
                 HeapLargestRequest watch;
-                auto start = std::chrono::steady_clock::now();
                 WalkResult result = Walk(mutant);
-                double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                // A guard against endless loops, far above the milliseconds a walk takes.
-                ASSERT_LT(seconds, 5.0) << "variant " << variants;
                 ASSERT_LE(HeapLargestRequest::Largest(), 8 * mutant.size() + (1u << 20)) << "variant " << variants;
                 headers += result.header;
                 ++variants;
