@@ -365,8 +365,13 @@ void ZuFCurveFilterMatrixConverter::AfterConversion(ZuFCurveNode& node)
     if (mResampleRotation) {
         // A node without rotation has none to resample.
         if (ZuFCurveNode* rotation = node.FindChildByPath("R")) {
+            // The values are angles of the destination order now: their
+            // equivalent triples are that order's.
+            const int order = rotation->GetRotationOrder();
+            rotation->SetRotationOrder(mDestinationRotationOrder);
             ZuFCurveFilterUnroll unroll;
             unroll.Apply(*rotation, true);
+            rotation->SetRotationOrder(order);
             ZuFCurveFilterResample resample;
             resample.SetKeepKeyTypes(true);
             resample.SetPeriod(mPeriod);
@@ -386,8 +391,15 @@ bool ZuFCurveFilterMatrixConverter::Apply(ZuFCurveNode& node, bool)
         return Fail(eErrorBadPeriod, "MatrixConverter, The period must be greater than 0.");
     // A change of rotation order is a conversion even between equal sets.
     bool same = ZuPivotMatrixSetEqual(mSource, mDestination) && mSourceRotationOrder == mDestinationRotationOrder;
-    bool result = same ? Fail(eErrorLeftUnchanged, "MatrixConverter, No key were changed by filter.")
-                       : ConvertNode(node);
+    if (same) {
+        Fail(eErrorLeftUnchanged, "MatrixConverter, No key were changed by filter.");
+        AfterConversion(node);
+        return false;
+    }
+    // A conversion refused leaves the curves as they were: no step after it
+    // runs either.
+    if (!ConvertNode(node))
+        return false;
     AfterConversion(node);
-    return result;
+    return true;
 }

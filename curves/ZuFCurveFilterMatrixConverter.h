@@ -34,6 +34,7 @@ public:
     bool Apply(ZuFCurve** curves, int count) override;
     // Code 1 and nothing converted when the two sets and the two rotation
     // orders are the same; the steps after the conversion run either way.
+    // A conversion refused (codes 3 and 4) changes nothing.
     bool Apply(ZuFCurveNode& node, bool recursive) override;
     // The flags on, both sets back to the identity, the span open.
     void Reset() override;

@@ -35,6 +35,19 @@ void LayerObjects(ZuMoxNodeAttribute* geometry, int elementType, ZuArrayTemplate
         static_cast<ZuMoxLayerContainer*>(geometry)->AppendLayerObjects(elementType, objects);
 }
 
+void GetGeometryPivot(const ZuMoxNodeAttribute* geometry, ZugeAffineMatrix& pivot)
+{
+    pivot = static_cast<const ZuMoxGeometry*>(geometry)->GetPivot();
+}
+
+void SetGeometryPivot(ZuMoxNodeAttribute* geometry, const ZugeAffineMatrix& pivot, bool apply)
+{
+    auto* surface = static_cast<ZuMoxGeometry*>(geometry);
+    surface->SetPivot(pivot);
+    if (apply)
+        surface->ApplyPivot();
+}
+
 } // namespace
 
 void ZuRegisterGeometryKinds()
@@ -43,6 +56,8 @@ void ZuRegisterGeometryKinds()
     kinds.mDeformerHolderClassId = ZuMoxDeformerProperties::ClassId();
     kinds.mDeformerKind = &DeformerKind;
     kinds.mLayerObjects = &LayerObjects;
+    kinds.mGetGeometryPivot = &GetGeometryPivot;
+    kinds.mSetGeometryPivot = &SetGeometryPivot;
     RegisterSurface<ZuMoxMesh, &ZuMoxSdkManager::CreateMesh>(kinds, ZuMoxNodeAttribute::eMesh);
     RegisterSurface<ZuMoxNurb, &ZuMoxSdkManager::CreateNurb>(kinds, ZuMoxNodeAttribute::eNurb);
     RegisterSurface<ZuMoxPatch, &ZuMoxSdkManager::CreatePatch>(kinds, ZuMoxNodeAttribute::ePatch);

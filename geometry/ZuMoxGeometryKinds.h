@@ -3,9 +3,10 @@
 namespace moxsdk_2005_08_beta1 {
 
 // Makes the kinds of this folder known to the scene core (ZuMoxSceneKinds.h):
-// the deformer holder class and kinds, and how surfaces are made and
-// copied. Called by the constructors of the classes concerned, so the kinds
-// are known once an object of them exists; each call writes the same.
+// the deformer holder class and kinds, how surfaces are made and copied,
+// their layer objects and pivots. Called by the constructors of the classes
+// concerned, so the kinds are known once an object of them exists; each call
+// writes the same.
 void ZuRegisterGeometryKinds();
 
 } // namespace moxsdk_2005_08_beta1

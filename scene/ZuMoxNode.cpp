@@ -119,8 +119,8 @@ ZuMoxNode::ZuMoxNode(ZuMoxSdkManager* manager, const char* name)
     for (ZuPropertyTemplate<double>* stiffness : {&p.m_rotationStiffnessX, &p.m_rotationStiffnessY,
                                                   &p.m_rotationStiffnessZ})
         stiffness->Set(0.0);
-    ResetPivotSet(0);
-    ResetPivotSet(1);
+    p.m_pivotSets[0].Reset();
+    p.m_pivotSets[1].Reset();
 
     CreateDefaultTakeNode();
     SetVisibility(true);
@@ -613,10 +613,20 @@ ZuMoxNode& ZuMoxNode::Copy(const ZuMoxNode& source)
     return *this;
 }
 
+bool ZuMoxNode::IsBound(const ZuProperty* property, int component, const ZuFCurve* curve) const
+{
+    for (int i = 0; i < GetBindingCount(); ++i) {
+        const ZuMoxPropertyCurveBinding* binding = GetBinding(i);
+        if (binding->mCurve == curve && binding->mComponent == component && binding->mProperty.Get() == property)
+            return true;
+    }
+    return false;
+}
+
 void ZuMoxNode::BindDefaultTransform()
 {
-    // The copied curves drive nothing yet: bind them as a new node's are,
-    // and let the properties take their defaults.
+    // Copied or converted curves drive nothing yet: bind them as a new
+    // node's are, and let the properties take their defaults.
     ZuMoxTakeNode* take = GetDefaultTakeNode();
     if (!take || !m_properties)
         return;
@@ -624,7 +634,8 @@ void ZuMoxNode::BindDefaultTransform()
         ZuProperty* property = m_properties->FindProperty(part.mProperty);
         for (int i = 0; property && i < 3; ++i)
             if (ZuFCurve* curve = take->GetCurve("Transform", part.mStep, kComponents[i])) {
-                BindPropertyToCurve(property, i, curve);
+                if (!IsBound(property, i, curve))
+                    BindPropertyToCurve(property, i, curve);
                 double values[4] = {};
                 if (property->GetDoubleArray(values)) {
                     values[i] = curve->GetValue();
@@ -636,7 +647,8 @@ void ZuMoxNode::BindDefaultTransform()
     ZuFCurveNode* root = take->GetRootCurveNode();
     ZuFCurveNode* channel = root ? root->Get(root->FindName(kVisibility)) : nullptr;
     if (visibility && channel && channel->GetFCurve()) {
-        BindPropertyToCurve(visibility, 0, channel->GetFCurve());
+        if (!IsBound(visibility, 0, channel->GetFCurve()))
+            BindPropertyToCurve(visibility, 0, channel->GetFCurve());
         visibility->SetDouble(channel->GetFCurve()->GetValue());
     }
 }

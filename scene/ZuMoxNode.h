@@ -11,6 +11,7 @@
 #include "scene/ZuMoxTakeNodeContainer.h"
 #include "scene/ZuMoxTransformCache.h"
 
+class ZuFCurveFilterMatrixConverter;
 class ZuPropertyObjectList;
 
 namespace moxsdk_2005_08_beta1 {
@@ -291,6 +292,9 @@ public:
     void GetPivotState(int set, int& state) const;
     // The set itself; null outside 0 and 1.
     const ZuMoxPivotSet* GetPivotSet(int set) const;
+    // Over the subtree: zero pivots, offsets, pre- and post-rotations and
+    // geometric transform, rotation order 0 and no limit-only rotation
+    // space, through the setters. Pivot states and update offsets stay.
     void ResetPivotSet(int set);
     const ZuMoxTransformState& GetTransformState() const;
 
@@ -325,6 +329,23 @@ public:
     // from its start value), the limits (when any differs) and the whole
     // transform state's limit part.
     void CopyPropertiesToState();
+
+    // Pivot conversion over the subtree, node before children: every take's
+    // transform curves, and the pivot of a geometry, re-expressed from the
+    // other set to this one (0 or 1), sampled at the frame rate, so that the
+    // node evaluates with this set's values as it did with the other's.
+    // The sets themselves stay. False, with nothing changed, for another
+    // set or a frame rate that is not positive and finite; false too when a
+    // take could not be converted (a keyed span too long to sample, or a
+    // transform curve missing): that take stays as it was, the others go on.
+    bool ConvertPivotAnimation(int set, double frameRate, bool reduceConstantKeys);
+    // The reduced form: pivot and offset differences go into the
+    // translation curves and the geometry's pivot (not applied), pre- and
+    // post-rotation changes into the rotation.
+    bool ConvertPivotAnimationToTranslation(int set, double frameRate, bool reduceConstantKeys);
+    // Set 0 folded into plain curves sampled at 30 a second: set 1 reset,
+    // converted into, then set 0 reset. False when a take was refused.
+    bool BakePivots();
 
     // Caches.
     ZuMoxTransformEvalCache& GetTimeEvalCache() { return m_timeCache; }
@@ -394,7 +415,10 @@ private:
     // The attribute of the source's type, made by the manager when this
     // node has none; null when it could not be made.
     ZuMoxNodeAttribute* AttributeLike(const ZuMoxNodeAttribute* source);
+    // The default take's transform and visibility curves bound to their
+    // properties where they are not yet, and the properties set from them.
     void BindDefaultTransform();
+    bool IsBound(const ZuProperty* property, int component, const ZuFCurve* curve) const;
     // Writes a vector through the handle of the property.
     void SetThroughHandle(const char* name, const ZugeTVector& value);
     ZugeTVector GetThroughHandle(const char* name) const;
@@ -415,6 +439,15 @@ private:
     void ComposeGlobalWriterCache(int state, ZuMoxNode* parent);
     void ComposeLocalWriterCache(int state, ZuMoxNode* parent);
     void UpdatePivotSetMatrix(int set, ZuMoxNode* parent);
+    // One node's step of the conversions; all becomes false when a take was
+    // refused.
+    void ConvertNodePivots(int set, ZuTime period, bool reduceConstantKeys, bool& all);
+    void ConvertNodePivotsToTranslation(int set, ZuTime period, bool reduceConstantKeys, bool& all);
+    template <class Convert>
+    bool ConvertSubtree(int set, double frameRate, Convert convert);
+    // Each take converted (null: none) and shifted; the default take's new
+    // curves bound. False when the converter refused a take.
+    bool ConvertTakes(ZuFCurveFilterMatrixConverter* converter, const ZugeTVector& shift);
 
     ZuMoxNodeProperties* m_properties;
     ZuArrayTemplate<ZuString*> m_childNames;

@@ -104,12 +104,6 @@ const ZuMoxTransformState& ZuMoxNode::GetTransformState() const
     return m_properties ? m_properties->m_state : start;
 }
 
-void ZuMoxNode::ResetPivotSet(int set)
-{
-    if (ZuMoxPivotSet* pivots = PivotSet(set))
-        pivots->Reset();
-}
-
 ZugeTVector& ZuMoxNode::PivotVector(int set, ZugeTVector ZuMoxPivotSet::*field)
 {
     if (ZuMoxPivotSet* pivots = PivotSet(set))

@@ -2,6 +2,8 @@
 
 #include "base/ZuArrayTemplate.h"
 
+class ZugeAffineMatrix;
+
 namespace moxsdk_2005_08_beta1 {
 
 class ZuMoxCharacter;
@@ -14,8 +16,8 @@ class ZuMoxTakeNodeContainer;
 // Each of those folders makes its kinds known here through
 // GetSceneLaterKinds when it registers its classes; until then no such kind
 // is known: no holder counts as a deformer's or a constraint's, no
-// attribute as a marker of a type, geometry lists no layer objects and no
-// light takes a clip's file name.
+// attribute as a marker of a type, geometry lists no layer objects and has
+// no pivot, and no light takes a clip's file name.
 struct ZuMoxSceneLaterKinds
 {
     // Attribute type codes run from 0 to this - 1.
@@ -53,6 +55,11 @@ struct ZuMoxSceneLaterKinds
     // mode is not index, layer by layer.
     void (*mLayerObjects)(ZuMoxNodeAttribute* geometry, int elementType,
                           ZuArrayTemplate<ZuMoxTakeNodeContainer*>& objects) = nullptr;
+
+    // Of a geometry (an attribute of type code 4 to 6) from here on. Its
+    // pivot matrix, and a new one, applied to its control points when asked.
+    void (*mGetGeometryPivot)(const ZuMoxNodeAttribute* geometry, ZugeAffineMatrix& pivot) = nullptr;
+    void (*mSetGeometryPivot)(ZuMoxNodeAttribute* geometry, const ZugeAffineMatrix& pivot, bool apply) = nullptr;
 };
 
 // The process-wide record, made on first use.

@@ -228,6 +228,32 @@ TEST(ZuFCurveFilterMatrixConverterTest, EqualSetsStillUnrollResampleAndReduce)
     EXPECT_FLOAT_EQ(Curve(*node, 6)->GetValue(), 1.0f);
 }
 
+TEST(ZuFCurveFilterMatrixConverterTest, ARefusedConversionRunsNoStepAfterIt)
+{
+    // Keys the steps after a conversion would unroll and reduce.
+    auto value = [](int channel, int64_t frame) -> float {
+        if (channel == 5)
+            return frame == 0 ? 170.0f : -170.0f;
+        return channel >= 6 ? 1.0f : float(frame);
+    };
+    for (bool missing : {false, true}) {
+        SCOPED_TRACE(missing);
+        NodePtr node = TransformNode({0, 2}, value);
+        if (missing)
+            node->Get(0)->Delete(1);
+        ZuFCurveFilterMatrixConverter filter;
+        // One tick apart: more samples than a curve holds.
+        filter.SetPeriod(missing ? Frames(1) : ZuTime(1));
+        filter.SetSourceMatrix(0, TranslationMatrix(1, 2, 3));
+        EXPECT_FALSE(filter.Apply(*node, true));
+        EXPECT_EQ(filter.GetErrorCode(), missing ? 3 : 4);
+        ZuFCurve& z = *Curve(*node, 5);
+        EXPECT_EQ(KeyTimes(z), FrameTimes({0, 2}));
+        EXPECT_FLOAT_EQ(z.KeyGetValue(1), -170.0f);
+        EXPECT_EQ(Curve(*node, 6)->KeyGetCount(), 2);
+    }
+}
+
 TEST(ZuFCurveFilterMatrixConverterTest, TranslationOfTheSourceMovesTheTranslationKeys)
 {
     NodePtr node = TransformNode({0, 10});
@@ -387,6 +413,44 @@ TEST(ZuFCurveFilterMatrixConverterTest, ChangeOfRotationOrderAloneConverts)
                                  Curve(*node, 5)->KeyGetValue(k)};
         EXPECT_NE(after[0], before[0]);
         ExpectMatrixNear(RotationMatrix(0, after), RotationMatrix(8, before), 1e-6, "rotation", k);
+    }
+}
+
+// The unrolling after a conversion flips the angles of the destination
+// order, whose middle axis need not be Y.
+TEST(ZuFCurveFilterMatrixConverterTest, UnrollingKeepsTheTurnsOfTheDestinationOrder)
+{
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> angle(-170.0f, 170.0f);
+    std::vector<float> values(9 * 13);
+    for (float& v : values)
+        v = angle(random);
+    for (int order : {2, 4, 6, 8, 10}) {
+        SCOPED_TRACE(order);
+        auto value = [](int channel, int64_t frame) -> float {
+            return channel >= 6 ? 1.0f : channel >= 3 ? 0.0f : float(frame);
+        };
+        NodePtr node = TransformNode({0, 12}, value);
+        for (int axis = 0; axis < 3; ++axis) {
+            ZuFCurve& curve = *Curve(*node, 3 + axis);
+            curve.KeyClear();
+            for (int frame = 0; frame <= 12; ++frame)
+                curve.KeyAppend(Frames(frame), values[size_t(13 * axis + frame)]);
+        }
+        NodePtr old(node->CloneWithKeys(false));
+        ZuFCurveFilterMatrixConverter filter;
+        filter.SetPeriod(Frames(1));
+        filter.SetApplyConstantKeyReducer(false);
+        filter.SetDestinationRotationOrder(order);
+        ASSERT_TRUE(filter.Apply(*node, true));
+        for (int frame = 0; frame <= 12; ++frame) {
+            double before[3], after[3];
+            for (int axis = 0; axis < 3; ++axis) {
+                before[axis] = Curve(*old, 3 + axis)->Evaluate(Frames(frame));
+                after[axis] = Curve(*node, 3 + axis)->Evaluate(Frames(frame));
+            }
+            ExpectMatrixNear(RotationMatrix(order, after), RotationMatrix(0, before), 1e-4, "rotation", frame);
+        }
     }
 }
 
