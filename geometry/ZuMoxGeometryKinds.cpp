@@ -4,6 +4,7 @@
 #include "geometry/ZuMoxMesh.h"
 #include "geometry/ZuMoxNurb.h"
 #include "geometry/ZuMoxPatch.h"
+#include "geometry/ZuMoxShape.h"
 #include "scene/ZuMoxSceneKinds.h"
 #include "scene/ZuMoxSdkManager.h"
 
@@ -48,6 +49,29 @@ void SetGeometryPivot(ZuMoxNodeAttribute* geometry, const ZugeAffineMatrix& pivo
         surface->ApplyPivot();
 }
 
+int ControlPoints(const ZuMoxNodeAttribute* geometry, const ZugeTVector** points)
+{
+    auto* surface = static_cast<const ZuMoxGeometry*>(geometry);
+    *points = surface->GetControlPoints();
+    return surface->GetControlPointsCount();
+}
+
+void FollowSceneContent(ZuMoxNodeAttribute* geometry, ZuMoxSceneContent* content)
+{
+    auto* surface = static_cast<ZuMoxGeometry*>(geometry);
+    surface->AdoptSceneContent(content);
+    for (int i = 0; i < surface->GetShapeCount(); ++i)
+        surface->GetShape(i)->ConnectToSceneContent(content);
+}
+
+void ForgetSceneContent(ZuMoxNodeAttribute* geometry)
+{
+    auto* surface = static_cast<ZuMoxGeometry*>(geometry);
+    surface->AdoptSceneContent(nullptr);
+    for (int i = 0; i < surface->GetShapeCount(); ++i)
+        surface->GetShape(i)->AdoptSceneContent(nullptr);
+}
+
 } // namespace
 
 void ZuRegisterGeometryKinds()
@@ -58,6 +82,9 @@ void ZuRegisterGeometryKinds()
     kinds.mLayerObjects = &LayerObjects;
     kinds.mGetGeometryPivot = &GetGeometryPivot;
     kinds.mSetGeometryPivot = &SetGeometryPivot;
+    kinds.mControlPoints = &ControlPoints;
+    kinds.mFollowSceneContent = &FollowSceneContent;
+    kinds.mForgetSceneContent = &ForgetSceneContent;
     RegisterSurface<ZuMoxMesh, &ZuMoxSdkManager::CreateMesh>(kinds, ZuMoxNodeAttribute::eMesh);
     RegisterSurface<ZuMoxNurb, &ZuMoxSdkManager::CreateNurb>(kinds, ZuMoxNodeAttribute::eNurb);
     RegisterSurface<ZuMoxPatch, &ZuMoxSdkManager::CreatePatch>(kinds, ZuMoxNodeAttribute::ePatch);

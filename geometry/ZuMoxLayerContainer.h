@@ -79,6 +79,9 @@ public:
     void ConnectToSceneContent(ZuMoxSceneContent* content);
     // The number of layers visited; 0 when not connected.
     int DisconnectFromSceneContent();
+    // The content without counting anything, for a node whose move into or
+    // out of a content counted the uses itself.
+    void AdoptSceneContent(ZuMoxSceneContent* content) { m_sceneContent = content; }
 
 private:
     // The layer of an index, made up to it when missing; null for a

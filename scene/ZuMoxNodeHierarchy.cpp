@@ -4,6 +4,7 @@
 #include "scene/ZuMoxNodeProperties.h"
 #include "scene/ZuMoxNodeWalk.h"
 #include "scene/ZuMoxSceneContent.h"
+#include "scene/ZuMoxSceneKinds.h"
 
 #include <cstring>
 #include <new>
@@ -207,16 +208,24 @@ bool ZuMoxNode::MoveToContent(ZuMoxSceneContent* content, bool asRoot, bool chec
     }
     if (old)
         finder.ForEachMediaUse([old](int kind, ZuMoxTakeNodeContainer* object) { old->RemoveMediaUse(kind, object); });
-    if (!content)
-        return true;
-    if (asRoot) {
-        if (ZuMoxNode* root = content->GetRootNode())
-            root->MoveToContent(nullptr, true, false);
-        content->ClearContent();
+    if (content) {
+        if (asRoot) {
+            if (ZuMoxNode* root = content->GetRootNode())
+                root->MoveToContent(nullptr, true, false);
+            content->ClearContent();
+        }
+        for (int i = 0; i < nodes.GetCount(); ++i)
+            content->AddNode(nodes[i]);
+        finder.ForEachMediaUse(
+            [content](int kind, ZuMoxTakeNodeContainer* object) { content->AddMediaUse(kind, object); });
     }
-    for (int i = 0; i < nodes.GetCount(); ++i)
-        content->AddNode(nodes[i]);
-    finder.ForEachMediaUse([content](int kind, ZuMoxTakeNodeContainer* object) { content->AddMediaUse(kind, object); });
+    // The uses moved with the nodes; each geometry's own record of its
+    // content follows, or a later detach would count down in a content the
+    // geometry left, which may be gone.
+    if (auto follow = GetSceneLaterKinds().mFollowSceneContent)
+        for (int i = 0; i < nodes.GetCount(); ++i)
+            if (ZuMoxNodeAttribute* geometry = nodes[i]->GetGeometryAttribute())
+                follow(geometry, nodes[i]->m_content);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "base/ZugeVectorMath.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxNodeLimits.h"
+#include "scene/ZuMoxSceneKinds.h"
 #include "scene/ZuMoxSkeleton.h"
 #include "scene/ZuMoxTransformMath.h"
 
@@ -298,11 +299,24 @@ ZugeTVector ZuMoxNodeLimitsHelper::ComputeAxisVector(ZuMoxNode* node) const
     return GetFarthestControlPoint(node);
 }
 
-ZugeTVector ZuMoxNodeLimitsHelper::GetFarthestControlPoint(ZuMoxNode*) const
+ZugeTVector ZuMoxNodeLimitsHelper::GetFarthestControlPoint(ZuMoxNode* node) const
 {
-    // The control points of meshes, NURBS and patches come with their
-    // geometry.
-    return ZugeTVector(0.0, 0.0, 0.0, 1.0);
+    ZugeTVector farthest(0.0, 0.0, 0.0, 1.0);
+    ZuMoxNodeAttribute* geometry = node ? node->GetGeometryAttribute() : nullptr;
+    auto controlPoints = GetSceneLaterKinds().mControlPoints;
+    if (!geometry || !controlPoints)
+        return farthest;
+    const ZugeTVector* points = nullptr;
+    int count = controlPoints(geometry, &points);
+    double longest = 0.0;
+    for (int i = 0; points && i < count; ++i) {
+        const double length = points[i].Length();
+        if (length > longest) {
+            longest = length;
+            farthest = points[i];
+        }
+    }
+    return farthest;
 }
 
 } // namespace moxsdk_2005_08_beta1

@@ -150,8 +150,11 @@ ZuMoxSceneContent::~ZuMoxSceneContent()
 
 void ZuMoxSceneContent::ClearContent()
 {
-    m_nodes.ForEach([](ZuMoxNode* node) {
+    auto forget = GetSceneLaterKinds().mForgetSceneContent;
+    m_nodes.ForEach([forget](ZuMoxNode* node) {
         node->m_content = nullptr;
+        if (ZuMoxNodeAttribute* geometry = forget ? node->GetGeometryAttribute() : nullptr)
+            forget(geometry);
         return true;
     });
     // Generic nodes let go of a content that may go next.

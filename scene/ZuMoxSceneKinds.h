@@ -3,12 +3,14 @@
 #include "base/ZuArrayTemplate.h"
 
 class ZugeAffineMatrix;
+class ZugeTVector;
 
 namespace moxsdk_2005_08_beta1 {
 
 class ZuMoxCharacter;
 class ZuMoxNode;
 class ZuMoxNodeAttribute;
+class ZuMoxSceneContent;
 class ZuMoxSdkManager;
 class ZuMoxTakeNodeContainer;
 
@@ -16,8 +18,9 @@ class ZuMoxTakeNodeContainer;
 // Each of those folders makes its kinds known here through
 // GetSceneLaterKinds when it registers its classes; until then no such kind
 // is known: no holder counts as a deformer's or a constraint's, no
-// attribute as a marker of a type, geometry lists no layer objects and has
-// no pivot, and no light takes a clip's file name.
+// attribute as a marker of a type, geometry lists no layer objects, has no
+// pivot, no control points and no content of its own, and no light takes a
+// clip's file name.
 struct ZuMoxSceneLaterKinds
 {
     // Attribute type codes run from 0 to this - 1.
@@ -60,6 +63,15 @@ struct ZuMoxSceneLaterKinds
     // pivot matrix, and a new one, applied to its control points when asked.
     void (*mGetGeometryPivot)(const ZuMoxNodeAttribute* geometry, ZugeAffineMatrix& pivot) = nullptr;
     void (*mSetGeometryPivot)(ZuMoxNodeAttribute* geometry, const ZugeAffineMatrix& pivot, bool apply) = nullptr;
+    // Its control points: their number, the first through points.
+    int (*mControlPoints)(const ZuMoxNodeAttribute* geometry, const ZugeTVector** points) = nullptr;
+    // Its node moved to the content (null for none) with the uses of the
+    // geometry's materials and textures: the geometry's own record of its
+    // content follows, and its shapes move their uses themselves.
+    void (*mFollowSceneContent)(ZuMoxNodeAttribute* geometry, ZuMoxSceneContent* content) = nullptr;
+    // Its node's content is cleared: the geometry and its shapes belong to
+    // no content, and leave the content's lists as they are.
+    void (*mForgetSceneContent)(ZuMoxNodeAttribute* geometry) = nullptr;
 };
 
 // The process-wide record, made on first use.
