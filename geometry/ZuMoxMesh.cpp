@@ -160,6 +160,12 @@ int ZuMoxMesh::GetPolygonSize(int polygon) const
     return p ? p->mSize : -1;
 }
 
+int ZuMoxMesh::GetPolygonVertexIndex(int polygon) const
+{
+    const ZuMoxPolygon* p = Polygon(polygon);
+    return p ? p->mFirst : -1;
+}
+
 int ZuMoxMesh::GetPolygonVertex(int polygon, int position) const
 {
     int at = VertexPosition(polygon, position);

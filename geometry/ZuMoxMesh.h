@@ -71,6 +71,8 @@ public:
     // Reading; -1 for anything outside.
     int GetPolygonCount() const { return m_polygons.GetCount(); }
     int GetPolygonSize(int polygon) const;
+    // Where the polygon's vertices start in the polygon-vertex array.
+    int GetPolygonVertexIndex(int polygon) const;
     int GetPolygonVertex(int polygon, int position) const;
     int* GetPolygonVertices() const { return m_vertices.GetArray(); }
     int GetPolygonVertexCount() const { return m_vertices.GetCount(); }

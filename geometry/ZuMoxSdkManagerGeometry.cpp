@@ -5,6 +5,7 @@
 #include "geometry/ZuMoxLink.h"
 #include "geometry/ZuMoxMaterial.h"
 #include "geometry/ZuMoxMesh.h"
+#include "geometry/ZuMoxMeshConverter.h"
 #include "geometry/ZuMoxNurb.h"
 #include "geometry/ZuMoxPatch.h"
 #include "geometry/ZuMoxShape.h"
@@ -272,6 +273,18 @@ void ZuMoxSdkManager::BuildBindPose(ZuMoxSceneContainer* scene)
                       PoseMatrix(derive ? global * transform.Inverse() * linkMatrix : linkMatrix), false);
         }
     }
+}
+
+// Geometry converters
+
+ZuMoxMeshConverter* ZuMoxSdkManager::NewGeometryConverter()
+{
+    return new (std::nothrow) ZuMoxMeshConverter(this);
+}
+
+void ZuMoxSdkManager::DeleteObject(ZuMoxMeshConverter* converter)
+{
+    delete converter;
 }
 
 } // namespace moxsdk_2005_08_beta1

@@ -7,11 +7,6 @@
 
 namespace moxsdk_2005_08_beta1 {
 
-ZuMoxMeshConverter* ZuMoxSdkManager::NewGeometryConverter()
-{
-    return nullptr;
-}
-
 ZuMoxExporter* ZuMoxSdkManager::NewExporter()
 {
     return nullptr;
@@ -20,10 +15,6 @@ ZuMoxExporter* ZuMoxSdkManager::NewExporter()
 // Finds compare the objects' names.
 
 // Deletions: never reached while the lists stay empty.
-
-void ZuMoxSdkManager::DeleteObject(ZuMoxMeshConverter*)
-{
-}
 
 void ZuMoxSdkManager::DeleteObject(ZuMoxExporter*)
 {
