@@ -7,17 +7,4 @@
 
 namespace moxsdk_2005_08_beta1 {
 
-ZuMoxExporter* ZuMoxSdkManager::NewExporter()
-{
-    return nullptr;
-}
-
-// Finds compare the objects' names.
-
-// Deletions: never reached while the lists stay empty.
-
-void ZuMoxSdkManager::DeleteObject(ZuMoxExporter*)
-{
-}
-
 } // namespace moxsdk_2005_08_beta1

@@ -1,0 +1,66 @@
+#include "io/ZuMoxWriter.h"
+
+#include "base/ZuArrayTemplate.h"
+#include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxSceneContainer.h"
+
+#include <cstring>
+
+namespace moxsdk_2005_08_beta1 {
+
+namespace {
+
+const char* const kWriterErrors[ZuMoxWriter::eErrorCount] = {
+    "File is corrupted",
+    "File not opened",
+    "File not created",
+    "Out of disk space",
+    "Stream options not set",
+    "Unidentified error",
+};
+
+}  // namespace
+
+ZuMoxWriter::ZuMoxWriter(ZuMoxSdkManager* manager) : m_manager(manager), m_error(kWriterErrors, eErrorCount)
+{
+}
+
+ZuMoxWriter::~ZuMoxWriter() = default;
+
+ZuMoxNode* ZuMoxWriter::FindRootNode(ZuMoxSceneContainer* scene)
+{
+    ZuMoxNode* node = scene ? scene->GetRootNode() : nullptr;
+    while (node && node->GetChildCount() == 1) {
+        node = node->GetChild(0);
+        if (node && node->GetRootMark(false))
+            return node;
+    }
+    return nullptr;
+}
+
+bool ZuMoxWriter::CheckSpaceInNodeName(ZuMoxNode* node, ZuString& message)
+{
+    bool clean = true;
+    ZuArrayTemplate<ZuMoxNode*> pending;
+    // A subtree that could not be walked whole is not vouched for.
+    if (node && pending.Add(node) < 0)
+        return false;
+    while (pending.GetCount() > 0) {
+        ZuMoxNode* current = pending.RemoveLast();
+        const char* name = current->GetName();
+        if (name && std::strpbrk(name, " \t\n")) {
+            message += "\n    ";
+            message += name;
+            clean = false;
+        }
+        // Pushed last first, so the first child comes off next.
+        for (int i = current->GetChildCount() - 1; i >= 0; --i) {
+            ZuMoxNode* child = current->GetChild(i);
+            if (child && pending.Add(child) < 0)
+                return false;
+        }
+    }
+    return clean;
+}
+
+}  // namespace moxsdk_2005_08_beta1
