@@ -88,13 +88,12 @@ const char* ZuMoxExporter::GetFileFormatDescription(int kind)
 
 void ZuMoxExporter::SetOptionFlag(int position, bool value)
 {
-    if (position >= 0 && position < kFlagCount)
-        m_flags[position] = value;
+    SetFlag(m_flags, position, value);
 }
 
 bool ZuMoxExporter::GetOptionFlag(int position) const
 {
-    return position >= 0 && position < kFlagCount && m_flags[position];
+    return GetFlag(m_flags, position);
 }
 
 void ZuMoxExporter::ResetOptionFlags()
@@ -257,12 +256,6 @@ bool ZuMoxExporter::Export(ZuMoxSceneContainer* scene, ZuStreamOptions* options,
     if (!ok)
         m_error.SetCode(eOutOfDiskSpace);
     return ok;
-}
-
-void ZuMoxExporter::DestroyStreamOptions(ZuStreamOptions* options)
-{
-    if (options)
-        options->Destroy();
 }
 
 }  // namespace moxsdk_2005_08_beta1

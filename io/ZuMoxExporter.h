@@ -57,9 +57,6 @@ public:
     ZuStreamOptions* GetExportOptions(IMoxObject* file);
     bool Export(ZuMoxSceneContainer* scene, ZuStreamOptions* options, IMoxObject* file);
 
-    // Null is ignored.
-    static void DestroyStreamOptions(ZuStreamOptions* options);
-
     // Reset, then the password (protection on) and the eleven flags.
     void FillStreamOptions(ZuStreamOptionsMox& options) const;
     bool FileCreate();

@@ -60,4 +60,10 @@ void ZuMoxIO::GetCurrentFileVersion(int& major, int& minor, int& revision)
     SplitFileVersion(6000, &major, &minor, &revision);
 }
 
+void ZuMoxIO::DestroyStreamOptions(ZuStreamOptions* options)
+{
+    if (options)
+        options->Destroy();
+}
+
 }  // namespace moxsdk_2005_08_beta1

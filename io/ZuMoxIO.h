@@ -51,8 +51,23 @@ public:
 
     // The version this library writes: 6.0.0.
     static void GetCurrentFileVersion(int& major, int& minor, int& revision);
+    // Options a front end handed out; null is ignored.
+    static void DestroyStreamOptions(ZuStreamOptions* options);
 
 protected:
+    // A flag table by position: outside it a set is ignored and a get false.
+    template <int N>
+    static void SetFlag(bool (&flags)[N], int position, bool value)
+    {
+        if (position >= 0 && position < N)
+            flags[position] = value;
+    }
+    template <int N>
+    static bool GetFlag(const bool (&flags)[N], int position)
+    {
+        return position >= 0 && position < N && flags[position];
+    }
+
     ZuError m_error;
     ZuString m_fileName;
     ZuMoxSdkManager* m_manager;

@@ -400,25 +400,18 @@ bool ZuMoxImporter::GetCurrentCameraResolution(ZuString& camera, ZuString& mode,
 
 void ZuMoxImporter::SetOptionFlag(int position, bool value)
 {
-    if (position >= 0 && position < kMirrorCount)
-        m_mirrors[position] = value;
+    SetFlag(m_mirrors, position, value);
 }
 
 bool ZuMoxImporter::GetOptionFlag(int position) const
 {
-    return position >= 0 && position < kMirrorCount && m_mirrors[position];
+    return GetFlag(m_mirrors, position);
 }
 
 void ZuMoxImporter::ResetOptionFlags()
 {
     for (bool& mirror : m_mirrors)
         mirror = true;
-}
-
-void ZuMoxImporter::DestroyStreamOptions(ZuStreamOptions* options)
-{
-    if (options)
-        options->Destroy();
 }
 
 }  // namespace moxsdk_2005_08_beta1

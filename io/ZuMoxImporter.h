@@ -78,9 +78,6 @@ public:
     bool GetOptionFlag(int position) const;
     void ResetOptionFlags();
 
-    // Null is ignored.
-    static void DestroyStreamOptions(ZuStreamOptions* options);
-
     // Takes and scene info copied in, mirrors 0 to 9 and 11 (not 10) read.
     void TakeStreamOptions(ZuStreamOptionsMox* options);
     // Takes, current take, password and the twelve options from the importer.
