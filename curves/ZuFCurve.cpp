@@ -1,5 +1,7 @@
 #include "curves/ZuFCurve.h"
 
+#include "curves/ZuFCurveTreeStamp.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -465,15 +467,21 @@ void ZuFCurve::KeyBatchEnd(int n)
 
 // --- Curve settings ------------------------------------------------------
 
-void ZuFCurve::SetDefaultValue(float value)
+void ZuFCurve::StoreDefaultValue(float value)
 {
     mDefaultValue = value;
+    ZuFCurveTreeStamp().Touch();
+}
+
+void ZuFCurve::SetDefaultValue(float value)
+{
+    StoreDefaultValue(value);
     CallbackAddEvent(ZuFCurveEvent::eDefaultValue, -1);
 }
 
 void ZuFCurve::SetDefaultValueSilently(float value)
 {
-    mDefaultValue = value;
+    StoreDefaultValue(value);
     ++mUpdateStamp;
 }
 
@@ -740,7 +748,7 @@ bool ZuFCurve::KeyRemoveAt(int index)
         return false;
     Bracket bracket(*this);
     if (mKeyCount == 1) {
-        mDefaultValue = KeyGetValue(0);
+        StoreDefaultValue(KeyGetValue(0));
         CallbackAddEvent(ZuFCurveEvent::eDefaultValue, -1);
     }
     if (index < mKeyCount - 1) {
@@ -801,7 +809,7 @@ bool ZuFCurve::KeyRemove(int first, int last)
         CallbackAddEvent(ZuFCurveEvent::eKeyRemoved, last);
     }
     if (mKeyCount == 0) {
-        mDefaultValue = firstValue;
+        StoreDefaultValue(firstValue);
         CallbackAddEvent(ZuFCurveEvent::eDefaultValue, -1);
     }
     return true;
@@ -834,10 +842,10 @@ bool ZuFCurve::CopyFrom(const ZuFCurve& source, bool withKeys)
     bool copied = true;
     if (!withKeys) {
         KeyClear();
-        mDefaultValue = source.mDefaultValue;
+        StoreDefaultValue(source.mDefaultValue);
         CallbackAddEvent(ZuFCurveEvent::eDefaultValue, -1);
     } else {
-        mDefaultValue = source.mDefaultValue;
+        StoreDefaultValue(source.mDefaultValue);
         if (source.mKeyCount == 0)
             CallbackAddEvent(ZuFCurveEvent::eDefaultValue, -1);
         if (ResizeKeyBuffer(source.mKeyCount)) {

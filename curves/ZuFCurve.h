@@ -373,6 +373,10 @@ private:
     };
     struct ReplaceCopy;
 
+    // Every change of the default goes through here: readers of defaults
+    // keep what they read while the tree stamp stays.
+    void StoreDefaultValue(float value);
+
     // Storage helpers.
     int BlocksAvailable() const { return (mLastBlock + 1) * kKeysPerBlock; }
     bool AllocateBlock(int block);

@@ -1,6 +1,7 @@
 #include "curves/ZuFCurveNode.h"
 
 #include "curves/ZuFCurve.h"
+#include "curves/ZuFCurveTreeStamp.h"
 #include "objects/ZuDataType.h"
 #include "objects/ZuProperty.h"
 
@@ -468,6 +469,8 @@ void ZuFCurveNode::SetProperty(ZuProperty* property)
 {
     if (mNameRecord)
         mNameRecord->mProperty = property;
+    // The property names the node from now on.
+    ZuFCurveTreeStamp().Touch();
 }
 
 void ZuFCurveNode::SetNameRecord(ZuFCurveNodeNameRecord* record)
@@ -478,6 +481,7 @@ void ZuFCurveNode::SetNameRecord(ZuFCurveNodeNameRecord* record)
     mNameRecord = record;
     if (record)
         ++record->mReferenceCount;
+    ZuFCurveTreeStamp().Touch();
 }
 
 void ZuFCurveNode::SetReferenceNode(ZuFCurveNode* reference)
@@ -637,6 +641,7 @@ void ZuFCurveNode::ChangeLock(int delta)
 
 void ZuFCurveNode::ShapeChanged()
 {
+    ZuFCurveTreeStamp().Touch();
     for (ZuFCurveNode* node = this; node; node = node->mParent) {
         node->mCacheState = eCacheInvalid;
         node->mCachedCount = 0;
@@ -696,7 +701,8 @@ ZuFCurveNode* ZuFCurveNode::FindSegment(const char* segment, int length) const
     return FindFirst([&](const ZuFCurveNode* child) { return SegmentMatches(child, segment, length); });
 }
 
-int ZuFCurveNode::FindChildrenBySteps(const char* const* steps, int count, ZuFCurveNode** found) const
+int ZuFCurveNode::FindChildrenBySteps(const char* const* steps, int count, ZuFCurveNode** found,
+                                      bool* propertyNamed) const
 {
     int left = 0;
     for (int i = 0; i < count; ++i) {
@@ -704,8 +710,12 @@ int ZuFCurveNode::FindChildrenBySteps(const char* const* steps, int count, ZuFCu
         left += steps[i] && *steps[i] ? 1 : 0;
     }
     const int wanted = left;
+    if (propertyNamed)
+        *propertyNamed = false;
     if (left > 0)
         FindFirst([&](ZuFCurveNode* child) {
+            if (propertyNamed && child->GetProperty())
+                *propertyNamed = true;
             for (int i = 0; i < count; ++i)
                 if (!found[i] && steps[i] && *steps[i] && SegmentMatches(child, steps[i], int(std::strlen(steps[i])))) {
                     found[i] = child;

@@ -230,8 +230,11 @@ public:
     // One step of that search: the whole text is one name, '/' included.
     ZuFCurveNode* FindChildByStep(const char* step) const;
     // What FindChildByStep finds for each step, in one walk; how many were
-    // found.
-    int FindChildrenBySteps(const char* const* steps, int count, ZuFCurveNode** found) const;
+    // found. *propertyNamed tells whether a node the walk compared took its
+    // name from a property, which may be renamed unknown to the tree (and
+    // to its stamp).
+    int FindChildrenBySteps(const char* const* steps, int count, ZuFCurveNode** found,
+                            bool* propertyNamed = nullptr) const;
     ZuFCurveNode* FindDataTypeRecursive(const ZuDataType* dataType) const;
     bool GetTransformCurves(ZuFCurve* t[3], ZuFCurve* r[3], ZuFCurve* s[3]) const;
 

@@ -3,6 +3,7 @@
 #include "base/IZuFieldFile.h"
 #include "curves/ZuFCurve.h"
 #include "curves/ZuFCurveSettings.h"
+#include "curves/ZuFCurveTreeStamp.h"
 #include "objects/ZuDataType.h"
 
 #include <cstring>
@@ -186,6 +187,7 @@ bool ZuFCurveNode::RetrieveNamed(IZuFieldFile& file, bool defaultsOnly, bool cre
     if (mNameRecord) {
         mNameRecord->mName = stored;
         mNameRecord->mUserName = stored;
+        ZuFCurveTreeStamp().Touch();
     }
     RetrieveFromFieldFile(file, defaultsOnly, create, withColour);
     file.EndReadField();

@@ -2,6 +2,7 @@
 
 #include "base/ZuHeap.h"
 #include "objects/ZuObject.h"
+#include "objects/ZuPlugConnectionStamp.h"
 #include "objects/ZuPlugFilter.h"
 #include "objects/ZuPlugHandleTable.h"
 
@@ -400,6 +401,7 @@ bool ZuPlug::InsertItem(bool sources, int index, ZuPlug* peer, unsigned char fla
         m_items[at] = ZuPlugConnection{peer, flags};
     }
     ++(sources ? m_srcCount : m_dstCount);
+    ZuPlugConnectionStamp().Touch();
     return true;
 }
 
@@ -415,6 +417,7 @@ void ZuPlug::RemoveItem(bool sources, int index)
         std::memmove(m_items + at, m_items + at + 1, sizeof(ZuPlugConnection) * (total - at - 1));
     }
     --(sources ? m_srcCount : m_dstCount);
+    ZuPlugConnectionStamp().Touch();
 }
 
 int ZuPlug::FindItem(bool sources, const ZuPlug* peer) const
@@ -436,6 +439,7 @@ void ZuPlug::ClearItems()
     }
     m_srcCount = 0;
     m_dstCount = 0;
+    ZuPlugConnectionStamp().Touch();
 }
 
 int ZuPlug::MapPosition(const ZuPlug* child, bool sources, int ownerPosition) const

@@ -435,6 +435,12 @@ private:
     void FillLimitStates();
     // One node's step of the evaluations, its parent's done already.
     void EvaluateLocal(bool fromDefault, ZuTime time);
+    const ZuMoxDefaultPose& DefaultPose();
+    // The parent, found again only after connections changed somewhere.
+    ZuMoxNode* EvaluationParent();
+    // Every write of the transform state goes through here: the default
+    // pose keeps what it derived from the state while its stamp stays.
+    ZuMoxTransformState& EditTransformState();
     void ComposeGlobal(bool fromDefault, ZuTime time, ZuMoxNode* parent);
     void ComposeGlobalWriterCache(int state, ZuMoxNode* parent);
     void ComposeLocalWriterCache(int state, ZuMoxNode* parent);
@@ -462,6 +468,11 @@ private:
     bool m_oldModelMark;
     ZuMoxTransformEvalCache m_timeCache;
     ZuMoxTransformEvalCache m_defaultCache;
+    ZuMoxDefaultPose m_defaultPose;
+    unsigned m_stateStamp = 0;
+    ZuMoxNode* m_evaluationParent = nullptr;
+    bool m_evaluationParentKnown = false;
+    uint64_t m_evaluationParentStamp = 0;
     ZuMoxTransformCache m_localWriterCache;
     ZuMoxTransformCache m_globalWriterCache;
     ZuMoxNodeLimits* m_limits;

@@ -104,6 +104,12 @@ const ZuMoxTransformState& ZuMoxNode::GetTransformState() const
     return m_properties ? m_properties->m_state : start;
 }
 
+ZuMoxTransformState& ZuMoxNode::EditTransformState()
+{
+    ++m_stateStamp;
+    return m_properties->m_state;
+}
+
 ZugeTVector& ZuMoxNode::PivotVector(int set, ZugeTVector ZuMoxPivotSet::*field)
 {
     if (ZuMoxPivotSet* pivots = PivotSet(set))
@@ -127,7 +133,7 @@ void ZuMoxNode::SetMirrored(int set, ZugeTVector ZuMoxPivotSet::*field, const Zu
     pivots->*field = value;
     if (set != 0)
         return;
-    ZuMoxTransformState& state = m_properties->m_state;
+    ZuMoxTransformState& state = EditTransformState();
     state.*mirror = value;
     state.SetFlag(flag, IsNonZero(value));
 }
@@ -140,7 +146,7 @@ void ZuMoxNode::SetRotationMirror(int set, ZugeTVector ZuMoxPivotSet::*field, co
     pivots->*field = value;
     if (set != 0)
         return;
-    ZuMoxRotationState& rotation = m_properties->m_state.mRotation;
+    ZuMoxRotationState& rotation = EditTransformState().mRotation;
     (post ? rotation.mPostRotation : rotation.mPreRotation) = ZugeAffineMatrix(value[0], value[1], value[2]);
     int flag = post ? ZuMoxRotationState::ePostRotation : ZuMoxRotationState::ePreRotation;
     rotation.mFlags = IsNonZero(value) ? (rotation.mFlags | flag) : (rotation.mFlags & ~flag);
@@ -270,7 +276,7 @@ void ZuMoxNode::SetRotationOrder(int set, ERotationOrder order)
         return;
     pivots->mRotationOrder = order;
     if (set == 0)
-        m_properties->m_state.mRotation.mRotationOrderIndex = OrderIndex(order);
+        EditTransformState().mRotation.mRotationOrderIndex = OrderIndex(order);
 }
 
 void ZuMoxNode::GetRotationOrder(int set, ERotationOrder& order) const
@@ -286,7 +292,7 @@ void ZuMoxNode::SetRotationSpaceForLimitOnly(int set, bool on)
         return;
     pivots->mRotationSpaceForLimitOnly = on;
     if (set == 0)
-        m_properties->m_state.mRotationSpaceForLimitOnly = on;
+        EditTransformState().mRotationSpaceForLimitOnly = on;
 }
 
 bool ZuMoxNode::GetRotationSpaceForLimitOnly(int set) const
@@ -314,7 +320,7 @@ void ZuMoxNode::SetTransformInheritType(ETransformInheritType type)
     if (!m_properties)
         return;
     m_properties->m_inheritType.Set(type);
-    m_properties->m_state.mInheritType = type;
+    EditTransformState().mInheritType = type;
 }
 
 void ZuMoxNode::GetTransformInheritType(ETransformInheritType& type) const
@@ -512,7 +518,7 @@ void ZuMoxNode::CopyLimitsFromProperties()
 
 void ZuMoxNode::FillLimitStates()
 {
-    ZuMoxTransformState& state = m_properties->m_state;
+    ZuMoxTransformState& state = EditTransformState();
     ZuMoxLimitState* states[3] = {&state.mTranslationLimits, &state.mRotation.mLimits, &state.mScalingLimits};
     const int minFlags[3] = {ZuMoxLimitState::eMinX, ZuMoxLimitState::eMinY, ZuMoxLimitState::eMinZ};
     const int maxFlags[3] = {ZuMoxLimitState::eMaxX, ZuMoxLimitState::eMaxY, ZuMoxLimitState::eMaxZ};

@@ -130,6 +130,8 @@ public:
 
     // Set 0 the source, set 1 the destination.
     ZuMoxPivotSet m_pivotSets[2];
+    // Read through ZuMoxNode::GetTransformState, written only through its
+    // EditTransformState.
     ZuMoxTransformState m_state;
 
 protected:

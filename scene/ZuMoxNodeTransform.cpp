@@ -6,6 +6,8 @@
 #include "curves/ZuFCurve.h"
 #include "curves/ZuFCurveMath.h"
 #include "curves/ZuFCurveNode.h"
+#include "curves/ZuFCurveTreeStamp.h"
+#include "objects/ZuPlugConnectionStamp.h"
 #include "scene/ZuMoxNodeWalk.h"
 #include "scene/ZuMoxTakeNode.h"
 #include "scene/ZuMoxTransformMath.h"
@@ -20,11 +22,13 @@ const char* const kComponents[3] = {"X", "Y", "Z"};
 const double kMissing[3] = {0.0, 0.0, 1.0};
 
 // "T", "R" and "S" of the take, each null when missing.
-void TransformChannels(ZuMoxTakeNode* take, ZuFCurveNode* channels[3])
+void TransformChannels(ZuMoxTakeNode* take, ZuFCurveNode* channels[3], bool* propertyNamed = nullptr)
 {
     ZuFCurveNode* root = take ? take->GetRootCurveNode() : nullptr;
+    if (propertyNamed)
+        *propertyNamed = false;
     if (root)
-        root->FindChildrenBySteps(kSteps, 3, channels);
+        root->FindChildrenBySteps(kSteps, 3, channels, propertyNamed);
     else
         channels[0] = channels[1] = channels[2] = nullptr;
 }
@@ -39,6 +43,16 @@ void ReadDefaults(const ZuFCurveNode& channel, double out[3])
     for (int i = 0; i < channel.GetCount() && n < 3; ++i)
         if (const ZuFCurve* curve = channel.Get(i)->GetFCurve())
             out[n++] = curve->GetValue();
+}
+
+// The pose's values are the cache's local ones, to the bit.
+bool PoseHolds(const ZuMoxDefaultPose& pose, const ZuMoxTransformEvalCache& cache)
+{
+    auto same = [](const ZugeTVector& a, const ZugeTVector& b) {
+        return std::memcmp(static_cast<const double*>(a), static_cast<const double*>(b), 3 * sizeof(double)) == 0;
+    };
+    return same(pose.mTranslation, cache.mLocalTranslation) && same(pose.mRotation, cache.mLocalRotation) &&
+           same(pose.mScaling, cache.mLocalScaling);
 }
 
 ZuMoxParentParts ParentParts(const ZuMoxTransformEvalCache& cache)
@@ -90,34 +104,81 @@ void ComposeLocalMatrix(ZuMoxTransformCache& cache)
 
 // Evaluation caches
 
-void ZuMoxNode::EvaluateLocal(bool fromDefault, ZuTime time)
+ZuMoxNode* ZuMoxNode::EvaluationParent()
 {
-    ZuMoxTransformEvalCache& cache = fromDefault ? m_defaultCache : m_timeCache;
-    ZuMoxTakeNode* take = nullptr;
-    if (fromDefault)
-        take = GetDefaultTakeNode();
-    else if (GetCurrentTakeNodeIndex() >= 0 && GetCurrentTakeNodeIndex() < GetTakeNodeCount())
-        take = GetTakeNode(GetCurrentTakeNodeIndex());
+    // Read first: the lookup may make a view of the holder, which moves it.
+    const uint64_t stamp = ZuPlugConnectionStamp().Get();
+    if (!m_evaluationParentKnown || m_evaluationParentStamp != stamp) {
+        m_evaluationParent = GetParent();
+        m_evaluationParentStamp = stamp;
+        m_evaluationParentKnown = true;
+    }
+    return m_evaluationParent;
+}
+
+const ZuMoxDefaultPose& ZuMoxNode::DefaultPose()
+{
+    ZuMoxDefaultPose& pose = m_defaultPose;
+    const uint64_t stamp = ZuFCurveTreeStamp().Get();
+    if (pose.mValid && pose.mTreeStamp == stamp && pose.mStateStamp == m_stateStamp)
+        return pose;
+    ZuFCurveNode* channels[3];
+    bool propertyNamed = false;
+    TransformChannels(GetDefaultTakeNode(), channels, &propertyNamed);
     const ZuMoxTransformState& state = GetTransformState();
     const ZuMoxLimitState* limits[3] = {&state.mTranslationLimits, &state.mRotation.mLimits, &state.mScalingLimits};
-    ZugeTVector* values[3] = {&cache.mLocalTranslation, &cache.mLocalRotation, &cache.mLocalScaling};
-    int* hints[3] = {&cache.mTranslationHint, &cache.mRotationHint, &cache.mScalingHint};
-    ZuFCurveNode* channels[3];
-    TransformChannels(take, channels);
+    ZugeTVector* values[3] = {&pose.mTranslation, &pose.mRotation, &pose.mScaling};
     for (int part = 0; part < 3; ++part) {
         double v[3] = {kMissing[part], kMissing[part], kMissing[part]};
-        if (ZuFCurveNode* channel = channels[part]) {
-            if (fromDefault)
-                ReadDefaults(*channel, v);
-            else
-                // The curves themselves: the channel's own cache of a time
-                // would outlive key changes that a take switch must show.
-                channel->EvaluateBounded(v, 3, time, hints[part], false);
-        }
+        if (channels[part])
+            ReadDefaults(*channels[part], v);
         ZuMoxClamp(v, *limits[part]);
         values[part]->Set(v[0], v[1], v[2], 1.0);
     }
-    cache.mLocalMatrix.SetFromTRS(cache.mLocalTranslation, cache.mLocalRotation, cache.mLocalScaling);
+    pose.mLocalMatrix.SetFromTRS(pose.mTranslation, pose.mRotation, pose.mScaling);
+    ZuMoxRotationMatrix(pose.mRotationMatrix, pose.mRotation, state);
+    ZuMoxPivotOffset(pose.mPivotedTranslation, pose.mRotationMatrix, pose.mScaling, state);
+    for (int i = 0; i < 3; ++i)
+        pose.mPivotedTranslation[i] += pose.mTranslation[i];
+    pose.mInheritType = ZuMoxEvaluatedInheritType(state.mInheritType);
+    // A channel named by a property may be renamed behind the stamp's back.
+    pose.mValid = !propertyNamed;
+    pose.mTreeStamp = stamp;
+    pose.mStateStamp = m_stateStamp;
+    return pose;
+}
+
+void ZuMoxNode::EvaluateLocal(bool fromDefault, ZuTime time)
+{
+    ZuMoxTransformEvalCache& cache = fromDefault ? m_defaultCache : m_timeCache;
+    if (fromDefault) {
+        const ZuMoxDefaultPose& pose = DefaultPose();
+        cache.mLocalTranslation = pose.mTranslation;
+        cache.mLocalRotation = pose.mRotation;
+        cache.mLocalScaling = pose.mScaling;
+        cache.mLocalMatrix = pose.mLocalMatrix;
+    } else {
+        ZuMoxTakeNode* take = nullptr;
+        if (GetCurrentTakeNodeIndex() >= 0 && GetCurrentTakeNodeIndex() < GetTakeNodeCount())
+            take = GetTakeNode(GetCurrentTakeNodeIndex());
+        const ZuMoxTransformState& state = GetTransformState();
+        const ZuMoxLimitState* limits[3] = {&state.mTranslationLimits, &state.mRotation.mLimits,
+                                            &state.mScalingLimits};
+        ZugeTVector* values[3] = {&cache.mLocalTranslation, &cache.mLocalRotation, &cache.mLocalScaling};
+        int* hints[3] = {&cache.mTranslationHint, &cache.mRotationHint, &cache.mScalingHint};
+        ZuFCurveNode* channels[3];
+        TransformChannels(take, channels);
+        for (int part = 0; part < 3; ++part) {
+            double v[3] = {kMissing[part], kMissing[part], kMissing[part]};
+            // The curves themselves: the channel's own cache of a time
+            // would outlive key changes that a take switch must show.
+            if (channels[part])
+                channels[part]->EvaluateBounded(v, 3, time, hints[part], false);
+            ZuMoxClamp(v, *limits[part]);
+            values[part]->Set(v[0], v[1], v[2], 1.0);
+        }
+        cache.mLocalMatrix.SetFromTRS(cache.mLocalTranslation, cache.mLocalRotation, cache.mLocalScaling);
+    }
     cache.mLocalTime = time;
     cache.mLocalValid = true;
 }
@@ -143,11 +204,6 @@ void ZuMoxNode::ComposeGlobal(bool fromDefault, ZuTime time, ZuMoxNode* parent)
         EvaluateDefaultLocalTransform();
     else
         EvaluateLocalTransform(time);
-    const ZuMoxTransformState& state = GetTransformState();
-    ZugeAffineMatrix rm;
-    ZuMoxRotationMatrix(rm, cache.mLocalRotation, state);
-    ZugeAffineMatrix sm;
-    ZugeMatrixSetDiagonal(sm, cache.mLocalScaling);
     ZuMoxParentParts parentParts{};
     if (parent) {
         // The parent's own local scaling must be of the same time as its
@@ -156,8 +212,21 @@ void ZuMoxNode::ComposeGlobal(bool fromDefault, ZuTime time, ZuMoxNode* parent)
             parent->EvaluateLocalTransform(time);
         parentParts = ParentParts(fromDefault ? parent->m_defaultCache : parent->m_timeCache);
     }
-    ZuMoxComposeGlobal(GlobalParts(cache), cache.mLocalTranslation, rm, sm, cache.mLocalScaling, state,
-                       parent ? &parentParts : nullptr);
+    ZugeAffineMatrix sm;
+    ZugeMatrixSetDiagonal(sm, cache.mLocalScaling);
+    // The default pose has turned and pivoted the values the cache holds
+    // already, unless they changed since the cache took them.
+    const ZuMoxDefaultPose* pose = fromDefault ? &DefaultPose() : nullptr;
+    if (pose && PoseHolds(*pose, cache)) {
+        ZuMoxComposeGlobalPivoted(GlobalParts(cache), pose->mPivotedTranslation, pose->mRotationMatrix, sm,
+                                  cache.mLocalScaling, pose->mInheritType, parent ? &parentParts : nullptr);
+    } else {
+        const ZuMoxTransformState& state = GetTransformState();
+        ZugeAffineMatrix rm;
+        ZuMoxRotationMatrix(rm, cache.mLocalRotation, state);
+        ZuMoxComposeGlobal(GlobalParts(cache), cache.mLocalTranslation, rm, sm, cache.mLocalScaling, state,
+                           parent ? &parentParts : nullptr);
+    }
     cache.mGlobalTime = time;
     cache.mGlobalValid = true;
 }
@@ -167,7 +236,12 @@ const ZugeAffineMatrix& ZuMoxNode::EvaluateGlobalTransform(ZuTime time)
     auto current = [time](ZuMoxNode* node) {
         return node->m_timeCache.mGlobalValid && node->m_timeCache.mGlobalTime == time;
     };
-    if (!current(this))
+    if (current(this))
+        return m_timeCache.mGlobalMatrix;
+    ZuMoxNode* parent = EvaluationParent();
+    if (!parent || current(parent))
+        ComposeGlobal(false, time, parent);
+    else
         ZuMoxUpdateFromAncestors(this, current, [time](ZuMoxNode* node, ZuMoxNode* parent) {
             node->ComposeGlobal(false, time, parent);
         });
@@ -177,7 +251,12 @@ const ZugeAffineMatrix& ZuMoxNode::EvaluateGlobalTransform(ZuTime time)
 const ZugeAffineMatrix& ZuMoxNode::ComputeDefaultGlobalTransform()
 {
     auto current = [](ZuMoxNode* node) { return node->m_defaultCache.mGlobalValid; };
-    if (!current(this))
+    if (current(this))
+        return m_defaultCache.mGlobalMatrix;
+    ZuMoxNode* parent = EvaluationParent();
+    if (!parent || current(parent))
+        ComposeGlobal(true, ZuTime(), parent);
+    else
         ZuMoxUpdateFromAncestors(this, current, [](ZuMoxNode* node, ZuMoxNode* parent) {
             node->ComposeGlobal(true, ZuTime(), parent);
         });

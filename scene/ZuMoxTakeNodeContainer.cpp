@@ -3,6 +3,7 @@
 #include "base/ZuError.h"
 #include "curves/ZuFCurve.h"
 #include "curves/ZuFCurveNode.h"
+#include "curves/ZuFCurveTreeStamp.h"
 #include "objects/ZuDataType.h"
 #include "objects/ZuProperty.h"
 #include "scene/ZuMoxCustomProperty.h"
@@ -238,6 +239,9 @@ void ZuMoxTakeNodeContainer::DeleteTakes()
 {
     while (m_takes.GetCount() > 0)
         delete m_takes.RemoveLast();
+    // Take 0 is another one from now on: what was read from its channels
+    // must be read again.
+    ZuFCurveTreeStamp().Touch();
 }
 
 void ZuMoxTakeNodeContainer::FillPropertyList(ZuArrayTemplate<ZuProperty*>& list)
@@ -317,6 +321,9 @@ ZuMoxTakeNode* ZuMoxTakeNodeContainer::CreateTakeNode(const char* name)
         delete take;
         take = nullptr;
     }
+    // It may be take 0.
+    if (take)
+        ZuFCurveTreeStamp().Touch();
     return take;
 }
 
@@ -401,6 +408,7 @@ void ZuMoxTakeNodeContainer::CopyTakeNodes(ZuMoxTakeNodeContainer* other)
         if (copy && (!copy->GetRootCurveNode() || m_takes.Add(copy) < 0))
             delete copy;
     }
+    ZuFCurveTreeStamp().Touch();
     m_current = other->m_current;
 }
 

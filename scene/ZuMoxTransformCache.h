@@ -4,6 +4,8 @@
 #include "base/ZugeAffineMatrix.h"
 #include "base/ZugeTVector.h"
 
+#include <cstdint>
+
 namespace moxsdk_2005_08_beta1 {
 
 // What one evaluation of a node's transform keeps: the time cache holds the
@@ -39,6 +41,27 @@ struct ZuMoxTransformEvalCache
     ZugeTVector mLocalTranslation;
     ZugeTVector mLocalRotation;
     ZugeTVector mLocalScaling;
+};
+
+// What a node's default pose takes from its default take and its transform
+// state: the default values as read and clamped, the local matrix, the
+// rotation with pre- and post-rotation, the translation with the pivots
+// added and the inherit type. Unlike the evaluation caches it outlives take
+// switches; it is made again once a channel tree, a curve default or a list
+// of takes changed anywhere (the curves' tree stamp moved) or the node's
+// transform state changed, so it always equals a fresh read.
+struct ZuMoxDefaultPose
+{
+    bool mValid = false;
+    uint64_t mTreeStamp = 0;
+    unsigned mStateStamp = 0;
+    int mInheritType = 0;
+    ZugeTVector mTranslation;
+    ZugeTVector mRotation;
+    ZugeTVector mScaling;
+    ZugeAffineMatrix mLocalMatrix;
+    ZugeAffineMatrix mRotationMatrix;
+    double mPivotedTranslation[3] = {};
 };
 
 // A writer's cache of one transform of a node, keyed by a state number the

@@ -251,11 +251,18 @@ double* ZuMoxLocalScaling(double* sm, const double* sg, const double* rm, const 
 void ZuMoxComposeGlobal(const ZuMoxGlobalParts& out, const double t[3], const double* rm, const double* sm,
                         const double s[3], const ZuMoxTransformState& state, const ZuMoxParentParts* parent)
 {
-    const int type = ZuMoxEvaluatedInheritType(state.mInheritType);
     double local[3];
     ZuMoxPivotOffset(local, rm, s, state);
     for (int i = 0; i < 3; ++i)
         local[i] += t[i];
+    ZuMoxComposeGlobalPivoted(out, local, rm, sm, s, ZuMoxEvaluatedInheritType(state.mInheritType), parent);
+}
+
+void ZuMoxComposeGlobalPivoted(const ZuMoxGlobalParts& out, const double local[3], const double* rm,
+                               const double* sm, const double s[3], int inheritType,
+                               const ZuMoxParentParts* parent)
+{
+    const int type = ZuMoxEvaluatedInheritType(inheritType);
     if (parent) {
         ZuMoxThen(out.mRotation, rm, parent->mRotation);
         ZuMoxInheritedScaling(out.mScaling, sm, s, rm, *parent, type);

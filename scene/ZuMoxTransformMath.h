@@ -83,5 +83,10 @@ double* ZuMoxLocalScaling(double* sm, const double* sg, const double* rm, const 
 // The translation's w becomes 1.
 void ZuMoxComposeGlobal(const ZuMoxGlobalParts& out, const double t[3], const double* rm, const double* sm,
                         const double s[3], const ZuMoxTransformState& state, const ZuMoxParentParts* parent);
+// The same from the local translation with the pivot offset added already
+// (ZuMoxPivotOffset) and the evaluated inherit type.
+void ZuMoxComposeGlobalPivoted(const ZuMoxGlobalParts& out, const double local[3], const double* rm,
+                               const double* sm, const double s[3], int inheritType,
+                               const ZuMoxParentParts* parent);
 
 } // namespace moxsdk_2005_08_beta1

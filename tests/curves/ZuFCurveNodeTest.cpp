@@ -1,8 +1,11 @@
 #include "CurveNodeFixture.h"
+#include "curves/ZuFCurveTreeStamp.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -405,6 +408,45 @@ TEST(ZuFCurveNodeTest, LocksFlagsAndLinks)
     EXPECT_EQ(r->GetLinkedNode(), nullptr);
     a->SetLinkedNode(a.get(), false);
     EXPECT_EQ(a->GetLinkedNode(), nullptr);
+}
+
+// Readers of trees keep what they found while the stamp stays: every edit
+// that can change what a lookup finds or a default moves it, keys do not.
+TEST(ZuFCurveNodeTest, TheTreeStampMovesWithShapesNamesAndDefaults)
+{
+    NodePtr root = Transform();
+    Node* t = root->Get(0);
+    ZuFCurve* x = t->Get(0)->GetFCurve();
+    NodePtr other(Node::Create("Other", nullptr, 0, 0));
+    std::unique_ptr<ZuFCurve> lone(ZuFCurve::Create());
+    lone->KeyAppend(ZuTime(), 5.0f);
+    const struct
+    {
+        const char* name;
+        std::function<void()> edit;
+        bool moves;
+    } cases[] = {
+        {"key appended", [&] { x->KeyAppend(ZuTime(), 1.0f); }, false},
+        {"key value", [&] { x->KeySetValue(0, 2.0f); }, false},
+        {"default", [&] { x->SetDefaultValue(3.0f); }, true},
+        {"default written silently", [&] { x->SetDefaultValueSilently(4.0f); }, true},
+        {"a key of several removed", [&] { x->KeyRemoveAt(0); }, false},
+        {"last key removed, its value the default", [&] { lone->KeyRemoveAt(0); }, true},
+        {"curve copied", [&] { x->CopyFrom(*t->Get(1)->GetFCurve(), true); }, true},
+        {"child added", [&] { t->Add(Node::Create("W", nullptr, 0, 0)); }, true},
+        {"child added in order", [&] { root->AddSorted(Node::Create("A", nullptr, 0, 0)); }, true},
+        {"child removed", [&] { t->Delete(3); }, true},
+        {"curve set", [&] { t->SetFCurve(ZuFCurve::Create(), true); }, true},
+        {"name record shared", [&] { t->Get(1)->SetNameRecord(other->GetNameRecord()); }, true},
+        {"named by a property", [&] { t->SetProperty(nullptr); }, true},
+        {"lookup", [&] { root->FindChildByPath("T/X"); }, false},
+        {"tree destroyed", [&] { root.reset(); }, true},
+    };
+    for (const auto& c : cases) {
+        const uint64_t before = ZuFCurveTreeStamp().Get();
+        c.edit();
+        EXPECT_EQ(ZuFCurveTreeStamp().Get() != before, c.moves) << c.name;
+    }
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 
 using namespace scenetest;
 
@@ -199,6 +202,140 @@ TEST_F(ZuMoxNodeTransformTest, CachesHoldUntilATakeSwitchOrACopy)
     node->Copy(*source);
     EXPECT_DOUBLE_EQ(node->ComputeDefaultGlobalTransform().GetElement(3, 0), 6.0);
     EXPECT_DOUBLE_EQ(node->EvaluateGlobalTransform(Seconds(2)).GetElement(3, 0), 6.0);
+}
+
+// What a node keeps across take switches (its default pose, its parent) is
+// taken again after every change that alters a result: after the change and
+// a take switch the node evaluates, to the bit, as one that saw the change
+// before its first evaluation.
+TEST_F(ZuMoxNodeTransformTest, WhatOutlivesATakeSwitchFollowsEveryChange)
+{
+    using Step = std::function<void(ZuMoxNode*)>;
+    struct Case
+    {
+        const char* name;
+        Step prepare;
+        Step change;
+    };
+    auto curve = [](ZuMoxNode* n, const char* step, const char* component) {
+        return n->GetTakeNode(0)->GetCurve("Transform", step, component);
+    };
+    auto channel = [](ZuMoxNode* n, const char* path) {
+        return n->GetTakeNode(0)->GetRootCurveNode()->FindChildByPath(path);
+    };
+    // A channel with three component curves of the defaults.
+    auto vectorChannel = [](const char* name, float x, float y, float z) {
+        ZuFCurveNode* made = ZuFCurveNode::Create(name, nullptr, 0, 0);
+        for (float value : {x, y, z}) {
+            ZuFCurveNode* component = ZuFCurveNode::Create("C", nullptr, 0, 0);
+            ZuFCurve* curve = ZuFCurve::Create();
+            curve->SetDefaultValue(value);
+            component->SetFCurve(curve, true);
+            made->Add(component);
+        }
+        return made;
+    };
+    NodeSetup parentSetup;
+    parentSetup.t[1] = 2;
+    parentSetup.r[2] = 30;
+    parentSetup.s[0] = 2;
+    NodeSetup setup;
+    setup.t[0] = 1;
+    setup.r[0] = 20;
+    setup.r[1] = 10;
+    setup.s[2] = 1.5;
+    setup.rotationPivot[1] = 1;
+    setup.scalingPivot[0] = 0.5;
+    setup.pre[2] = 15;
+    setup.rotationActive = true;
+    const std::vector<Case> cases = {
+        {"default value", nullptr, [&](ZuMoxNode* n) { curve(n, "T", "X")->SetDefaultValue(5.0f); }},
+        {"default value written silently", nullptr,
+         [&](ZuMoxNode* n) { curve(n, "R", "Y")->SetDefaultValueSilently(33.0f); }},
+        {"property through its handle", nullptr, [](ZuMoxNode* n) { n->SetLocalScaling(ZugeTVector(2, 3, 4, 1)); }},
+        {"last key removed", [&](ZuMoxNode* n) { curve(n, "S", "Z")->KeyAppend(Seconds(1), 3.0f); },
+         [&](ZuMoxNode* n) { curve(n, "S", "Z")->KeyRemoveAt(0); }},
+        {"channel removed", nullptr,
+         [&](ZuMoxNode* n) { channel(n, "Transform")->RemoveChild(channel(n, "Transform/R")); }},
+        {"channel ahead of the transform", nullptr,
+         [&](ZuMoxNode* n) { n->GetTakeNode(0)->GetRootCurveNode()->AddSorted(vectorChannel("T", 7, 8, 9)); }},
+        {"curve replaced", nullptr,
+         [&](ZuMoxNode* n) { channel(n, "Transform/T")->Get(0)->SetFCurve(ZuFCurve::Create(), true); }},
+        {"takes made again", nullptr,
+         [](ZuMoxNode* n) {
+             // The property alone: the new take 0 starts from it.
+             const double values[4] = {6, 5, 4, 1};
+             n->GetProperties()->FindProperty("Lcl Translation")->SetDoubleArray(values);
+             n->ResetTakeNodes();
+         }},
+        {"rotation pivot", nullptr, [](ZuMoxNode* n) { n->SetRotationPivot(0, ZugeTVector(0, 3, 1, 1)); }},
+        {"pre-rotation", nullptr, [](ZuMoxNode* n) { n->SetPreRotation(0, ZugeTVector(40, 0, 0, 1)); }},
+        {"post-rotation", nullptr, [](ZuMoxNode* n) { n->SetPostRotation(0, ZugeTVector(0, 25, 0, 1)); }},
+        {"scaling offset", nullptr, [](ZuMoxNode* n) { n->SetScalingOffset(0, ZugeTVector(1, 1, 0, 1)); }},
+        {"rotation order", nullptr, [](ZuMoxNode* n) { n->SetRotationOrder(0, eEulerZYX); }},
+        {"rotation space for limits only", nullptr, [](ZuMoxNode* n) { n->SetRotationSpaceForLimitOnly(0, true); }},
+        {"inherit type", nullptr, [](ZuMoxNode* n) { n->SetTransformInheritType(eInheritRSrs); }},
+        {"limits", nullptr,
+         [](ZuMoxNode* n) {
+             n->GetProperties()->m_translationMaxX.Set(true);
+             n->GetProperties()->m_translationMax.Set(ZugeTVector(0.25, 0, 0, 1));
+             n->CopyPropertiesToState();
+         }},
+        {"rotation switched off", nullptr,
+         [](ZuMoxNode* n) {
+             n->GetProperties()->m_rotationActive.Set(false);
+             n->CopyPropertiesToState();
+         }},
+        {"new parent", nullptr,
+         [&](ZuMoxNode* n) {
+             NodeSetup other = parentSetup;
+             other.t[0] = -4;
+             EXPECT_TRUE(Configured(other)->AddChild(n));
+         }},
+        {"parent left", nullptr, [](ZuMoxNode* n) { n->GetParent()->RemoveChild(n); }},
+        {"property that names a channel renamed",
+         [&](ZuMoxNode* n) {
+             ZuFCurveNode* named = vectorChannel("Extra", 7, 8, 9);
+             n->GetTakeNode(0)->GetRootCurveNode()->AddSorted(named);
+             named->SetProperty(&n->GetProperties()->m_axisLen);
+         },
+         [](ZuMoxNode* n) { n->GetProperties()->m_axisLen.Rename("T", false); }},
+    };
+    struct Results
+    {
+        Mat defaultGlobal;
+        Mat defaultLocal;
+        Mat keyedGlobal;
+        bool operator==(const Results&) const = default;
+    };
+    auto build = [&](const Case& c) {
+        ZuMoxNode* node = Configured(setup);
+        EXPECT_TRUE(Configured(parentSetup)->AddChild(node));
+        AddKeys(node->CreateTakeNode("Walk")->GetTransformTX(), {{0.0, 1.0f}, {2.0, 3.0f}});
+        // Handles write the current take too: the same one for both nodes.
+        EXPECT_TRUE(node->SetCurrentTakeNode("Walk"));
+        if (c.prepare)
+            c.prepare(node);
+        return node;
+    };
+    auto evaluate = [](ZuMoxNode* node) {
+        node->SetCurrentTakeNode("Walk");
+        return Results{RowMatrix(node->ComputeDefaultGlobalTransform()),
+                       RowMatrix(node->EvaluateDefaultLocalTransform()),
+                       RowMatrix(node->EvaluateGlobalTransform(Seconds(1)))};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZuMoxNode* node = build(c);
+        const Results before = evaluate(node);
+        EXPECT_EQ(evaluate(node), before);
+        c.change(node);
+        const Results after = evaluate(node);
+        EXPECT_NE(after.defaultGlobal, before.defaultGlobal) << "the change alters the default pose";
+        ZuMoxNode* fresh = build(c);
+        c.change(fresh);
+        EXPECT_EQ(after, evaluate(fresh));
+    }
 }
 
 TEST_F(ZuMoxNodeTransformTest, ALocalTimeOfTheParentDoesNotLeakIntoAChild)

@@ -1,0 +1,12 @@
+#include "curves/ZuFCurveTreeStamp.h"
+
+namespace {
+
+constinit ZuChangeStamp gStamp;
+
+} // namespace
+
+ZuChangeStamp& ZuFCurveTreeStamp()
+{
+    return gStamp;
+}

@@ -1,0 +1,12 @@
+#include "objects/ZuPlugConnectionStamp.h"
+
+namespace {
+
+constinit ZuChangeStamp gStamp;
+
+} // namespace
+
+ZuChangeStamp& ZuPlugConnectionStamp()
+{
+    return gStamp;
+}
