@@ -349,10 +349,19 @@ bool ZuMoxTakeNodeContainer::RemoveTakeNode(int index)
         Report(kIndexOutOfRange);
         return false;
     }
-    if (index == m_current)
-        m_current = index - 1;
-    delete m_takes.RemoveAt(index);
+    DeleteTake(index);
     return true;
+}
+
+void ZuMoxTakeNodeContainer::DeleteTake(int index)
+{
+    delete m_takes.RemoveAt(index);
+    // The current take stays current when an earlier one goes; when it goes
+    // itself, the one before it becomes current, as a switch to it.
+    if (index < m_current)
+        --m_current;
+    else if (index == m_current)
+        SetCurrentTakeNode(index - 1);
 }
 
 bool ZuMoxTakeNodeContainer::RemoveTakeNode(const char* name)
@@ -369,7 +378,7 @@ bool ZuMoxTakeNodeContainer::RemoveTakeNode(const char* name)
         Report(kCannotRemoveDefaultTakeNode);
         return false;
     }
-    delete m_takes.RemoveAt(index);
+    DeleteTake(index);
     return true;
 }
 

@@ -75,6 +75,8 @@ public:
     ZuMoxTakeNode* CreateTakeNode(const char* name);
     void CreateDefaultTakeNode();
     void ResetTakeNodes();
+    // The current take stays current when an earlier one goes; when it goes
+    // itself, the take before it is made current.
     bool RemoveTakeNode(int index);
     bool RemoveTakeNode(const char* name);
     // Names from an object of the same kind, then copies of its takes; no
@@ -119,6 +121,8 @@ private:
     void RemoveBinding(ZuMoxPropertyCurveBinding* binding);
     void Report(const char* text);
     void DeleteTakes();
+    // Deletes take index (not 0); the current index follows its take.
+    void DeleteTake(int index);
     ZuMoxTakeNode* CurrentTake() const;
     // The channel made for a handle's property in take.
     ZuFCurveNode* AddHandleChannel(ZuMoxCustomProperty* handle, ZuMoxTakeNode* take);

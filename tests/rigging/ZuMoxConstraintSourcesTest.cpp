@@ -125,19 +125,19 @@ TEST_F(ZuMoxConstraintSourcesTest, AnAddedSourceGetsItsWeightChannelAndHandle)
     }
 }
 
-TEST_F(ZuMoxConstraintSourcesTest, ASourceAddedWithoutCurrentTake)
+TEST_F(ZuMoxConstraintSourcesTest, ASourceAddedAfterTheCurrentTakeWent)
 {
     auto* position = Make<ZuMoxConstraintPosition>(1);
     ASSERT_NE(position->CreateTakeNode("Take 1"), nullptr);
     ASSERT_TRUE(position->SetCurrentTakeNode(1));
-    // Removed by name, the current take is left pointing past the end.
+    // Removed by name, the current take leaves take 0 current.
     ASSERT_TRUE(position->RemoveTakeNode("Take 1"));
+    ASSERT_EQ(position->GetCurrentTakeNodeIndex(), 0);
     position->AddConstraintSource(Node("A"), 30.0);
     EXPECT_EQ(Number(position, "A.Weight"), 30.0);
     EXPECT_EQ(position->GetSourceWeight(position->GetConstraintSource(0)), 30.0);
     EXPECT_EQ(CurveDefaults(position->GetTakeNode(0), "A.Weight"), Doubles{30.0});
-    EXPECT_EQ(position->GetLastErrorID(), 0);
-    EXPECT_STREQ(position->GetLastErrorString(), "Take node does not exist");
+    EXPECT_EQ(position->GetLastErrorID(), -1);
 }
 
 TEST_F(ZuMoxConstraintSourcesTest, SourcesOfOnePlainNameKeepTheirOwnValues)

@@ -338,6 +338,22 @@ TEST_F(ZuMoxNodeTransformTest, WhatOutlivesATakeSwitchFollowsEveryChange)
     }
 }
 
+TEST_F(ZuMoxNodeTransformTest, RemovingTakesKeepsTheCurrentOneOrSwitchesToTheOneBefore)
+{
+    ZuMoxNode* node = Node("Takes");
+    node->SetLocalTranslation(ZugeTVector(1, 2, 3, 1));
+    AddKeys(node->CreateTakeNode("One")->GetTransformTZ(), {{0.0, 5.0f}});
+    AddKeys(node->CreateTakeNode("Two")->GetTransformTZ(), {{0.0, 7.0f}});
+    ASSERT_TRUE(node->SetCurrentTakeNode(2));
+    EXPECT_DOUBLE_EQ(node->EvaluateGlobalTransform(Seconds(1)).GetElement(3, 2), 7.0);
+    ASSERT_TRUE(node->RemoveTakeNode(1));
+    EXPECT_STREQ(node->GetCurrentTakeNodeName(), "Two");
+    EXPECT_DOUBLE_EQ(node->EvaluateGlobalTransform(Seconds(1)).GetElement(3, 2), 7.0);
+    ASSERT_TRUE(node->RemoveTakeNode("Two"));
+    EXPECT_EQ(node->GetCurrentTakeNodeIndex(), 0);
+    EXPECT_DOUBLE_EQ(node->EvaluateGlobalTransform(Seconds(1)).GetElement(3, 2), 3.0) << "switched to take 0";
+}
+
 TEST_F(ZuMoxNodeTransformTest, ALocalTimeOfTheParentDoesNotLeakIntoAChild)
 {
     // Type 2 reads the parent's own local scaling, which must be of the
@@ -393,22 +409,6 @@ TEST_F(ZuMoxNodeTransformTest, MissingChannelsAndTakesGiveTheStartValues)
         root->RemoveChild(root->Get(root->FindName("Transform")));
         EXPECT_EQ(node->EvaluateGlobalTransform(Seconds(1)), identity);
         EXPECT_EQ(node->ComputeDefaultGlobalTransform(), identity);
-    }
-    {
-        // Removing an earlier take leaves the current index past the takes.
-        ZuMoxNode* node = Node("PastTheTakes");
-        node->SetLocalTranslation(ZugeTVector(1, 2, 3, 1));
-        node->CreateTakeNode("One");
-        node->CreateTakeNode("Two");
-        ASSERT_TRUE(node->SetCurrentTakeNode(2));
-        ASSERT_TRUE(node->RemoveTakeNode(1));
-        ASSERT_GE(node->GetCurrentTakeNodeIndex(), node->GetTakeNodeCount());
-        EXPECT_EQ(node->EvaluateGlobalTransform(Seconds(1)), identity);
-        EXPECT_DOUBLE_EQ(node->ComputeDefaultGlobalTransform().GetElement(3, 2), 3.0) << "take 0";
-        node->SetLocalTransformCache(ZugeAffineMatrix(ZugeTVector(4, 5, 6), ZugeTVector(), ZugeTVector(1, 1, 1)));
-        node->StoreLocalTransformCacheToCurves(Seconds(1), false);
-        node->EvaluateLocalTransformCache(Seconds(1), false);
-        ExpectVector(node->GetLocalWriterCache().mTranslation, 0, 0, 0);
     }
     {
         // A channel of more components than three.

@@ -89,11 +89,11 @@ TEST_F(ZuMoxTakeNodeContainerTest, TakeLife)
          {"Default", "A", "B", "C", "E"}},
         {"current C", [](TestContainer& b) { return b.SetCurrentTakeNode("C"); }, true, nullptr, 3,
          {"Default", "A", "B", "C", "E"}},
-        // Current stays 3 and now names E.
-        {"remove 1", [](TestContainer& b) { return b.RemoveTakeNode(1); }, true, nullptr, 3,
+        // An earlier take goes: C stays current.
+        {"remove 1", [](TestContainer& b) { return b.RemoveTakeNode(1); }, true, nullptr, 2,
          {"Default", "B", "C", "E"}},
-        {"current is E", [](TestContainer& b) { return std::string(b.GetCurrentTakeNodeName()) == "E"; }, true,
-         nullptr, 3, {"Default", "B", "C", "E"}},
+        {"current is C", [](TestContainer& b) { return std::string(b.GetCurrentTakeNodeName()) == "C"; }, true,
+         nullptr, 2, {"Default", "B", "C", "E"}},
         {"current 2", [](TestContainer& b) { return b.SetCurrentTakeNode(2); }, true, nullptr, 2,
          {"Default", "B", "C", "E"}},
         {"remove current", [](TestContainer& b) { return b.RemoveTakeNode(2); }, true, nullptr, 1,
@@ -112,15 +112,10 @@ TEST_F(ZuMoxTakeNodeContainerTest, TakeLife)
          1, {"Default", "B", "E"}},
         {"current E", [](TestContainer& b) { return b.SetCurrentTakeNode("E"); }, true, nullptr, 2,
          {"Default", "B", "E"}},
-        // By name the current index stays, out of the array now.
-        {"remove B", [](TestContainer& b) { return b.RemoveTakeNode("B"); }, true, nullptr, 2, {"Default", "E"}},
-        {"no current take", [](TestContainer& b) { return b.GetCurrentTakeNode() != nullptr; }, false,
-         "Take node does not exist", 2, {"Default", "E"}},
-        {"no interval", [](TestContainer& b) {
-             ZuTime start, stop;
-             return b.GetAnimationInterval(&start, &stop);
-         },
-         false, "Take node does not exist", 2, {"Default", "E"}},
+        // By name too E stays current.
+        {"remove B", [](TestContainer& b) { return b.RemoveTakeNode("B"); }, true, nullptr, 1, {"Default", "E"}},
+        {"current is E", [](TestContainer& b) { return std::string(b.GetCurrentTakeNodeName()) == "E"; }, true,
+         nullptr, 1, {"Default", "E"}},
         {"current Nope", [](TestContainer& b) { return b.SetCurrentTakeNode("Nope"); }, false,
          "Unknown take node name", 0, {"Default", "E"}},
         {"current 1", [](TestContainer& b) { return b.SetCurrentTakeNode(1); }, true, nullptr, 1, {"Default", "E"}},
@@ -130,6 +125,10 @@ TEST_F(ZuMoxTakeNodeContainerTest, TakeLife)
          0, {"Default", "E"}},
         {"name -1", [](TestContainer& b) { return b.GetTakeNodeName(-1) != nullptr; }, false,
          "Take node does not exist", 0, {"Default", "E"}},
+        {"current E again", [](TestContainer& b) { return b.SetCurrentTakeNode("E"); }, true, nullptr, 1,
+         {"Default", "E"}},
+        {"remove current by name", [](TestContainer& b) { return b.RemoveTakeNode("E"); }, true, nullptr, 0,
+         {"Default"}},
     };
     for (const auto& s : steps) {
         m_box.m_error.Clear();
@@ -457,14 +456,14 @@ TEST_F(ZuMoxTakeNodeContainerTest, HandleWritesGoSilentlyToTheCurrentTakeAndTake
     EXPECT_EQ(run->GetTransformTZ()->GetValue(), 0.0f);
     EXPECT_EQ(Channel(walk, "Size"), nullptr);
 
-    // A missing current take is reported; take 0 still follows the property.
+    // An earlier take goes: the current one still takes the value.
     ASSERT_TRUE(m_box.SetCurrentTakeNode("Run"));
     ASSERT_TRUE(m_box.RemoveTakeNode("Walk"));
     m_box.m_error.Clear();
     offset->SetVectorValue(7, 8, 9);
-    ExpectMessage("Take node does not exist");
+    ExpectMessage(nullptr);
     EXPECT_EQ(Defaults(Channel(Take(0), "Offset")), (std::vector<float>{7, 8, 9}));
-    EXPECT_EQ(Defaults(Channel(run, "Offset")), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(Defaults(Channel(run, "Offset")), (std::vector<float>{7, 8, 9}));
     m_box.UpdatePropertyCurveDefaults(nullptr);
 }
 
