@@ -10,13 +10,15 @@ namespace moxsdk_2005_08_beta1 {
 
 namespace {
 
-// A first block as large as the vertex lists of a bicubic surface.
+// A first block as large as the vertex lists of a bicubic surface; a list
+// that outgrows it moves to a heap block of its own.
 const int kFirstCapacity = 16;
+const int kBlocksPerChunk = 4096;
 
 } // namespace
 
 ZuIndexWeightMap::ZuIndexWeightMap(int countSide0, int countSide1)
-    : m_lists{nullptr, nullptr}, m_counts{0, 0}, m_refused(false)
+    : m_lists{nullptr, nullptr}, m_chunks(16), m_chunkLeft(0), m_counts{0, 0}, m_refused(false)
 {
     Init(countSide0, countSide1);
 }
@@ -30,11 +32,16 @@ void ZuIndexWeightMap::Free()
 {
     for (int side = 0; side < 2; ++side) {
         for (int i = m_counts[side] - 1; i >= 0; --i)
-            ZuHeapFree(m_lists[side][i].mPairs);
+            if (m_lists[side][i].mCapacity > kFirstCapacity)
+                ZuHeapFree(m_lists[side][i].mPairs);
         ZuHeapFree(m_lists[side]);
         m_lists[side] = nullptr;
         m_counts[side] = 0;
     }
+    for (int i = m_chunks.GetCount() - 1; i >= 0; --i)
+        ZuHeapFree(m_chunks[i]);
+    m_chunks.Clear();
+    m_chunkLeft = 0;
 }
 
 bool ZuIndexWeightMap::Init(int countSide0, int countSide1)
@@ -61,22 +68,47 @@ bool ZuIndexWeightMap::Init(int countSide0, int countSide1)
     return true;
 }
 
+ZuIndexWeightPair* ZuIndexWeightMap::FirstBlock()
+{
+    if (m_chunkLeft == 0) {
+        size_t bytes = size_t(kBlocksPerChunk) * kFirstCapacity * sizeof(ZuIndexWeightPair);
+        void* chunk = ZuHeapRealloc(nullptr, bytes);
+        if (!chunk || m_chunks.AddDoubling(static_cast<ZuIndexWeightPair*>(chunk)) < 0) {
+            ZuHeapFree(chunk);
+            return nullptr;
+        }
+        m_chunkLeft = kBlocksPerChunk;
+    }
+    ZuIndexWeightPair* chunk = m_chunks.GetLast();
+    return chunk + size_t(kBlocksPerChunk - m_chunkLeft--) * kFirstCapacity;
+}
+
 bool ZuIndexWeightMap::Grow(List& list)
 {
     if (list.mCount < list.mCapacity)
         return true;
+    if (list.mCapacity == 0) {
+        list.mPairs = FirstBlock();
+        if (!list.mPairs)
+            return false;
+        list.mCapacity = kFirstCapacity;
+        return true;
+    }
     if (list.mCount == INT_MAX)
         return false;
     // Doubling: the lists of control points reach thousands of pairs.
-    long long wanted = list.mCapacity == 0 ? kFirstCapacity : 2LL * list.mCapacity;
+    long long wanted = 2LL * list.mCapacity;
     if (wanted > INT_MAX)
         wanted = INT_MAX;
     size_t bytes = 0;
     if (!ZuHeapBytes(size_t(wanted), sizeof(ZuIndexWeightPair), 1, &bytes))
         return false;
-    void* block = ZuHeapRealloc(list.mPairs, bytes);
+    bool owned = list.mCapacity > kFirstCapacity;
+    void* block = ZuHeapRealloc(owned ? list.mPairs : nullptr, bytes);
     if (!block)
         return false;
+    if (!owned)
+        std::memcpy(block, list.mPairs, sizeof(ZuIndexWeightPair) * size_t(list.mCount));
     list.mPairs = static_cast<ZuIndexWeightPair*>(block);
     list.mCapacity = int(wanted);
     return true;
@@ -98,30 +130,6 @@ bool ZuIndexWeightMap::AddPair(int a, int b, double weight)
     ++first.mCount;
     ++second.mCount;
     return true;
-}
-
-const ZuIndexWeightMap::List* ZuIndexWeightMap::ListAt(int side, int list) const
-{
-    if (side < 0 || side > 1 || list < 0 || list >= m_counts[side])
-        return nullptr;
-    return &m_lists[side][list];
-}
-
-int ZuIndexWeightMap::GetListCount(int side) const
-{
-    return side == 0 || side == 1 ? m_counts[side] : 0;
-}
-
-int ZuIndexWeightMap::GetPairCount(int side, int list) const
-{
-    const List* l = ListAt(side, list);
-    return l ? l->mCount : 0;
-}
-
-const ZuIndexWeightPair* ZuIndexWeightMap::GetPair(int side, int list, int position) const
-{
-    const List* l = ListAt(side, list);
-    return l && position >= 0 && position < l->mCount ? &l->mPairs[position] : nullptr;
 }
 
 int ZuIndexWeightMap::FindPair(int side, int list, int index) const

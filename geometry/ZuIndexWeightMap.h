@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ZuArrayTemplate.h"
+
 namespace moxsdk_2005_08_beta1 {
 
 // One entry of a list: the index on the other side, the weight, and where
@@ -35,9 +37,17 @@ public:
     // Whether every pair given in range since Init was stored.
     bool IsComplete() const { return !m_refused; }
 
-    int GetListCount(int side) const;
-    int GetPairCount(int side, int list) const;
-    const ZuIndexWeightPair* GetPair(int side, int list, int position) const;
+    int GetListCount(int side) const { return side == 0 || side == 1 ? m_counts[side] : 0; }
+    int GetPairCount(int side, int list) const
+    {
+        const List* l = ListAt(side, list);
+        return l ? l->mCount : 0;
+    }
+    const ZuIndexWeightPair* GetPair(int side, int list, int position) const
+    {
+        const List* l = ListAt(side, list);
+        return l && position >= 0 && position < l->mCount ? &l->mPairs[position] : nullptr;
+    }
     // The position of the first pair of the list with that index, or -1.
     int FindPair(int side, int list, int index) const;
     double SumWeights(int side, int list, bool absolute) const;
@@ -53,12 +63,21 @@ private:
         int mCapacity;
     };
 
-    const List* ListAt(int side, int list) const;
+    const List* ListAt(int side, int list) const
+    {
+        return side >= 0 && side <= 1 && list >= 0 && list < m_counts[side] ? &m_lists[side][list] : nullptr;
+    }
     // Room for one more pair; false when memory or the int limit refuses.
-    static bool Grow(List& list);
+    bool Grow(List& list);
+    // A first block for a list, cut from a shared chunk: a tessellation
+    // makes a list per vertex, too many for a heap block each.
+    ZuIndexWeightPair* FirstBlock();
     void Free();
 
     List* m_lists[2];
+    // The chunks the first blocks are cut from, and what is left of the last.
+    ZuArrayTemplate<ZuIndexWeightPair*> m_chunks;
+    int m_chunkLeft;
     int m_counts[2];
     bool m_refused;
 };

@@ -421,17 +421,6 @@ void ZuMOXSurfaceEvaluator::WalkPatchGrid(Visit visit) const
     }
 }
 
-void ZuMOXSurfaceEvaluator::StoreTangentsAndNormal(long long vertex, const double* tangentU, const double* tangentV)
-{
-    double* tu = m_tangents[kU] + 4 * vertex;
-    double* tv = m_tangents[kV] + 4 * vertex;
-    for (int c = 0; c < 4; ++c) {
-        tu[c] = tangentU[c];
-        tv[c] = tangentV[c];
-    }
-    CrossProduct(m_normals + 4 * vertex, tangentV, tangentU);
-}
-
 void ZuMOXSurfaceEvaluator::EvaluatePointsAndNormals()
 {
     const double* points = m_controlPoints;

@@ -138,8 +138,21 @@ protected:
     double* VertexArray() const { return m_vertices; }
     double* NormalArray() const { return m_normals; }
     int VertexCount(int direction) const { return m_vertexCount[direction]; }
-    // Stores a vertex's tangents and its normal V x U.
-    void StoreTangentsAndNormal(long long vertex, const double* tangentU, const double* tangentV);
+    // Stores a vertex's tangents and its normal V x U; inline, as the
+    // evaluations call it once per vertex.
+    void StoreTangentsAndNormal(long long vertex, const double* tangentU, const double* tangentV)
+    {
+        double* tu = m_tangents[kU] + 4 * vertex;
+        double* tv = m_tangents[kV] + 4 * vertex;
+        for (int c = 0; c < 4; ++c) {
+            tu[c] = tangentU[c];
+            tv[c] = tangentV[c];
+        }
+        double* n = m_normals + 4 * vertex;
+        n[0] = tangentV[1] * tangentU[2] - tangentV[2] * tangentU[1];
+        n[1] = tangentV[2] * tangentU[0] - tangentV[0] * tangentU[2];
+        n[2] = tangentV[0] * tangentU[1] - tangentV[1] * tangentU[0];
+    }
     void FixCollapsedNormals();
 
     // count items of the block's type, the old ones kept; false, and the

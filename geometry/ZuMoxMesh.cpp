@@ -138,6 +138,11 @@ int ZuMoxMesh::AddPolygon(int index, int uvIndex)
     return ++m_polygons[polygons - 1].mSize;
 }
 
+bool ZuMoxMesh::ReservePolygons(int polygons, int vertices)
+{
+    return ZuReserveGrowth(m_polygons, polygons) && ZuReserveGrowth(m_vertices, vertices);
+}
+
 // Reading
 
 const ZuMoxPolygon* ZuMoxMesh::Polygon(int polygon) const

@@ -67,6 +67,9 @@ public:
     // The polygon's new size; 0 and nothing added before any BeginPolygon.
     int AddPolygon(int index, int uvIndex = -1);
     void EndPolygon() {}
+    // Room for that many polygons and polygon vertices in all, for a caller
+    // that knows how many it will add; false when memory refuses.
+    bool ReservePolygons(int polygons, int vertices);
 
     // Reading; -1 for anything outside.
     int GetPolygonCount() const { return m_polygons.GetCount(); }

@@ -18,6 +18,8 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -157,6 +159,76 @@ bool FollowTriangles(const ZuArrayTemplate<V>& from, ZuArrayTemplate<V>& to, con
     });
 }
 
+// Where the layers make a new element go.
+void Put(ZuMoxLayer& layer, ZuMoxLayerElementNormal* e)
+{
+    layer.SetNormals(e);
+}
+void Put(ZuMoxLayer& layer, ZuMoxLayerElementMaterial* e)
+{
+    layer.SetMaterials(e);
+}
+void Put(ZuMoxLayer& layer, ZuMoxLayerElementTexture* e)
+{
+    layer.SetTextures(e);
+}
+void Put(ZuMoxLayer& layer, ZuMoxLayerElementPolygonGroup* e)
+{
+    layer.SetPolygonGroups(e);
+}
+void Put(ZuMoxLayer& layer, ZuMoxLayerElementUV* e)
+{
+    layer.SetUVs(e);
+}
+void Put(ZuMoxLayer& layer, ZuMoxLayerElementColor* e)
+{
+    layer.SetVertexColors(e);
+}
+
+// What an element holds beside its modes and arrays.
+template <class E>
+void CopySettings(E&, const E&)
+{
+}
+void CopySettings(ZuMoxLayerElementTexture& to, const ZuMoxLayerElementTexture& from)
+{
+    to.SetBlendMode(from.GetBlendMode());
+    to.SetAlpha(from.GetAlpha());
+}
+
+// The other's layers, deep, except the arrays that will follow the
+// triangles: copying those only to replace them would double the work.
+bool CopyLayersForTriangles(const ZuMoxMesh& from, ZuMoxMesh& to)
+{
+    to.ClearLayers();
+    for (int l = 0; l < from.GetLayerCount(); ++l) {
+        int index = to.CreateLayer();
+        if (index < 0)
+            return false;
+        ZuMoxLayer& layer = *to.GetLayer(index);
+        bool copied = ForEachElement(*from.GetLayer(l), layer, [&layer](const auto* source, auto* slot) {
+            using E = std::remove_pointer_t<decltype(slot)>;
+            if (!source)
+                return true;
+            E* made = new (std::nothrow) E();
+            if (!made)
+                return false;
+            Put(layer, made);
+            if (!FollowsPolygons(*source))
+                return made->CopyFrom(*source);
+            made->SetMappingMode(source->GetMappingMode());
+            made->SetReferenceMode(source->GetReferenceMode());
+            CopySettings(*made, *source);
+            // The array the other one addresses stays.
+            return ByIndex(*source) ? made->GetDirectArray().Copy(source->GetDirectArray())
+                                    : made->GetIndexArray().Copy(source->GetIndexArray());
+        });
+        if (!copied)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // Meshes
@@ -176,7 +248,11 @@ ZuMoxMesh* ZuMoxMeshConverter::TriangulateMesh(ZuMoxMesh* source)
     ZuMoxMesh* mesh = m_manager->CreateMesh();
     if (!mesh)
         return nullptr;
-    mesh->CopyGeometry(*source);
+    // The source's geometry, but for the arrays that follow the triangles.
+    bool copied = CopyLayersForTriangles(*source, *mesh) && mesh->ControlPointArray().Copy(source->ControlPointArray());
+    mesh->CopyLinks(*source);
+    mesh->CopyShapes(*source);
+    mesh->CopyPivot(*source);
     mesh->SetUExtendedCount(source->GetUExtendedCount());
     mesh->SetUClosed(source->GetUClosed());
     mesh->SetUTopCap(source->GetUTopCap());
@@ -187,21 +263,11 @@ ZuMoxMesh* ZuMoxMeshConverter::TriangulateMesh(ZuMoxMesh* source)
     mesh->SetVTopCap(source->GetVTopCap());
     mesh->SetVStep(source->GetVStep());
     mesh->SetVCount(source->GetVCount());
-    if (!GeometryMatches(*mesh, *source)) {
+    if (!copied || mesh->GetLinkCount() != source->GetLinkCount() || mesh->GetShapeCount() != source->GetShapeCount() ||
+        !mesh->ReservePolygons(int(triangles), int(3 * triangles))) {
         Discard(mesh);
         return nullptr;
     }
-    // The arrays that will follow the triangles go before the table is built.
-    for (int l = 0; l < mesh->GetLayerCount(); ++l)
-        ForEachElement(*source->GetLayer(l), *mesh->GetLayer(l), [](const auto* from, auto* to) {
-            if (from && FollowsPolygons(*from)) {
-                if (ByIndex(*from))
-                    to->GetIndexArray().Clear();
-                else
-                    to->GetDirectArray().Clear();
-            }
-            return true;
-        });
     // As a first polygon begun with material and texture 0 would, a mesh
     // with triangles gets the two elements, unmapped, when it has none.
     if (triangles > 0) {

@@ -229,8 +229,19 @@ TEST_F(ZuMoxMeshConverterTest, TriangulateMeshCases)
     ZuArrayTemplate<int>& materials = source->GetLayer(0)->GetMaterials()->GetIndexArray();
     materials.Add(2);
     materials.Add(5);
+    // A texture element by polygon keeps its blend settings.
+    ZuMoxLayerElementTexture* textures = source->GetLayer(0)->GetOrCreateTextures();
+    textures->SetMappingMode(Element::eByPolygon);
+    textures->SetBlendMode(ZuMoxLayerElementTexture::eModulate2);
+    textures->SetAlpha(0.25);
+    textures->GetDirectArray().Add(nullptr);
     ZuMoxMesh* mesh = m_converter->TriangulateMesh(source);
     ASSERT_NE(mesh, nullptr);
+    ZuMoxLayerElementTexture* madeTextures = mesh->GetLayer(0)->GetTextures();
+    EXPECT_EQ(madeTextures->GetBlendMode(), ZuMoxLayerElementTexture::eModulate2);
+    EXPECT_EQ(madeTextures->GetAlpha(), 0.25);
+    EXPECT_EQ(madeTextures->GetDirectArray().GetCount(), 1);
+    EXPECT_EQ(Items(madeTextures->GetIndexArray()), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(Items(mesh->GetLayer(0)->GetUVs()->GetIndexArray()),
               (std::vector<int>{10, 11, 12, 12, 13, 10, 14, 15, 16, 16, 17, 14}));
     EXPECT_EQ(Items(mesh->GetLayer(0)->GetMaterials()->GetIndexArray()), (std::vector<int>{2, 2, 5, 5}));
