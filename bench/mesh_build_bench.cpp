@@ -7,6 +7,7 @@
 // ten repeats an earlier one, against a std::unordered_map keyed by the
 // points' grid cells. The closing table gives time(2n)/time(n).
 
+#include "HeapReuse.h"
 #include "RatioReporter.h"
 #include "ScaleReporter.h"
 
@@ -16,7 +17,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <malloc.h>
 #include <map>
 #include <random>
 #include <string>
@@ -150,11 +150,7 @@ DuplicateCase& DuplicatesOf(int n)
 
 int main(int argc, char** argv)
 {
-    // Large blocks from the heap, kept when freed: otherwise each side pays
-    // fresh pages on every iteration, and whichever case frees a large
-    // block first moves glibc's mmap threshold for the cases after it.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, -1);
+    KeepFreedHeapBlocks();
     for (int n : {1000000, 2000000}) {
         std::string size = " n=" + std::to_string(n);
         RegisterRatioCase(

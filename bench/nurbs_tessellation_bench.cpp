@@ -8,6 +8,7 @@
 // weight map and link conversion the bare loop does not do. The closing
 // table gives time(2n)/time(n).
 
+#include "HeapReuse.h"
 #include "RatioReporter.h"
 #include "ScaleReporter.h"
 
@@ -19,7 +20,6 @@
 #include "scene/ZuMoxSdkManager.h"
 
 #include <cmath>
-#include <malloc.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -265,10 +265,7 @@ void Triangulate(benchmark::State& state, int step)
 
 int main(int argc, char** argv)
 {
-    // Large blocks kept when freed, so that no side pays fresh pages on
-    // every iteration.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, -1);
+    KeepFreedHeapBlocks();
     for (int step : {24, 34}) {
         int side = VerticesPerSide(step);
         std::string size = " n=" + std::to_string(side * side);

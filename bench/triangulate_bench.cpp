@@ -5,6 +5,7 @@
 // as the new mesh's are, and, for the second row, arrays kept across runs,
 // which never pay for fresh pages. The closing table gives time(2n)/time(n).
 
+#include "HeapReuse.h"
 #include "RatioReporter.h"
 #include "ScaleReporter.h"
 
@@ -12,7 +13,6 @@
 #include "geometry/ZuMoxMeshConverter.h"
 #include "scene/ZuMoxSdkManager.h"
 
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -147,10 +147,7 @@ void Triangulate(benchmark::State& state, int quads)
 
 int main(int argc, char** argv)
 {
-    // Large blocks kept when freed, so that no side pays fresh pages on
-    // every iteration.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, -1);
+    KeepFreedHeapBlocks();
     for (int quads : {1000000, 2000000}) {
         std::string size = " n=" + std::to_string(quads);
         RegisterRatioCase(
