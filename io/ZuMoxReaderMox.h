@@ -6,6 +6,8 @@
 #include "io/ZuMoxReader.h"
 
 class IZuObject;
+class ZuFCurveNode;
+class ZuSortedPairArray;
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -16,6 +18,7 @@ class ZuMoxObject;
 class ZuMoxPointerSet;
 class ZuMoxSceneInfo;
 class ZuMoxTakeInfo;
+class ZuMoxTakeNodeContainer;
 class ZuMoxTexture;
 class ZuMoxThumbnail;
 class ZuStreamOptionsMox;
@@ -104,6 +107,21 @@ public:
     // and shadow-plane settings of the current block.
     void ReadLightSettings(ZuMoxSceneContainer* scene);
 
+    // Time warps of a take. The "TimeWarps" block of the current block into
+    // the table, each node held once by the table (released by its owner).
+    static void ReadTimeWarps(ZuMox& file, ZuSortedPairArray& warps);
+    // Bakes the warps of a take's curve tree into its curves: each node's
+    // own warp, else the one handed down, with layers resampled in place.
+    static void ApplyTimeWarps(ZuFCurveNode* root, ZuFCurveNode* warp);
+    // The node's curve sampled through the warp at the default frame period
+    // from the warp's first key to before its last; the warp cleared.
+    static void ApplyTimeWarpCurve(ZuFCurveNode* node, ZuFCurveNode* warp);
+    // The node's layers folded into its curves over the warp's interval (the
+    // node's own without one), the warp baked in and cleared.
+    static void ResampleTimeWarp(ZuFCurveNode* node, ZuFCurveNode* warp);
+    // Moves the take's curves in time as the take information asks. True.
+    bool OffsetTake(ZuMoxSceneContainer* scene, ZuMoxTakeInfo* take);
+
 protected:
     // Registers a node the read made: in the model map under its full name,
     // and with its property holder in the file object's names.
@@ -144,6 +162,10 @@ protected:
     virtual void ReadRendererSetting(ZuMoxSceneContainer* scene);
     virtual bool ReadConnections(ZuMoxSceneContainer* scene);
     virtual bool ReadTakes(ZuMoxSceneContainer* scene);
+    // One take inside its "Take" block, from a take file when it names one.
+    virtual bool ReadTake(ZuMoxSceneContainer* scene, ZuMoxTakeInfo* take);
+    // The curves of one take from the current block of the file.
+    virtual bool ReadTakeCurves(ZuMox& file, ZuMoxSceneContainer* scene, ZuMoxTakeInfo* take);
     virtual void FixCameraSwitcherIndexes(ZuMoxSceneContainer* scene);
     // A "SceneInfo" or "Thumbnail" field of the current block; null for none.
     virtual ZuMoxSceneInfo* ReadSceneInfo();
@@ -175,6 +197,13 @@ protected:
     ZuArrayTemplate<ZuMoxTexture*> m_modelTextures;
 
 private:
+    // The objects a take may animate, by name, built once per "Takes".
+    struct TakeTargets;
+    TakeTargets* m_takeTargets = nullptr;
+    // Reads the channels of one object's take from the current field.
+    void ReadObjectTake(ZuMox& file, ZuMoxTakeNodeContainer* object, const ZuString& takeName, ZuMoxNode* shapes,
+                        bool warps);
+
     // A failure of the field file as the reader's code and text.
     void TakeFieldFileError();
     void ClearMaps();

@@ -93,15 +93,6 @@ bool ZuMoxReaderMox::ReadConnections(ZuMoxSceneContainer*)
     return true;
 }
 
-bool ZuMoxReaderMox::ReadTakes(ZuMoxSceneContainer*)
-{
-    return true;
-}
-
-void ZuMoxReaderMox::FixCameraSwitcherIndexes(ZuMoxSceneContainer*)
-{
-}
-
 ZuMoxSceneInfo* ZuMoxReaderMox::ReadSceneInfo()
 {
     return nullptr;
