@@ -140,25 +140,14 @@ void MakeTakeCurrentEverywhere(ZuMoxSceneContainer* scene, const char* name)
             constraint->SetCurrentTakeNode(name);
 }
 
-// a - b held at the ends of the time line.
-ZuTime SaturatedDifference(ZuTime a, ZuTime b)
+// A tick count held at the ends of the time line.
+ZuTime Saturated(__int128 ticks)
 {
-    int64_t out;
-    if (__builtin_sub_overflow(a.Get(), b.Get(), &out))
-        return b.Get() < 0 ? ZuTimeInfinite : ZuTimeMinusInfinite;
-    if (out < ZuTimeMinusInfinite.Get())
+    if (ticks > ZuTimeInfinite.Get())
+        return ZuTimeInfinite;
+    if (ticks < ZuTimeMinusInfinite.Get())
         return ZuTimeMinusInfinite;
-    return ZuTime(out);
-}
-
-ZuTime SaturatedSum(ZuTime a, ZuTime b)
-{
-    int64_t out;
-    if (__builtin_add_overflow(a.Get(), b.Get(), &out))
-        return b.Get() < 0 ? ZuTimeMinusInfinite : ZuTimeInfinite;
-    if (out < ZuTimeMinusInfinite.Get())
-        return ZuTimeMinusInfinite;
-    return ZuTime(out);
+    return ZuTime(static_cast<int64_t>(ticks));
 }
 
 }  // namespace
@@ -361,7 +350,7 @@ bool ZuMoxReaderMox::OffsetTake(ZuMoxSceneContainer* scene, ZuMoxTakeInfo* take)
                 widen(object);
         });
         // Without keys there is nothing to place.
-        shift = keyed ? SaturatedDifference(take->mImportOffset, start) : ZuTime();
+        shift = keyed ? Saturated(__int128(take->mImportOffset.Get()) - start.Get()) : ZuTime();
     }
     if (shift.Get() != 0) {
         ZuFCurveFilterTimeShiftAndScale filter;
@@ -373,8 +362,8 @@ bool ZuMoxReaderMox::OffsetTake(ZuMoxSceneContainer* scene, ZuMoxTakeInfo* take)
             if (ZuFCurveNode* root = current ? current->GetRootCurveNode() : nullptr)
                 filter.Apply(*root, true);
         });
-        take->mLocalTimeSpan.Set(SaturatedSum(take->mLocalTimeSpan.GetStart(), shift),
-                                 SaturatedSum(take->mLocalTimeSpan.GetStop(), shift));
+        take->mLocalTimeSpan.Set(Saturated(__int128(take->mLocalTimeSpan.GetStart().Get()) + shift.Get()),
+                                 Saturated(__int128(take->mLocalTimeSpan.GetStop().Get()) + shift.Get()));
     }
     MakeTakeCurrentEverywhere(scene, "Default");
     return true;
