@@ -1,7 +1,40 @@
 #!/usr/bin/env bash
-# The main job. Until the import road exists it reports what the Release build made.
+# The main job: the bundled sample imported through the stand-in host, whose
+# dump of the host scene is printed. Nothing outside a scratch folder is
+# written: the sample is copied there, and the log, temporary files and the
+# registry store live there too.
 set -euo pipefail
 dir=${1:-build/release}
-echo "Release build in $dir:"
-find "$dir" -maxdepth 3 \( -name '*.a' -o -name '*.so' -o -path '*/bench/*_bench' -o -path '*/tools/*' -type f -perm -u+x \) \
-  -not -name '*.cmake' | sort | sed 's/^/  /'
+root=$(cd "$(dirname "$0")/.." && pwd)
+sbhost="$dir/bin/sbhost"
+plugin="$dir/plugins/scenebridge.so"
+if [ ! -f "$sbhost" ]; then
+  echo "demo: $sbhost is missing; the Release build did not make it" >&2
+  exit 2
+fi
+if [ ! -f "$plugin" ]; then
+  # The module joins the build with the plug-in's entry points.
+  echo "demo: no plug-in module in $dir/plugins yet; the Release build made:"
+  find "$dir" -maxdepth 3 \( -name '*.a' -o -name '*.so' -o -path '*/tools/*' -type f -perm -u+x \) \
+    -not -name '*.cmake' | sort | sed 's/^/  /'
+  exit 0
+fi
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/scenebridge-demo.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/temp"
+cp "$root/samples/demo.mox" "$scratch/demo.mox"
+
+echo "sbhost import demo.mox --suppress-prompts (scratch temp and registry):"
+echo
+status=0
+"$sbhost" import "$scratch/demo.mox" --plugin "$plugin" --suppress-prompts \
+  --temp "$scratch/temp" --registry "$scratch/registry" || status=$?
+echo
+case $status in
+  0) echo "demo: imported, no fault" ;;
+  1) echo "demo: the import answered failure (exit 1)" ;;
+  3) echo "demo: the host listed faults (exit 3)" ;;
+  *) echo "demo: sbhost refused the run (exit $status)" ;;
+esac
+exit $status
