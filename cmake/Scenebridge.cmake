@@ -28,13 +28,18 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
 
-# sb_library(<name> [DEPS <targets>...])
+# sb_library(<name> [EXCLUDE <regex>] [DEPS <targets>...])
 # One static library per subsystem folder: every .cpp of the folder (and its
-# subfolders) is a source, the project root is the include root.
+# subfolders) is a source, the project root is the include root. EXCLUDE
+# leaves out the files whose paths match, such as a module's own folder.
 function(sb_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${ARG_EXCLUDE}")
+    list(FILTER hdrs EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   if(NOT srcs)
     # A folder that holds no code yet still gives its dependants a target.
     add_library(${name} INTERFACE)
@@ -61,6 +66,24 @@ function(sb_shared_library name)
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
   # clang's sanitizer runtime lives in the executable, so a shared library
   # of a fuzz build keeps its references to it open.
+  if(NOT SB_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
+
+# sb_host_module(<name> SOURCES <files>... [DEPS <targets>...])
+# A module the stand-in host loads from ${SB_PLUGIN_DIR}: only what it marks
+# for export is visible, and no object of gcc's unique kind keeps it loaded
+# once the host unloads it.
+function(sb_host_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name} LIBRARY_OUTPUT_DIRECTORY ${SB_PLUGIN_DIR}
+                        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -fno-gnu-unique)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   if(NOT SB_FUZZ)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()

@@ -32,7 +32,12 @@ constexpr DialogResource s_dialogs[] = {
      kDialogModalFrame | kDialogPopup | kDialogCaption, "MS Sans Serif", 8},
 };
 
-constexpr ResourceTable s_resources = {s_dialogs, int(sizeof s_dialogs / sizeof s_dialogs[0]), nullptr, 0};
+constexpr StringResource s_strings[] = {
+    {eErrorInMoxImportString, "Error in MOX import"},
+};
+
+constexpr ResourceTable s_resources = {s_dialogs, int(sizeof s_dialogs / sizeof s_dialogs[0]), s_strings,
+                                       int(sizeof s_strings / sizeof s_strings[0])};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +83,50 @@ bool IsTrustedFolder(const char* path)
 bool IsTrustedFile(const char* path)
 {
     return IsTrusted(path, false);
+}
+
+namespace {
+
+struct SegmentSearch
+{
+    const void* address;
+    void (*visit)(const void*, unsigned long, void*);
+    void* context;
+    bool found;
+};
+
+int VisitLibrarySegments(dl_phdr_info* info, std::size_t, void* data)
+{
+    auto* search = static_cast<SegmentSearch*>(data);
+    auto at = reinterpret_cast<ElfW(Addr)>(search->address);
+    bool holds = false;
+    for (int i = 0; i < info->dlpi_phnum && !holds; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        ElfW(Addr) begin = info->dlpi_addr + segment.p_vaddr;
+        holds = segment.p_type == PT_LOAD && at >= begin && at < begin + segment.p_memsz;
+    }
+    if (!holds)
+        return 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type == PT_LOAD && (segment.p_flags & PF_W))
+            search->visit(reinterpret_cast<const void*>(info->dlpi_addr + segment.p_vaddr),
+                          (unsigned long)segment.p_memsz, search->context);
+    }
+    search->found = true;
+    return 1;
+}
+
+}  // namespace
+
+bool VisitWritableSegments(const void* address, void (*visit)(const void* begin, unsigned long size, void* context),
+                           void* context)
+{
+    if (!visit)
+        return false;
+    SegmentSearch search{address, visit, context, false};
+    dl_iterate_phdr(VisitLibrarySegments, &search);
+    return search.found;
 }
 
 }  // namespace sbos

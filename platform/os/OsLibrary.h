@@ -18,6 +18,10 @@ Library* OpenLoadedLibrary(const char* path);
 void* FindLibrarySymbol(Library* library, const char* name);
 // Drops one reference; the library goes with its last one.
 bool FreeLibrary(Library* library);
+// Calls visit for each writable segment of the loaded library that holds
+// the address (the program itself included); false when none holds it.
+bool VisitWritableSegments(const void* address, void (*visit)(const void* begin, unsigned long size, void* context),
+                           void* context);
 
 // The absolute path with every link, "." and ".." resolved; false when
 // the path does not exist or the result does not fit.

@@ -1,0 +1,109 @@
+#pragma once
+// sbhost in process over the plug-in module, with a private temporary
+// folder and registry store per test.
+#include "ScratchDir.h"
+#include "platform/hostrun/HostRun.h"
+#include "platform/hostsdk/Inspection.h"
+#include "platform/registry/Registry.h"
+#include "platform/script/Script.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+struct SbhostResult
+{
+    int code = -1;
+    std::string out, err;
+};
+
+class E2eTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sbhost::Reset();
+        sbscript::Reset();
+        ASSERT_TRUE(mScratch.Ok());
+        std::filesystem::create_directories(mScratch.Path("temp"));
+    }
+    void TearDown() override
+    {
+        sbreg::UseStoreFile(nullptr);
+        sbhost::Reset();
+    }
+
+    SbhostResult Run(std::vector<std::string> args)
+    {
+        SbhostResult r;
+        r.code = sbhost::RunCommandLine(args, r.out, r.err);
+        return r;
+    }
+
+    // The module with this test's temporary folder and registry.
+    SbhostResult Sbhost(const std::string& command, std::vector<std::string> files, std::vector<std::string> more = {})
+    {
+        std::vector<std::string> args{command};
+        args.insert(args.end(), files.begin(), files.end());
+        for (const char* a : {"--plugin", SB_SCENEBRIDGE})
+            args.push_back(a);
+        args.push_back("--temp");
+        args.push_back(mScratch.Path("temp"));
+        args.push_back("--registry");
+        args.push_back(mScratch.Path("registry"));
+        args.insert(args.end(), more.begin(), more.end());
+        return Run(args);
+    }
+
+    // A fixture copied into the scratch folder under the name given.
+    std::string Fixture(const std::string& fixture, const std::string& as = "")
+    {
+        std::string target = mScratch.Path(as.empty() ? fixture : as);
+        std::filesystem::copy_file(std::string(SB_FIXTURES_DIR) + "/" + fixture, target,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return target;
+    }
+
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        mScratch.WriteBytes(name, bytes);
+        return mScratch.Path(name);
+    }
+
+    ScratchDir mScratch;
+};
+
+// The dump's section of that name: its header line and the indented lines
+// after it.
+inline std::string DumpSection(const std::string& dump, const std::string& name)
+{
+    std::string out;
+    bool in = false;
+    std::size_t at = 0;
+    while (at < dump.size()) {
+        std::size_t end = dump.find('\n', at);
+        std::string line = dump.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? dump.size() : end + 1;
+        bool header = !line.empty() && line[0] != ' ';
+        if (header)
+            in = line == name || line.rfind(name + " ", 0) == 0;
+        if (in)
+            out += line + "\n";
+    }
+    return out;
+}
+
+// Compares with the golden file, which SB_UPDATE_GOLDEN=1 rewrites.
+inline void ExpectGolden(const std::string& text, const std::string& name)
+{
+    std::string path = std::string(SB_GOLDEN_DIR) + "/" + name;
+    if (std::getenv("SB_UPDATE_GOLDEN"))
+        std::ofstream(path, std::ios::binary) << text;
+    std::ifstream in(path, std::ios::binary);
+    std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, golden) << name;
+}
