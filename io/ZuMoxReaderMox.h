@@ -13,14 +13,31 @@ namespace moxsdk_2005_08_beta1 {
 
 class IMoxObject;
 class ZuMox;
+class ZuMoxCamera;
+class ZuMoxCameraSwitcher;
+class ZuMoxCharacter;
+class ZuMoxCharacterPose;
+class ZuMoxConstraint;
+class ZuMoxControlSetPlug;
+class ZuMoxDeformer;
+class ZuMoxGenericNode;
 class ZuMoxIO;
+class ZuMoxLight;
+class ZuMoxMarker;
+class ZuMoxMaterial;
+class ZuMoxMesh;
+class ZuMoxNull;
+class ZuMoxNurb;
 class ZuMoxObject;
+class ZuMoxPatch;
 class ZuMoxPointerSet;
+class ZuMoxPose;
 class ZuMoxSceneInfo;
 class ZuMoxTakeInfo;
 class ZuMoxTakeNodeContainer;
 class ZuMoxTexture;
 class ZuMoxThumbnail;
+class ZuMoxVideo;
 class ZuStreamOptionsMox;
 
 // The reader of MOX scene files: both encodings, the version 5 layout with
@@ -170,6 +187,67 @@ protected:
     // A "SceneInfo" or "Thumbnail" field of the current block; null for none.
     virtual ZuMoxSceneInfo* ReadSceneInfo();
     virtual ZuMoxThumbnail* ReadThumbnail();
+
+    // The object sections. The version 6 dispatch of one object by its
+    // type and subtype, inside the object's block; the body of one "Model"
+    // block of either layout; the node attribute its "Type" names.
+    virtual bool ReadObject(ZuMoxSceneContainer* scene, const ZuString& type, const ZuString& subtype,
+                            const ZuString& name);
+    virtual bool ReadModel(ZuMoxNode* node);
+    virtual bool ReadNodeAttribute(ZuMoxNode* node);
+    virtual bool ReadGenericNode(ZuMoxGenericNode* node);
+    virtual bool ReadCameraSwitcher(ZuMoxCameraSwitcher* switcher);
+    // Deletes every record, the last first, and empties the list.
+    static void DeleteDefinitions(ZuArrayTemplate<DefinitionEntry*>& definitions);
+
+    // The node-level fields of a model block.
+    virtual bool ReadVisibilityAndShading(ZuMoxNode* node);
+    virtual bool ReadCulling(ZuMoxNode* node);
+    virtual bool ReadTargets(ZuMoxNode* node);
+    virtual bool ReadChildren(ZuMoxNode* node);
+    virtual bool ReadLimits(ZuMoxNode* node);
+    virtual bool ReadPivots(ZuMoxNode* node);
+    virtual bool UpdatePropertiesFromFile(ZuMoxNode* node);
+    virtual bool ReadLayerFlags(ZuMoxNode* node);
+    // The "Channel" fields into the root curve node of the node's default
+    // take; the twin reads them into the given curve node.
+    virtual bool ReadDefaultTakeChannels(ZuMoxNode* node);
+    virtual bool ReadDefaultTakeChannels(ZuFCurveNode* curveNode);
+    virtual bool ReadCustomPropertyDefaults(ZuMoxNode* node);
+    virtual bool ReadUserProperties(ZuMoxNode* node);
+    // A handle for every property of the object's holder that has none.
+    virtual bool AddCustomProperties(ZuMoxObject* object);
+
+    // After the version 5 loop, from the given root: the tree from the
+    // child names, the link models, the look-at and up-vector targets.
+    virtual bool BuildHierarchy(ZuMoxNode* root);
+    virtual bool ResolveLinkModels(ZuMoxNode* root);
+    virtual bool ResolveLookAtTargets(ZuMoxNode* root);
+    virtual bool ResolveUpVectorTargets(ZuMoxNode* root);
+
+    // Node attributes, each on the model block.
+    virtual bool ReadNullProperties(ZuMoxNull* null);
+    virtual bool ReadMarker(ZuMoxMarker* marker);
+    virtual bool ReadCamera(ZuMoxCamera* camera);
+    virtual bool ReadLight(ZuMoxLight* light);
+    virtual bool ReadMesh(ZuMoxMesh* mesh);
+    virtual bool ReadNurb(ZuMoxNurb* nurb);
+    virtual bool ReadPatch(ZuMoxPatch* patch);
+
+    // The other objects of the version 6 loop, each in its block.
+    virtual bool ReadMaterial(ZuMoxMaterial* material);
+    virtual bool ReadTexture(ZuMoxTexture* texture);
+    virtual bool ReadVideo(ZuMoxVideo* video);
+    virtual bool ReadDeformer(ZuMoxDeformer* deformer);
+    virtual bool ReadPoseNodes(ZuMoxPose* pose, bool bindPose);
+    virtual bool ImportPoseScene(ZuMoxCharacterPose* pose);
+    virtual bool ReadConstraint(ZuMoxConstraint* constraint);
+    // The character's input type and index for the version 5 wiring.
+    virtual bool ReadCharacter(ZuMoxCharacter* character, int& inputType, int& inputIndex);
+    virtual bool ReadControlSetPlug(ZuMoxControlSetPlug* plug);
+    // The body of a scene-information block already entered; null for a
+    // type other than "UserData".
+    virtual ZuMoxSceneInfo* ReadSceneInfoBody(const ZuString& type);
 
     // The scene's settings as the read order changes them: the light
     // settings back to their defaults, and the producer camera of the name

@@ -59,9 +59,7 @@ bool ZuMoxReaderMox::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* options, 
     ok = ReadSections(scene, ok, fileObject != nullptr, definitions);
 
     m_file = own;
-    for (int i = definitions.GetCount() - 1; i >= 0; --i)
-        delete definitions[i];
-    definitions.Clear();
+    DeleteDefinitions(definitions);
     m_options = nullptr;
     if (progress) {
         progress->Done();

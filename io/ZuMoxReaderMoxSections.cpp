@@ -107,4 +107,208 @@ void ZuMoxReaderMox::ConvertConnections(ZuMoxSceneContainer*)
 {
 }
 
+bool ZuMoxReaderMox::ReadObject(ZuMoxSceneContainer*, const ZuString&, const ZuString&, const ZuString&)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadModel(ZuMoxNode*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadNodeAttribute(ZuMoxNode*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadGenericNode(ZuMoxGenericNode*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadCameraSwitcher(ZuMoxCameraSwitcher*)
+{
+    return true;
+}
+
+void ZuMoxReaderMox::DeleteDefinitions(ZuArrayTemplate<DefinitionEntry*>& definitions)
+{
+    for (int i = definitions.GetCount() - 1; i >= 0; --i)
+        delete definitions[i];
+    definitions.Clear();
+}
+
+bool ZuMoxReaderMox::ReadVisibilityAndShading(ZuMoxNode*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadCulling(ZuMoxNode*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadTargets(ZuMoxNode*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadChildren(ZuMoxNode*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadLimits(ZuMoxNode*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadPivots(ZuMoxNode*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::UpdatePropertiesFromFile(ZuMoxNode*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadLayerFlags(ZuMoxNode*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadDefaultTakeChannels(ZuMoxNode*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadCustomPropertyDefaults(ZuMoxNode*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadUserProperties(ZuMoxNode*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadDefaultTakeChannels(ZuFCurveNode*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::AddCustomProperties(ZuMoxObject*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::BuildHierarchy(ZuMoxNode*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ResolveLinkModels(ZuMoxNode*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ResolveLookAtTargets(ZuMoxNode*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ResolveUpVectorTargets(ZuMoxNode*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadNullProperties(ZuMoxNull*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadMarker(ZuMoxMarker*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadCamera(ZuMoxCamera*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadLight(ZuMoxLight*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadMesh(ZuMoxMesh*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadNurb(ZuMoxNurb*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadPatch(ZuMoxPatch*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadMaterial(ZuMoxMaterial*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadTexture(ZuMoxTexture*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadVideo(ZuMoxVideo*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadDeformer(ZuMoxDeformer*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadPoseNodes(ZuMoxPose*, bool)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ImportPoseScene(ZuMoxCharacterPose*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadConstraint(ZuMoxConstraint*)
+{
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadCharacter(ZuMoxCharacter*, int& inputType, int& inputIndex)
+{
+    inputType = 0;
+    inputIndex = -1;
+    return true;
+}
+
+bool ZuMoxReaderMox::ReadControlSetPlug(ZuMoxControlSetPlug*)
+{
+    return true;
+}
+
+ZuMoxSceneInfo* ZuMoxReaderMox::ReadSceneInfoBody(const ZuString&)
+{
+    return nullptr;
+}
+
 }  // namespace moxsdk_2005_08_beta1
