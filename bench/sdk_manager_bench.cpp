@@ -4,12 +4,18 @@
 //   order, against new and delete of the same nulls in the same order;
 // - the same with named custom-property handles;
 // - FindCustomProperty of the last of the names, against a strcmp loop
-//   over the same names.
+//   over the same names;
+// - 10,000 nodes made through CreateNode, against new of as many plain
+//   objects, each a name and a double under a std::string name for every
+//   property of a node's holder.
 // Each also runs at twice the size, against itself at the first size.
 
 #include "RatioReporter.h"
 
+#include "objects/ZuProperty.h"
 #include "scene/ZuMoxCustomProperty.h"
+#include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxNodeProperties.h"
 #include "scene/ZuMoxNull.h"
 #include "scene/ZuMoxSdkManager.h"
 
@@ -176,6 +182,62 @@ void FindLast(benchmark::State& state, int count)
     }
 }
 
+// A node at its plainest: a name and, for each property of a node's
+// holder, a double under a std::string name.
+struct PlainNode
+{
+    struct Field
+    {
+        std::string name;
+        double value = 0.0;
+    };
+
+    PlainNode(const std::string& nodeName, const std::vector<std::string>& fieldNames) : name(nodeName)
+    {
+        fields.reserve(fieldNames.size());
+        for (const std::string& fieldName : fieldNames)
+            fields.push_back(Field{fieldName, 0.0});
+    }
+
+    std::string name;
+    std::vector<Field> fields;
+};
+
+// The names of a node holder's properties.
+std::vector<std::string> HolderPropertyNames()
+{
+    std::unique_ptr<ZuMoxSdkManager, ManagerDelete> manager(ZuMoxSdkManager::Create());
+    ZuMoxNodeProperties* holder = manager->CreateNode("Probe")->GetProperties();
+    std::vector<std::string> names;
+    for (int i = 0; i < holder->GetPropertyCount(); ++i)
+        names.push_back(holder->GetProperty(i)->GetName());
+    return names;
+}
+
+// Makes count nodes through the manager, or as many plain objects with new;
+// what is made is destroyed outside the timing.
+void MakeNodes(benchmark::State& state, int count, bool throughManager)
+{
+    static const std::vector<std::string> fieldNames = HolderPropertyNames();
+    std::unique_ptr<ZuMoxSdkManager, ManagerDelete> manager(ZuMoxSdkManager::Create());
+    std::vector<std::string> names = Names(count);
+    std::vector<std::unique_ptr<PlainNode>> plain(static_cast<size_t>(count));
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            if (throughManager)
+                benchmark::DoNotOptimize(manager->CreateNode(names[size_t(i)].c_str()));
+            else
+                plain[size_t(i)].reset(new PlainNode(names[size_t(i)], fieldNames));
+        }
+        state.PauseTiming();
+        manager->DestroyAllObjects();
+        for (std::unique_ptr<PlainNode>& node : plain)
+            node.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 template <class Kind>
 void RegisterKind(const char* kind, int base)
 {
@@ -229,5 +291,12 @@ int main(int argc, char** argv)
     RegisterRatioCase(
         "Find the last handle, 200,000 over 100,000", [base](benchmark::State& s) { FindLast(s, base); },
         [base](benchmark::State& s) { FindLast(s, 2 * base); });
+    const int nodes = 10000;
+    RegisterRatioCase(
+        "Nodes, 10,000", [nodes](benchmark::State& s) { MakeNodes(s, nodes, false); },
+        [nodes](benchmark::State& s) { MakeNodes(s, nodes, true); });
+    RegisterRatioCase(
+        "Nodes, 20,000 over 10,000", [nodes](benchmark::State& s) { MakeNodes(s, nodes, true); },
+        [nodes](benchmark::State& s) { MakeNodes(s, 2 * nodes, true); });
     return RunWithRatios(argc, argv);
 }

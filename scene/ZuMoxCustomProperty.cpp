@@ -24,7 +24,7 @@ bool IsNonEmpty(const char* text)
 
 ZuMoxCustomProperty::ZuMoxCustomProperty(ZuMoxSdkManager* manager, ZuProperty* property)
     : m_wrapping(property != nullptr), m_hasRecord(false), m_madeFromHandle(false), m_property(property),
-      m_manager(manager), m_listedBy(16)
+      m_manager(manager), m_firstLister(nullptr), m_moreListers(16)
 {
 }
 
@@ -36,7 +36,8 @@ ZuMoxCustomProperty::ZuMoxCustomProperty(ZuMoxSdkManager* manager, const char* n
 
 ZuMoxCustomProperty::ZuMoxCustomProperty(ZuMoxSdkManager* manager, const char* name, int type, const char* label,
                                          int flags)
-    : m_wrapping(false), m_hasRecord(true), m_madeFromHandle(false), m_manager(manager), m_listedBy(16)
+    : m_wrapping(false), m_hasRecord(true), m_madeFromHandle(false), m_manager(manager), m_firstLister(nullptr),
+      m_moreListers(16)
 {
     m_record.mName = name ? name : "";
     m_record.mType = type;
@@ -46,8 +47,36 @@ ZuMoxCustomProperty::ZuMoxCustomProperty(ZuMoxSdkManager* manager, const char* n
 
 ZuMoxCustomProperty::~ZuMoxCustomProperty()
 {
-    for (int i = 0; i < m_listedBy.GetCount(); ++i)
-        m_listedBy[i]->ForgetCustomProperty(this);
+    if (m_firstLister)
+        m_firstLister->ForgetCustomProperty(this);
+    for (int i = 0; i < m_moreListers.GetCount(); ++i)
+        m_moreListers[i]->ForgetCustomProperty(this);
+}
+
+void ZuMoxCustomProperty::AddListing(ZuMoxObject* object)
+{
+    if (!object)
+        return;
+    if (!m_firstLister)
+        m_firstLister = object;
+    else
+        m_moreListers.AddDoubling(object);
+}
+
+void ZuMoxCustomProperty::RemoveListing(ZuMoxObject* object)
+{
+    if (!object)
+        return;
+    if (object != m_firstLister) {
+        m_moreListers.Remove(object);
+        return;
+    }
+    m_firstLister = m_moreListers.GetCount() > 0 ? m_moreListers.RemoveAt(0) : nullptr;
+}
+
+bool ZuMoxCustomProperty::IsListedBy(const ZuMoxObject* object) const
+{
+    return object && (object == m_firstLister || m_moreListers.Find(const_cast<ZuMoxObject*>(object)) >= 0);
 }
 
 void ZuMoxCustomProperty::SetPropertyHandler(ZuMoxPropertyHandler* holder)

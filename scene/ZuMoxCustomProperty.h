@@ -133,12 +133,9 @@ private:
     bool IsColorProperty() const;
     void Changed();
 
-    void AddListing(ZuMoxObject* object) { m_listedBy.Add(object); }
-    void RemoveListing(ZuMoxObject* object) { m_listedBy.Remove(object); }
-    bool IsListedBy(const ZuMoxObject* object) const
-    {
-        return m_listedBy.Find(const_cast<ZuMoxObject*>(object)) >= 0;
-    }
+    void AddListing(ZuMoxObject* object);
+    void RemoveListing(ZuMoxObject* object);
+    bool IsListedBy(const ZuMoxObject* object) const;
 
     // What a search by name reads comes first, so that a walk over many
     // handles touches one line of each.
@@ -150,8 +147,11 @@ private:
     HdlZuObject m_property;
     HdlZuObject m_holder;
     ZuMoxSdkManager* m_manager;
-    // The objects whose lists hold this handle.
-    ZuArrayTemplate<ZuMoxObject*> m_listedBy;
+    // The objects whose lists hold this handle, in the order they came: the
+    // first in place, as nearly every handle has one alone (a scene makes
+    // one handle per property of every object), the others after it.
+    ZuMoxObject* m_firstLister;
+    ZuArrayTemplate<ZuMoxObject*> m_moreListers;
 };
 
 } // namespace moxsdk_2005_08_beta1

@@ -177,7 +177,7 @@ void ZuMoxObject::AddCustomProperty(ZuMoxCustomProperty* handle)
     // however many handles the object shows.
     if (!handle || handle->IsListedBy(this))
         return;
-    if (m_customProperties.Add(handle) < 0)
+    if (m_customProperties.AddDoubling(handle) < 0)
         return;
     handle->AddListing(this);
     PropertyAdded(handle);
