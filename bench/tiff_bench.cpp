@@ -30,7 +30,7 @@ namespace {
 
 constexpr uint32_t kWidth = 4096;
 
-struct Spec
+struct ImageKind
 {
     const char* name;
     uint32_t height;
@@ -39,7 +39,7 @@ struct Spec
     bool deflate;
 };
 
-const Spec kSpecs[] = {
+const ImageKind kImageKinds[] = {
     {"RGB none 4096x4096", 4096, 3, false, false},   {"RGB deflate 4096x4096", 4096, 3, false, true},
     {"RGB none 4096x2048", 2048, 3, false, false},   {"RGB deflate 4096x2048", 2048, 3, false, true},
     {"RGBA none 4096x4096", 4096, 4, false, false},  {"YCbCr 2x1 none 4096x4096", 4096, 3, true, false},
@@ -52,27 +52,27 @@ ScratchDir& Scratch()
 }
 
 // Smooth gradients with some noise: Deflate has work to do but finds runs.
-std::vector<uint8_t> Pixels(const Spec& spec)
+std::vector<uint8_t> Pixels(const ImageKind& kind)
 {
-    std::vector<uint8_t> pixels(size_t(kWidth) * spec.height * spec.samples);
+    std::vector<uint8_t> pixels(size_t(kWidth) * kind.height * kind.samples);
     uint32_t noise = 12345;
     for (size_t i = 0; i < pixels.size(); ++i) {
         noise = noise * 1103515245u + 12345u;
-        size_t pixel = i / spec.samples;
-        pixels[i] = uint8_t((pixel % kWidth) / 16 + (pixel / kWidth) / 16 + (i % spec.samples) * 40 + (noise >> 29));
+        size_t pixel = i / kind.samples;
+        pixels[i] = uint8_t((pixel % kWidth) / 16 + (pixel / kWidth) / 16 + (i % kind.samples) * 40 + (noise >> 29));
     }
     return pixels;
 }
 
-void SetTags(TIFF* tiff, const Spec& spec)
+void SetTags(TIFF* tiff, const ImageKind& kind)
 {
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, spec.height);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kind.height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, kind.samples);
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, spec.deflate ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_NONE);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, spec.ycbcr ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB);
-    if (spec.ycbcr)
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, kind.deflate ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_NONE);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, kind.ycbcr ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB);
+    if (kind.ycbcr)
         TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 2, 1);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
@@ -81,22 +81,22 @@ void SetTags(TIFF* tiff, const Spec& spec)
     TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 72.0);
     TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, 0);
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    if (spec.samples == 4) {
+    if (kind.samples == 4) {
         uint16_t extra = EXTRASAMPLE_ASSOCALPHA;
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
 }
 
 // The baseline writer; rows of YCbCr 2 x 1 data units for that layout.
-bool WriteWithLibtiff(const std::string& path, const Spec& spec, std::vector<uint8_t>& pixels)
+bool WriteWithLibtiff(const std::string& path, const ImageKind& kind, std::vector<uint8_t>& pixels)
 {
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     if (!tiff)
         return false;
-    SetTags(tiff, spec);
+    SetTags(tiff, kind);
     tmsize_t row = TIFFScanlineSize(tiff);
     bool ok = true;
-    for (uint32_t y = 0; y < spec.height && ok; ++y)
+    for (uint32_t y = 0; y < kind.height && ok; ++y)
         ok = TIFFWriteScanline(tiff, pixels.data() + size_t(row) * y, y, 0) == 1;
     TIFFClose(tiff);
     return ok;
@@ -119,15 +119,15 @@ bool ReadWithLibtiff(const std::string& path, std::vector<uint8_t>& row)
 
 void RegisterCases()
 {
-    for (const Spec& spec : kSpecs) {
-        std::string file = Scratch().Path(std::string(spec.name) + ".tif");
-        std::vector<uint8_t> pixels = Pixels(spec);
-        if (!WriteWithLibtiff(file, spec, pixels)) {
+    for (const ImageKind& kind : kImageKinds) {
+        std::string file = Scratch().Path(std::string(kind.name) + ".tif");
+        std::vector<uint8_t> pixels = Pixels(kind);
+        if (!WriteWithLibtiff(file, kind, pixels)) {
             std::fprintf(stderr, "cannot write %s\n", file.c_str());
             std::exit(1);
         }
         RegisterRatioCase(
-            std::string("read ") + spec.name,
+            std::string("read ") + kind.name,
             [file](benchmark::State& state) {
                 std::vector<uint8_t> row;
                 for (auto _ : state)
@@ -142,22 +142,22 @@ void RegisterCases()
                     benchmark::DoNotOptimize(image.GetPixels());
                 }
             });
-        if (spec.ycbcr || spec.samples != 3)
+        if (kind.ycbcr || kind.samples != 3)
             continue;
-        std::string target = Scratch().Path(std::string("written ") + spec.name + ".tif");
+        std::string target = Scratch().Path(std::string("written ") + kind.name + ".tif");
         RegisterRatioCase(
-            std::string("write ") + spec.name,
-            [spec, target, pixels](benchmark::State& state) mutable {
+            std::string("write ") + kind.name,
+            [kind, target, pixels](benchmark::State& state) mutable {
                 for (auto _ : state)
-                    if (!WriteWithLibtiff(target, spec, pixels))
+                    if (!WriteWithLibtiff(target, kind, pixels))
                         state.SkipWithError("libtiff write failed");
             },
-            [spec, target, pixels](benchmark::State& state) {
+            [kind, target, pixels](benchmark::State& state) {
                 ZuImageBuffer image;
-                image.Init(int(kWidth), int(spec.height), true, 0, 3);
+                image.Init(int(kWidth), int(kind.height), true, 0, 3);
                 std::copy(pixels.begin(), pixels.end(), image.GetPixels());
                 for (auto _ : state)
-                    if (!WriteTiffImage(ZuString(target.c_str()), spec.deflate, &image))
+                    if (!WriteTiffImage(ZuString(target.c_str()), kind.deflate, &image))
                         state.SkipWithError(ZuTiffGetErrorText());
             });
     }
