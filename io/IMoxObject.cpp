@@ -214,8 +214,11 @@ HdlZuObject* IMoxObject::RegisterHandle(const char* name, IZuObject* object)
 {
     if (!name)
         return nullptr;
-    if (auto* existing = static_cast<HdlZuObject*>(m_handles.Find(name)))
+    if (auto* existing = static_cast<HdlZuObject*>(m_handles.Find(name))) {
+        if (!existing->IsValid() && object)
+            *existing = HdlZuObject(ObjectOf(object));
         return existing;
+    }
     auto* handle = new (std::nothrow) HdlZuObject(ObjectOf(object));
     if (!handle)
         return nullptr;
@@ -225,6 +228,19 @@ HdlZuObject* IMoxObject::RegisterHandle(const char* name, IZuObject* object)
         return nullptr;
     }
     return handle;
+}
+
+const HdlZuObject* IMoxObject::FindHandle(const char* name) const
+{
+    return name ? static_cast<const HdlZuObject*>(m_handles.Find(name)) : nullptr;
+}
+
+void IMoxObject::ClearNames()
+{
+    m_names->Clear();
+    for (int i = 0; i < m_handles.GetCount(); ++i)
+        delete static_cast<HdlZuObject*>(m_handles.GetAt(i));
+    m_handles.Clear();
 }
 
 // Reading

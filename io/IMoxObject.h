@@ -68,11 +68,17 @@ public:
     // refused (null). The caller owns both maps' lives: the object's own map
     // must be back before the object goes.
     ZuNameMap* ExchangeNameMap(ZuNameMap* map);
-    // The handle entry of the name, made when the name has none: a handle
-    // of the object's ZuObject, empty for an object without one. Null only
-    // without memory or for a null name.
+    // The handle entry of the name, made when the name has none, or taken
+    // over when the object of the one it has is gone: a handle of the
+    // object's ZuObject, empty for an object without one. Null only without
+    // memory or for a null name.
     HdlZuObject* RegisterHandle(const char* name, IZuObject* object);
     int GetHandleCount() const { return m_handles.GetCount(); }
+    // The handle entry of the name, or null.
+    const HdlZuObject* FindHandle(const char* name) const;
+    // Every name and handle entry, for a read that starts afresh: what an
+    // earlier read registered may be gone.
+    void ClearNames();
 
     // Reading, in the current block. The object named by the next string
     // value of the current field, with the suffix appended first.

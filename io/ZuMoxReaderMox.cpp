@@ -223,8 +223,10 @@ bool ZuMoxReaderMox::RegisterModel(ZuMoxNode* node)
     if (m_models.Add(node->GetName(), node) <= before)
         return false;
     if (m_file)
-        if (ZuMoxPropertyHandler* holder = node->GetPropertyHandler())
+        if (ZuMoxPropertyHandler* holder = node->GetPropertyHandler()) {
             m_file->RegisterObject(node->GetName(), holder);
+            m_file->RegisterHandle(node->GetName(), holder);
+        }
     return true;
 }
 

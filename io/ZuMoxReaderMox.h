@@ -7,6 +7,7 @@
 
 class IZuObject;
 class ZuFCurveNode;
+class ZuObject;
 class ZuSortedPairArray;
 
 namespace moxsdk_2005_08_beta1 {
@@ -281,6 +282,9 @@ private:
     // Reads the channels of one object's take from the current field.
     void ReadObjectTake(ZuMox& file, ZuMoxTakeNodeContainer* object, const ZuString& takeName, ZuMoxNode* shapes,
                         bool warps);
+
+    // The object a "Connect" value names, confirmed through its handle.
+    ZuObject* FindConnectedObject(const char* name);
 
     // A failure of the field file as the reader's code and text.
     void TakeFieldFileError();

@@ -94,6 +94,10 @@ bool ZuMoxReaderMox::ReadSections(ZuMoxSceneContainer* scene, bool ok, bool nest
     if (scene)
         scene->Clear();
     ClearMaps();
+    // The names of an earlier read of this file name objects the scene's
+    // clearing destroyed.
+    if (m_file && !nested)
+        m_file->ClearNames();
     if (!m_file || !scene)
         return false;
     bool oldLayout = m_file->IsOldLayout();
@@ -109,6 +113,7 @@ bool ZuMoxReaderMox::ReadSections(ZuMoxSceneContainer* scene, bool ok, bool nest
             if (m_file->FindObject("Model::Scene"))
                 m_file->UnregisterObject("Model::Scene");
             m_file->RegisterObject("Model::Scene", root->GetPropertyHandler());
+            m_file->RegisterHandle("Model::Scene", root->GetPropertyHandler());
         }
     }
     if (ok)

@@ -88,11 +88,6 @@ void ZuMoxReaderMox::ReadRendererSetting(ZuMoxSceneContainer*)
 {
 }
 
-bool ZuMoxReaderMox::ReadConnections(ZuMoxSceneContainer*)
-{
-    return true;
-}
-
 ZuMoxSceneInfo* ZuMoxReaderMox::ReadSceneInfo()
 {
     return nullptr;

@@ -101,6 +101,9 @@ struct SceneRecipe
     // Types of the videos inside "Media" { "Video" { ... } }.
     std::vector<std::string> videos;
     TakesRecipe takes;
+    // Further "Connect" fields of the version 6 "Connections", after those
+    // of the models: each the values of one.
+    std::vector<std::vector<std::string>> connects;
     std::vector<SectionWriter> extraTop;
 
     // Appended sections: empty ones, and a Summary at summaryAt (-1: none).
@@ -266,6 +269,12 @@ inline void WriteSectionZero(ZuMox& mox, const SceneRecipe& recipe)
             mox.WriteValueString("OO");
             mox.WriteValueString(model.c_str());
             mox.WriteValueString("Model::Scene");
+            mox.EndField();
+        }
+        for (const std::vector<std::string>& connect : recipe.connects) {
+            mox.BeginField("Connect");
+            for (const std::string& value : connect)
+                mox.WriteValueString(value.c_str());
             mox.EndField();
         }
         mox.EndFieldBlock();
