@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "MoxSceneFixture.h"
+#include "MoxReaderFixture.h"
 #include "io/IMoxObject.h"
 #include "io/ZuMoxReaderMox.h"
 #include "io/ZuStreamOptionsMox.h"
@@ -65,11 +65,6 @@ private:
     std::vector<std::string> m_names;
 };
 
-struct DestroyOptions
-{
-    void operator()(ZuStreamOptionsMox* options) const { options->Destroy(); }
-};
-
 class ConnectionsTest : public ::testing::Test
 {
 protected:
@@ -87,7 +82,7 @@ protected:
         auto reader = std::make_unique<ConnectionReader>(manager, names);
         reader->destroyLastUnforgotten = destroyLast;
         EXPECT_TRUE(reader->FileOpen(dir.Path("scene.mox").c_str()));
-        std::unique_ptr<ZuStreamOptionsMox, DestroyOptions> options(ZuStreamOptionsMox::Create());
+        Options options = NewOptions();
         EXPECT_TRUE(reader->Read(scene, options.get())) << reader->GetErrorText();
         return reader;
     }
@@ -199,7 +194,7 @@ TEST_F(ConnectionsTest, ASecondReadOfTheSameOpenFileConnectsItsOwnNodes)
     ASSERT_TRUE(reader.FileOpen(dir.Path("scene.mox").c_str()));
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
-        std::unique_ptr<ZuStreamOptionsMox, DestroyOptions> options(ZuStreamOptionsMox::Create());
+        Options options = NewOptions();
         ASSERT_TRUE(reader.Read(scene, options.get()));
         ASSERT_EQ(reader.nodes.size(), 2u);
         EXPECT_EQ(reader.nodes[1]->GetParent(), reader.nodes[0]);

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "MoxSceneFixture.h"
+#include "MoxReaderFixture.h"
 #include "base/ZuSortedPairArray.h"
 #include "curves/ZuFCurve.h"
 #include "curves/ZuFCurveKey.h"
@@ -186,16 +186,10 @@ protected:
     }
 };
 
-struct DestroyOptions
-{
-    void operator()(ZuStreamOptionsMox* options) const { options->Destroy(); }
-};
-using Options = std::unique_ptr<ZuStreamOptionsMox, DestroyOptions>;
-
 // Options of the takes, each selected as asked, the current one named.
 Options TakeOptions(const std::vector<std::pair<std::string, bool>>& takes, const std::string& current)
 {
-    Options options(ZuStreamOptionsMox::Create());
+    Options options = NewOptions();
     options->SetOption(fmt::eMoxOptionAnimation, true);
     for (const auto& [name, selected] : takes) {
         ZuMoxTakeInfo* take = new ZuMoxTakeInfo;
