@@ -24,23 +24,17 @@ ZuRotationOrder SourceOrder(int order)
 
 }  // namespace
 
-MoxMaxConversion::MoxMaxConversion()
+void MultiplyConversionMatrix(double conversion[16], double rotation[16], double scale[16], double& rootAngleX,
+                              double unitScale, bool zUp)
 {
-    ZugeMatrixIdentity(rotation);
     ZugeMatrixIdentity(scale);
-    ZugeMatrixIdentity(conversion);
-}
-
-void MultiplyConversionMatrix(MoxMaxConversion& state, double unitScale, bool zUp)
-{
-    ZugeMatrixIdentity(state.scale);
-    state.scale[0] = state.scale[5] = state.scale[10] = unitScale;
-    ZugeAffineMatrixMultiply(state.conversion, state.scale, state.conversion);
+    scale[0] = scale[5] = scale[10] = unitScale;
+    ZugeAffineMatrixMultiply(conversion, scale, conversion);
     if (zUp) {
-        ZugeMatrixIdentity(state.rotation);
-        ZugeEulerXYZToMatrix(state.rotation, 90.0, 0.0, 0.0);
-        ZugeAffineMatrixMultiply(state.conversion, state.conversion, state.rotation);
-        state.rootEulerX = 90.0 * kImportDegreesToRadians;
+        ZugeMatrixIdentity(rotation);
+        ZugeEulerXYZToMatrix(rotation, 90.0, 0.0, 0.0);
+        ZugeAffineMatrixMultiply(conversion, conversion, rotation);
+        rootAngleX = 90.0 * kImportDegreesToRadians;
     }
 }
 

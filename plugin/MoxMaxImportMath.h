@@ -14,22 +14,13 @@ inline constexpr double kImportDegreesToRadians = 0.017453292519943295;
 // Matrices within this of each other count as equal in the root conversion.
 inline constexpr double kRootMatrixTolerance = 0.0001;
 
-// The conversion state of one import: the Y-up turn R, the unit-scale matrix
-// S, the conversion C and the root dummy's X angle in radians.
-struct MoxMaxConversion
-{
-    MoxMaxConversion();
-
-    double rotation[16];
-    double scale[16];
-    double conversion[16];
-    double rootEulerX = 0.0;
-};
-
-// C followed by S (the unit scale on the diagonal); with Z up, R (90 degrees
-// about X) in front of C and the root dummy's X angle 90 degrees in radians.
-// Every call multiplies into C.
-void MultiplyConversionMatrix(MoxMaxConversion& state, double unitScale, bool zUp);
+// The root conversion of an import, over its stored matrices: C followed by
+// S (the unit scale on the diagonal of the scale matrix); with Z up, R (90
+// degrees about X) in front of C and the root dummy's X angle 90 degrees in
+// radians. Every call multiplies into C; R and the angle stay as they were
+// without Z up.
+void MultiplyConversionMatrix(double conversion[16], double rotation[16], double scale[16], double& rootAngleX,
+                              double unitScale, bool zUp);
 
 // True when a root holder's matrix followed by C is the identity: its
 // transform undoes the conversion.

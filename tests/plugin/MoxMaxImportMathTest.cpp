@@ -17,6 +17,23 @@ using namespace moxsdk_2005_08_beta1;
 
 namespace {
 
+// The conversion state of an import as the import object keeps it.
+struct Conversion
+{
+    Conversion()
+    {
+        ZugeMatrixIdentity(rotation);
+        ZugeMatrixIdentity(scale);
+        ZugeMatrixIdentity(conversion);
+    }
+    void Multiply(double unitScale, bool zUp)
+    {
+        MultiplyConversionMatrix(conversion, rotation, scale, rootEulerX, unitScale, zUp);
+    }
+    double rotation[16], scale[16], conversion[16];
+    double rootEulerX = 0.0;
+};
+
 const double kNaN = std::nan("");
 
 void ExpectMatrixNear(const double* actual, const double* expected)
@@ -45,8 +62,8 @@ TEST(MoxMaxImportMathTest, ConversionMatrixByUnitScaleAndUpAxis)
     } cases[] = {{1.0, false, 0.0}, {1.0, true, M_PI / 2}, {2.54, false, 0.0}, {2.54, true, M_PI / 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.unitScale) + (c.zUp ? " Z up" : ""));
-        MoxMaxConversion state;
-        MultiplyConversionMatrix(state, c.unitScale, c.zUp);
+        Conversion state;
+        state.Multiply(c.unitScale, c.zUp);
         // R first, then the unit scale.
         std::vector<double> expected = c.zUp ? Turn(90, 0, 0) : Turn(0, 0, 0);
         for (int row = 0; row < 3; ++row)
@@ -65,16 +82,16 @@ TEST(MoxMaxImportMathTest, ConversionMatrixByUnitScaleAndUpAxis)
 
 TEST(MoxMaxImportMathTest, EveryCallMultipliesIntoTheConversion)
 {
-    MoxMaxConversion state;
-    MultiplyConversionMatrix(state, 2.0, false);
-    MultiplyConversionMatrix(state, 2.0, false);
+    Conversion state;
+    state.Multiply(2.0, false);
+    state.Multiply(2.0, false);
     EXPECT_DOUBLE_EQ(state.conversion[0], 4.0);
 }
 
 TEST(MoxMaxImportMathTest, OnlyTheInverseOfTheConversionCancelsIt)
 {
-    MoxMaxConversion state;
-    MultiplyConversionMatrix(state, 2.54, true);
+    Conversion state;
+    state.Multiply(2.54, true);
     double inverse[16];
     ZugeMatrixIdentity(inverse);
     ZugeAffineMatrixInverse(inverse, state.conversion);
@@ -82,8 +99,8 @@ TEST(MoxMaxImportMathTest, OnlyTheInverseOfTheConversionCancelsIt)
     double identity[16];
     EXPECT_FALSE(CancelsConversion(ZugeMatrixIdentity(identity), state.conversion));
 
-    MoxMaxConversion plain;
-    MultiplyConversionMatrix(plain, 1.0, false);
+    Conversion plain;
+    plain.Multiply(1.0, false);
     EXPECT_TRUE(CancelsConversion(identity, plain.conversion));
     identity[12] = 0.001;
     EXPECT_FALSE(CancelsConversion(identity, plain.conversion));
