@@ -1,6 +1,8 @@
 #pragma once
 
+class Controller;
 class Interface;
+class ZuFCurve;
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -15,6 +17,8 @@ public:
 
     Interface* GetMainInterface() const { return m_mainInterface; }
     MoxMaxMoxSdkManager* GetManager() const { return m_manager; }
+    // The curve's keys into the controller.
+    void ImportCurveToController(ZuFCurve* curve, Controller* controller);
 
 private:
     Interface* m_mainInterface;

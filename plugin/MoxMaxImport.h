@@ -2,14 +2,21 @@
 
 #include "base/ZuArrayTemplate.h"
 #include "base/ZuString.h"
+#include "base/ZugeTVector.h"
 #include "platform/hostsdk/Interface.h"
 #include "plugin/MoxMaxMoxSdkManager.h"
 #include "plugin/MoxMaxNameMap.h"
 #include "plugin/ZuMoxPluginBase.h"
 
+#include <unordered_map>
 #include <vector>
 
+class Controller;
 class HostNode;
+class HostObject;
+class Modifier;
+class ImportNodeHandle;
+class Material;
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -60,6 +67,42 @@ public:
     // enters the host-name map under its encoded name.
     void AddHostNodeNames(HostNode* hostNode);
 
+    // The steps of RunSteps, in their order.
+    void PrepareNodeTransforms(ZuMoxNode* node);
+    void CreateHostNodes(ZuMoxNode* node, int& counter);
+    // The host node made for the node (target: a target object), or the
+    // node's host node when the host-name map knows its name; null when the
+    // host refused the object, and then nothing keeps the host node.
+    HostNode* CreateHostNode(ZuMoxNode* node, bool target);
+    HostObject* CreateHostObject(ZuMoxNode* node, ImportNodeHandle* importNode, bool target);
+    // Node null: no ancestors' scalings (the root dummy). Alpha is not used.
+    HostObject* CreateDummyObject(ZuMoxNode* node, ImportNodeHandle* importNode, bool target, double size, double r,
+                                  double g, double b, double a);
+    HostObject* CreateBoneObject(ZuMoxNode* node, ImportNodeHandle* importNode);
+    HostObject* CreateHostLight(ZuMoxNode* node, ImportNodeHandle* importNode);
+    HostObject* CreateHostCamera(ZuMoxNode* node, ImportNodeHandle* importNode);
+    // The materials of a mesh on its host node: one as it is, more in a new
+    // multi-material. Always true.
+    bool CreateNodeMaterial(ZuMoxNode* node, HostNode* hostNode, const ZuArrayTemplate<Material*>& materials);
+    HostNode* CreateRootDummy();
+    void LinkHierarchy(ZuMoxNode* node, int& counter);
+    void ImportNodeAttributes();
+    void ImportLightSettings(ZuMoxNode* node);
+    // moxRoot: the manager's "Mox_Root", found once per pass.
+    void ImportCameraSettings(ZuMoxNode* node, ZuMoxNode* moxRoot);
+    void ImportAnimation(ZuMoxNode* sceneRoot);
+    // The per-bone pass of a node of the bone list.
+    void FinishNodeImport(ZuMoxNode* node);
+    void ImportMorphChannelAnimation(ZuMoxNode* node, HostNode* hostNode);
+
+    // Passes of their own, reached from the steps.
+    HostObject* ImportPolyMesh(ZuMoxNode* node, HostNode* hostNode);
+    HostObject* CreateMorphModifier(ZuMoxNode* node, HostNode* hostNode);
+    void CreateCustomAttributes(ZuMoxNode* node);
+    void ImportNodeAnimation(ZuMoxNode* node, int& counter);
+    void ImportBipedAnimation(ZuMoxNode* node, int& counter);
+    void ImportEnvelopes();
+
     MoxMaxMoxSdkManager& GetManager() { return m_manager; }
     ZuMoxSceneContainer* GetScene() const { return m_scene; }
     MoxMaxNameMap& GetHostNameMap() { return m_hostNames; }
@@ -74,6 +117,13 @@ public:
     const double* GetRootDummyAngles() const { return m_rootDummyAngles; }
 
 protected:
+    void CreateOrMatchHostNode(ZuMoxNode* node, int counter);
+    void LinkHostNode(ZuMoxNode* node, int counter);
+    void ImportBindPoses(ZuMoxNode* sceneRoot, int loadMode);
+    // The product of the inverse default scalings of the node's ancestors,
+    // kept per node so that a deep chain costs one product a node.
+    ZugeTVector AncestorInverseScale(ZuMoxNode* node);
+
     ZuMoxImporter* m_importer = nullptr;
     Interface* m_mainInterface = nullptr;
     ImportInterface* m_importInterface = nullptr;
@@ -108,6 +158,7 @@ protected:
     ZuArrayTemplate<ZuMoxNode*> m_boneNodes{16};
     // Only during an import.
     ZuMoxWarning* m_warning = nullptr;
+    std::unordered_map<const ZuMoxNode*, ZugeTVector> m_inverseScales;
 };
 
 // The kind of the file's extension among the importer's kinds: false with
@@ -122,5 +173,30 @@ std::vector<ZuString> SplitMotionFileNames(const char* buffer, int size);
 // The mirror node of each child below the host node, depth first, made by
 // the mirror manager; the root itself gets none.
 void CollectHostNodes(HostNode* hostNode, MoxMaxMoxSdkManager* mirror);
+
+// The node and its descendants, a node before its children: Biped-driven
+// host nodes to the one list, every other node to the other.
+void SplitBipedNodes(ZuMoxNode* node, ZuArrayTemplate<ZuMoxNode*>& plain, ZuArrayTemplate<ZuMoxNode*>& biped);
+// The node's geometric transform of pivot set 0 as its host node's object
+// offset; nothing without a host node.
+void ApplyNodeTransform(ZuMoxNode* node);
+// Adds the link counts of the geometry of the node and its descendants.
+void SumLinkCounts(ZuMoxNode* node, int& count);
+// The matrix's translation, rotation and scaling as the host node's skin
+// pose; nothing without a host node or its skin-pose interface.
+void SetHostSkinPose(HostNode* hostNode, const double matrix[16]);
+// Each child's own refresh below the host node, depth first; at depth 0 the
+// node's whole-tree refresh last.
+void RefreshHostNodes(HostNode* hostNode, int depth);
+// The morph modifier on the host node's derived object, or null.
+Modifier* FindMorpherModifier(HostNode* hostNode);
+// The controller's value at time 0, absolute and committed: a rotation of
+// XYZ Euler angles (radians), a scaling with an identity axis, a point.
+void SetControllerEuler(const double angles[3], Controller* controller);
+void SetControllerScale(const double scale[3], Controller* controller);
+void SetControllerPoint(const double point[3], Controller* controller);
+// The text before "(Standard)" (at a position above 0) without its trailing
+// blanks, else the whole text.
+ZuString StripStandardSuffix(const char* text);
 
 }  // namespace moxsdk_2005_08_beta1

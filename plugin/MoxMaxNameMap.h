@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -24,17 +25,25 @@ public:
     int Add(const char* key, void* value);
     // Null when absent.
     void* Find(const char* key) const;
-    int GetCount() const { return m_map.GetCount(); }
+    // Removes the entry of the key (exact) that holds the value; false when
+    // there is none. Lookups see it gone at once; the sorted map drops such
+    // entries in one pass before it is next walked.
+    bool Remove(const char* key, void* value);
+    int GetCount() const { return Map().GetCount(); }
     // In key order.
-    void* GetAt(int index, const char** key = nullptr) const { return m_map.GetAt(index, key); }
-    const ZuNameMap& GetMap() const { return m_map; }
+    void* GetAt(int index, const char** key = nullptr) const { return Map().GetAt(index, key); }
+    const ZuNameMap& GetMap() const { return Map(); }
 
 private:
-    ZuNameMap m_map;
-    // The first value added per exact key and per key folded to lower case,
-    // both kept so that a change of mode needs no new index.
-    std::unordered_map<std::string, void*> m_exact;
-    std::unordered_map<std::string, void*> m_folded;
+    const ZuNameMap& Map() const;
+
+    mutable ZuNameMap m_map;
+    // The values per exact key and per key folded to lower case, in the
+    // order added, both kept so that a change of mode needs no new index.
+    std::unordered_map<std::string, std::vector<void*>> m_exact;
+    std::unordered_map<std::string, std::vector<void*>> m_folded;
+    // Values removed from the indexes and still in the sorted map.
+    mutable std::unordered_map<const void*, int> m_dropped;
 };
 
 }  // namespace moxsdk_2005_08_beta1

@@ -1,11 +1,11 @@
 #include "plugin/MoxMaxNodeTransforms.h"
 
 #include "plugin/MoxMaxImportMath.h"
+#include "plugin/MoxMaxNodeWalk.h"
 #include "plugin/ZuMoxUserNotification.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxNodeAttribute.h"
 #include "scene/ZuMoxNodeLimits.h"
-#include "scene/ZuMoxNodeWalk.h"
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -57,13 +57,7 @@ void PrepareNodeTransform(ZuMoxNode& node, ZuMoxUserNotification* warning)
 
 void PrepareNodeTransformTree(ZuMoxNode* node, ZuMoxUserNotification* warning)
 {
-    if (!node)
-        return;
-    PrepareNodeTransform(*node, warning);
-    ZuMoxWalkBelow(node, [warning](ZuMoxNode* child, ZuMoxNode*) {
-        PrepareNodeTransform(*child, warning);
-        return ZuMoxWalkStep::eDescend;
-    });
+    ForNodeAndBelow(node, [warning](ZuMoxNode* n) { PrepareNodeTransform(*n, warning); });
 }
 
 }  // namespace moxsdk_2005_08_beta1

@@ -2,6 +2,7 @@
 
 #include "base/ZugeMatrix.h"
 #include "base/ZugeMatrixMath.h"
+#include "plugin/MoxMaxImportMath.h"
 #include "scene/ZuMoxNode.h"
 
 #include <cstring>
@@ -33,12 +34,12 @@ ZuMoxPluginImportBase::~ZuMoxPluginImportBase() = default;
 
 bool ZuMoxPluginImportBase::IsAbsorbedRoot(ZuMoxNode* node)
 {
-    return IsRootHolder(node) && m_absorbed.Find(node) >= 0;
+    return IsRootHolder(node) && m_absorbedSet.count(node) > 0;
 }
 
 bool ZuMoxPluginImportBase::IsNodeImported(ZuMoxNode* node)
 {
-    if (m_kept.Find(node) >= 0)
+    if (m_keptSet.count(node) > 0)
         return false;
     return !IsAbsorbedRoot(node);
 }
@@ -55,6 +56,45 @@ double* ZuMoxPluginImportBase::ImportLocalTransform(ZuMoxNode* node, const doubl
     node->SetLocalRotation(ZugeTVector(r[0], r[1], r[2]));
     node->SetLocalScaling(ZugeTVector(s[0], s[1], s[2]));
     return node->GetPivotSetMatrix(0, true);
+}
+
+void ZuMoxPluginImportBase::Keep(ZuMoxNode* node)
+{
+    if (node && m_keptSet.insert(node).second)
+        m_kept.AddDoubling(node);
+}
+
+void ZuMoxPluginImportBase::Absorb(ZuMoxNode* node)
+{
+    if (node && m_absorbedSet.insert(node).second)
+        m_absorbed.AddDoubling(node);
+}
+
+void ZuMoxPluginImportBase::ConvertRootChildren(ZuMoxNode* root)
+{
+    if (!root)
+        return;
+    double conversion[16], identity[16];
+    ZugeMatrixIdentity(conversion);
+    ZugeMatrixIdentity(identity);
+    GetConversionMatrix(conversion);
+    bool plain = ZugeAffineMatrixCompare(conversion, identity, kRootMatrixTolerance) == 0;
+    std::vector<ZuMoxNode*> holders;
+    for (int i = 0; i < root->GetChildCount(); ++i)
+        if (IsRootHolder(root->GetChild(i)))
+            holders.push_back(root->GetChild(i));
+    m_kept.Clear();
+    m_keptSet.clear();
+    for (ZuMoxNode* holder : holders) {
+        if (!CancelsConversion(holder->GetPivotSetMatrix(0, true), conversion)) {
+            Keep(holder);
+            continue;
+        }
+        for (int i = 0; i < holder->GetChildCount(); ++i)
+            Keep(holder->GetChild(i));
+        Absorb(holder);
+    }
+    ImportLocalTransform(root, conversion, plain);
 }
 
 void FixRootNodeName(ZuMoxNode* node, const char* prefix)

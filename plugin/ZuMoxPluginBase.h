@@ -3,6 +3,8 @@
 #include "base/ZuArrayTemplate.h"
 #include "base/ZuString.h"
 
+#include <unordered_set>
+
 namespace moxsdk_2005_08_beta1 {
 
 class ZuMoxNode;
@@ -45,8 +47,9 @@ public:
     virtual double* ImportLocalTransform(ZuMoxNode* node, const double matrix[16], bool flag);
 
     bool IsAbsorbedRoot(ZuMoxNode* node);
-    // Converts the scene root's children into the host's conventions; built
-    // with the import steps.
+    // The root holders among the root's children are kept, or absorbed when
+    // their matrix undoes the conversion (their children then kept); the
+    // root takes the conversion as its local transform.
     void ConvertRootChildren(ZuMoxNode* root);
 
     int GetKeptCount() const { return m_kept.GetCount(); }
@@ -55,8 +58,14 @@ public:
     ZuMoxNode* GetAbsorbed(int index) const { return m_absorbed.GetAt(index); }
 
 protected:
+    // Each list keeps its order; the set beside it answers membership.
+    void Keep(ZuMoxNode* node);
+    void Absorb(ZuMoxNode* node);
+
     ZuArrayTemplate<ZuMoxNode*> m_kept{16};
     ZuArrayTemplate<ZuMoxNode*> m_absorbed{16};
+    std::unordered_set<const ZuMoxNode*> m_keptSet;
+    std::unordered_set<const ZuMoxNode*> m_absorbedSet;
 };
 
 // Puts "prefix:" in front of the name of every node of the branch whose name

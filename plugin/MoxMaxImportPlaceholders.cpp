@@ -1,0 +1,43 @@
+// The passes that join the import steps later, as the steps reach them:
+// each does nothing, or answers nothing, until its own work is built.
+#include "plugin/MoxMaxAnimationConverter.h"
+#include "plugin/MoxMaxImport.h"
+#include "plugin/MoxMaxImportPasses.h"
+
+namespace moxsdk_2005_08_beta1 {
+
+// No poly mesh yet: the node's new host node is deleted as for any object
+// the host refuses.
+HostObject* MoxMaxImport::ImportPolyMesh(ZuMoxNode*, HostNode*)
+{
+    return nullptr;
+}
+
+HostObject* MoxMaxImport::CreateMorphModifier(ZuMoxNode*, HostNode*)
+{
+    return nullptr;
+}
+
+void MoxMaxImport::CreateCustomAttributes(ZuMoxNode*) {}
+
+void MoxMaxImport::ImportNodeAnimation(ZuMoxNode*, int&) {}
+
+void MoxMaxImport::ImportBipedAnimation(ZuMoxNode*, int&) {}
+
+void MoxMaxImport::ImportEnvelopes() {}
+
+void FillMaterialEditor(ZuMoxSceneContainer*) {}
+
+bool IsBipedNode(HostNode*)
+{
+    return false;
+}
+
+Controller* GetMorphChannelController(HostNode*, int)
+{
+    return nullptr;
+}
+
+void MoxMaxAnimationConverter::ImportCurveToController(ZuFCurve*, Controller*) {}
+
+}  // namespace moxsdk_2005_08_beta1

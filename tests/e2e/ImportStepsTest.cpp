@@ -1,0 +1,191 @@
+// Whole imports through the import steps: the demo sample, the import modes
+// against host scenes, both up axes, scalings that cannot be inverted and a
+// chain deeper than any call stack would take. Each dump is pinned in its
+// golden file without the module's identity and the registry listing, and
+// lists no fault of the host.
+#include "E2eFixture.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+// One option as the plug-in keeps it in the registry: booleans as dwords,
+// numbers as the bits of a float, texts as strings.
+struct Option
+{
+    std::string name;
+    char kind;  // 'b', 'n' or 't'
+    double number;
+    std::string text;
+};
+
+Option Flag(const std::string& name, bool on)
+{
+    return {name, 'b', on ? 1.0 : 0.0, ""};
+}
+Option Number(const std::string& name, double value)
+{
+    return {name, 'n', value, ""};
+}
+Option Mode(const char* mode)
+{
+    return {"kImportLoadMode", 't', 0.0, mode};
+}
+
+// The dump without its plugin and registry sections (the registry's keys
+// stand at the margin too; the faults section follows it).
+std::string ImportPart(const std::string& dump)
+{
+    std::string out;
+    bool keep = true;
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "plugin" || line == "registry")
+            keep = false;
+        else if (!keep && (line == "import" || line.rfind("import ", 0) == 0 || line == "trace" || line == "faults"))
+            keep = true;
+        if (keep)
+            out += line + "\n";
+    }
+    return out;
+}
+
+std::string Faults(const std::string& dump)
+{
+    std::string section = DumpSection(dump, "faults");
+    return section.empty() ? "no faults section" : section.substr(std::strlen("faults\n"));
+}
+
+class ImportStepsTest : public E2eTest
+{
+protected:
+    // The options go into the store that the run's registry reads at load.
+    void WriteOptions(const std::vector<Option>& options)
+    {
+        sbreg::UseStoreFile(mScratch.Path("registry").c_str());
+        sbreg::Key key = 0;
+        ASSERT_EQ(sbreg::CreateKey(sbreg::CurrentUser, "SOFTWARE\\Norel\\MOX_Plugins_2005.08\\Max60\\UserParams",
+                                   nullptr, 0, sbreg::AllAccess, nullptr, &key),
+                  sbreg::Success);
+        for (const Option& option : options) {
+            long status = sbreg::Success;
+            if (option.kind == 't') {
+                status = sbreg::SetValue(key, option.name.c_str(), sbreg::TypeString, option.text.c_str(),
+                                         std::uint32_t(option.text.size() + 1));
+            } else {
+                std::uint32_t bits = option.number != 0.0 ? 1u : 0u;
+                if (option.kind == 'n') {
+                    float value = float(option.number);
+                    std::memcpy(&bits, &value, sizeof bits);
+                }
+                status = sbreg::SetValue(key, option.name.c_str(), sbreg::TypeDword, &bits, sizeof bits);
+            }
+            ASSERT_EQ(status, sbreg::Success) << option.name;
+        }
+        sbreg::CloseKey(key);
+        sbreg::UseStoreFile(nullptr);
+    }
+
+    SbhostResult Import(const std::string& path, const std::vector<Option>& options,
+                        std::vector<std::string> more = {})
+    {
+        WriteOptions(options);
+        more.insert(more.begin(), "--suppress-prompts");
+        return Sbhost("import", {path}, more);
+    }
+};
+
+struct Case
+{
+    const char* name;     // the golden file, without ".dump"
+    const char* fixture;  // under fixtures/; "demo" is the sample
+    std::vector<Option> options;
+    const char* hostScene;  // under fixtures/, or null
+};
+
+const Case kCases[] = {
+    {"demo", "demo", {}, nullptr},
+    {"demo_y_up", "demo", {Flag("kImportZUPRotation", false)}, nullptr},
+    {"demo_markers_scaled", "demo", {Flag("kImportMarkers", true), Number("kImportMasterScale", 2.54)}, nullptr},
+    {"merge_same_name", "merge.mox", {Mode("kMerge")}, "host_Box.scene"},
+    {"merge_case_differs", "merge.mox", {Mode("kMerge")}, "host_box.scene"},
+    {"exclusive_merge", "merge.mox", {Mode("kExclusiveMerge")}, "host_Box.scene"},
+    {"add_to_new_scene", "merge.mox", {Mode("kCreate")}, "host_Box.scene"},
+    {"duplicate_host_names", "merge.mox", {Mode("kMerge")}, "host_duplicates.scene"},
+    {"scales", "scales.mox", {Flag("kImportZUPRotation", false)}, nullptr},
+};
+
+class ImportCaseTest : public ImportStepsTest, public testing::WithParamInterface<Case>
+{
+};
+
+TEST_P(ImportCaseTest, DumpMatchesItsGoldenFileAndListsNoFault)
+{
+    const Case& c = GetParam();
+    std::string file;
+    if (std::string(c.fixture) == "demo") {
+        file = mScratch.Path("demo.mox");
+        std::filesystem::copy_file(std::string(SB_SAMPLES_DIR) + "/demo.mox", file);
+    } else {
+        file = Fixture(c.fixture);
+    }
+    std::vector<std::string> more;
+    if (c.hostScene)
+        more = {"--host-scene", Fixture(c.hostScene)};
+    SbhostResult r = Import(file, c.options, more);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Faults(r.out), "");
+    ExpectGolden(ImportPart(r.out), std::string(c.name) + ".dump");
+}
+
+INSTANTIATE_TEST_SUITE_P(Imports, ImportCaseTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Nulls each the only child of the one before, as a version 6 file.
+std::string ChainFile(int depth)
+{
+    std::ostringstream out;
+    out << "; MOX 6.0.0 project file\n; A chain of nulls.\n\n"
+        << "Definitions:  {\n    Version: 100\n    ObjectType: \"Model\" {\n        Count: " << depth
+        << "\n    }\n}\n\nObjects:  {\n";
+    for (int i = 0; i < depth; ++i)
+        out << "    Model: \"Model::N" << i << "\", \"Null\" {\n        Version: 232\n        Type: \"Null\"\n"
+            << "        Properties60:  {\n"
+            << "            Property: \"Lcl Translation\", \"Lcl Translation\", \"A+\",1,0,0\n"
+            << "        }\n    }\n";
+    out << "}\n\nConnections:  {\n    Connect: \"OO\", \"Model::N0\", \"Model::Scene\"\n";
+    for (int i = 1; i < depth; ++i)
+        out << "    Connect: \"OO\", \"Model::N" << i << "\", \"Model::N" << i - 1 << "\"\n";
+    out << "}\n";
+    return out.str();
+}
+
+// A 64-bit FNV-1a digest: a deep scene's dump would fill megabytes.
+std::string Digest(const std::string& text)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    std::ostringstream out;
+    out << std::hex << hash;
+    return out.str();
+}
+
+TEST_F(ImportStepsTest, ADeepChainImportsWithoutExhaustingTheStack)
+{
+    SbhostResult r = Import(Write("chain.mox", ChainFile(20000)), {Mode("kCreate")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Faults(r.out), "");
+    std::string part = ImportPart(r.out);
+    std::size_t scene = part.find("\nscene\n");
+    std::string summary = "lines " + std::to_string(std::count(part.begin(), part.end(), '\n')) + " digest " +
+                          Digest(part) + "\n" + part.substr(0, scene == std::string::npos ? 0 : scene + 1);
+    ExpectGolden(summary, "deep_chain.dump");
+}
+
+}  // namespace
