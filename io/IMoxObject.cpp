@@ -202,6 +202,31 @@ void IMoxObject::ForgetObjects(IZuObject* const* objects, int count)
             ForgetRetrieved(objects[i]);
 }
 
+void IMoxObject::ReplaceObjects(IZuObject* const* from, IZuObject* const* to, int count)
+{
+    if (!from || !to || count <= 0)
+        return;
+    ZuSortedPairArray names(count < 20 ? 20 : count);
+    ZuSortedPairArray plugs(count < 20 ? 20 : count);
+    for (int i = 0; i < count; ++i)
+        if (from[i] && to[i]) {
+            names.Add(KeyOfPointer(from[i]), to[i]);
+            if (ZuObject* plug = ObjectOf(from[i]))
+                plugs.Add(KeyOfPointer(static_cast<ZuPlug*>(plug)), to[i]);
+        }
+    for (int i = 0; i < m_names->GetCount(); ++i) {
+        void*& value = m_names->GetValueRef(i);
+        if (void* target = names.Find(KeyOfPointer(value)))
+            value = target;
+    }
+    for (int i = 0; i < m_handles.GetCount(); ++i) {
+        auto* handle = static_cast<HdlZuObject*>(m_handles.GetAt(i));
+        ZuPlug* plug = handle ? handle->Get() : nullptr;
+        if (void* target = plug ? plugs.Find(KeyOfPointer(plug)) : nullptr)
+            *handle = HdlZuObject(ObjectOf(static_cast<IZuObject*>(target)));
+    }
+}
+
 void IMoxObject::RemoveNamesOf(const ZuSortedPairArray& objects)
 {
     auto listed = [](const void* value, const void* set) {

@@ -61,6 +61,9 @@ public:
     void ForgetObject(IZuObject* object);
     // ForgetObject for many objects in one pass over the names.
     void ForgetObjects(IZuObject* const* objects, int count);
+    // Every name and handle entry of from[i] names to[i] instead, for
+    // objects merged into others before they go; one pass over each map.
+    void ReplaceObjects(IZuObject* const* from, IZuObject* const* to, int count);
     int GetRegisteredNameCount() const { return m_names->GetCount(); }
     // Puts the map in the place of the names until it is exchanged again, so
     // that a nested read registers and resolves only its own names; returns

@@ -283,6 +283,11 @@ private:
     void ReadObjectTake(ZuMox& file, ZuMoxTakeNodeContainer* object, const ZuString& takeName, ZuMoxNode* shapes,
                         bool warps);
 
+    // The merged objects' names, layer entries, camera backgrounds and uses
+    // moved to those they went into (kinds of the duplicate-name finder),
+    // then the merged ones destroyed.
+    void MergeObjects(ZuMoxSceneContainer* scene, int kind, ZuMoxTakeNodeContainer* const* gone,
+                      ZuMoxTakeNodeContainer* const* kept, int count);
     // The object a "Connect" value names, confirmed through its handle.
     ZuObject* FindConnectedObject(const char* name);
 

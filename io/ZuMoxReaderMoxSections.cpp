@@ -40,14 +40,6 @@ bool ZuMoxReaderMox::ResolveCameraBackgrounds(ZuMoxSceneContainer*)
     return true;
 }
 
-void ZuMoxReaderMox::MergeTextures(ZuMoxSceneContainer*)
-{
-}
-
-void ZuMoxReaderMox::MergeMaterials(ZuMoxSceneContainer*)
-{
-}
-
 void ZuMoxReaderMox::ReadMedia(ZuMoxSceneContainer*, const char*)
 {
 }
