@@ -183,6 +183,12 @@ int ZuMoxMesh::GetPolygonGroup(int polygon) const
     return p ? p->mGroup : -1;
 }
 
+void ZuMoxMesh::SetPolygonGroup(int polygon, int group)
+{
+    if (m_polygons.IsValidIndex(polygon))
+        m_polygons[polygon].mGroup = group;
+}
+
 void ZuMoxMesh::GetPolygonVertexNormal(int polygon, int position, ZugeTVector& normal) const
 {
     int at = VertexPosition(polygon, position);

@@ -80,6 +80,8 @@ public:
     int* GetPolygonVertices() const { return m_vertices.GetArray(); }
     int GetPolygonVertexCount() const { return m_vertices.GetCount(); }
     int GetPolygonGroup(int polygon) const;
+    // Ignored for a polygon outside.
+    void SetPolygonGroup(int polygon, int group);
     // Leaves the normal as it was when there is none for that vertex.
     void GetPolygonVertexNormal(int polygon, int position, ZugeTVector& normal) const;
 

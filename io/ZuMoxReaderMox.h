@@ -24,6 +24,7 @@ class ZuMoxDeformer;
 class ZuMoxGenericNode;
 class ZuMoxIO;
 class ZuMoxLight;
+class ZuMoxLink;
 class ZuMoxMarker;
 class ZuMoxMaterial;
 class ZuMoxMesh;
@@ -139,6 +140,12 @@ public:
     static void ResampleTimeWarp(ZuFCurveNode* node, ZuFCurveNode* warp);
     // Moves the take's curves in time as the take information asks. True.
     bool OffsetTake(ZuMoxSceneContainer* scene, ZuMoxTakeInfo* take);
+
+    // Layer-element texts: exact, letter case counts, 0 for any other text.
+    static int ParseMappingMode(const char* text);
+    static int ParseReferenceMode(const char* text);
+    static int ParseBlendMode(const char* text);
+    static int ParseConstraintType(const char* text);
 
 protected:
     // Registers a node the read made: in the model map under its full name,
@@ -259,6 +266,26 @@ protected:
     // layer materials and textures, links from clusters, deformers gone,
     // skeleton inherit types. Nothing until the scene offers those steps.
     virtual void ConvertConnections(ZuMoxSceneContainer* scene);
+
+    // Geometry fields of the current model block. Each reads its fields when
+    // they are there and leaves the mesh as it was otherwise; sizes come
+    // from the values present, and indexes are checked against the arrays
+    // they address.
+    bool ReadVertices(ZuMoxMesh* mesh);
+    // Decoded and checked first, then built: a list holding an index
+    // outside the control points gives no polygons (reader code 0).
+    bool ReadPolygonVertexIndex(ZuMoxMesh* mesh);
+    bool ReadNormals(ZuMoxMesh* mesh);
+    bool ReadPolygonGroups(ZuMoxMesh* mesh);
+    // False when the colours did not fit the mesh and were dropped.
+    bool ReadVertexColors(ZuMoxMesh* mesh);
+    bool ReadMaterialAndTextureMode(ZuMoxMesh* mesh);
+    bool ReadUVMappingMode(ZuMoxMesh* mesh);
+    bool ReadTextureUV(ZuMoxMesh* mesh);
+    bool ReadTextureUVIndex(ZuMoxMesh* mesh);
+    bool ReadSurfaceCounts(ZuMoxMesh* mesh);
+    // The next value of the current field as a patch or curve type.
+    int ReadSurfaceType();
 
     // The state of one call.
     IMoxObject* m_file;
