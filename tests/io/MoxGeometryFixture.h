@@ -77,6 +77,13 @@ inline void Points(ZuMox& mox, int count)
     mox.EndField();
 }
 
+// Four points and the two triangles (0, 1, 2) and (1, 2, 3).
+inline void TwoTriangles(ZuMox& mox)
+{
+    Points(mox, 4);
+    Ints(mox, "PolygonVertexIndex", {0, 1, -3, 1, 2, -4});
+}
+
 constexpr Encoding kEncodings[] = {Encoding::BinaryLittle, Encoding::Ascii};
 
 class GeometryTest : public ReaderTest
@@ -107,6 +114,14 @@ protected:
         if (file)
             file->SetOldLayout(oldLayout);
         return reader;
+    }
+    // A new mesh with the block's points and polygons.
+    ZuMoxMesh* ReadMeshBase(GeometryReader& reader)
+    {
+        ZuMoxMesh* mesh = manager->CreateMesh();
+        reader.ReadVertices(mesh);
+        reader.ReadPolygonVertexIndex(mesh);
+        return mesh;
     }
 };
 

@@ -90,15 +90,12 @@ TEST_F(GeometryTest, NormalsAndPolygonGroups)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         auto reader = InBlock(Encoding::BinaryLittle, [&c](ZuMox& mox) {
-            Points(mox, 4);
-            Ints(mox, "PolygonVertexIndex", {0, 1, -3, 1, 2, -4});
+            TwoTriangles(mox);
             Doubles(mox, "Normals", {0, 0, 1, 0, 1, 0, 1, 0, 0, 9, 9});
             if (c.present)
                 Ints(mox, "PolygonGroup", c.groups);
         });
-        ZuMoxMesh* mesh = manager->CreateMesh();
-        reader->ReadVertices(mesh);
-        reader->ReadPolygonVertexIndex(mesh);
+        ZuMoxMesh* mesh = ReadMeshBase(*reader);
         EXPECT_TRUE(reader->ReadNormals(mesh));
         ASSERT_NE(mesh->GetNormalElement(), nullptr);
         // Three whole normals of eleven values, not one per point.
@@ -150,8 +147,7 @@ TEST_F(GeometryTest, VertexColorsFitTheMeshOrGo)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(EncodingName(encoding)) + ": " + c.label);
             auto reader = InBlock(encoding, [&c](ZuMox& mox) {
-                Points(mox, 4);
-                Ints(mox, "PolygonVertexIndex", {0, 1, -3, 1, 2, -4});
+                TwoTriangles(mox);
                 mox.BeginField("VertexColorInfo");
                 mox.OpenFieldBlock();
                 mox.WriteIntField("Version", 101);
@@ -167,9 +163,7 @@ TEST_F(GeometryTest, VertexColorsFitTheMeshOrGo)
                     Ints(mox, "ColorIndex", c.index);
                 mox.EndFieldBlock();
             });
-            ZuMoxMesh* mesh = manager->CreateMesh();
-            reader->ReadVertices(mesh);
-            reader->ReadPolygonVertexIndex(mesh);
+            ZuMoxMesh* mesh = ReadMeshBase(*reader);
             EXPECT_EQ(reader->ReadVertexColors(mesh), c.kept);
             fmt::ZuMoxLayerElementColor* colors = mesh->GetLayer(0)->GetVertexColors();
             ASSERT_NE(colors, nullptr);
@@ -258,8 +252,7 @@ TEST_F(GeometryTest, OlderLayoutUVs)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(EncodingName(encoding)) + ": " + c.label);
             auto reader = InBlock(encoding, [&c](ZuMox& mox) {
-                Points(mox, 4);
-                Ints(mox, "PolygonVertexIndex", {0, 1, -3, 1, 2, -4});
+                TwoTriangles(mox);
                 if (c.mappingText)
                     Text(mox, "MappingInformationType", c.mappingText);
                 if (c.uvType >= 0)
@@ -270,9 +263,7 @@ TEST_F(GeometryTest, OlderLayoutUVs)
                 if (c.indexField)
                     Ints(mox, c.indexField, c.index);
             });
-            ZuMoxMesh* mesh = manager->CreateMesh();
-            reader->ReadVertices(mesh);
-            reader->ReadPolygonVertexIndex(mesh);
+            ZuMoxMesh* mesh = ReadMeshBase(*reader);
             EXPECT_TRUE(reader->ReadUVMappingMode(mesh));
             EXPECT_TRUE(reader->ReadTextureUV(mesh));
             EXPECT_TRUE(reader->ReadTextureUVIndex(mesh));
