@@ -28,6 +28,8 @@
 // - object walk: every object of a tree of sources collected into a list, a
 //   walk that meets each once (a depth-first walk with std::unordered_set);
 // - object list: handles appended (std::vector);
+// - object list finds and removals: handles of objects appended, found and
+//   removed in the order they came (std::vector with std::unordered_map);
 // - class names: class ids looked up by name, the registered names and as
 //   many unknown ones (std::unordered_map);
 // - field instances: a block of n fields of one name read back in order
@@ -714,6 +716,40 @@ void ObjectRows()
                 for (int i = 0; i < n; ++i)
                     list->Add(HdlZuObject());
                 list->Clear(false);
+            }
+            list->Destroy();
+        };
+        return std::pair{baseline, ours};
+    });
+    Row("object list finds and removals", 100000, [](int n) {
+        Lazy<Names> work(std::string("Item"), n, false);
+        Side baseline = [work](benchmark::State& state) {
+            Objects objects(*work);
+            for (auto _ : state) {
+                std::vector<HdlZuObject> items;
+                std::unordered_map<const ZuObject*, size_t> where;
+                for (ZuObject* object : objects.objects) {
+                    where.emplace(object, items.size());
+                    items.push_back(HdlZuObject(object));
+                }
+                for (ZuObject* object : objects.objects)
+                    benchmark::DoNotOptimize(where.find(object));
+                for (ZuObject* object : objects.objects)
+                    where.erase(object);
+                items.clear();
+            }
+        };
+        Side ours = [work](benchmark::State& state) {
+            Objects objects(*work);
+            ZuObjectList* list = new ZuObjectList;
+            for (auto _ : state) {
+                for (ZuObject* object : objects.objects)
+                    list->Add(HdlZuObject(object));
+                for (ZuObject* object : objects.objects)
+                    benchmark::DoNotOptimize(list->IndexOf(HdlZuObject(object)));
+                // In the order they came, the order a scene tears down.
+                for (ZuObject* object : objects.objects)
+                    list->Remove(HdlZuObject(object));
             }
             list->Destroy();
         };

@@ -4,7 +4,7 @@
 
 const HdlZuObject ZuEmptyObjectHandle;
 
-ZuGenericObjectList::ZuGenericObjectList() : m_items(16), m_listener(this)
+ZuGenericObjectList::ZuGenericObjectList() : m_listener(this)
 {
 }
 
@@ -16,7 +16,11 @@ ZuGenericObjectList::~ZuGenericObjectList()
 
 ZuObject* ZuGenericObjectList::GetListener() const
 {
-    return AsObject(m_listener.Get());
+    // The list itself, as nearly always, needs no class check.
+    ZuPlug* listener = m_listener.Get();
+    if (listener == static_cast<const ZuPlug*>(this))
+        return const_cast<ZuGenericObjectList*>(this);
+    return AsObject(listener);
 }
 
 bool ZuGenericObjectList::Ask(int operation, const HdlZuObject* handle, int index)
@@ -42,7 +46,7 @@ int ZuGenericObjectList::AddList(const ZuGenericObjectList* list)
         return 0;
     // A copy: adding a list to itself must end.
     ZuArrayTemplate<HdlZuObject> items(16);
-    if (!items.Copy(list->m_items))
+    if (!list->CopyHandles(items))
         return 0;
     int added = 0;
     for (int i = 0; i < items.GetCount(); ++i)
@@ -51,17 +55,29 @@ int ZuGenericObjectList::AddList(const ZuGenericObjectList* list)
     return added;
 }
 
+bool ZuGenericObjectList::CopyHandles(ZuArrayTemplate<HdlZuObject>& handles) const
+{
+    int count = m_items.GetCount();
+    if (handles.SetCount(count) != count)
+        return count == 0;
+    int at = 0;
+    for (int slot = 0; slot < m_items.GetSlotCount(); ++slot)
+        if (const Item& item = m_items.GetSlot(slot); item.m_live)
+            handles[at++] = item.m_handle;
+    return true;
+}
+
 int ZuGenericObjectList::InsertAt(int index, const HdlZuObject& handle)
 {
     if (!Ask(ZuObjectListAdd, &handle, 0))
         return -1;
     if (index < 0 || index > m_items.GetCount())
         index = m_items.GetCount();
-    int at = m_items.InsertAt(index, handle);
-    if (at < 0)
+    if (!m_items.Reserve(1))
         return -1;
+    m_items.Insert(index, Item{handle, true});
     Tell(ZuObjectListAdded, handle, 0);
-    return at;
+    return index;
 }
 
 int ZuGenericObjectList::SetAt(int index, const HdlZuObject& handle)
@@ -69,9 +85,9 @@ int ZuGenericObjectList::SetAt(int index, const HdlZuObject& handle)
     if (index < 0 || index >= m_items.GetCount() || !Ask(ZuObjectListAdd, &handle, 0))
         return -1;
     // The listener may have changed the list.
-    if (index >= m_items.GetCount())
+    if (index >= m_items.GetCount() || !m_items.Reserve(1))
         return -1;
-    m_items.SetAt(index, handle);
+    m_items.Replace(index, Item{handle, true});
     Tell(ZuObjectListAdded, handle, 0);
     return index;
 }
@@ -80,17 +96,25 @@ bool ZuGenericObjectList::RemoveAt(int index)
 {
     if (index < 0 || index >= m_items.GetCount())
         return false;
-    HdlZuObject handle = m_items[index];
+    HdlZuObject handle = m_items.At(index).m_handle;
     if (!Ask(ZuObjectListRemove, &handle, index) || index >= m_items.GetCount())
         return false;
-    m_items.RemoveAt(index);
+    m_items.Remove(index);
     Tell(ZuObjectListRemoved, handle, index);
     return true;
 }
 
 bool ZuGenericObjectList::Remove(const HdlZuObject& handle)
 {
-    int index = m_items.FindBefore(m_items.GetCount(), handle);
+    int index = -1;
+    if (handle.GetRecord()) {
+        index = m_items.FindLast(ItemTraits::KeyOf(handle));
+    } else {
+        // Empty handles are not in the table; they are rare in a list.
+        for (int i = m_items.GetCount() - 1; i >= 0 && index < 0; --i)
+            if (m_items.At(i).m_handle == handle)
+                index = i;
+    }
     return index >= 0 && RemoveAt(index);
 }
 
@@ -98,11 +122,15 @@ void ZuGenericObjectList::Clear(bool destroy)
 {
     if (m_items.GetCount() == 0 || !Ask(ZuObjectListClear, nullptr, 0))
         return;
+    if (!destroy) {
+        m_items.Clear();
+        return;
+    }
     // Taken out first: destroying an object may reach this list.
     ZuArrayTemplate<HdlZuObject> items(16);
-    bool copied = items.Copy(m_items);
+    bool copied = CopyHandles(items);
     m_items.Clear();
-    if (!destroy || !copied)
+    if (!copied)
         return;
     for (int i = items.GetCount() - 1; i >= 0; --i)
         items[i].DestroyObject();
@@ -112,8 +140,8 @@ bool ZuGenericObjectList::PurgeDeadHandles()
 {
     bool removed = false;
     for (int i = m_items.GetCount() - 1; i >= 0; --i) {
-        if (!m_items[i].IsValid()) {
-            m_items.RemoveAt(i);
+        if (!m_items.At(i).m_handle.IsValid()) {
+            m_items.Remove(i);
             removed = true;
         }
     }
@@ -122,31 +150,37 @@ bool ZuGenericObjectList::PurgeDeadHandles()
 
 const HdlZuObject* ZuGenericObjectList::GetAt(int index) const
 {
-    return index >= 0 && index < m_items.GetCount() ? &m_items[index] : nullptr;
+    return index >= 0 && index < m_items.GetCount() ? &m_items.At(index).m_handle : nullptr;
 }
 
 int ZuGenericObjectList::IndexOf(const HdlZuObject& handle) const
 {
-    for (int i = 0; i < m_items.GetCount(); ++i)
-        if (m_items[i].IsValid() && m_items[i] == handle)
-            return i;
-    return -1;
+    // Items equal to the handle share its record and serial, so all of
+    // them are valid or none is.
+    if (!handle.IsValid())
+        return -1;
+    return m_items.FindFirst(ItemTraits::KeyOf(handle));
 }
 
 const HdlZuObject* ZuGenericObjectList::Find(const HdlZuObject& handle) const
 {
     int index = IndexOf(handle);
-    return index < 0 ? &ZuEmptyObjectHandle : &m_items[index];
+    return index < 0 ? &ZuEmptyObjectHandle : GetAt(index);
 }
 
 int ZuGenericObjectList::IndexOfFullName(const char* fullName) const
 {
     if (!fullName)
         return -1;
-    for (int i = 0; i < m_items.GetCount(); ++i) {
-        ZuObject* object = AsObject(m_items[i].Get());
+    int index = 0;
+    for (int slot = 0; slot < m_items.GetSlotCount(); ++slot) {
+        const Item& item = m_items.GetSlot(slot);
+        if (!item.m_live)
+            continue;
+        ZuObject* object = AsObject(item.m_handle.Get());
         if (object && std::strcmp(object->GetFullName(), fullName) == 0)
-            return i;
+            return index;
+        ++index;
     }
     return -1;
 }
@@ -154,5 +188,5 @@ int ZuGenericObjectList::IndexOfFullName(const char* fullName) const
 const HdlZuObject* ZuGenericObjectList::FindByFullName(const char* fullName) const
 {
     int index = IndexOfFullName(fullName);
-    return index < 0 ? &ZuEmptyObjectHandle : &m_items[index];
+    return index < 0 ? &ZuEmptyObjectHandle : GetAt(index);
 }

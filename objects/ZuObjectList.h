@@ -1,6 +1,7 @@
 #pragma once
 
-#include "base/ZuArrayTemplate.h"
+#include "base/ZuOpenHash.h"
+#include "base/ZuSlotListTemplate.h"
 #include "objects/HdlZuObject.h"
 #include "objects/ZuObject.h"
 
@@ -13,6 +14,29 @@ enum EZuObjectListOperation
     ZuObjectListRemove = 2,
     ZuObjectListAdded = 4,
     ZuObjectListRemoved = 5,
+};
+
+// An object list's item, and the key its table finds it by: the handle's
+// record and serial. Empty handles are not in the table.
+struct ZuObjectListItemTraits
+{
+    struct Item
+    {
+        HdlZuObject m_handle;
+        bool m_live;
+    };
+    struct Key
+    {
+        const ZuPlugHandleRecord* m_record;
+        int m_key;
+        bool operator==(const Key& other) const { return m_record == other.m_record && m_key == other.m_key; }
+    };
+    static bool IsHole(const Item& item) { return !item.m_live; }
+    static void MakeHole(Item& item) { item.m_live = false; }
+    static bool IsKeyed(const Item& item) { return item.m_live && item.m_handle.GetRecord(); }
+    static Key KeyOf(const Item& item) { return KeyOf(item.m_handle); }
+    static Key KeyOf(const HdlZuObject& handle) { return Key{handle.GetRecord(), handle.GetKey()}; }
+    static unsigned Hash(const Key& key) { return ZuHashPointer(key.m_record) ^ unsigned(key.m_key) * 0x9e3779b9u; }
 };
 
 // A list of objects held through handles: it keeps nothing alive, and a dead
@@ -60,10 +84,15 @@ public:
     ZuObject* GetListener() const;
 
 private:
+    using ItemTraits = ZuObjectListItemTraits;
+    using Item = ItemTraits::Item;
+
     bool Ask(int operation, const HdlZuObject* handle, int index);
     void Tell(int operation, const HdlZuObject& handle, int index);
+    // The handles in order, into a plain array; false when memory ran out.
+    bool CopyHandles(ZuArrayTemplate<HdlZuObject>& handles) const;
 
-    ZuArrayTemplate<HdlZuObject> m_items;
+    ZuSlotListTemplate<ZuObjectListItemTraits> m_items;
     HdlZuObject m_listener;
 };
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/ZuOpenHash.h"
+#include "base/ZuSlotListTemplate.h"
+
 class ZuPlug;
 
 struct ZuPlugConnection
@@ -8,68 +11,29 @@ struct ZuPlugConnection
     unsigned char m_flags;
 };
 
+struct ZuPlugConnectionTraits
+{
+    using Item = ZuPlugConnection;
+    using Key = const ZuPlug*;
+    static bool IsHole(const Item& item) { return !item.m_peer; }
+    static void MakeHole(Item& item) { item.m_peer = nullptr; }
+    static bool IsKeyed(const Item& item) { return item.m_peer != nullptr; }
+    static Key KeyOf(const Item& item) { return item.m_peer; }
+    static unsigned Hash(const Key& key) { return ZuHashPointer(key); }
+};
+
 // One side (the sources or the destinations) of a plug with many
-// connections, in order. Items sit in slots; a removed item leaves a hole
-// unless it was the last, and a count tree over the slots (built when a
-// hole first needs it) turns indexes into slots and back in a logarithmic
-// number of steps. Holes are squeezed out once they outnumber the items. An
-// open-addressing table finds the slots of a peer in one step, so a lookup,
-// an append and a removal cost no walk of the list; an insertion before the
-// end moves the items after it, as a plain array does.
-//
-// Nothing allocates but Reserve: after Reserve (extra), that many items can
-// be inserted without failing.
-class ZuPlugItemSide
+// connections, in order, found by peer in one step.
+class ZuPlugItemSide : public ZuSlotListTemplate<ZuPlugConnectionTraits>
 {
 public:
-    ZuPlugItemSide() = default;
-    ~ZuPlugItemSide();
-    ZuPlugItemSide(const ZuPlugItemSide&) = delete;
-    ZuPlugItemSide& operator=(const ZuPlugItemSide&) = delete;
-
-    int GetCount() const { return m_count; }
-    // For 0 <= index < count.
-    const ZuPlugConnection& At(int index) const { return m_slots[SlotOf(index)]; }
-    bool Reserve(int extra);
     // An index outside 0 to count appends.
-    void Insert(int index, ZuPlug* peer, unsigned char flags);
-    // For 0 <= index < count.
-    void Remove(int index);
-    // The index of the peer's last item; -1 when it has none.
-    int FindLast(const ZuPlug* peer) const;
-    // Forgets the items, keeps the memory.
-    void Clear();
-
-private:
-    struct Entry
+    void Insert(int index, ZuPlug* peer, unsigned char flags)
     {
-        const ZuPlug* m_peer;
-        int m_slot;
-    };
-
-    int SlotOf(int index) const;
-    int IndexOf(int slot) const;
-    void BuildTree() const;
-    void AddToTree(int slot, int delta) const;
-    void AppendToTree(int slot) const;
-    unsigned Home(const ZuPlug* peer) const;
-    void Enter(const ZuPlug* peer, int slot);
-    void Erase(const ZuPlug* peer, int slot);
-    void Reindex();
-    void Squeeze();
-
-    ZuPlugConnection* m_slots = nullptr;
-    int m_slotCount = 0;
-    int m_capacity = 0;
-    int m_count = 0;
-    // Live items per range of slots, one-based (a Fenwick tree over
-    // m_capacity slots); valid only while m_treeValid.
-    mutable int* m_tree = nullptr;
-    mutable bool m_treeValid = false;
-    // Power of two in size, at most half full.
-    Entry* m_table = nullptr;
-    int m_tableSize = 0;
-    int m_tableCount = 0;
+        ZuSlotListTemplate::Insert(index, ZuPlugConnection{peer, flags});
+    }
+    // The index of the peer's last item; -1 when it has none.
+    int FindLast(const ZuPlug* peer) const { return peer ? ZuSlotListTemplate::FindLast(peer) : -1; }
 };
 
 // Both sides of such a plug.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -308,4 +309,88 @@ TEST_F(ObjectLists, CollectObjectsWalksEachObjectOnce)
     list->Clear(false);
     CollectSelectedObjects(root, list, -1);
     EXPECT_EQ(Items(list), "r,a,c,b");
+}
+
+TEST_F(ObjectLists, RandomChangesMatchAPlainVector)
+{
+    // Few objects, so that equal handles meet; empty and dead handles too.
+    std::mt19937 random(1708);
+    std::vector<ZuObject*> objects;
+    for (int i = 0; i < 12; ++i)
+        objects.push_back(Make("o" + std::to_string(i)));
+    std::vector<HdlZuObject> handles{HdlZuObject()};
+    for (ZuObject* object : objects)
+        handles.emplace_back(object);
+    ZuObjectList* list = Make<ZuObjectList>("L");
+    std::vector<HdlZuObject> model;
+    auto pick = [&]() { return handles[random() % handles.size()]; };
+    for (int step = 0; step < 20000; ++step) {
+        int count = int(model.size());
+        int index = count ? int(random() % unsigned(count)) : 0;
+        switch (random() % 9) {
+        case 0:
+        case 1:
+        case 2: {
+            HdlZuObject handle = pick();
+            ASSERT_EQ(list->Add(handle), count);
+            model.push_back(handle);
+            break;
+        }
+        case 3: {
+            HdlZuObject handle = pick();
+            int at = int(random() % unsigned(count + 3)) - 1;
+            int expected = at < 0 || at > count ? count : at;
+            ASSERT_EQ(list->InsertAt(at, handle), expected);
+            model.insert(model.begin() + expected, handle);
+            break;
+        }
+        case 4:
+            if (count) {
+                HdlZuObject handle = pick();
+                ASSERT_EQ(list->SetAt(index, handle), index);
+                model[size_t(index)] = handle;
+            }
+            break;
+        case 5:
+            ASSERT_EQ(list->RemoveAt(index), count > 0);
+            if (count)
+                model.erase(model.begin() + index);
+            break;
+        case 6:
+        case 7: {
+            HdlZuObject handle = pick();
+            auto last = std::find(model.rbegin(), model.rend(), handle);
+            ASSERT_EQ(list->Remove(handle), last != model.rend());
+            if (last != model.rend())
+                model.erase(std::next(last).base());
+            break;
+        }
+        default:
+            if (random() % 50 == 0) {
+                // One object dies; its handles stay until purged.
+                size_t victim = 1 + random() % objects.size();
+                if (ZuObject* object = AsObject(handles[victim].Get()))
+                    object->Destroy();
+                bool dead = std::any_of(model.begin(), model.end(), [](const HdlZuObject& h) { return !h.IsValid(); });
+                if (random() % 2) {
+                    ASSERT_EQ(list->PurgeDeadHandles(), dead);
+                    std::erase_if(model, [](const HdlZuObject& h) { return !h.IsValid(); });
+                }
+            }
+            break;
+        }
+        ASSERT_EQ(list->GetCount(), int(model.size())) << step;
+        HdlZuObject probe = pick();
+        auto first = std::find_if(model.begin(), model.end(),
+                                  [&](const HdlZuObject& h) { return h.IsValid() && h == probe; });
+        int expected = first == model.end() ? -1 : int(first - model.begin());
+        ASSERT_EQ(list->IndexOf(probe), expected) << step;
+        ASSERT_EQ(list->Find(probe), expected < 0 ? &ZuEmptyObjectHandle : list->GetAt(expected)) << step;
+        if (step % 97 == 0) {
+            for (int i = 0; i < list->GetCount(); ++i) {
+                ASSERT_TRUE(*list->GetAt(i) == model[size_t(i)]) << step << " at " << i;
+            }
+        }
+    }
+    list->Clear(false);
 }
