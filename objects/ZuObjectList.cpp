@@ -23,16 +23,17 @@ ZuObject* ZuGenericObjectList::GetListener() const
     return AsObject(listener);
 }
 
-bool ZuGenericObjectList::Ask(int operation, const HdlZuObject* handle, int index)
+bool ZuGenericObjectList::Ask(int operation, ZuObject* object, int index)
 {
     ZuObject* listener = GetListener();
-    return !listener || listener->CanAddToList(this, operation, handle ? AsObject(handle->Get()) : nullptr, index);
+    return !listener || listener->CanAddToList(this, operation, object, index);
 }
 
-void ZuGenericObjectList::Tell(int operation, const HdlZuObject& handle, int index)
+void ZuGenericObjectList::Tell(int operation, const HdlZuObject& handle, ZuObject* object, int index)
 {
+    // The object found for the question, unless the listener destroyed it.
     if (ZuObject* listener = GetListener())
-        listener->CanAddToList(this, operation, AsObject(handle.Get()), index);
+        listener->CanAddToList(this, operation, handle.IsValid() ? object : nullptr, index);
 }
 
 int ZuGenericObjectList::Add(const HdlZuObject& handle)
@@ -69,26 +70,30 @@ bool ZuGenericObjectList::CopyHandles(ZuArrayTemplate<HdlZuObject>& handles) con
 
 int ZuGenericObjectList::InsertAt(int index, const HdlZuObject& handle)
 {
-    if (!Ask(ZuObjectListAdd, &handle, 0))
+    ZuObject* object = AsObject(handle.Get());
+    if (!Ask(ZuObjectListAdd, object, 0))
         return -1;
     if (index < 0 || index > m_items.GetCount())
         index = m_items.GetCount();
     if (!m_items.Reserve(1))
         return -1;
     m_items.Insert(index, Item{handle, true});
-    Tell(ZuObjectListAdded, handle, 0);
+    Tell(ZuObjectListAdded, handle, object, 0);
     return index;
 }
 
 int ZuGenericObjectList::SetAt(int index, const HdlZuObject& handle)
 {
-    if (index < 0 || index >= m_items.GetCount() || !Ask(ZuObjectListAdd, &handle, 0))
+    if (index < 0 || index >= m_items.GetCount())
+        return -1;
+    ZuObject* object = AsObject(handle.Get());
+    if (!Ask(ZuObjectListAdd, object, 0))
         return -1;
     // The listener may have changed the list.
     if (index >= m_items.GetCount() || !m_items.Reserve(1))
         return -1;
     m_items.Replace(index, Item{handle, true});
-    Tell(ZuObjectListAdded, handle, 0);
+    Tell(ZuObjectListAdded, handle, object, 0);
     return index;
 }
 
@@ -97,10 +102,11 @@ bool ZuGenericObjectList::RemoveAt(int index)
     if (index < 0 || index >= m_items.GetCount())
         return false;
     HdlZuObject handle = m_items.At(index).m_handle;
-    if (!Ask(ZuObjectListRemove, &handle, index) || index >= m_items.GetCount())
+    ZuObject* object = AsObject(handle.Get());
+    if (!Ask(ZuObjectListRemove, object, index) || index >= m_items.GetCount())
         return false;
     m_items.Remove(index);
-    Tell(ZuObjectListRemoved, handle, index);
+    Tell(ZuObjectListRemoved, handle, object, index);
     return true;
 }
 

@@ -87,8 +87,8 @@ private:
     using ItemTraits = ZuObjectListItemTraits;
     using Item = ItemTraits::Item;
 
-    bool Ask(int operation, const HdlZuObject* handle, int index);
-    void Tell(int operation, const HdlZuObject& handle, int index);
+    bool Ask(int operation, ZuObject* object, int index);
+    void Tell(int operation, const HdlZuObject& handle, ZuObject* object, int index);
     // The handles in order, into a plain array; false when memory ran out.
     bool CopyHandles(ZuArrayTemplate<HdlZuObject>& handles) const;
 
