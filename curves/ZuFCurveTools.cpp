@@ -470,3 +470,20 @@ int ZuFCurveFirstKeyFrom(const ZuFCurve& curve, ZuTime t, bool strictly)
     }
     return lo;
 }
+
+void UnrollRotationCurve(ZuFCurve* curve)
+{
+    if (!curve)
+        return;
+    curve->KeyModifyBegin();
+    for (int i = 1; i < curve->KeyGetCount(); ++i) {
+        ZuFCurveKey previous = curve->KeyGet(i - 1);
+        ZuFCurveKey current = curve->KeyGet(i);
+        float d = current.GetValue() - previous.GetValue();
+        if (!(std::fabs(d) > 180.0f))
+            continue;
+        current.IncValue(d < 0.0f ? 360.0f : -360.0f);
+        curve->KeyInsert(current.GetTime(), current);
+    }
+    curve->KeyModifyEnd();
+}

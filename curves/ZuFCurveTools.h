@@ -88,3 +88,9 @@ ZuTime& ZuFCurveGetTrailGap(ZuTime& out, const ZuFCurve& curve, const ZuTime& t)
 // Index of the first key at or after t (after t when strictly is set), or
 // the key count when there is none; decided on the times themselves.
 int ZuFCurveFirstKeyFrom(const ZuFCurve& curve, ZuTime t, bool strictly);
+
+// Angles in degrees made continuous: a key more than half a turn from the
+// key before it moves one whole turn toward it, the keys in order, so that
+// successive jumps add up. A jump of exactly 180 stays; NaN compares with
+// nothing. Nothing for null.
+void UnrollRotationCurve(ZuFCurve* curve);

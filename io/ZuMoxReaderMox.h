@@ -264,7 +264,7 @@ protected:
     virtual void CopyProducerCamera(ZuMoxSceneContainer* scene, const char* name, ZuMoxNode* camera);
     // Turns what the version 6 connections built into the in-memory form:
     // layer materials and textures, links from clusters, deformers gone,
-    // skeleton inherit types. Nothing until the scene offers those steps.
+    // skeleton inherit types.
     virtual void ConvertConnections(ZuMoxSceneContainer* scene);
 
     // Geometry fields of the current model block. Each reads its fields when

@@ -90,10 +90,6 @@ ZuMoxThumbnail* ZuMoxReaderMox::ReadThumbnail()
     return nullptr;
 }
 
-void ZuMoxReaderMox::ConvertConnections(ZuMoxSceneContainer*)
-{
-}
-
 bool ZuMoxReaderMox::ReadObject(ZuMoxSceneContainer*, const ZuString&, const ZuString&, const ZuString&)
 {
     return true;

@@ -253,14 +253,7 @@ ZuMoxCharacter* ZuMoxCharacter::CopyFrom(const ZuMoxCharacter& other)
     for (int id = 0; id < eCharacterNodeCount; ++id)
         if (other.m_links[id].IsSet())
             SetLinkRecord(id, ZuMoxCharacterLinkRecord(other.m_links[id]), true);
-    for (int i = 0; i < eCharacterParamCount; ++i) {
-        int from = ZuCharacterParamFind(ZuCharacterParamGetName(i));
-        m_parameters.SetMode(i, other.m_parameters.GetMode(from));
-        m_parameters.SetValue(i, other.m_parameters.GetValue(from, 0), 0);
-        if (ZuCharacterParamGetValueType(i) == 1)
-            for (int component : {1, 2})
-                m_parameters.SetValue(i, other.m_parameters.GetValue(from, component), component);
-    }
+    CopyParametersFrom(other);
     const ZuMoxControlSet& source = other.m_controlSet;
     m_controlSet.SetType(source.GetType());
     for (int id = 0; id < eCharacterNodeCount; ++id) {
@@ -277,6 +270,18 @@ ZuMoxCharacter* ZuMoxCharacter::CopyFrom(const ZuMoxCharacter& other)
             m_controlSet.SetAuxEffector(id, aux, 1);
     }
     return this;
+}
+
+void ZuMoxCharacter::CopyParametersFrom(const ZuMoxCharacter& other)
+{
+    for (int i = 0; i < eCharacterParamCount; ++i) {
+        int from = ZuCharacterParamFind(ZuCharacterParamGetName(i));
+        m_parameters.SetMode(i, other.m_parameters.GetMode(from));
+        m_parameters.SetValue(i, other.m_parameters.GetValue(from, 0), 0);
+        if (ZuCharacterParamGetValueType(i) == 1)
+            for (int component : {1, 2})
+                m_parameters.SetValue(i, other.m_parameters.GetValue(from, component), component);
+    }
 }
 
 } // namespace moxsdk_2005_08_beta1

@@ -114,6 +114,8 @@ public:
     // kinds refuse dropped) and the control set's type, FK links, effectors
     // and first auxiliary effectors; not the locks, not the properties.
     ZuMoxCharacter* CopyFrom(const ZuMoxCharacter& other);
+    // Each parameter's mode and value from the other's of the same name.
+    void CopyParametersFrom(const ZuMoxCharacter& other);
 
     // A node going away: the link (kind 0) or the control-set slot (kinds
     // 1 to 3) it was registered for forgets it.

@@ -463,4 +463,40 @@ TEST(ZuFCurveToolsTest, PropertyResampledValuesAreTheSourceValues)
     }
 }
 
+TEST(ZuFCurveToolsTest, UnrollRotationCurveRemovesWholeTurns)
+{
+    const float nan = std::nanf("");
+    struct Case
+    {
+        const char* name;
+        std::vector<float> values;
+        std::vector<float> expected;
+    } cases[] = {
+        {"jumps add up", {170, -175, -160}, {170, 185, 200}},
+        {"downward", {-170, 175}, {-170, -185}},
+        {"exactly half a turn", {0, 180, 0}, {0, 180, 0}},
+        {"one turn at most per key", {0, 700}, {0, 340}},
+        {"one key", {500}, {500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZuFCurve curve;
+        curve.ResizeKeyBuffer(int(c.values.size()));
+        for (size_t i = 0; i < c.values.size(); ++i)
+            curve.KeySet(int(i), Sec(double(i)), c.values[i], Key::eInterpolationCubic, Key::eTangentAuto, 0.0f, 0.0f, 0,
+                         Key::kDefaultWeightValue, Key::kDefaultWeightValue, 0.0f, 0.0f);
+        UnrollRotationCurve(&curve);
+        EXPECT_EQ(KeyValues(curve), c.expected);
+        EXPECT_EQ(KeySeconds(curve).size(), c.values.size());
+    }
+    ZuFCurve withNan;
+    Fill(withNan, {{0, 10}, {1, nan}, {2, 400}});
+    UnrollRotationCurve(&withNan);
+    std::vector<float> values = KeyValues(withNan);
+    EXPECT_EQ(values[0], 10);
+    EXPECT_TRUE(std::isnan(values[1]));
+    EXPECT_EQ(values[2], 400);
+    UnrollRotationCurve(nullptr);
+}
+
 } // namespace
