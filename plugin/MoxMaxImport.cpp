@@ -93,13 +93,15 @@ void WalkHostChildren(HostNode* hostNode, Visit visit)
 
 }  // namespace
 
-// A host name enters whole, whatever its length: a cut one could match
-// another node of the file.
+// A host name enters whole, whatever its length and whatever "::" it
+// holds: a cut one could match another node of the file.
 void CollectHostNodes(HostNode* hostNode, MoxMaxMoxSdkManager* mirror)
 {
     if (!hostNode || !mirror)
         return;
-    WalkHostChildren(hostNode, [mirror](HostNode* child) { mirror->CreateNodeForHost(child->GetName(), child); });
+    WalkHostChildren(hostNode, [mirror](HostNode* child) {
+        mirror->CreateNodeForHost((ZuString("Model::") + child->GetName()).Buffer(), child);
+    });
 }
 
 void MoxMaxImport::AddHostNodeNames(HostNode* hostNode)

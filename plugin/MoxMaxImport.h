@@ -162,7 +162,8 @@ protected:
 };
 
 // The kind of the file's extension among the importer's kinds: false with
-// kind 0 for a name without a point, false with -1 for an unknown one.
+// kind 0 for a base name without a point, false with -1 for an unknown
+// extension.
 bool FindExtensionKind(const char* fileName, int& kind);
 // The open-file dialog for Acclaim motion files over the caller's buffer.
 bool ChooseMotionFiles(ModuleHandle instance, WindowHandle owner, char* buffer, int bufferSize);

@@ -71,7 +71,8 @@ bool FindExtensionKind(const char* fileName, int& kind)
 {
     kind = 0;
     const char* dot = fileName ? std::strrchr(fileName, '.') : nullptr;
-    if (!dot)
+    // A point of a folder's name is no extension.
+    if (!dot || std::strpbrk(dot, "/\\"))
         return false;
     for (int k = 0; k < kZuReaderKindCount; ++k) {
         if (ZuStricmp(dot + 1, ZuMoxImporter::GetFileExtension(k)) == 0) {

@@ -484,13 +484,13 @@ void PreRotateMatrix(Matrix3& m, const Quat& q)
 void ApplyScaling(Matrix3& m, const ScaleValue& s)
 {
     if (s.q.IsIdentity()) {
-        m.Scale(s.s);
+        m.PreScale(s.s);
         return;
     }
     Matrix3 axis(true), back(true);
     s.q.MakeMatrix(axis);
     Inverse(s.q).MakeMatrix(back);
-    m = m * (back * ScaleMatrix(s.s) * axis);
+    m = back * ScaleMatrix(s.s) * axis * m;
 }
 
 float Determinant(const Matrix3& m)

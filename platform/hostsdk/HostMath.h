@@ -135,7 +135,8 @@ Matrix3 ScaleMatrix(const Point3& s);
 Matrix3 TransMatrix(const Point3& p);
 // The rotation of Inverse(q), then m.
 void PreRotateMatrix(Matrix3& m, const Quat& q);
-// m, then the scaling of s (factors along the axes of s.q).
+// The scaling of s (factors along the axes of s.q), then m: like the other
+// operations that build an object offset, it goes in front.
 void ApplyScaling(Matrix3& m, const ScaleValue& s);
 float Determinant(const Matrix3& m);
 
