@@ -213,6 +213,7 @@ void ZuMoxReaderMox::ClearMaps()
     m_upVectors.Clear();
     m_cameraBackgrounds.Clear();
     m_modelTextures.Clear();
+    m_extractedMedia.Clear();
 }
 
 bool ZuMoxReaderMox::RegisterModel(ZuMoxNode* node)

@@ -4,6 +4,7 @@
 #include "base/ZuNameMap.h"
 #include "base/ZuString.h"
 #include "io/ZuMoxReader.h"
+#include "scene/ZuMoxNameSet.h"
 
 class IZuObject;
 class ZuFCurveNode;
@@ -162,6 +163,18 @@ protected:
     // about to go; holders are forgotten by the file object.
     void ForgetReadObjects(const ZuArrayTemplate<const void*>& objects, const ZuArrayTemplate<IZuObject*>& holders);
 
+    // Media files. The file a media block names: the file unpacked from its
+    // "Content", converted to TIFF when it was stored so, else the one
+    // ResolveMediaFileName picks.
+    void ReadMediaContent(ZuString& fileName);
+    // Against the scene's folder: the name when that file exists, else the
+    // relative name when that one does, else the relative name for an
+    // empty name, else the name all the same.
+    ZuString ResolveMediaFileName(const ZuString& name, const ZuString& relativeName);
+    // The name with the extension of its name part replaced by ".tif" (or
+    // ".tif" appended without one); a TIF or TIFF name (any case) as it is.
+    static ZuString ToTiffFileName(const ZuString& name);
+
     // Progress reported to the front end; nothing until there is one.
     virtual void Notify(int code, const char* text, const char* detail, float percent);
 
@@ -315,6 +328,20 @@ private:
     // then the merged ones destroyed.
     void MergeObjects(ZuMoxSceneContainer* scene, int kind, ZuMoxTakeNodeContainer* const* gone,
                       ZuMoxTakeNodeContainer* const* kept, int count);
+    // The embedded media of the current "Content" field unpacked into the
+    // media folder; a file it wrote joins the files this read extracted.
+    bool ExtractMedia(ZuString& fileName, ZuString& relativeName);
+    // An extracted file stored as TIFF saved under its ".tif" name by the
+    // image handlers (or, with writeWithoutHandler and no registry, as a
+    // TIFF file), then removed; a file already under that name is used as
+    // it is. Only files this read extracted; false leaves the name.
+    bool ConvertExtractedMedia(ZuString& fileName, const ZuString& originalName, bool writeWithoutHandler);
+    // The property block into the object's properties, their values into
+    // its default take, and handles for them.
+    void ReadObjectPropertyBlock(ZuMoxTakeNodeContainer* object);
+    // The files ExtractEmbeddedMedia wrote during this read.
+    ZuMoxNameSet m_extractedMedia;
+
     // The object a "Connect" value names, confirmed through its handle.
     ZuObject* FindConnectedObject(const char* name);
 

@@ -40,14 +40,6 @@ bool ZuMoxReaderMox::ResolveCameraBackgrounds(ZuMoxSceneContainer*)
     return true;
 }
 
-void ZuMoxReaderMox::ReadMedia(ZuMoxSceneContainer*, const char*)
-{
-}
-
-void ZuMoxReaderMox::ReadGobos(ZuMoxSceneContainer*)
-{
-}
-
 void ZuMoxReaderMox::ReadCharacters(ZuMoxSceneContainer*)
 {
 }
@@ -238,21 +230,6 @@ bool ZuMoxReaderMox::ReadNurb(ZuMoxNurb*)
 }
 
 bool ZuMoxReaderMox::ReadPatch(ZuMoxPatch*)
-{
-    return true;
-}
-
-bool ZuMoxReaderMox::ReadMaterial(ZuMoxMaterial*)
-{
-    return true;
-}
-
-bool ZuMoxReaderMox::ReadTexture(ZuMoxTexture*)
-{
-    return true;
-}
-
-bool ZuMoxReaderMox::ReadVideo(ZuMoxVideo*)
 {
     return true;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "MoxHookReader.h"
 #include "MoxReaderFixture.h"
 #include "io/IMoxObject.h"
 #include "io/ZuMoxReaderMox.h"
@@ -26,43 +27,32 @@ using fmt::ZuStreamOptionsMox;
 
 using Connect = std::vector<std::string>;
 
-// The reader with the object readers replaced by nodes made and registered
-// as they do, none of them in the tree yet.
-class ConnectionReader : public fmt::ZuMoxReaderMox
+// Nodes made and registered as the object readers do, none of them in the
+// tree yet.
+class ConnectionReader : public HookReader
 {
 public:
-    ConnectionReader(ZuMoxSdkManager* manager, std::vector<std::string> names)
-        : ZuMoxReaderMox(manager, nullptr), m_names(std::move(names))
+    ConnectionReader(ZuMoxSdkManager* manager, std::vector<std::string> names) : HookReader(manager)
     {
+        objects = [this, names](HookReader& self, ZuMoxSceneContainer*) {
+            this->nodes.clear();
+            for (const std::string& name : names) {
+                ZuMoxNode* node = self.Manager()->CreateNode(name.c_str());
+                self.RegisterModel(node);
+                this->nodes.push_back(node);
+            }
+        };
+        // Between objects and connections, as a step there could.
+        beforeMerges = [this](HookReader& self) {
+            if (destroyLastUnforgotten && !this->nodes.empty()) {
+                self.Manager()->DestroyNode(this->nodes.back(), true);
+                this->nodes.pop_back();
+            }
+        };
     }
-    using ZuMoxReaderMox::DestroyReadObject;
     std::vector<ZuMoxNode*> nodes;
     // Destroyed behind the maps' back once made: its names stay.
     bool destroyLastUnforgotten = false;
-
-protected:
-    bool ReadObjects(ZuMoxSceneContainer*, ZuArrayTemplate<DefinitionEntry*>&) override
-    {
-        nodes.clear();
-        for (const std::string& name : m_names) {
-            ZuMoxNode* node = m_manager->CreateNode(name.c_str());
-            RegisterModel(node);
-            nodes.push_back(node);
-        }
-        return true;
-    }
-    // After the switchers, as a step between objects and connections could.
-    bool ResolveCameraBackgrounds(ZuMoxSceneContainer*) override
-    {
-        if (destroyLastUnforgotten && !nodes.empty()) {
-            m_manager->DestroyNode(nodes.back(), true);
-            nodes.pop_back();
-        }
-        return true;
-    }
-
-private:
-    std::vector<std::string> m_names;
 };
 
 class ConnectionsTest : public ::testing::Test

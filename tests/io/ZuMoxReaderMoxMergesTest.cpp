@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "MoxHookReader.h"
 #include "MoxReaderFixture.h"
 #include "geometry/ZuMoxLayer.h"
 #include "geometry/ZuMoxLayerElement.h"
@@ -28,26 +29,6 @@ using fmt::ZuMoxMaterial;
 using fmt::ZuMoxSceneContent;
 using fmt::ZuMoxTexture;
 
-// The object readers replaced by the hook; the merges in reach.
-class MergeReader : public fmt::ZuMoxReaderMox
-{
-public:
-    explicit MergeReader(ZuMoxSdkManager* manager) : ZuMoxReaderMox(manager, nullptr) {}
-    using ZuMoxReaderMox::MergeMaterials;
-    using ZuMoxReaderMox::MergeTextures;
-    using ZuMoxReaderMox::RegisterModel;
-    IMoxObject* File() const { return m_file; }
-    std::function<void(MergeReader&, ZuMoxSceneContainer*)> objects;
-
-protected:
-    bool ReadObjects(ZuMoxSceneContainer* scene, ZuArrayTemplate<DefinitionEntry*>&) override
-    {
-        if (objects)
-            objects(*this, scene);
-        return true;
-    }
-};
-
 class MergesTest : public ::testing::Test
 {
 protected:
@@ -61,7 +42,7 @@ protected:
         return texture;
     }
     // Listed in the scene and named in the file as the object readers do.
-    void Register(MergeReader& reader, fmt::ZuMoxTakeNodeContainer* object)
+    void Register(HookReader& reader, fmt::ZuMoxTakeNodeContainer* object)
     {
         reader.File()->RegisterObject(object->GetName(), object->GetPropertyHandler());
         reader.File()->RegisterHandle(object->GetName(), object->GetPropertyHandler());
@@ -87,13 +68,13 @@ TEST_F(MergesTest, EquivalentTexturesLeaveOneThatEverythingReaches)
     recipe.models = {};
     recipe.connects = {{"OO", "Texture::Wood2", "Model::Cube"}, {"OO", "Model::Cube", "Model::Scene"}};
     ASSERT_FALSE(WriteSceneFile(dir, recipe).empty());
-    MergeReader reader(manager);
+    HookReader reader(manager);
     ASSERT_TRUE(reader.FileOpen(dir.Path("scene.mox").c_str()));
     ZuMoxTexture* kept = nullptr;
     ZuMoxTexture* other = nullptr;
     ZuMoxNode* cube = nullptr;
     ZuMoxNode* camera = nullptr;
-    reader.objects = [&](MergeReader& self, ZuMoxSceneContainer* into) {
+    reader.objects = [&](HookReader& self, ZuMoxSceneContainer* into) {
         ZuMoxSceneContent* content = into->GetSceneContent();
         kept = Texture("Wood1", "wood.png");
         ZuMoxTexture* gone = Texture("Wood2", "wood.png");
@@ -139,7 +120,7 @@ TEST_F(MergesTest, EquivalentTexturesLeaveOneThatEverythingReaches)
 
 TEST_F(MergesTest, EquivalentMaterialsInTheLayers)
 {
-    MergeReader reader(manager);
+    HookReader reader(manager);
     ZuMoxSceneContent* content = scene->GetSceneContent();
     ZuMoxMaterial* a = manager->CreateMaterial("Red");
     ZuMoxMaterial* b = manager->CreateMaterial("Red");
@@ -187,7 +168,7 @@ TEST_F(MergesTest, GroupedMergeGivesWhatEveryPairGives)
     const char* files[] = {"a.png", "b.png", "c.png"};
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        MergeReader reader(manager);
+        HookReader reader(manager);
         ZuMoxSceneContainer* own = manager->CreateSceneContainer();
         ZuMoxSceneContent* content = own->GetSceneContent();
         std::vector<ZuMoxTexture*> list;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "MoxHookReader.h"
 #include "MoxReaderFixture.h"
 #include "base/ZuSortedPairArray.h"
 #include "curves/ZuFCurve.h"
@@ -155,37 +156,6 @@ SectionWriter TakesSection(const std::vector<Take>& takes)
     };
 }
 
-// The reader with its node registration and take helpers in reach; the
-// objects hook stands in for the object readers.
-class TakeReader : public fmt::ZuMoxReaderMox
-{
-public:
-    explicit TakeReader(ZuMoxSdkManager* manager) : ZuMoxReaderMox(manager, nullptr) {}
-    using ZuMoxReaderMox::FixCameraSwitcherIndexes;
-    using ZuMoxReaderMox::RegisterModel;
-    std::function<void(TakeReader&, ZuMoxSceneContainer*)> objects;
-    std::vector<std::string> notes;
-
-protected:
-    void Notify(int, const char* text, const char*, float) override
-    {
-        if (text && *text)
-            notes.push_back(text);
-    }
-    bool ReadObjects(ZuMoxSceneContainer* scene, ZuArrayTemplate<DefinitionEntry*>&) override
-    {
-        if (objects)
-            objects(*this, scene);
-        return true;
-    }
-    bool ReadModels(ZuMoxSceneContainer* scene) override
-    {
-        if (objects)
-            objects(*this, scene);
-        return true;
-    }
-};
-
 // Options of the takes, each selected as asked, the current one named.
 Options TakeOptions(const std::vector<std::pair<std::string, bool>>& takes, const std::string& current)
 {
@@ -226,7 +196,7 @@ protected:
 
     // A scene file with the takes, and a reader that makes the named nodes
     // below the root before the takes are read.
-    std::unique_ptr<TakeReader> Open(const std::vector<Take>& takes, const std::vector<std::string>& nodes,
+    std::unique_ptr<HookReader> Open(const std::vector<Take>& takes, const std::vector<std::string>& nodes,
                                      int version = 6000)
     {
         SceneRecipe recipe;
@@ -236,9 +206,9 @@ protected:
         recipe.definitions = !recipe.oldLayout;
         recipe.extraTop.push_back(TakesSection(takes));
         EXPECT_FALSE(WriteSceneFile(dir, recipe).empty());
-        auto reader = std::make_unique<TakeReader>(manager);
+        auto reader = std::make_unique<HookReader>(manager);
         EXPECT_TRUE(reader->FileOpen(dir.Path("scene.mox").c_str())) << reader->GetErrorText();
-        reader->objects = [this, nodes](TakeReader& self, ZuMoxSceneContainer* into) {
+        reader->objects = [this, nodes](HookReader& self, ZuMoxSceneContainer* into) {
             for (const std::string& name : nodes) {
                 ZuMoxNode* node = manager->CreateNode(name.c_str());
                 into->GetRootNode()->AddChild(node);
@@ -276,7 +246,7 @@ TEST_F(TakesTest, SelectedTakesAnimateTheObjectsTheyName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        std::unique_ptr<TakeReader> reader = Open(takes, {"Cube"});
+        std::unique_ptr<HookReader> reader = Open(takes, {"Cube"});
         Options options = TakeOptions({{"Walk", true}, {"Run", c.runSelected}}, c.current);
         ASSERT_TRUE(reader->Read(scene, options.get())) << reader->GetErrorText();
         ZuMoxNode* cube = Node("Cube");
@@ -308,7 +278,7 @@ TEST_F(TakesTest, TheSwitcherIsReachedByItsTwoNames)
     for (const char* name : {"Camera Switcher", "Model::Camera Switcher"}) {
         SCOPED_TRACE(name);
         Channel index{"Camera Index", {{0, 2.0f}, {kSecond, 1.0f}}, 0, {}};
-        std::unique_ptr<TakeReader> reader = Open({{"Walk", {{"Model", name, {index}}}, {}, ""}}, {});
+        std::unique_ptr<HookReader> reader = Open({{"Walk", {{"Model", name, {index}}}, {}, ""}}, {});
         Options options = TakeOptions({{"Walk", true}}, "Walk");
         ASSERT_TRUE(reader->Read(scene, options.get()));
         ZuMoxTakeNode* walk = TakeNamed(scene->GetCameraSwitcherNode(), "Walk");
@@ -345,7 +315,7 @@ TEST_F(TakesTest, TakeFilesOpenedOrNotWithTheirCodes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Take take{"Walk", {{"Model", "Model::Cube", {TranslationX(kRunKeys)}}}, {}, c.fileName};
-        std::unique_ptr<TakeReader> reader = Open({take}, {"Cube"}, c.version);
+        std::unique_ptr<HookReader> reader = Open({take}, {"Cube"}, c.version);
         Options options = TakeOptions({{"Walk", true}}, "Walk");
         EXPECT_EQ(reader->Read(scene, options.get()), c.ok);
         if (!c.ok) {
@@ -364,7 +334,7 @@ TEST_F(TakesTest, AnOldSingleSectionTakeFileIsNeverWritten)
 {
     std::string old = OldFile("Comments", 5);
     dir.WriteBytes("old.tak", old);
-    std::unique_ptr<TakeReader> reader = Open({{"Walk", {}, {}, "old.tak"}}, {"Cube"});
+    std::unique_ptr<HookReader> reader = Open({{"Walk", {}, {}, "old.tak"}}, {"Cube"});
     Options options = TakeOptions({{"Walk", true}}, "Walk");
     EXPECT_TRUE(reader->Read(scene, options.get()));
     EXPECT_TRUE(reader->FileClose());
@@ -409,7 +379,7 @@ TEST_F(TakesTest, WarpedCurvesAgainstTheWarpItself)
     Keys warpKeys = {{0, -0.25f}, {kSecond, 1.75f}};
     Keys curveKeys = {{0, 0.0f}, {kSecond / 2, 10.0f}, {2 * kSecond, -4.0f}};
     Take take{"Walk", {{"Model", "Model::Cube", {TranslationX(curveKeys, 7)}}}, {{7, warpKeys}}, ""};
-    std::unique_ptr<TakeReader> reader = Open({take}, {"Cube"});
+    std::unique_ptr<HookReader> reader = Open({take}, {"Cube"});
     Options options = TakeOptions({{"Walk", true}}, "Walk");
     options->SetOption(fmt::eMoxOptionTimeWarps, true);
     // Every sample kept: the reducer would thin the flat start.
@@ -432,7 +402,7 @@ TEST_F(TakesTest, WarpedCurvesAgainstTheWarpItself)
     EXPECT_EQ(t->Get(0)->GetTimeWarp(), nullptr);
 
     // Without the option the curve stays as read.
-    std::unique_ptr<TakeReader> plain = Open({take}, {"Cube"});
+    std::unique_ptr<HookReader> plain = Open({take}, {"Cube"});
     options->SetOption(fmt::eMoxOptionTimeWarps, false);
     ASSERT_TRUE(plain->Read(scene, options.get()));
     EXPECT_EQ(KeysOf(TakeNamed(Node("Cube"), "Walk")->GetTransformTX()), curveKeys);
@@ -537,7 +507,7 @@ TEST_F(TakesTest, TakeOffsets)
         Take take{"Walk", {{"Model", "Model::Cube", {}}}, {}, ""};
         if (c.keyed)
             take.objects[0].channels.push_back(TranslationX(keys));
-        std::unique_ptr<TakeReader> reader = Open({take}, {"Cube"});
+        std::unique_ptr<HookReader> reader = Open({take}, {"Cube"});
         Options options = TakeOptions({{"Walk", true}}, "Walk");
         ZuMoxTakeInfo* info = options->mTakeInfo[0];
         info->mImportOffsetType = c.type;
@@ -560,7 +530,7 @@ TEST_F(TakesTest, TakeOffsets)
 
 TEST_F(TakesTest, SwitcherIndexesFollowTheSceneCameras)
 {
-    TakeReader reader(manager);
+    HookReader reader(manager);
     for (const char* name : {"A", "B"}) {
         ZuMoxNode* camera = manager->CreateNode(name);
         camera->SetNodeAttribute(manager->CreateCamera());
