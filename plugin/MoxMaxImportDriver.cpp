@@ -1,8 +1,6 @@
 #include "plugin/MoxMaxImport.h"
 
 #include "base/ZuString.h"
-#include "geometry/ZuMoxMaterial.h"
-#include "geometry/ZuMoxTexture.h"
 #include "io/ZuMoxImporter.h"
 #include "io/ZuMoxKindRegistry.h"
 #include "io/ZuStreamOptionsMox.h"
@@ -51,18 +49,6 @@ ZuStreamOptionsMox* AsMoxOptions(ZuStreamOptions* options)
 {
     return options && options->IsA(ZuStreamOptionsMox::ClassId()) ? static_cast<ZuStreamOptionsMox*>(options)
                                                                    : nullptr;
-}
-
-// Every object of the manager's scene on the take of that name; an object
-// without it falls back on its take 0.
-void MakeTakeCurrent(ZuMoxSdkManager& manager, const char* name)
-{
-    for (int i = 0; i < manager.GetNodeCount(); ++i)
-        manager.GetNode(i)->SetCurrentTakeNode(name);
-    for (int i = 0; i < manager.GetTextureCount(); ++i)
-        manager.GetTexture(i)->SetCurrentTakeNode(name);
-    for (int i = 0; i < manager.GetMaterialCount(); ++i)
-        manager.GetMaterial(i)->SetCurrentTakeNode(name);
 }
 
 }  // namespace
@@ -271,7 +257,7 @@ bool MoxMaxImport::Initialize(const char* fileName)
                 readFailed();
                 choice = -1;
             } else {
-                MakeTakeCurrent(m_manager, takeName.Buffer());
+                m_scene->MakeTakeCurrent(takeName.Buffer());
             }
             ZuMoxIO::DestroyStreamOptions(options);
             progress(100);
