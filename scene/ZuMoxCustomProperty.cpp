@@ -7,6 +7,7 @@
 #include "scene/ZuMoxPropertyHandler.h"
 
 #include <cstring>
+#include <new>
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -23,7 +24,7 @@ bool IsNonEmpty(const char* text)
 } // namespace
 
 ZuMoxCustomProperty::ZuMoxCustomProperty(ZuMoxSdkManager* manager, ZuProperty* property)
-    : m_wrapping(property != nullptr), m_hasRecord(false), m_madeFromHandle(false), m_property(property),
+    : m_wrapping(property != nullptr), m_madeFromHandle(false), m_record(nullptr), m_property(property),
       m_manager(manager), m_firstLister(nullptr), m_moreListers(16)
 {
 }
@@ -36,13 +37,16 @@ ZuMoxCustomProperty::ZuMoxCustomProperty(ZuMoxSdkManager* manager, const char* n
 
 ZuMoxCustomProperty::ZuMoxCustomProperty(ZuMoxSdkManager* manager, const char* name, int type, const char* label,
                                          int flags)
-    : m_wrapping(false), m_hasRecord(true), m_madeFromHandle(false), m_manager(manager), m_firstLister(nullptr),
-      m_moreListers(16)
+    : m_wrapping(false), m_madeFromHandle(false), m_record(new (std::nothrow) ZuMoxCustomPropertyRecord),
+      m_manager(manager), m_firstLister(nullptr), m_moreListers(16)
 {
-    m_record.mName = name ? name : "";
-    m_record.mType = type;
-    m_record.mLabel = label ? label : "";
-    m_record.mFlags = flags;
+    // Without memory for its record the handle stands for nothing.
+    if (!m_record)
+        return;
+    m_record->mName = name ? name : "";
+    m_record->mType = type;
+    m_record->mLabel = label ? label : "";
+    m_record->mFlags = flags;
 }
 
 ZuMoxCustomProperty::~ZuMoxCustomProperty()
@@ -51,6 +55,7 @@ ZuMoxCustomProperty::~ZuMoxCustomProperty()
         m_firstLister->ForgetCustomProperty(this);
     for (int i = 0; i < m_moreListers.GetCount(); ++i)
         m_moreListers[i]->ForgetCustomProperty(this);
+    delete m_record;
 }
 
 void ZuMoxCustomProperty::AddListing(ZuMoxObject* object)
@@ -109,12 +114,12 @@ bool ZuMoxCustomProperty::WrapsProperty(const ZuProperty* property) const
 
 ZuMoxCustomPropertyRecord* ZuMoxCustomProperty::FreeRecord()
 {
-    return !m_wrapping && m_hasRecord ? &m_record : nullptr;
+    return m_wrapping ? nullptr : m_record;
 }
 
 const ZuMoxCustomPropertyRecord* ZuMoxCustomProperty::FreeRecord() const
 {
-    return !m_wrapping && m_hasRecord ? &m_record : nullptr;
+    return m_wrapping ? nullptr : m_record;
 }
 
 void ZuMoxCustomProperty::Changed()

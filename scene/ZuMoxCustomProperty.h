@@ -58,9 +58,9 @@ public:
     ZuMoxCustomProperty(ZuMoxSdkManager* manager, ZuProperty* property);
     ZuMoxCustomProperty(ZuMoxSdkManager* manager, const char* name, const char* typeName, const char* label);
     ZuMoxCustomProperty(ZuMoxSdkManager* manager, const char* name, int type, const char* label, int flags);
-    ~ZuMoxCustomProperty();
     ZuMoxCustomProperty(const ZuMoxCustomProperty&) = delete;
     ZuMoxCustomProperty& operator=(const ZuMoxCustomProperty&) = delete;
+    ~ZuMoxCustomProperty();
 
     // The holder told after each value written; held weakly.
     void SetPropertyHandler(ZuMoxPropertyHandler* holder);
@@ -141,9 +141,10 @@ private:
     // handles touches one line of each.
     // Set while the handle stands for a property, also one that is gone.
     bool m_wrapping;
-    bool m_hasRecord;
     bool m_madeFromHandle;
-    ZuMoxCustomPropertyRecord m_record;
+    // Only a handle made free-standing has one: most handles wrap a property
+    // from the start, one per property of every object of a scene.
+    ZuMoxCustomPropertyRecord* m_record;
     HdlZuObject m_property;
     HdlZuObject m_holder;
     ZuMoxSdkManager* m_manager;
