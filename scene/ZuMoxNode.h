@@ -436,6 +436,9 @@ private:
     // One node's step of the evaluations, its parent's done already.
     void EvaluateLocal(bool fromDefault, ZuTime time);
     const ZuMoxDefaultPose& DefaultPose();
+    // The "T", "R" and "S" channels of the take, kept while the curves'
+    // tree stamp stays.
+    ZuFCurveNode* const* TakeChannels(ZuMoxTakeNode* take);
     // The parent, found again only after connections changed somewhere.
     ZuMoxNode* EvaluationParent();
     // Every write of the transform state goes through here: the default
@@ -469,6 +472,10 @@ private:
     ZuMoxTransformEvalCache m_timeCache;
     ZuMoxTransformEvalCache m_defaultCache;
     ZuMoxDefaultPose m_defaultPose;
+    ZuMoxTakeNode* m_channelTake = nullptr;
+    ZuFCurveNode* m_channels[3] = {};
+    bool m_channelsKnown = false;
+    uint64_t m_channelStamp = 0;
     unsigned m_stateStamp = 0;
     ZuMoxNode* m_evaluationParent = nullptr;
     bool m_evaluationParentKnown = false;

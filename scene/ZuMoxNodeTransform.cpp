@@ -148,6 +148,20 @@ const ZuMoxDefaultPose& ZuMoxNode::DefaultPose()
     return pose;
 }
 
+ZuFCurveNode* const* ZuMoxNode::TakeChannels(ZuMoxTakeNode* take)
+{
+    const uint64_t stamp = ZuFCurveTreeStamp().Get();
+    if (!m_channelsKnown || m_channelTake != take || m_channelStamp != stamp) {
+        bool propertyNamed = false;
+        TransformChannels(take, m_channels, &propertyNamed);
+        m_channelTake = take;
+        m_channelStamp = stamp;
+        // A channel named by a property may be renamed behind the stamp's back.
+        m_channelsKnown = !propertyNamed;
+    }
+    return m_channels;
+}
+
 void ZuMoxNode::EvaluateLocal(bool fromDefault, ZuTime time)
 {
     ZuMoxTransformEvalCache& cache = fromDefault ? m_defaultCache : m_timeCache;
@@ -166,8 +180,7 @@ void ZuMoxNode::EvaluateLocal(bool fromDefault, ZuTime time)
                                             &state.mScalingLimits};
         ZugeTVector* values[3] = {&cache.mLocalTranslation, &cache.mLocalRotation, &cache.mLocalScaling};
         int* hints[3] = {&cache.mTranslationHint, &cache.mRotationHint, &cache.mScalingHint};
-        ZuFCurveNode* channels[3];
-        TransformChannels(take, channels);
+        ZuFCurveNode* const* channels = TakeChannels(take);
         for (int part = 0; part < 3; ++part) {
             double v[3] = {kMissing[part], kMissing[part], kMissing[part]};
             // The curves themselves: the channel's own cache of a time

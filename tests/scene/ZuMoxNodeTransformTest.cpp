@@ -338,6 +338,74 @@ TEST_F(ZuMoxNodeTransformTest, WhatOutlivesATakeSwitchFollowsEveryChange)
     }
 }
 
+// The channels a node found in its current take are found again after any
+// change of that take's tree: the next time evaluates as on a node that had
+// the change from the start.
+TEST_F(ZuMoxNodeTransformTest, ChannelsOfTheCurrentTakeFollowItsTree)
+{
+    using Step = std::function<void(ZuMoxNode*)>;
+    auto root = [](ZuMoxNode* n) { return n->GetTakeNode(1)->GetRootCurveNode(); };
+    auto keyed = [](const char* name, float value) {
+        ZuFCurveNode* made = ZuFCurveNode::Create(name, nullptr, 0, 0);
+        for (int i = 0; i < 3; ++i) {
+            ZuFCurveNode* component = ZuFCurveNode::Create("C", nullptr, 0, 0);
+            ZuFCurve* curve = ZuFCurve::Create();
+            curve->KeyAppend(Seconds(0), value);
+            curve->KeyAppend(Seconds(4), 2 * value);
+            component->SetFCurve(curve, true);
+            made->Add(component);
+        }
+        return made;
+    };
+    struct Case
+    {
+        const char* name;
+        Step prepare;
+        Step change;
+    };
+    const std::vector<Case> cases = {
+        {"channel removed", nullptr,
+         [&](ZuMoxNode* n) {
+             ZuFCurveNode* transform = root(n)->FindChildByPath("Transform");
+             transform->RemoveChild(transform->FindChildByPath("T"));
+         }},
+        {"channel ahead of the transform", nullptr, [&](ZuMoxNode* n) { root(n)->AddSorted(keyed("T", 7)); }},
+        {"curve replaced", nullptr,
+         [&](ZuMoxNode* n) {
+             ZuFCurve* curve = ZuFCurve::Create();
+             curve->KeyAppend(Seconds(0), 9.0f);
+             root(n)->FindChildByPath("Transform/T/X")->SetFCurve(curve, true);
+         }},
+        {"property that names a channel renamed",
+         [&](ZuMoxNode* n) {
+             ZuFCurveNode* named = keyed("Extra", 3);
+             root(n)->AddSorted(named);
+             named->SetProperty(&n->GetProperties()->m_axisLen);
+         },
+         [](ZuMoxNode* n) { n->GetProperties()->m_axisLen.Rename("S", false); }},
+    };
+    auto build = [&](const Case& c) {
+        ZuMoxNode* node = Node("Cube");
+        AddKeys(node->CreateTakeNode("Walk")->GetTransformTX(), {{0.0, 1.0f}, {2.0, 3.0f}});
+        EXPECT_TRUE(node->SetCurrentTakeNode("Walk"));
+        if (c.prepare)
+            c.prepare(node);
+        return node;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZuMoxNode* node = build(c);
+        const Mat before = RowMatrix(node->EvaluateGlobalTransform(Seconds(1)));
+        c.change(node);
+        const Mat after = RowMatrix(node->EvaluateGlobalTransform(Seconds(1.5)));
+        ZuMoxNode* fresh = build(c);
+        c.change(fresh);
+        EXPECT_EQ(after, RowMatrix(fresh->EvaluateGlobalTransform(Seconds(1.5))));
+        EXPECT_NE(after, RowMatrix(build(c)->EvaluateGlobalTransform(Seconds(1.5)))) << "the change alters the result";
+        EXPECT_NE(before, after);
+    }
+}
+
 TEST_F(ZuMoxNodeTransformTest, RemovingTakesKeepsTheCurrentOneOrSwitchesToTheOneBefore)
 {
     ZuMoxNode* node = Node("Takes");
