@@ -46,6 +46,15 @@ public:
     void SetAuxiliaryFlag1(bool value) { m_auxiliaryFlag1 = value; }
     bool GetAuxiliaryFlag2() const { return m_auxiliaryFlag2; }
     void SetAuxiliaryFlag2(bool value) { m_auxiliaryFlag2 = value; }
+    // The nested reads running over the object (pose scenes inside pose
+    // scenes): raised around each, lowered on every way out.
+    int GetNestedReadCount() const { return m_nestedReads; }
+    void RaiseNestedReads() { ++m_nestedReads; }
+    void LowerNestedReads()
+    {
+        if (m_nestedReads > 0)
+            --m_nestedReads;
+    }
 
     // Names. A name that joins a kind and a name with "::" may end in an
     // instance suffix, '&', three characters and '&': it is registered and
@@ -195,6 +204,7 @@ private:
     bool m_oldLayout;
     bool m_auxiliaryFlag1;
     bool m_auxiliaryFlag2;
+    int m_nestedReads = 0;
 };
 
 // The name an object is written under: its ZuObject's full name, else its

@@ -23,6 +23,7 @@ class ZuMoxConstraint;
 class ZuMoxControlSetPlug;
 class ZuMoxDeformer;
 class ZuMoxGenericNode;
+class ZuMoxGlobalTimeSettings;
 class ZuMoxIO;
 class ZuMoxLight;
 class ZuMoxLink;
@@ -147,6 +148,9 @@ public:
     static int ParseReferenceMode(const char* text);
     static int ParseBlendMode(const char* text);
     static int ParseConstraintType(const char* text);
+    // A producer camera or switcher name without its "Model::" prefix; any
+    // other name as it is.
+    static ZuString MapProducerCameraName(const char* name);
 
 protected:
     // Registers a node the read made: in the model map under its full name,
@@ -300,6 +304,14 @@ protected:
     // The next value of the current field as a patch or curve type.
     int ReadSurfaceType();
 
+    // Poses, scene settings and characters. A pose scene nested this deep
+    // in others is not read.
+    static constexpr int kMaxPoseSceneDepth = 8;
+    // The "Pose" fields of the current block: false when one was a bind or
+    // rest pose. The bind poses alone skip character poses.
+    virtual bool ReadPoses(ZuMoxSceneContainer* scene);
+    virtual void ReadBindPoses(ZuMoxSceneContainer* scene);
+
     // The state of one call.
     IMoxObject* m_file;
     ZuMoxIO* m_notifier;
@@ -371,6 +383,11 @@ private:
     // Enters the current field's block when it has one; a true result is
     // paired with LeaveFieldBlock.
     bool EnterBlock();
+    // The "Pose" loop of ReadPoses and ReadBindPoses.
+    bool ReadPoseList(ZuMoxSceneContainer* scene, bool characterPoses);
+    // The frame rate, time mode, protocol, snapping and markers of a
+    // "Settings" block already entered.
+    void ReadTimeFields(ZuMoxGlobalTimeSettings* settings);
 };
 
 }  // namespace moxsdk_2005_08_beta1

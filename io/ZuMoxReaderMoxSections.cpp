@@ -35,51 +35,8 @@ bool ZuMoxReaderMox::ReadHierarchy(ZuMoxNode*)
     return true;
 }
 
-bool ZuMoxReaderMox::ResolveCameraBackgrounds(ZuMoxSceneContainer*)
-{
-    return true;
-}
-
 void ZuMoxReaderMox::ReadCharacters(ZuMoxSceneContainer*)
 {
-}
-
-void ZuMoxReaderMox::ReadSceneGenericPersistence(ZuMoxSceneContainer*)
-{
-}
-
-void ZuMoxReaderMox::ReadAmbientRenderSettings(ZuMoxSceneContainer*)
-{
-}
-
-void ZuMoxReaderMox::ReadFogOptions(ZuMoxSceneContainer*)
-{
-}
-
-void ZuMoxReaderMox::ReadShadowPlanes(ZuMoxSceneContainer*)
-{
-}
-
-void ZuMoxReaderMox::ReadVersion5Settings(ZuMoxSceneContainer*)
-{
-}
-
-void ZuMoxReaderMox::ReadTimeSettings(ZuMoxSceneContainer*)
-{
-}
-
-void ZuMoxReaderMox::ReadRendererSetting(ZuMoxSceneContainer*)
-{
-}
-
-ZuMoxSceneInfo* ZuMoxReaderMox::ReadSceneInfo()
-{
-    return nullptr;
-}
-
-ZuMoxThumbnail* ZuMoxReaderMox::ReadThumbnail()
-{
-    return nullptr;
 }
 
 bool ZuMoxReaderMox::ReadObject(ZuMoxSceneContainer*, const ZuString&, const ZuString&, const ZuString&)
@@ -239,16 +196,6 @@ bool ZuMoxReaderMox::ReadDeformer(ZuMoxDeformer*)
     return true;
 }
 
-bool ZuMoxReaderMox::ReadPoseNodes(ZuMoxPose*, bool)
-{
-    return true;
-}
-
-bool ZuMoxReaderMox::ImportPoseScene(ZuMoxCharacterPose*)
-{
-    return true;
-}
-
 bool ZuMoxReaderMox::ReadConstraint(ZuMoxConstraint*)
 {
     return true;
@@ -264,11 +211,6 @@ bool ZuMoxReaderMox::ReadCharacter(ZuMoxCharacter*, int& inputType, int& inputIn
 bool ZuMoxReaderMox::ReadControlSetPlug(ZuMoxControlSetPlug*)
 {
     return true;
-}
-
-ZuMoxSceneInfo* ZuMoxReaderMox::ReadSceneInfoBody(const ZuString&)
-{
-    return nullptr;
 }
 
 }  // namespace moxsdk_2005_08_beta1
