@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "MoxHookReader.h"
 #include "MoxReaderFixture.h"
 #include "geometry/ZuMoxTexture.h"
 #include "io/IMoxObject.h"
@@ -41,37 +42,21 @@ using fmt::ZuMoxSceneInfo;
 using fmt::ZuMoxSdkManager;
 using fmt::ZuMoxThumbnail;
 
-// A reader whose own section readers run, with the object loop replaced by
-// a hook and the camera reader logging the cameras it was handed.
-class SettingsReader : public ZuMoxReaderMox
+// The camera reader logs the cameras it was handed.
+class SettingsReader : public HookReader
 {
 public:
-    explicit SettingsReader(ZuMoxSdkManager* manager) : ZuMoxReaderMox(manager, nullptr) {}
+    explicit SettingsReader(ZuMoxSdkManager* manager) : HookReader(manager) {}
 
-    IMoxObject* File() const { return m_file; }
     int ModelCount() const { return m_models.GetCount(); }
     void AddCameraBackground(const char* texture, ZuMoxCamera* camera) { m_cameraBackgrounds.Add(texture, camera); }
-    using ZuMoxReaderMox::RegisterModel;
-    using ZuMoxReaderMox::ResolveCameraBackgrounds;
+    bool ResolveBackgrounds(ZuMoxSceneContainer* scene) { return ZuMoxReaderMox::ResolveCameraBackgrounds(scene); }
 
-    std::function<void(SettingsReader&, ZuMoxSceneContainer*)> objects;
     std::vector<ZuMoxCamera*> cameras;
     // Values of "Tag" read from each camera block.
     std::vector<int> cameraTags;
 
 protected:
-    bool ReadObjects(ZuMoxSceneContainer* scene, ZuArrayTemplate<DefinitionEntry*>&) override
-    {
-        if (objects)
-            objects(*this, scene);
-        return true;
-    }
-    bool ReadModels(ZuMoxSceneContainer* scene) override
-    {
-        if (objects)
-            objects(*this, scene);
-        return true;
-    }
     bool ReadCamera(ZuMoxCamera* camera) override
     {
         cameras.push_back(camera);
@@ -184,7 +169,7 @@ protected:
     ZuMoxGlobalTimeSettings& Times() { return *scene->GetGlobalTimeSettings(); }
     ZuMoxGlobalCameraSettings& Cameras() { return *scene->GetGlobalCameraSettings(); }
 
-    std::function<void(SettingsReader&, ZuMoxSceneContainer*)> hook;
+    std::function<void(HookReader&, ZuMoxSceneContainer*)> hook;
 };
 
 // ---------------------------------------------------------------------------
@@ -331,7 +316,7 @@ TEST_F(SettingsTest, ProducerCameraNames)
 
 TEST_F(SettingsTest, DefaultCameraAndViewingMode)
 {
-    hook = [this](SettingsReader& self, ZuMoxSceneContainer* into) {
+    hook = [this](HookReader& self, ZuMoxSceneContainer* into) {
         ZuMoxNode* node = manager->CreateNode("Shot");
         node->SetNodeAttribute(manager->CreateCamera());
         into->GetRootNode()->AddChild(node);
@@ -384,7 +369,7 @@ TEST_F(SettingsTest, CameraBackgroundsByFullTextureName)
     }
     reader.AddCameraBackground(first->GetName(), nodes[0]->GetCamera<ZuMoxCamera>());
     reader.AddCameraBackground("Texture::Nothing", nodes[1]->GetCamera<ZuMoxCamera>());
-    EXPECT_TRUE(reader.ResolveCameraBackgrounds(scene));
+    EXPECT_TRUE(reader.ResolveBackgrounds(scene));
     // The later of two equal names is the one set last.
     EXPECT_TRUE(nodes[0]->GetPropertyHandler()->IsConnectedSrc(second->GetPropertyHandler()));
     EXPECT_FALSE(nodes[0]->GetPropertyHandler()->IsConnectedSrc(first->GetPropertyHandler()));
@@ -660,7 +645,7 @@ TEST_F(SettingsTest, CharacterPoseScenesAndTheirDepth)
     for (const Case& c : {Case{"one", 1, 1, true}, Case{"depth 7", 7, 7, true}, Case{"depth 8", 8, 7, false},
                           Case{"pose-scene-depth-60", 60, 7, false}}) {
         SCOPED_TRACE(c.what);
-        hook = [this](SettingsReader& self, ZuMoxSceneContainer* into) {
+        hook = [this](HookReader& self, ZuMoxSceneContainer* into) {
             ZuMoxNode* node = manager->CreateNode("Outer");
             into->GetRootNode()->AddChild(node);
             self.RegisterModel(node);
