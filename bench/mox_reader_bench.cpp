@@ -19,18 +19,29 @@
 //   section 0 left unparsed;
 // - the read through its fixed steps;
 // each also at 100,000 over 50,000 models.
+// The "Takes" section of 10,000 animated nodes, each with "Transform" T, R
+// and S (nine curves of 100 keys) and visibility in one take, read into take
+// nodes: the version 6 layout with the nodes flat below the root and as one
+// chain through "Connections", and the version 5 layout flat, each in binary
+// and ascii against the bare walk of the same bytes, and each at 10,000
+// over 5,000 nodes.
 
 #include "RatioReporter.h"
 
 #include "base/ZuNameMap.h"
 #include "base/ZuString.h"
+#include "curves/ZuFCurve.h"
+#include "curves/ZuFCurveKey.h"
+#include "curves/ZuFCurveNode.h"
 #include "io/IMoxObject.h"
 #include "io/ZuMoxReaderMox.h"
 #include "io/ZuStreamOptionsMox.h"
 #include "objects/ZuDataType.h"
 #include "objects/ZuObject.h"
 #include "objects/ZuProperty.h"
+#include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxSceneContainer.h"
+#include "scene/ZuMoxTakeInfo.h"
 #include "scene/ZuMoxSdkManager.h"
 #include "tests/io/MoxSceneFixture.h"
 #include "tests/io/MoxWalk.h"
@@ -44,6 +55,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -89,7 +101,7 @@ std::string ModelName(int index)
 // With oldLayout the file is of the version 5 layout, and with summary the
 // reader's content scan has appended its Summary.
 template <class Write>
-std::string WriteBytes(Write write, bool oldLayout = false, bool summary = false)
+std::string WriteBytes(Write write, bool oldLayout = false, bool summary = false, bool binary = true)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "sbbench-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
@@ -102,7 +114,7 @@ std::string WriteBytes(Write write, bool oldLayout = false, bool summary = false
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
-    if (file->FileCreate(path.c_str(), true, false, nullptr)) {
+    if (file->FileCreate(path.c_str(), binary, false, nullptr)) {
         write(*file);
         file->FinishSection();
         file->FileClose();
@@ -193,16 +205,21 @@ Models& ModelsOf(int count)
     return made;
 }
 
-void Walk(benchmark::State& state, int count)
+// The bare walk of the bytes: every field and every value.
+void WalkBytes(benchmark::State& state, const std::string& bytes)
 {
-    Models& models = ModelsOf(count);
     for (auto _ : state) {
-        moxtest::WalkResult result = moxtest::MoxWalker().Walk(models.bytes.data(), models.bytes.size());
+        moxtest::WalkResult result = moxtest::MoxWalker().Walk(bytes.data(), bytes.size());
         if (!result.opened)
             state.SkipWithError("the file did not open");
         benchmark::DoNotOptimize(result.values);
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(models.bytes.size()));
+    state.SetBytesProcessed(state.iterations() * std::int64_t(bytes.size()));
+}
+
+void Walk(benchmark::State& state, int count)
+{
+    WalkBytes(state, ModelsOf(count).bytes);
 }
 
 // Case A with creator false, case B with creator true.
@@ -256,14 +273,7 @@ const std::string& Version5File(int count, bool summary)
 
 void WalkVersion5(benchmark::State& state, int count, bool summary)
 {
-    const std::string& bytes = Version5File(count, summary);
-    for (auto _ : state) {
-        moxtest::WalkResult result = moxtest::MoxWalker().Walk(bytes.data(), bytes.size());
-        if (!result.opened)
-            state.SkipWithError("the file did not open");
-        benchmark::DoNotOptimize(result.values);
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(bytes.size()));
+    WalkBytes(state, Version5File(count, summary));
 }
 
 enum class ReaderStep
@@ -354,6 +364,168 @@ void ReadManyProperties(benchmark::State& state, int count)
     }
 }
 
+
+// ---------------------------------------------------------------------------
+// Takes of an animated scene
+
+enum class TakeScene
+{
+    Flat6,
+    Chain6,
+    Flat5,
+};
+
+std::string NodeName(int index)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "Model::Node%07d", index);
+    return text;
+}
+
+// One channel of 100 keys below the parent, or a root channel.
+ZuFCurveNode* KeyedChannel(const char* name, ZuFCurveNode* parent, bool keyed)
+{
+    ZuFCurveNode* node = new ZuFCurveNode(name, name, nullptr, 0, 0);
+    if (keyed) {
+        ZuFCurve* curve = ZuFCurve::Create();
+        for (int k = 0; k < 100; ++k) {
+            ZuFCurveKey key;
+            ZuTime time(std::int64_t(k) * 1539538600);
+            key.Set(time, float(k % 7) * 0.5f, ZuFCurveKey::eInterpolationCubic, ZuFCurveKey::eTangentAuto, 0, 0, 0,
+                    1.0f / 3, 1.0f / 3, 0, 0);
+            curve->KeyInsert(time, key);
+        }
+        node->SetFCurve(curve, true);
+    }
+    if (parent)
+        parent->Add(node);
+    return node;
+}
+
+std::string TakesFile(int count, TakeScene kind, bool binary)
+{
+    ZuFCurveNode* transform = KeyedChannel("Transform", nullptr, false);
+    for (const char* part : {"T", "R", "S"}) {
+        ZuFCurveNode* vector = KeyedChannel(part, transform, false);
+        for (const char* axis : {"X", "Y", "Z"})
+            KeyedChannel(axis, vector, true);
+    }
+    ZuFCurveNode* visibility = KeyedChannel("Visibility", nullptr, true);
+    std::string bytes = WriteBytes([&](IMoxObject& out) {
+        if (kind != TakeScene::Flat5) {
+            out.BeginField("Connections");
+            out.OpenFieldBlock();
+            for (int i = 0; i < count; ++i) {
+                out.BeginField("Connect");
+                out.WriteValueString("OO");
+                out.WriteValueString(NodeName(i).c_str());
+                out.WriteValueString(kind == TakeScene::Chain6 && i > 0 ? NodeName(i - 1).c_str() : "Model::Scene");
+                out.EndField();
+            }
+            out.CloseFieldBlock();
+            out.EndField();
+        }
+        out.BeginField("Takes");
+        out.OpenFieldBlock();
+        out.BeginField("Take");
+        out.WriteValueString("Take 001");
+        out.OpenFieldBlock();
+        for (int i = 0; i < count; ++i) {
+            out.BeginField("Model");
+            out.WriteValueString(NodeName(i).c_str());
+            out.OpenFieldBlock();
+            transform->StoreToFieldFile(out, false, false, false, "Channel", true, false);
+            visibility->StoreToFieldFile(out, false, false, false, "Channel", true, false);
+            out.CloseFieldBlock();
+            out.EndField();
+        }
+        out.CloseFieldBlock();
+        out.EndField();
+        out.CloseFieldBlock();
+        out.EndField();
+    }, false, false, binary);
+    ZuFCurveNode::Destroy(transform);
+    ZuFCurveNode::Destroy(visibility);
+    return bytes;
+}
+
+const std::string& TakesBytes(int count, TakeScene kind, bool binary)
+{
+    static std::map<std::tuple<int, TakeScene, bool>, std::string> files;
+    std::string& bytes = files[{count, kind, binary}];
+    if (bytes.empty())
+        bytes = TakesFile(count, kind, binary);
+    return bytes;
+}
+
+// The object readers replaced by the nodes the file animates: registered,
+// and in the version 5 layout below the root.
+class AnimatedReader : public ZuMoxReaderMox
+{
+public:
+    AnimatedReader(ZuMoxSdkManager* manager, int count) : ZuMoxReaderMox(manager, nullptr), m_count(count) {}
+
+protected:
+    bool ReadObjects(ZuMoxSceneContainer*, ZuArrayTemplate<DefinitionEntry*>&) override
+    {
+        for (int i = 0; i < m_count; ++i)
+            RegisterModel(m_manager->CreateNode(NodeName(i).c_str()));
+        return true;
+    }
+    bool ReadModels(ZuMoxSceneContainer* scene) override
+    {
+        for (int i = 0; i < m_count; ++i) {
+            moxsdk_2005_08_beta1::ZuMoxNode* node = m_manager->CreateNode(NodeName(i).c_str());
+            scene->GetRootNode()->AddChild(node);
+            RegisterModel(node);
+        }
+        return true;
+    }
+
+private:
+    int m_count;
+};
+
+void WalkTakes(benchmark::State& state, int count, TakeScene kind, bool binary)
+{
+    WalkBytes(state, TakesBytes(count, kind, binary));
+}
+
+void ReadTakes(benchmark::State& state, int count, TakeScene kind, bool binary)
+{
+    const std::string& file = TakesBytes(count, kind, binary);
+    std::vector<char> bytes(file.begin(), file.end());
+    ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    ZuStreamOptionsMox* options = ZuStreamOptionsMox::Create();
+    options->SetOption(moxsdk_2005_08_beta1::eMoxOptionAnimation, true);
+    auto* take = new moxsdk_2005_08_beta1::ZuMoxTakeInfo;
+    take->mName = "Take 001";
+    take->mImportName = "Take 001";
+    options->mTakeInfo.Add(take);
+    options->mCurrentTakeName = "Take 001";
+    for (auto _ : state) {
+        IMoxObject* in = IMoxObject::Create();
+        if (!in->FileOpenMemory(bytes.data(), int(bytes.size()), false, true, nullptr))
+            state.SkipWithError("the file did not open");
+        in->SetOldLayout(kind == TakeScene::Flat5);
+        AnimatedReader reader(manager, count);
+        if (!reader.Read(scene, options, in))
+            state.SkipWithError("the read failed");
+        in->Destroy();
+        state.PauseTiming();
+        moxsdk_2005_08_beta1::ZuMoxNode* last = reader.FindModel(NodeName(count - 1).c_str());
+        bool placed = last && (kind == TakeScene::Chain6 ? last->GetParent() != nullptr
+                                                         : last->GetParent() == scene->GetRootNode());
+        if (!placed || last->GetTakeNodeCount() != 2)
+            state.SkipWithError("the take was not read");
+        state.ResumeTiming();
+    }
+    options->Destroy();
+    delete manager;
+    state.SetBytesProcessed(state.iterations() * std::int64_t(file.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -409,5 +581,26 @@ int main(int argc, char** argv)
         "Read, 100,000 over 50,000 models",
         [](benchmark::State& s) { RunReader(s, models / 2, false, ReaderStep::Read); },
         [](benchmark::State& s) { RunReader(s, models, false, ReaderStep::Read); });
+    const int animated = 10000;
+    const struct
+    {
+        const char* name;
+        TakeScene kind;
+    } takeScenes[] = {
+        {"flat version 6", TakeScene::Flat6},
+        {"chain version 6", TakeScene::Chain6},
+        {"flat version 5", TakeScene::Flat5},
+    };
+    for (const auto& scene : takeScenes)
+        for (bool binary : {true, false}) {
+            std::string what = std::string("Takes, ") + scene.name + (binary ? ", binary" : ", ascii");
+            TakeScene kind = scene.kind;
+            RegisterRatioCase(
+                what + ", 10,000 nodes", [=](benchmark::State& s) { WalkTakes(s, animated, kind, binary); },
+                [=](benchmark::State& s) { ReadTakes(s, animated, kind, binary); });
+            RegisterRatioCase(
+                what + ", 10,000 over 5,000", [=](benchmark::State& s) { ReadTakes(s, animated / 2, kind, binary); },
+                [=](benchmark::State& s) { ReadTakes(s, animated, kind, binary); });
+        }
     return RunWithRatios(argc, argv);
 }

@@ -49,6 +49,7 @@ int main(int argc, char** argv)
     probe.version = 5800;
     probe.definitions = true;
     recipes.push_back({"version5800", probe});
+    recipes.push_back({"animated", AnimatedScene()});
 
     ScratchDir dir;
     int failed = 0;

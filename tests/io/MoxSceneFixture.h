@@ -13,11 +13,14 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MoxFixture.h"
 #include "tests/ScratchDir.h"
 #include "base/ZuTime.h"
+#include "curves/ZuFCurve.h"
+#include "curves/ZuFCurveKey.h"
 #include "io/ZuMox.h"
 #include "io/ZuMoxFormat.h"
 #include "io/ZuMoxHeaderInfo.h"
@@ -43,6 +46,8 @@ struct TakeRecipe
     std::string fileName;
     // The take file is written; a missing one tests the fallbacks.
     bool writeTakeFile = true;
+    // Further fields of the block (the curves of the take), when set.
+    SectionWriter content;
 };
 
 inline TakeRecipe InlineTake(const std::string& name, const std::string& comments, std::int64_t localStart,
@@ -200,6 +205,8 @@ inline void WriteTakes(ZuMox& mox, const TakesRecipe& takes)
         // A take file's own description goes to the take file; the block keeps
         // one too, which files of version 2000 on fall back to.
         WriteTakeBody(mox, take);
+        if (take.content)
+            take.content(mox);
         mox.EndFieldBlock();
     }
     mox.EndFieldBlock();
@@ -481,6 +488,108 @@ inline SceneRecipe CountedScene()
     recipe.takes.present = true;
     recipe.takes.current = "Run";
     recipe.takes.takes = {InlineTake("Walk", "slow", 0, 1000, 0, 2000), InlineTake("Run", "", 5, 10, 15, 20)};
+    return recipe;
+}
+
+using CurveKeys = std::vector<std::pair<std::int64_t, float>>;
+
+// A new curve of linear keys at the times (ticks).
+inline ZuFCurve* MakeLinearCurve(const CurveKeys& keys)
+{
+    ZuFCurve* curve = ZuFCurve::Create();
+    for (const auto& [time, value] : keys) {
+        ZuFCurveKey key;
+        key.Set(ZuTime(time), value, ZuFCurveKey::eInterpolationLinear, ZuFCurveKey::eTangentAuto, 0, 0, 0,
+                1.0f / 3, 1.0f / 3, 0, 0);
+        curve->KeyInsert(ZuTime(time), key);
+    }
+    return curve;
+}
+
+// A curve of the keys as a "Channel" block, with its children written by
+// the callback.
+inline void WriteKeyedChannel(ZuMox& mox, const char* name, const CurveKeys& keys, int warpId = 0,
+                              const std::function<void(ZuMox&)>& children = nullptr)
+{
+    mox.BeginField("Channel");
+    mox.WriteValueString(name);
+    mox.OpenFieldBlock();
+    if (warpId != 0)
+        mox.WriteIntField("TimeWarpID", warpId);
+    if (!keys.empty()) {
+        ZuFCurve* curve = MakeLinearCurve(keys);
+        curve->StoreToFieldFile(&mox, false, true, false);
+        ZuFCurve::Destroy(curve);
+    }
+    if (children)
+        children(mox);
+    mox.EndFieldBlock();
+}
+
+// A "Gobo" block of the gobo block, with its draw flags when given.
+inline void WriteGobo(ZuMox& mox, const char* name, const char* path, const std::vector<int>& drawFlags = {})
+{
+    mox.BeginField("Gobo");
+    mox.OpenFieldBlock();
+    mox.WriteStringField("GoboName", name);
+    mox.WriteStringField("GoboPath", path);
+    if (!drawFlags.empty()) {
+        mox.BeginField("DrawComponent");
+        for (int flag : drawFlags)
+            mox.WriteValueInt(flag);
+        mox.EndField();
+    }
+    mox.EndFieldBlock();
+}
+
+// A version 6 scene of what the later sections read: connections of every
+// kind, a take whose curves run through a time warp on the models and the
+// switcher, and a gobo block.
+inline SceneRecipe AnimatedScene()
+{
+    SceneRecipe recipe;
+    recipe.models = {"Model::Cube", "Model::Light"};
+    recipe.connects = {{"OO", "Model::Light", "Model::Cube"},
+                       {"OP", "Model::Light", "Model::Cube", "Visibility"},
+                       {"PO", "Model::Cube", "Visibility", "Model::Light"},
+                       {"OO", "Model::Cube", "Model::Light"}};
+    recipe.takes.present = true;
+    recipe.takes.current = "Walk";
+    TakeRecipe walk = InlineTake("Walk", "warped", 0, 46186158000, 0, 46186158000);
+    walk.content = [](ZuMox& mox) {
+        mox.BeginField("TimeWarps");
+        mox.OpenFieldBlock();
+        mox.WriteIntField("Version", 100);
+        mox.BeginField("TW");
+        mox.WriteValueInt(1);
+        mox.OpenFieldBlock();
+        WriteKeyedChannel(mox, "Warp", {{0, 0.0f}, {46186158000, 2.0f}});
+        mox.EndFieldBlock();
+        mox.EndFieldBlock();
+        for (const char* model : {"Model::Cube", "Model::Camera Switcher"}) {
+            mox.BeginField("Model");
+            mox.WriteValueString(model);
+            mox.OpenFieldBlock();
+            WriteKeyedChannel(mox, "Transform", {}, 0, [](ZuMox& out) {
+                WriteKeyedChannel(out, "T", {}, 1, [](ZuMox& in) {
+                    WriteKeyedChannel(in, "X", {{0, 1.0f}, {46186158000, 3.0f}, {92372316000, -1.0f}});
+                });
+            });
+            WriteKeyedChannel(mox, "Camera Index", {{0, 1.0f}, {46186158000, 2.0f}});
+            mox.EndFieldBlock();
+        }
+    };
+    recipe.takes.takes = {walk, InlineTake("Run", "", 0, 10, 0, 10)};
+    recipe.extraTop.push_back([](ZuMox& mox) {
+        mox.BeginField("GoboManager");
+        mox.OpenFieldBlock();
+        WriteGobo(mox, "Spots", "spots.png");
+        mox.BeginField("LightGobo");
+        mox.WriteValueString("Model::Light");
+        mox.WriteValueString("Spots");
+        mox.EndField();
+        mox.EndFieldBlock();
+    });
     return recipe;
 }
 

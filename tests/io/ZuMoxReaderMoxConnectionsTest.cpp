@@ -176,6 +176,7 @@ TEST_F(ConnectionsTest, ANameOfADestroyedObjectConnectsNothing)
 
 TEST_F(ConnectionsTest, ASecondReadOfTheSameOpenFileConnectsItsOwnNodes)
 {
+    SCOPED_TRACE("second-read-same-open-file");
     SceneRecipe recipe;
     recipe.models = {};
     recipe.connects = {{"OO", "Model::B", "Model::A"}, {"OO", "Model::A", "Model::Scene"}};

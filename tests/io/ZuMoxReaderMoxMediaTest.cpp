@@ -264,6 +264,7 @@ TEST_F(MediaFilesTest, FilesOfTheUserAreNeverTouched)
 
 TEST_F(MediaFilesTest, ADotInTheFolderAndANameWithoutExtension)
 {
+    SCOPED_TRACE("media-dot-in-folder, media-name-without-extension");
     std::string source = Tiff();
     ASSERT_EQ(mkdir(dir.Path("media.v2").c_str(), 0700), 0);
     std::set<std::string> before = Listing(dir.Path(""));
@@ -349,15 +350,7 @@ TEST_F(MediaFilesTest, GobosReachTheLightsThatNameThem)
     recipe.extraTop.push_back([](ZuMox& mox) {
         mox.BeginField("GoboManager");
         mox.OpenFieldBlock();
-        mox.BeginField("Gobo");
-        mox.OpenFieldBlock();
-        mox.WriteStringField("GoboName", "G1");
-        mox.WriteStringField("GoboPath", "/gobos/one.png");
-        mox.BeginField("DrawComponent");
-        for (int flag : {1, 0, 1})
-            mox.WriteValueInt(flag);
-        mox.EndField();
-        mox.EndFieldBlock();
+        WriteGobo(mox, "G1", "/gobos/one.png", {1, 0, 1});
         for (const char* light : {"Model::Lamp", "Lamp2"}) {
             mox.BeginField("LightGobo");
             mox.WriteValueString(light);

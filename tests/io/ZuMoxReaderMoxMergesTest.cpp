@@ -64,6 +64,7 @@ int Uses(ZuMoxSceneContent* content, ZuMoxTexture* texture)
 
 TEST_F(MergesTest, EquivalentTexturesLeaveOneThatEverythingReaches)
 {
+    SCOPED_TRACE("connect-merged-texture");
     SceneRecipe recipe;
     recipe.models = {};
     recipe.connects = {{"OO", "Texture::Wood2", "Model::Cube"}, {"OO", "Model::Cube", "Model::Scene"}};

@@ -42,7 +42,7 @@ using fmt::ZuMoxTakeInfo;
 using fmt::ZuMoxTakeNode;
 using fmt::ZuStreamOptionsMox;
 
-using Keys = std::vector<std::pair<std::int64_t, float>>;
+using Keys = CurveKeys;
 
 constexpr std::int64_t kSecond = ZuTimeTicksPerSecond;
 
@@ -55,18 +55,6 @@ struct Channel
     std::vector<Channel> children;
 };
 
-ZuFCurve* MakeCurve(const Keys& keys)
-{
-    ZuFCurve* curve = ZuFCurve::Create();
-    for (const auto& [time, value] : keys) {
-        ZuFCurveKey key;
-        key.Set(ZuTime(time), value, ZuFCurveKey::eInterpolationLinear, ZuFCurveKey::eTangentAuto, 0, 0, 0,
-                1.0f / 3, 1.0f / 3, 0, 0);
-        curve->KeyInsert(ZuTime(time), key);
-    }
-    return curve;
-}
-
 void WriteChannel(ZuMox& mox, const Channel& channel)
 {
     mox.BeginField("Channel");
@@ -75,7 +63,7 @@ void WriteChannel(ZuMox& mox, const Channel& channel)
     if (channel.warpId != 0)
         mox.WriteIntField("TimeWarpID", channel.warpId);
     if (!channel.keys.empty()) {
-        ZuFCurve* curve = MakeCurve(channel.keys);
+        ZuFCurve* curve = MakeLinearCurve(channel.keys);
         curve->StoreToFieldFile(&mox, false, true, false);
         ZuFCurve::Destroy(curve);
     }
@@ -308,7 +296,7 @@ TEST_F(TakesTest, TakeFilesOpenedOrNotWithTheirCodes)
         {"opened", "walk.tak", 6000, true, kWalkKeys, -1},
         {"missing at 2000", "none.tak", 2000, true, kRunKeys, -1},
         {"missing at 1999", "none.tak", 1999, false, {}, fmt::ZuMoxReader::eFileNotOpened},
-        {"fifo at 1999", "fifo.tak", 1999, false, {}, fmt::ZuMoxReader::eFileNotOpened},
+        {"takefile-fifo", "fifo.tak", 1999, false, {}, fmt::ZuMoxReader::eFileNotOpened},
         {"fifo at 2000", "fifo.tak", 2000, true, kRunKeys, -1},
     };
     ASSERT_EQ(mkfifo(dir.Path("fifo.tak").c_str(), 0600), 0);
@@ -332,6 +320,7 @@ TEST_F(TakesTest, TakeFilesOpenedOrNotWithTheirCodes)
 
 TEST_F(TakesTest, AnOldSingleSectionTakeFileIsNeverWritten)
 {
+    SCOPED_TRACE("takefile-old-single-section");
     std::string old = OldFile("Comments", 5);
     dir.WriteBytes("old.tak", old);
     std::unique_ptr<HookReader> reader = Open({{"Walk", {}, {}, "old.tak"}}, {"Cube"});
@@ -348,7 +337,7 @@ TEST_F(TakesTest, AnOldSingleSectionTakeFileIsNeverWritten)
 ZuFCurveNode* WarpNode(const Keys& keys)
 {
     ZuFCurveNode* warp = new ZuFCurveNode("Warp", "Warp", nullptr, 0, 0);
-    warp->SetFCurve(MakeCurve(keys), true);
+    warp->SetFCurve(MakeLinearCurve(keys), true);
     return warp;
 }
 
@@ -356,8 +345,8 @@ ZuFCurveNode* WarpNode(const Keys& keys)
 // start + i x period before the warp's end.
 Keys Expected(const Keys& curveKeys, const Keys& warpKeys)
 {
-    ZuFCurve* curve = MakeCurve(curveKeys);
-    ZuFCurve* warp = MakeCurve(warpKeys);
+    ZuFCurve* curve = MakeLinearCurve(curveKeys);
+    ZuFCurve* warp = MakeLinearCurve(warpKeys);
     std::int64_t start = warpKeys.front().first, stop = warpKeys.back().first;
     std::int64_t period = GetDefaultFramePeriod().Get();
     Keys keys;
@@ -428,7 +417,7 @@ TEST_F(TakesTest, WarpSamplingThatWouldNotEndLeavesTheCurve)
         SCOPED_TRACE(c.label);
         SetDefaultFramePeriod(ZuTime(c.period));
         ZuFCurveNode* node = new ZuFCurveNode("X", "X", nullptr, 0, 0);
-        node->SetFCurve(MakeCurve(curveKeys), true);
+        node->SetFCurve(MakeLinearCurve(curveKeys), true);
         ZuFCurveNode* warp = WarpNode(c.warpKeys);
         // The test's own hold, as the reader's table keeps one.
         warp->IncrementReference();
@@ -530,6 +519,7 @@ TEST_F(TakesTest, TakeOffsets)
 
 TEST_F(TakesTest, SwitcherIndexesFollowTheSceneCameras)
 {
+    SCOPED_TRACE("camera-index-nan");
     HookReader reader(manager);
     for (const char* name : {"A", "B"}) {
         ZuMoxNode* camera = manager->CreateNode(name);

@@ -7,6 +7,8 @@
 // options when opened again. Hangs are left to the test's timeout.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,7 @@ std::vector<Sample> Samples()
     SceneRecipe encrypted = CountedScene();
     encrypted.encrypted = true;
     samples.push_back({"encrypted", encrypted, false});
+    samples.push_back({"animated", AnimatedScene(), true});
     return samples;
 }
 
@@ -66,10 +69,34 @@ OptionsView Comparable(OptionsView view, bool secondsOnly)
 class ReaderMutationTest : public ReaderTest
 {
 protected:
-    // One variant through the road; false when it did not open.
+    // One variant through the road. Files it leaves in the folder are the
+    // variant's own and what its media folder got.
     void Run(const std::string& variant, int index)
     {
         SCOPED_TRACE(index);
+        std::set<std::string> before = Files();
+        RunRoad(variant);
+        for (const std::string& file : Files())
+            if (!before.count(file) && file != "mutant.mox") {
+                EXPECT_EQ(file.rfind("mutant.ptm/", 0), 0u) << file;
+            }
+        std::error_code ignored;
+        std::filesystem::remove_all(dir.Path("mutant.ptm"), ignored);
+    }
+
+    std::set<std::string> Files()
+    {
+        std::set<std::string> files;
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(dir.Path(""), error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+            if (!it->is_directory())
+                files.insert(std::filesystem::relative(it->path(), dir.Path("")).string());
+        return files;
+    }
+
+    void RunRoad(const std::string& variant)
+    {
         dir.WriteBytes("mutant.mox", variant);
         std::string path = dir.Path("mutant.mox");
         OptionsView first;
