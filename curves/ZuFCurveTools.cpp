@@ -471,6 +471,14 @@ int ZuFCurveFirstKeyFrom(const ZuFCurve& curve, ZuTime t, bool strictly)
     return lo;
 }
 
+void ZuFCurveInsertCubicAutoKey(ZuFCurve& curve, ZuTime time, float value)
+{
+    ZuFCurveKey key;
+    key.Set(time, value, ZuFCurveKey::eInterpolationCubic, ZuFCurveKey::eTangentAuto, 0.0f, 0.0f, 0, 0.33333334f,
+            0.33333334f, 0.0f, 0.0f);
+    curve.KeyInsert(time, key);
+}
+
 void UnrollRotationCurve(ZuFCurve* curve)
 {
     if (!curve)

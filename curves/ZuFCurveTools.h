@@ -89,6 +89,10 @@ ZuTime& ZuFCurveGetTrailGap(ZuTime& out, const ZuFCurve& curve, const ZuTime& t)
 // the key count when there is none; decided on the times themselves.
 int ZuFCurveFirstKeyFrom(const ZuFCurve& curve, ZuTime t, bool strictly);
 
+// A cubic key with auto tangents, parameters 0, no weight mode, both weights
+// 0.33333334 and no velocities, at the time; one there already is replaced.
+void ZuFCurveInsertCubicAutoKey(ZuFCurve& curve, ZuTime time, float value);
+
 // Angles in degrees made continuous: a key more than half a turn from the
 // key before it moves one whole turn toward it, the keys in order, so that
 // successive jumps add up. A jump of exactly 180 stays; NaN compares with

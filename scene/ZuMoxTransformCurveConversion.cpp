@@ -7,7 +7,6 @@
 #include "base/ZugeTVector.h"
 #include "curves/ZuFCurve.h"
 #include "curves/ZuFCurveFilter.h"
-#include "curves/ZuFCurveKey.h"
 #include "curves/ZuFCurveTools.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxTakeNode.h"
@@ -54,10 +53,7 @@ void ForEachSample(const Span& span, ZuTime step, Visit visit)
 
 void InsertCubicAutoKey(ZuFCurve& curve, ZuTime time, double value)
 {
-    ZuFCurveKey key;
-    key.Set(time, float(value), ZuFCurveKey::eInterpolationCubic, ZuFCurveKey::eTangentAuto, 0.0f, 0.0f, 0, 0.33333334f,
-            0.33333334f, 0.0f, 0.0f);
-    curve.KeyInsert(time, key);
+    ZuFCurveInsertCubicAutoKey(curve, time, float(value));
 }
 
 void ReplaceAll(ZuFCurve& curve, const ZuFCurve& source)

@@ -37,7 +37,7 @@
 #include "scene/ZuMoxTakeNode.h"
 #include "scene/ZuMoxThumbnail.h"
 #include "curves/ZuFCurve.h"
-#include "curves/ZuFCurveKey.h"
+#include "curves/ZuFCurveTools.h"
 
 #include <string>
 #include <vector>
@@ -86,10 +86,7 @@ inline void Key(ZuFCurve* curve, double seconds, double value)
         return;
     ZuTime time;
     time.SetFromSeconds(seconds);
-    ZuFCurveKey key;
-    key.Set(time, float(value), ZuFCurveKey::eInterpolationCubic, ZuFCurveKey::eTangentAuto, 0, 0, 0, 0.33333334f,
-            0.33333334f, 0, 0);
-    curve->KeyInsert(time, key);
+    ZuFCurveInsertCubicAutoKey(*curve, time, float(value));
 }
 
 inline void FillMesh(EverythingScene& s, ZuMoxMesh* mesh, ZuMoxMaterial* material, ZuMoxTexture* texture)

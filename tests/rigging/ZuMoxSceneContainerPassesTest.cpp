@@ -86,6 +86,25 @@ protected:
     ZuMoxSceneContainer* m_scene = nullptr;
 };
 
+TEST_F(ZuMoxSceneContainerPassesTest, ANewSceneHasEmptyListsAndOnlyTheDefaultTake)
+{
+    EXPECT_EQ(m_scene->GetCharacterCount(), 0);
+    EXPECT_EQ(m_scene->GetConstraintCount(), 0);
+    EXPECT_EQ(m_scene->GetDeformerCount(), 0);
+    EXPECT_EQ(m_scene->GetControlSetPlugCount(), 0);
+    EXPECT_EQ(m_scene->GetCharacterPoseCount(), 0);
+    EXPECT_EQ(m_scene->GetPoseCount(), 0);
+    EXPECT_EQ(m_scene->GetTakeNodeContainerCount(), 0);
+    EXPECT_EQ(m_scene->GetTakeInfoCount(), 0);
+    EXPECT_EQ(m_scene->GetSceneInfo(), nullptr);
+    EXPECT_STREQ(m_scene->GetCurrentTakeName(), "");
+    ZuArrayTemplate<ZuString*> names;
+    m_scene->FillTakeNameArray(names);
+    ASSERT_EQ(names.GetCount(), 1);
+    EXPECT_STREQ(*names[0], "Default");
+    delete names[0];
+}
+
 // Takes
 
 struct TakeScene

@@ -1,7 +1,7 @@
 #include "scene/ZuMoxTransformCurveConversion.h"
 
 #include "RiggingFixture.h"
-#include "curves/ZuFCurveKey.h"
+#include "curves/ZuFCurveTools.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,7 @@ ZuTime Sec(double seconds)
 
 void AddKey(ZuFCurve* curve, double seconds, double value)
 {
-    ZuFCurveKey key;
-    key.Set(Sec(seconds), float(value), ZuFCurveKey::eInterpolationCubic, ZuFCurveKey::eTangentAuto, 0, 0, 0,
-            0.33333334f, 0.33333334f, 0, 0);
-    curve->KeyInsert(Sec(seconds), key);
+    ZuFCurveInsertCubicAutoKey(*curve, Sec(seconds), float(value));
 }
 
 struct CurveSnapshot
