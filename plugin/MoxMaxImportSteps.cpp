@@ -2,6 +2,7 @@
 
 #include "base/ZugeMatrixMath.h"
 #include "geometry/ZuMoxGeometry.h"
+#include "plugin/MoxMaxBindPoseIndex.h"
 #include "plugin/MoxMaxImportMath.h"
 #include "plugin/MoxMaxImportPasses.h"
 #include "plugin/MoxMaxNode.h"
@@ -16,8 +17,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace moxsdk_2005_08_beta1 {
@@ -40,47 +39,6 @@ void AddDuplicate(const char* name, void* warning)
 {
     static_cast<ZuMoxWarning*>(warning)->AddDetail(kDuplicateNames, name, false);
 }
-
-// Of the scene's bind poses, the first pose and entry holding each node
-// name: what a search of the poses in scene and pose order finds first.
-class BindPoseIndex
-{
-public:
-    explicit BindPoseIndex(ZuMoxSdkManager* manager)
-    {
-        for (int s = 0; s < manager->GetSceneContainerCount(); ++s) {
-            ZuMoxSceneContainer* scene = manager->GetSceneContainer(s);
-            for (int p = 0; scene && p < scene->GetPoseCount(); ++p) {
-                ZuMoxPose* pose = scene->GetPose(p);
-                if (!pose || !pose->IsBindPose())
-                    continue;
-                for (int e = 0; e < pose->GetCount(); ++e) {
-                    std::string name(pose->GetNodeName(e).Buffer());
-                    // The pose's own lookup answers the first entry of a name.
-                    m_first.emplace(name, Entry{pose, pose->Find(name.c_str())});
-                }
-            }
-        }
-    }
-    // False when no bind pose holds the name.
-    bool Find(const char* name, const ZuMoxPose*& pose, int& index) const
-    {
-        auto found = m_first.find(name);
-        if (found == m_first.end())
-            return false;
-        pose = found->second.pose;
-        index = found->second.index;
-        return true;
-    }
-
-private:
-    struct Entry
-    {
-        const ZuMoxPose* pose;
-        int index;
-    };
-    std::unordered_map<std::string, Entry> m_first;
-};
 
 bool IsFinite(const double* m)
 {
@@ -245,7 +203,7 @@ void MoxMaxImport::ImportBindPoses(ZuMoxNode* sceneRoot, int loadMode)
     ImportEnvelopes();
     if (loadMode != eLoadCreate || poses <= 0)
         return;
-    BindPoseIndex index(&m_manager);
+    MoxMaxBindPoseIndex index(&m_manager);
     for (int i = 0; i < m_manager.GetNodeCount(); ++i) {
         auto* node = static_cast<MoxMaxNode*>(m_manager.GetNode(i));
         const ZuMoxPose* pose = nullptr;
