@@ -234,6 +234,20 @@ inline void WriteSummaryBlock(ZuMox& mox, const SummaryRecipe& summary)
         mox.WriteIntField("Other", 1);
 }
 
+// The "Definitions" of a version 6 file that holds models alone.
+inline void WriteModelDefinitions(ZuMox& mox, int count)
+{
+    mox.BeginField("Definitions");
+    mox.OpenFieldBlock();
+    mox.WriteIntField("Version", 100);
+    mox.BeginField("ObjectType");
+    mox.WriteValueString("Model");
+    mox.OpenFieldBlock();
+    mox.WriteIntField("Count", count);
+    mox.EndFieldBlock();
+    mox.EndFieldBlock();
+}
+
 inline void WriteSectionZero(ZuMox& mox, const SceneRecipe& recipe)
 {
     if (!recipe.password.empty())
@@ -247,17 +261,8 @@ inline void WriteSectionZero(ZuMox& mox, const SceneRecipe& recipe)
             mox.EndFieldBlock();
         }
     } else {
-        if (recipe.definitions) {
-            mox.BeginField("Definitions");
-            mox.OpenFieldBlock();
-            mox.WriteIntField("Version", 100);
-            mox.BeginField("ObjectType");
-            mox.WriteValueString("Model");
-            mox.OpenFieldBlock();
-            mox.WriteIntField("Count", static_cast<int>(recipe.models.size()));
-            mox.EndFieldBlock();
-            mox.EndFieldBlock();
-        }
+        if (recipe.definitions)
+            WriteModelDefinitions(mox, static_cast<int>(recipe.models.size()));
         mox.BeginField("Objects");
         mox.OpenFieldBlock();
         for (const std::string& model : recipe.models) {
