@@ -127,19 +127,6 @@ void ForEachAnimated(ZuMoxSceneContainer* scene, bool nodes, Visit visit)
             visit(texture);
 }
 
-// The take made current on every object that may carry one.
-void MakeTakeCurrentEverywhere(ZuMoxSceneContainer* scene, const char* name)
-{
-    ForEachAnimated(scene, true, [name](ZuMoxTakeNodeContainer* object) { object->SetCurrentTakeNode(name); });
-    ZuMoxSceneContent* content = scene->GetSceneContent();
-    for (int i = 0; content && i < content->GetTakeNodeContainerCount(); ++i)
-        if (ZuMoxTakeNodeContainer* container = content->GetTakeNodeContainer(i))
-            container->SetCurrentTakeNode(name);
-    for (int i = 0; content && i < content->GetConstraintCount(); ++i)
-        if (ZuMoxTakeNodeContainer* constraint = content->GetConstraintObject(i, -1))
-            constraint->SetCurrentTakeNode(name);
-}
-
 // A tick count held at the ends of the time line.
 ZuTime Saturated(__int128 ticks)
 {
@@ -194,17 +181,15 @@ bool ZuMoxReaderMox::ReadTakes(ZuMoxSceneContainer* scene)
     targets.Build(scene);
     m_takeTargets = &targets;
     OptionTakes takes(m_options);
-    // The takes this section read: the options' current one becomes the
-    // scene's only when it is among them.
-    ZuMoxNameSet read;
     IProgress* progress = ZuProgress::GetDefault();
     if (EnterBlock()) {
         while (m_file->FindField("Take")) {
             const char* name = m_file->ReadValueString();
             ZuMoxTakeInfo* take = name && *name ? takes.Find(name) : nullptr;
             if (take && take->mSelect && EnterBlock()) {
+                // A take that gave no object a take node is not listed.
                 if (ReadTake(scene, take))
-                    read.Add(take->mName.Buffer());
+                    scene->SetTakeInfo(*take);
                 else
                     ok = false;
                 m_file->LeaveFieldBlock();
@@ -217,8 +202,9 @@ bool ZuMoxReaderMox::ReadTakes(ZuMoxSceneContainer* scene)
     }
     m_file->EndReadField();
     m_takeTargets = nullptr;
-    if (read.Contains(m_options->mCurrentTakeName.Buffer()))
-        MakeTakeCurrentEverywhere(scene, m_options->mCurrentTakeName.Buffer());
+    const char* current = m_options->mCurrentTakeName.Buffer();
+    if (scene->GetTakeInfo(current))
+        scene->MakeTakeCurrent(current);
     return ok;
 }
 
@@ -334,7 +320,7 @@ void ZuMoxReaderMox::ReadObjectTake(ZuMox& file, ZuMoxTakeNodeContainer* object,
 bool ZuMoxReaderMox::OffsetTake(ZuMoxSceneContainer* scene, ZuMoxTakeInfo* take)
 {
     const char* name = take->mImportName.Buffer();
-    MakeTakeCurrentEverywhere(scene, name);
+    scene->MakeTakeCurrent(name);
     ZuTime shift = take->mImportOffset;
     if (take->mImportOffsetType != 1) {
         ZuTime start = ZuTimeInfinite;
@@ -365,7 +351,7 @@ bool ZuMoxReaderMox::OffsetTake(ZuMoxSceneContainer* scene, ZuMoxTakeInfo* take)
         take->mLocalTimeSpan.Set(Saturated(__int128(take->mLocalTimeSpan.GetStart().Get()) + shift.Get()),
                                  Saturated(__int128(take->mLocalTimeSpan.GetStop().Get()) + shift.Get()));
     }
-    MakeTakeCurrentEverywhere(scene, "Default");
+    scene->MakeTakeCurrent("Default");
     return true;
 }
 

@@ -240,6 +240,9 @@ TEST_F(TakesTest, SelectedTakesAnimateTheObjectsTheyName)
         ZuMoxNode* cube = Node("Cube");
         ASSERT_NE(cube, nullptr);
         EXPECT_STREQ(cube->GetCurrentTakeNodeName(), c.currentAfter);
+        EXPECT_STREQ(scene->GetCurrentTakeName(), c.currentAfter);
+        EXPECT_NE(scene->GetTakeInfo("Walk"), nullptr);
+        EXPECT_EQ(scene->GetTakeInfo("Run") != nullptr, c.runSelected);
         ZuMoxTakeNode* walk = TakeNamed(cube, "Walk");
         ASSERT_NE(walk, nullptr);
         EXPECT_EQ(KeysOf(walk->GetTransformTX()), kWalkKeys);
