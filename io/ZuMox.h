@@ -252,6 +252,8 @@ public:
     int GetSectionVersion(int sectionIndex) override;
     int GetCurrentSection() override { return m_currentSection; }
     int GetSectionCount() const { return m_sectionVersions.GetCount(); }
+    // The length of the open stream in bytes; 0 without one.
+    std::int64_t GetStreamLength() { return StreamLength(); }
     int GetAppendedSectionCount() const;
     // Reads 16 bytes at the position and goes back; the count read.
     int PeekBytes(void* buffer);

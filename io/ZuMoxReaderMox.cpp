@@ -52,7 +52,8 @@ ZuMoxReaderMox::ZuMoxReaderMox(ZuMoxSdkManager* manager, ZuMoxIO* notifier)
       m_cameraResolutionMode(""),
       m_cameraResolutionWidth(0.0),
       m_cameraResolutionHeight(0.0),
-      m_modelTextures(16)
+      m_modelTextures(16),
+      m_shapeBudget(0)
 {
     for (ZuNameMap* map : {&m_models, &m_lookAts, &m_upVectors, &m_cameraBackgrounds})
         MakeExact(*map);
@@ -214,6 +215,8 @@ void ZuMoxReaderMox::ClearMaps()
     m_cameraBackgrounds.Clear();
     m_modelTextures.Clear();
     m_extractedMedia.Clear();
+    // Shapes copy their geometry: a file may ask for this much per byte.
+    m_shapeBudget = m_file ? m_file->GetStreamLength() * 256 : 0;
 }
 
 bool ZuMoxReaderMox::RegisterModel(ZuMoxNode* node)

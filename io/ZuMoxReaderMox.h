@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "base/ZuArrayTemplate.h"
 #include "base/ZuNameMap.h"
 #include "base/ZuString.h"
@@ -23,6 +25,7 @@ class ZuMoxConstraint;
 class ZuMoxControlSetPlug;
 class ZuMoxDeformer;
 class ZuMoxGenericNode;
+class ZuMoxGeometry;
 class ZuMoxGlobalTimeSettings;
 class ZuMoxIO;
 class ZuMoxLight;
@@ -37,6 +40,7 @@ class ZuMoxPatch;
 class ZuMoxPointerSet;
 class ZuMoxPose;
 class ZuMoxSceneInfo;
+class ZuMoxShape;
 class ZuMoxTakeInfo;
 class ZuMoxTakeNodeContainer;
 class ZuMoxTexture;
@@ -303,6 +307,36 @@ protected:
     bool ReadSurfaceCounts(ZuMoxMesh* mesh);
     // The next value of the current field as a patch or curve type.
     int ReadSurfaceType();
+    // The current "Link" field into the link; a pair whose index is at or
+    // past pointCount (the geometry's control points) is left out.
+    bool ReadLink(ZuMoxLink* link, int pointCount);
+
+    // The parts of a mesh, NURBS or patch block after its own fields. The
+    // typed layer elements of the newer layout and the layers that pick
+    // them; an element picked twice is copied, and one no layer keeps is
+    // deleted.
+    bool ReadLayers(ZuMoxGeometry* geometry);
+    // The older layout's "Material" and "Texture" fields: materials into
+    // layer 0, textures into the model's texture list.
+    void ReadMaterialReferences(ZuMoxGeometry* geometry);
+    void ReadTextureReferences(ZuMoxGeometry* geometry);
+    void ReadLinks(ZuMoxGeometry* geometry);
+    // Each shape starts as a copy of the geometry; the copies of one read
+    // count against a budget of the file's size (reader code 0 beyond it),
+    // and a shape whose indexes lie outside its points or normals is
+    // refused the same way.
+    void ReadShapes(ZuMoxGeometry* geometry);
+    bool ReadShape(ZuMoxShape* shape, ZuMoxGeometry* geometry);
+    void ReadGeometryLayers(ZuMoxGeometry* geometry);
+    // False for modes the geometry cannot take and for UV indexes outside
+    // the UVs (those become 0).
+    bool ReadLayerTextureInfo(ZuMoxGeometry* geometry, int layerIndex);
+    void ReadMaterialIndexList(ZuMoxMesh* mesh);
+    void ReadTextureIds(ZuMoxMesh* mesh);
+    // Older files index textures past their layer's list: the list grows
+    // from the model's textures, at most one past the longer of the two.
+    void RepairTextureIndexes(ZuMoxMesh* mesh);
+    bool ReadGeometryReferences(ZuMoxGeometry* geometry);
 
     // Poses, scene settings and characters. A pose scene nested this deep
     // in others is not read.
@@ -326,6 +360,8 @@ protected:
     double m_cameraResolutionWidth;
     double m_cameraResolutionHeight;
     ZuArrayTemplate<ZuMoxTexture*> m_modelTextures;
+    // Bytes the shapes of this read may still copy.
+    std::int64_t m_shapeBudget;
 
 private:
     // The objects a take may animate, by name, built once per "Takes".
@@ -380,6 +416,13 @@ private:
     void ReadTakeDescription(ZuMox& file, ZuMoxTakeInfo* take, bool withThumbnail);
     void ScanContent();
     void ReadSceneInfoToOptions();
+    // A surface's references, links, shapes and layers in either layout.
+    void ReadSurfaceReferences(ZuMoxGeometry* geometry);
+    // The shape's points (and a mesh's normals) as the geometry's.
+    bool CopyShapeBase(ZuMoxShape* shape, ZuMoxGeometry* geometry);
+    // A fault of a surface's fields: the field file's code and text, and
+    // reader code 0.
+    void RecordFieldFault(int code, const char* text);
     // Enters the current field's block when it has one; a true result is
     // paired with LeaveFieldBlock.
     bool EnterBlock();

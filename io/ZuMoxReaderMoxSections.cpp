@@ -141,11 +141,6 @@ bool ZuMoxReaderMox::BuildHierarchy(ZuMoxNode*)
     return true;
 }
 
-bool ZuMoxReaderMox::ResolveLinkModels(ZuMoxNode*)
-{
-    return true;
-}
-
 bool ZuMoxReaderMox::ResolveLookAtTargets(ZuMoxNode*)
 {
     return true;
@@ -172,26 +167,6 @@ bool ZuMoxReaderMox::ReadCamera(ZuMoxCamera*)
 }
 
 bool ZuMoxReaderMox::ReadLight(ZuMoxLight*)
-{
-    return true;
-}
-
-bool ZuMoxReaderMox::ReadMesh(ZuMoxMesh*)
-{
-    return true;
-}
-
-bool ZuMoxReaderMox::ReadNurb(ZuMoxNurb*)
-{
-    return true;
-}
-
-bool ZuMoxReaderMox::ReadPatch(ZuMoxPatch*)
-{
-    return true;
-}
-
-bool ZuMoxReaderMox::ReadDeformer(ZuMoxDeformer*)
 {
     return true;
 }

@@ -3,6 +3,7 @@
 // top-level "Geometry" block a test writes field by field, in either
 // encoding.
 #include <climits>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -29,8 +30,23 @@ public:
 
     IMoxObject* File() const { return m_file; }
     void SetOptions(ZuStreamOptionsMox* options) { m_options = options; }
+    void SetShapeBudget(std::int64_t bytes) { m_shapeBudget = bytes; }
+    ZuArrayTemplate<moxsdk_2005_08_beta1::ZuMoxTexture*>& ModelTextures() { return m_modelTextures; }
+    const ZuArrayTemplate<moxsdk_2005_08_beta1::ZuMoxTexture*>& ModelTextures() const { return m_modelTextures; }
+    bool Register(ZuMoxNode* node) { return RegisterModel(node); }
 
+    using ZuMoxReaderMox::ReadDeformer;
+    using ZuMoxReaderMox::ReadLayerTextureInfo;
+    using ZuMoxReaderMox::ReadLink;
     using ZuMoxReaderMox::ReadMaterialAndTextureMode;
+    using ZuMoxReaderMox::ReadMaterialIndexList;
+    using ZuMoxReaderMox::ReadMesh;
+    using ZuMoxReaderMox::ReadNurb;
+    using ZuMoxReaderMox::ReadPatch;
+    using ZuMoxReaderMox::ReadTextureIds;
+    using ZuMoxReaderMox::ReadTextureReferences;
+    using ZuMoxReaderMox::RepairTextureIndexes;
+    using ZuMoxReaderMox::ResolveLinkModels;
     using ZuMoxReaderMox::ReadNormals;
     using ZuMoxReaderMox::ReadPolygonGroups;
     using ZuMoxReaderMox::ReadPolygonVertexIndex;
