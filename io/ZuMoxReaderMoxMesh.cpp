@@ -166,6 +166,34 @@ void ReadTupleField(ZuMox& file, const char* name, ZuArrayTemplate<T>& out, int 
     file.EndReadField();
 }
 
+// The two ints of the field, when it is there.
+bool ReadIntPair(ZuMox& file, const char* name, int (&out)[2])
+{
+    if (!file.FindField(name))
+        return false;
+    out[0] = file.ReadValueInt();
+    out[1] = file.ReadValueInt();
+    file.EndReadField();
+    return true;
+}
+
+// "SurfaceDisplay" (mode, then steps) and "Step", read after it, so that
+// its steps win.
+template <class Surface>
+void ReadDisplayAndSteps(ZuMox& file, Surface* surface)
+{
+    if (file.FindField("SurfaceDisplay")) {
+        surface->SetSurfaceMode(file.ReadValueInt());
+        int u = file.ReadValueInt();
+        int v = file.ReadValueInt();
+        surface->SetStep(u, v);
+        file.EndReadField();
+    }
+    int steps[2];
+    if (ReadIntPair(file, "Step", steps))
+        surface->SetStep(steps[0], steps[1]);
+}
+
 bool IsMesh(ZuMoxGeometry* geometry)
 {
     return geometry->GetAttributeType() == ZuMoxNodeAttribute::eMesh;
@@ -329,12 +357,9 @@ bool ZuMoxReaderMox::ReadNurb(ZuMoxNurb* nurb)
     ZuMox& file = *m_file;
     bool ok = true;
     file.ReadFieldInt("NurbVersion", 0);
-    if (file.FindField("NurbOrder")) {
-        int u = file.ReadValueInt();
-        int v = file.ReadValueInt();
-        nurb->SetOrder(u, v);
-        file.EndReadField();
-    }
+    int order[2];
+    if (ReadIntPair(file, "NurbOrder", order))
+        nurb->SetOrder(order[0], order[1]);
     int forms[2] = {nurb->GetUType(), nurb->GetVType()};
     if (file.FindField("Form")) {
         static const char* const names[] = {"Periodic", "Closed", "Open"};
@@ -352,25 +377,9 @@ bool ZuMoxReaderMox::ReadNurb(ZuMoxNurb* nurb)
         }
         file.EndReadField();
     }
-    if (file.FindField("SurfaceDisplay")) {
-        nurb->SetSurfaceMode(file.ReadValueInt());
-        int u = file.ReadValueInt();
-        int v = file.ReadValueInt();
-        nurb->SetStep(u, v);
-        file.EndReadField();
-    }
-    if (file.FindField("Step")) {
-        int u = file.ReadValueInt();
-        int v = file.ReadValueInt();
-        nurb->SetStep(u, v);
-        file.EndReadField();
-    }
+    ReadDisplayAndSteps(file, nurb);
     int counts[2] = {0, 0};
-    if (file.FindField("Dimensions")) {
-        counts[0] = file.ReadValueInt();
-        counts[1] = file.ReadValueInt();
-        file.EndReadField();
-    }
+    ReadIntPair(file, "Dimensions", counts);
     // Each array is compared with the values that fill it before anything
     // is allocated, in 64 bits: counts and orders are the file's.
     auto valueCount = [&file](const char* name) -> std::int64_t {
@@ -454,11 +463,7 @@ bool ZuMoxReaderMox::ReadPatch(ZuMoxPatch* patch)
         file.EndReadField();
     }
     int counts[2] = {0, 0};
-    if (file.FindField("Dimensions")) {
-        counts[0] = file.ReadValueInt();
-        counts[1] = file.ReadValueInt();
-        file.EndReadField();
-    }
+    ReadIntPair(file, "Dimensions", counts);
     // No more points than "Points" can give, a last partial one included.
     std::int64_t values = file.FindField("Points") ? file.GetFieldValueCount() : 0;
     std::int64_t points = std::int64_t(counts[0]) * counts[1];
@@ -468,30 +473,14 @@ bool ZuMoxReaderMox::ReadPatch(ZuMoxPatch* patch)
             m_error.SetCode(eFileCorrupted);
         patch->InitControlPoints(0, types[0], 0, types[1]);
     }
-    if (file.FindField("SurfaceDisplay")) {
-        patch->SetSurfaceMode(file.ReadValueInt());
-        int u = file.ReadValueInt();
-        int v = file.ReadValueInt();
-        patch->SetStep(u, v);
-        file.EndReadField();
-    }
-    if (file.FindField("Step")) {
-        int u = file.ReadValueInt();
-        int v = file.ReadValueInt();
-        patch->SetStep(u, v);
-        file.EndReadField();
-    }
-    auto readPair = [&file](const char* name, auto set) {
-        if (file.FindField(name)) {
-            bool first = file.ReadValueInt() != 0;
-            bool second = file.ReadValueInt() != 0;
-            set(first, second);
-            file.EndReadField();
-        }
-    };
-    readPair("Closed", [patch](bool u, bool v) { patch->SetClosed(u, v); });
-    readPair("UCapped", [patch](bool a, bool b) { patch->SetUCapped(a, b); });
-    readPair("VCapped", [patch](bool a, bool b) { patch->SetVCapped(a, b); });
+    ReadDisplayAndSteps(file, patch);
+    int flags[2];
+    if (ReadIntPair(file, "Closed", flags))
+        patch->SetClosed(flags[0] != 0, flags[1] != 0);
+    if (ReadIntPair(file, "UCapped", flags))
+        patch->SetUCapped(flags[0] != 0, flags[1] != 0);
+    if (ReadIntPair(file, "VCapped", flags))
+        patch->SetVCapped(flags[0] != 0, flags[1] != 0);
     if (file.FindField("Points")) {
         ZugeTVector* items = patch->GetControlPoints();
         for (int i = 0, n = patch->GetControlPointsCount(); i < n; ++i) {

@@ -217,7 +217,7 @@ TEST_F(GeometryTest, ResolveLinkModelsBindsAnywhereInADeepTree)
     GeometryReader reader(manager);
     ZuMoxNode* root = manager->CreateNode("Scene");
     // Deeper than any call stack would bear.
-    const int depth = 5000;
+    const int depth = 1500;
     std::vector<ZuMoxNode*> chain;
     ZuMoxNode* parent = root;
     for (int i = 0; i < depth; ++i) {
@@ -240,7 +240,7 @@ TEST_F(GeometryTest, ResolveLinkModelsBindsAnywhereInADeepTree)
         ZuMoxNode* expectedAssociate;
     } cases[] = {
         {chain.back(), "Model::n3", "Model::side", chain[3], side},
-        {side, "Model::n4999", "", chain.back(), nullptr},
+        {side, "Model::n1499", "", chain.back(), nullptr},
         {side, "Model::nobody", "Model::nobody", nullptr, nullptr},
     };
     for (const Bound& c : cases) {

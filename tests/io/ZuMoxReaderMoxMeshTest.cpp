@@ -20,6 +20,20 @@ using namespace moxtest;
 namespace fmt = moxsdk_2005_08_beta1;
 using Element = fmt::ZuMoxLayerElement;
 
+// One typed element block of the newer layout.
+void TypedElement(ZuMox& mox, const char* block, const char* mapping, const char* reference,
+                  const std::function<void(ZuMox&)>& data)
+{
+    mox.BeginField(block);
+    mox.WriteValueInt(0);
+    mox.OpenFieldBlock();
+    Text(mox, "MappingInformationType", mapping);
+    if (reference)
+        Text(mox, "ReferenceInformationType", reference);
+    data(mox);
+    mox.EndFieldBlock();
+}
+
 // ---------------------------------------------------------------------------
 // The newer layout's layer elements
 
@@ -246,28 +260,16 @@ TEST_F(GeometryTest, VersionSixMesh)
         auto reader = InBlock(encoding, [](ZuMox& mox) {
             mox.WriteIntField("GeometryVersion", 124);
             TwoTriangles(mox);
-            mox.BeginField("LayerElementNormal");
-            mox.WriteValueInt(0);
-            mox.OpenFieldBlock();
-            Text(mox, "MappingInformationType", "ByPolygonVertex");
-            Text(mox, "ReferenceInformationType", "Direct");
-            Doubles(mox, "Normals", {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1, 0});
-            mox.EndFieldBlock();
-            mox.BeginField("LayerElementUV");
-            mox.WriteValueInt(0);
-            mox.OpenFieldBlock();
-            Text(mox, "MappingInformationType", "ByPolygonVertex");
-            Text(mox, "ReferenceInformationType", "IndexToDirect");
-            Doubles(mox, "UV", {0, 0, 1, 0, 1, 1, 0, 1});
-            Ints(mox, "UVIndex", {0, 1, 2, 1, 2, 3});
-            mox.EndFieldBlock();
-            mox.BeginField("LayerElementMaterial");
-            mox.WriteValueInt(0);
-            mox.OpenFieldBlock();
-            Text(mox, "MappingInformationType", "ByPolygon");
-            Text(mox, "ReferenceInformationType", "IndexToDirect");
-            Ints(mox, "Materials", {0, 1});
-            mox.EndFieldBlock();
+            TypedElement(mox, "LayerElementNormal", "ByPolygonVertex", "Direct", [](ZuMox& mox) {
+                Doubles(mox, "Normals", {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1, 0});
+            });
+            TypedElement(mox, "LayerElementUV", "ByPolygonVertex", "IndexToDirect", [](ZuMox& mox) {
+                Doubles(mox, "UV", {0, 0, 1, 0, 1, 1, 0, 1});
+                Ints(mox, "UVIndex", {0, 1, 2, 1, 2, 3});
+            });
+            TypedElement(mox, "LayerElementMaterial", "ByPolygon", "IndexToDirect", [](ZuMox& mox) {
+                Ints(mox, "Materials", {0, 1});
+            });
             LayerBlock(mox, 0, {{"LayerElementNormal", 0}, {"LayerElementUV", 0}, {"LayerElementMaterial", 0}});
         });
         ZuMoxMesh* mesh = manager->CreateMesh();
@@ -512,12 +514,9 @@ TEST_F(GeometryTest, Shapes)
         auto reader = InBlock(Encoding::BinaryLittle, [&c](ZuMox& mox) {
             Points(mox, 8);
             Ints(mox, "PolygonVertexIndex", {0, 1, -3, 3, 4, 5, 6, -8});
-            mox.BeginField("LayerElementNormal");
-            mox.WriteValueInt(0);
-            mox.OpenFieldBlock();
-            Text(mox, "MappingInformationType", "ByVertice");
-            Doubles(mox, "Normals", {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1});
-            mox.EndFieldBlock();
+            TypedElement(mox, "LayerElementNormal", "ByVertice", nullptr, [](ZuMox& mox) {
+                Doubles(mox, "Normals", {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1});
+            });
             LayerBlock(mox, 0, {{"LayerElementNormal", 0}});
             mox.BeginField("Shape");
             mox.WriteValueString(c.name);
