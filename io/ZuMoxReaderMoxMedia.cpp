@@ -117,22 +117,23 @@ bool ZuMoxReaderMox::ConvertExtractedMedia(ZuString& fileName, const ZuString& o
     if (target == fileName)
         return true;
     // A file under the new name is taken as it is and never overwritten.
-    bool saved = ZuFileExists(target);
+    bool existed = ZuFileExists(target);
+    bool saved = existed;
     int registries = m_manager ? m_manager->GetImageHandlerRegistryCount() : 0;
     for (int i = 0; !saved && i < registries; ++i)
         if (ZuImageHandlerRegistry* registry = m_manager->GetImageHandlerRegistry(i))
             saved = registry->HandleImage(ZuImageHandlerRegistry::eWrite, static_cast<const ZuString&>(target), &image);
-    if (!saved && registries == 0 && writeWithoutHandler) {
+    if (!saved && registries == 0 && writeWithoutHandler)
         saved = WriteTiffImage(target, false, &image);
-        if (saved)
-            m_extractedMedia.Add(target);
-    }
     // The extracted original goes only once the image stands under the new name.
     if (!saved)
         return false;
     ZuRemoveFile(fileName);
+    // Temporary as the extracted file was, unless it was there before.
+    if (!existed)
+        m_extractedMedia.Add(target);
     if (ZuTemporaryFileManager* files = ZuGetTemporaryFileManager())
-        files->Add(target, m_extractedMedia.Contains(target));
+        files->Add(target, !existed);
     fileName = target;
     return true;
 }

@@ -16,6 +16,7 @@
 #include "geometry/ZuTiffImage.h"
 #include "io/IMoxObject.h"
 #include "io/ZuMoxReaderMox.h"
+#include "objects/ZuTemporaryFileManager.h"
 #include "rigging/ZuMoxCamera.h"
 #include "rigging/ZuMoxLight.h"
 #include "scene/ZuMoxNode.h"
@@ -49,6 +50,17 @@ std::string Slashes(const char* path)
         if (c == '\\')
             c = '/';
     return text;
+}
+
+// Whether the temporary-file manager's last record of the file deletes it;
+// -1 without a record.
+int DeletesAtTheEnd(const std::string& path)
+{
+    ZuTemporaryFileManager* files = ZuGetTemporaryFileManager();
+    for (int i = files ? files->GetRecordCount() - 1 : -1; i >= 0; --i)
+        if (Slashes(files->GetRecordPath(i)) == path)
+            return files->GetRecordDeletesFile(i) ? 1 : 0;
+    return -1;
 }
 
 std::vector<std::string> handled;
@@ -213,6 +225,8 @@ TEST_F(MediaFilesTest, ConvertedVideosBecomeTiffFiles)
         EXPECT_EQ(Slashes(video->GetFileName()), dir.Path("scene.ptm/photo.tif"));
         // A name other than the one written out has no relative name.
         EXPECT_STREQ(video->GetRelativeFileName(), "");
+        // Temporary as the extracted file is.
+        EXPECT_EQ(DeletesAtTheEnd(dir.Path("scene.ptm/photo.tif")), 1);
         EXPECT_FALSE(std::filesystem::exists(dir.Path("scene.ptm/photo.jpg")));
         if (registry) {
             ASSERT_EQ(handled.size(), 1u);
@@ -255,6 +269,7 @@ TEST_F(MediaFilesTest, FilesOfTheUserAreNeverTouched)
         EXPECT_TRUE(reader->ReadVideo(video));
         EXPECT_EQ(Slashes(video->GetFileName()), dir.Path(std::string("scene.ptm/") + c.expected));
         EXPECT_EQ(dir.ReadBytes(std::string("scene.ptm/") + c.userFile), "the user's own");
+        EXPECT_NE(DeletesAtTheEnd(dir.Path(std::string("scene.ptm/") + c.userFile)), 1);
         std::set<std::string> after = Listing(dir.Path(""));
         EXPECT_EQ(after, before);
         reader.reset();
