@@ -164,6 +164,9 @@ public:
     // The block into the list's properties; those it lacks are made on the
     // creator, when there is one. True.
     bool FieldReadProperties(ZuObject* list, ZuObject* creator);
+    // The block into the listed properties, the first of each name taking
+    // the entry (an object's list with its attribute's, say).
+    bool FieldReadProperties(const ZuArrayTemplate<ZuProperty*>& list, ZuObject* creator);
     // On the object's own property list, the object being the creator.
     bool WriteObjectProperties(IZuObject* object);
     bool ReadObjectProperties(IZuObject* object);
@@ -189,7 +192,10 @@ private:
     void ForgetRetrieved(IZuObject* object);
     // The map's entries without those whose value is in the set.
     void RemoveNamesOf(const ZuSortedPairArray& objects);
-    bool ReadPropertyEntry(const char* name, ZuObject* list, ZuObject* creator);
+    // The properties a block is read into: an object's, or a list.
+    struct PropertyList;
+    bool ReadPropertyBlock(const PropertyList& list, ZuObject* creator);
+    bool ReadPropertyEntry(const char* name, const PropertyList& list, ZuObject* creator);
 
     ZuHeldObject m_held;
     bool m_optionFlags[OptionFlagCount];

@@ -10,6 +10,7 @@
 #include "objects/ZuDataType.h"
 #include "objects/ZuObject.h"
 #include "objects/ZuProperty.h"
+#include "scene/ZuMoxNameSet.h"
 
 #include <cstring>
 
@@ -293,7 +294,25 @@ bool IMoxObject::FieldWriteProperties(ZuObject* list)
     return true;
 }
 
-bool IMoxObject::ReadPropertyEntry(const char* name, ZuObject* list, ZuObject* creator)
+struct IMoxObject::PropertyList
+{
+    ZuObject* object = nullptr;
+    const ZuArrayTemplate<ZuProperty*>* array = nullptr;
+    // Each name of the array to its first property.
+    ZuMoxNameSet* names = nullptr;
+
+    int GetCount() const { return object ? object->GetPropertyCount() : array ? array->GetCount() : 0; }
+    ZuProperty* Get(int index) const { return object ? object->GetProperty(index) : (*array)[index]; }
+    ZuProperty* Find(const char* name) const
+    {
+        if (object)
+            return object->FindProperty(name);
+        int number = names && array ? names->Find(name ? name : "") : -1;
+        return number >= 0 ? (*array)[names->Value(number)] : nullptr;
+    }
+};
+
+bool IMoxObject::ReadPropertyEntry(const char* name, const PropertyList& list, ZuObject* creator)
 {
     ZuString typeText(ReadValueString());
     ZuString flags(ReadValueString());
@@ -304,7 +323,7 @@ bool IMoxObject::ReadPropertyEntry(const char* name, ZuObject* list, ZuObject* c
     // A property without a data type is written under its type code.
     int code = dataType ? DataTypeToPropertyType(dataType) : PropertyTypeFromName(typeText);
 
-    ZuProperty* property = list ? list->FindProperty(name) : nullptr;
+    ZuProperty* property = list.Find(name);
     if (!property && creator) {
         property = creator->CreateDynamicProperty(name, code, dataType, animatable, user, nullptr, false);
         if (!property && animatable)
@@ -341,14 +360,36 @@ bool IMoxObject::ReadPropertyEntry(const char* name, ZuObject* list, ZuObject* c
 
 bool IMoxObject::FieldReadProperties(ZuObject* list, ZuObject* creator)
 {
+    PropertyList properties;
+    properties.object = list;
+    return ReadPropertyBlock(properties, creator);
+}
+
+bool IMoxObject::FieldReadProperties(const ZuArrayTemplate<ZuProperty*>& list, ZuObject* creator)
+{
+    ZuMoxNameSet names;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        bool added = false;
+        int number = list[i] ? names.Insert(list[i]->GetName(), added) : -1;
+        if (added)
+            names.Value(number) = i;
+    }
+    PropertyList properties;
+    properties.array = &list;
+    properties.names = &names;
+    return ReadPropertyBlock(properties, creator);
+}
+
+bool IMoxObject::ReadPropertyBlock(const PropertyList& list, ZuObject* creator)
+{
     if (!FindField(m_oldLayout ? "Properties" : "Properties60"))
         return true;
     if (FieldHasBlock()) {
         EnterFieldBlock();
         if (m_oldLayout) {
             if (ReadFieldInt("Version", 0) > 99)
-                for (int i = 0; list && i < list->GetPropertyCount(); ++i)
-                    if (ZuProperty* property = list->GetProperty(i); IsStored(property))
+                for (int i = 0; i < list.GetCount(); ++i)
+                    if (ZuProperty* property = list.Get(i); property && IsStored(property))
                         FieldReadProperty(property);
         } else if (int named = GetFieldInstanceCount("Property"); named > 0) {
             for (int n = 0; n < named; ++n)

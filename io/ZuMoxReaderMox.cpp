@@ -226,11 +226,7 @@ bool ZuMoxReaderMox::RegisterModel(ZuMoxNode* node)
     int before = m_models.GetCount();
     if (m_models.Add(node->GetName(), node) <= before)
         return false;
-    if (m_file)
-        if (ZuMoxPropertyHandler* holder = node->GetPropertyHandler()) {
-            m_file->RegisterObject(node->GetName(), holder);
-            m_file->RegisterHandle(node->GetName(), holder);
-        }
+    RegisterReadObject(node->GetName(), node);
     return true;
 }
 

@@ -11,6 +11,8 @@
 class IZuObject;
 class ZuFCurveNode;
 class ZuObject;
+class ZugeRGBVector;
+class ZugeTVector;
 class ZuSortedPairArray;
 
 namespace moxsdk_2005_08_beta1 {
@@ -23,6 +25,7 @@ class ZuMoxCharacter;
 class ZuMoxCharacterPose;
 class ZuMoxConstraint;
 class ZuMoxControlSetPlug;
+class ZuMoxCustomProperty;
 class ZuMoxDeformer;
 class ZuMoxGenericNode;
 class ZuMoxGeometry;
@@ -41,6 +44,7 @@ class ZuMoxPointerSet;
 class ZuMoxPose;
 class ZuMoxSceneInfo;
 class ZuMoxShape;
+class ZuMoxSkeleton;
 class ZuMoxTakeInfo;
 class ZuMoxTakeNodeContainer;
 class ZuMoxTexture;
@@ -127,6 +131,10 @@ public:
     ZuMoxNode* FindModel(const char* fullName) const;
     // The index of the first entry equal to the text, or -1.
     static int FindText(const ZuString& text, const ZuArrayTemplate<ZuString*>& list);
+    // The focal length of a lens whose field of view is the angle, in
+    // degrees clamped to [1, 179], over the film of the aperture mode.
+    static double FocalLengthFromAperture(double angle, int apertureMode, double filmWidth, double filmHeight,
+                                          double squeezeRatio);
 
     // Resets the scene's global light settings and reads the ambient, fog
     // and shadow-plane settings of the current block.
@@ -160,6 +168,11 @@ protected:
     // Registers a node the read made: in the model map under its full name,
     // and with its property holder in the file object's names.
     bool RegisterModel(ZuMoxNode* node);
+    // An object the read made, with its property holder, in the file
+    // object's names and handles under the name the file gives it.
+    void RegisterReadObject(const char* fileName, ZuMoxObject* object);
+    // An item of the file refused: code 0, and the read goes on.
+    void RefuseItem();
     // Destroys an object the read made, once, after taking it, and a node's
     // descendants with it, out of every map that could hand it out again:
     // the model, look-at, up-vector and camera-background maps, the model's
@@ -431,6 +444,22 @@ private:
     // The frame rate, time mode, protocol, snapping and markers of a
     // "Settings" block already entered.
     void ReadTimeFields(ZuMoxGlobalTimeSettings* settings);
+
+    // Rows of the object dispatch.
+    void ReadPoseObject(ZuMoxSceneContainer* scene, const ZuString& subtype, const ZuString& name);
+    void ReadConstraintObject(ZuMoxSceneContainer* scene, const ZuString& subtype, const ZuString& name);
+    void ReadControlSetPlugObject(ZuMoxSceneContainer* scene, const ZuString& name);
+    // The map's names resolved below the root, through one index of the
+    // current names built by one walk.
+    bool ResolveTargets(ZuMoxNode* root, ZuNameMap& targets, bool lookAt);
+    // Three doubles into out's first components when the field is there.
+    bool ReadVectorIfPresent(const char* name, ZugeTVector& out);
+    ZugeRGBVector ReadColorField(const char* name, const ZugeRGBVector& defaults);
+    void ReadUserPropertyValue(ZuMoxCustomProperty* handle);
+    bool ReadSkeleton(ZuMoxSkeleton* skeleton);
+    void ReadOldMarkerColor(ZugeRGBVector& color);
+    void ReadOldCameraFields(ZuMoxCamera* camera, int version);
+    void ReadCameraAndLens(ZuMoxCamera* camera);
 };
 
 }  // namespace moxsdk_2005_08_beta1

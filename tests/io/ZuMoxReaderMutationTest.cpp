@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <set>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,7 +104,13 @@ protected:
         bool gotOptions = false;
         bool secondsOnly = false;
         {
-            ZuMoxReaderMox reader(manager, nullptr);
+            // The handles a read gives each node's properties stay with the
+            // manager when the next read clears the scene: each copy is read
+            // by a manager of its own, so that one copy's requests are its own.
+            std::unique_ptr<ZuMoxSdkManager> own(ZuMoxSdkManager::Create());
+            ASSERT_NE(own, nullptr);
+            ZuMoxSceneContainer* ownScene = own->CreateSceneContainer();
+            ZuMoxReaderMox reader(own.get(), nullptr);
             HeapLargestRequest::Largest() = 0;
             if (!reader.FileOpen(path.c_str())) {
                 ExpectReaderCode(reader);
@@ -117,7 +124,7 @@ protected:
                 gotOptions = true;
             }
             Options read = options ? std::move(options) : NewOptions();
-            if (!reader.Read(scene, read.get())) {
+            if (!reader.Read(ownScene, read.get())) {
                 ExpectReaderCode(reader);
                 ++m_failedReads;
             }

@@ -1,0 +1,197 @@
+#pragma once
+// Scene files of models and other objects, written by recipe through the
+// field file's writer, in either layout and encoding: model bodies with
+// their node attributes, property blocks, user properties, limits, pivots
+// and default-take channels (written by the curve nodes themselves), and
+// the version 6 "Definitions" and "Objects" of any object type.
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MoxFixture.h"
+#include "tests/ScratchDir.h"
+#include "curves/ZuFCurveNode.h"
+#include "io/IMoxObject.h"
+#include "io/ZuMox.h"
+#include "io/ZuMoxHeaderInfo.h"
+#include "io/ZuMoxReaderMox.h"
+#include "io/ZuStreamOptionsMox.h"
+#include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxSceneContainer.h"
+#include "scene/ZuMoxSdkManager.h"
+#include "scene/ZuMoxTakeNode.h"
+
+namespace moxtest {
+
+using moxsdk_2005_08_beta1::IMoxObject;
+using moxsdk_2005_08_beta1::ZuMoxNode;
+using moxsdk_2005_08_beta1::ZuMoxReaderMox;
+using moxsdk_2005_08_beta1::ZuMoxSceneContainer;
+using moxsdk_2005_08_beta1::ZuMoxSdkManager;
+using moxsdk_2005_08_beta1::ZuStreamOptionsMox;
+
+using Body = std::function<void(ZuMox&)>;
+
+// One object of the version 6 "Objects" block, or one version 5 "Model".
+struct ObjectRecipe
+{
+    std::string type = "Model";
+    std::string name;
+    std::string subtype = "Mesh";
+    Body body;
+};
+
+struct ModelFileRecipe
+{
+    bool oldLayout = false;
+    bool binary = true;
+    std::vector<ObjectRecipe> objects;
+    // Types listed in "Definitions"; empty: each type of the objects once.
+    std::vector<std::string> definitions;
+    bool writeDefinitions = true;
+    // Top-level fields before the objects ("Switcher", ...).
+    std::vector<Body> top;
+};
+
+inline ObjectRecipe Model(const std::string& name, Body body = {})
+{
+    ObjectRecipe recipe;
+    recipe.name = "Model::" + name;
+    recipe.body = std::move(body);
+    return recipe;
+}
+
+// Small writers for bodies.
+inline void Int(ZuMox& mox, const char* name, int value)
+{
+    mox.WriteIntField(name, value);
+}
+inline void Double(ZuMox& mox, const char* name, double value)
+{
+    mox.WriteDoubleField(name, value);
+}
+inline void Text(ZuMox& mox, const char* name, const char* value)
+{
+    mox.WriteStringField(name, value);
+}
+inline void Doubles(ZuMox& mox, const char* name, std::initializer_list<double> values)
+{
+    mox.BeginField(name);
+    for (double value : values)
+        mox.WriteValueDouble(value);
+    mox.EndField();
+}
+inline void Texts(ZuMox& mox, const char* name, std::initializer_list<const char*> values)
+{
+    mox.BeginField(name);
+    for (const char* value : values)
+        mox.WriteValueString(value);
+    mox.EndField();
+}
+inline void Char(ZuMox& mox, const char* name, char value)
+{
+    mox.WriteCharField(name, value);
+}
+inline void Block(ZuMox& mox, const char* name, const Body& content, const char* value = nullptr)
+{
+    mox.BeginField(name);
+    if (value)
+        mox.WriteValueString(value);
+    mox.OpenFieldBlock();
+    if (content)
+        content(mox);
+    mox.EndFieldBlock();
+}
+// One version 6 property entry: name, type, flags, values.
+inline void Property(ZuMox& mox, const char* name, const char* type, const char* flags,
+                     std::initializer_list<double> values)
+{
+    mox.BeginField("Property");
+    mox.WriteValueString(name);
+    mox.WriteValueString(type);
+    mox.WriteValueString(flags);
+    for (double value : values)
+        mox.WriteValueDouble(value);
+    mox.EndField();
+}
+// A version 5 user property.
+inline void UserProperty(ZuMox& mox, const char* name, const char* type, const Body& value = {})
+{
+    Block(mox, "UserProperty", [&](ZuMox& m) {
+        if (name)
+            Text(m, "Name", name);
+        Text(m, "Type", type);
+        if (value)
+            value(m);
+    });
+}
+
+// The default-take channels of a node the manager makes, after the setup
+// ran on it, each written by the curve node.
+inline void Channels(ZuMox& mox, ZuMoxSdkManager* manager, const std::function<void(ZuMoxNode*)>& setup)
+{
+    ZuMoxNode* node = manager->CreateNode("ChannelSource");
+    if (!node)
+        return;
+    if (setup)
+        setup(node);
+    ZuFCurveNode* root = node->GetDefaultTakeNode()->GetRootCurveNode();
+    for (int i = 0; i < root->GetCount(); ++i)
+        root->Get(i)->StoreToFieldFile(mox, true, true, false, "Channel", true, false);
+    manager->DestroyNode(node, true);
+}
+
+inline void WriteObjects(ZuMox& mox, const ModelFileRecipe& recipe)
+{
+    for (const Body& top : recipe.top)
+        top(mox);
+    if (recipe.oldLayout) {
+        for (const ObjectRecipe& object : recipe.objects)
+            Block(mox, object.type.c_str(), object.body, object.name.c_str());
+        return;
+    }
+    std::vector<std::string> types = recipe.definitions;
+    if (types.empty())
+        for (const ObjectRecipe& object : recipe.objects)
+            if (std::find(types.begin(), types.end(), object.type) == types.end())
+                types.push_back(object.type);
+    if (recipe.writeDefinitions)
+        Block(mox, "Definitions", [&](ZuMox& m) {
+            Int(m, "Version", 100);
+            for (const std::string& type : types)
+                Block(m, "ObjectType", [](ZuMox& b) { Int(b, "Count", 1); }, type.c_str());
+        });
+    Block(mox, "Objects", [&](ZuMox& m) {
+        for (const ObjectRecipe& object : recipe.objects) {
+            m.BeginField(object.type.c_str());
+            m.WriteValueString(object.name.c_str());
+            m.WriteValueString(object.subtype.c_str());
+            m.OpenFieldBlock();
+            if (object.body)
+                object.body(m);
+            m.EndFieldBlock();
+        }
+    });
+}
+
+// The file's bytes; empty when a write failed.
+inline std::string WriteModelFile(const ScratchDir& dir, const ModelFileRecipe& recipe,
+                                  const std::string& name = "models.mox")
+{
+    ZuMox mox;
+    mox.SetCreationTime(FixedTime());
+    ZuMoxHeaderInfo info;
+    info.m_version = recipe.oldLayout ? 5800 : 6000;
+    if (!mox.FileCreateAt(dir.Path(name).c_str(), recipe.binary, false, &info))
+        return std::string();
+    WriteObjects(mox, recipe);
+    mox.FinishSection();
+    mox.FileClose();
+    if (mox.GetErrorCode() >= 0)
+        return std::string();
+    return dir.ReadBytes(name);
+}
+
+}  // namespace moxtest
