@@ -1,13 +1,14 @@
 // Writes the reader tests' scene files into a folder, as a starting corpus
 // for mox_reader_fuzz: both layouts, every encoding, a password, Summary
 // sections in the last and in a middle place, takes, the content the scan
-// counts, and an old single-section file.
+// counts, model bodies of every kind, and an old single-section file.
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "io/MoxModelFixture.h"
 #include "io/MoxSceneFixture.h"
 
 using namespace moxtest;
@@ -61,6 +62,20 @@ int main(int argc, char** argv)
         }
         std::ofstream(folder + "/" + name + ".mox", std::ios::binary) << bytes;
     }
+    // Model bodies of every kind, both layouts, both encodings.
+    for (bool oldLayout : {true, false})
+        for (bool binary : {true, false}) {
+            ModelFileRecipe models = SampleModels(oldLayout);
+            models.binary = binary;
+            std::string bytes = WriteModelFile(dir, models);
+            if (bytes.empty()) {
+                ++failed;
+                continue;
+            }
+            std::ofstream(folder + "/models-" + (oldLayout ? "5" : "6") + (binary ? "" : "-ascii") + ".mox",
+                          std::ios::binary)
+                << bytes;
+        }
     std::ofstream(folder + "/old.mox", std::ios::binary) << OldFile();
     return failed == 0 ? 0 : 1;
 }

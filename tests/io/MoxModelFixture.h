@@ -176,6 +176,93 @@ inline void WriteObjects(ZuMox& mox, const ModelFileRecipe& recipe)
     });
 }
 
+// A little of every field the model readers take, in either layout: for
+// the mutation pass and the fuzz seeds.
+inline ModelFileRecipe SampleModels(bool oldLayout)
+{
+    ModelFileRecipe recipe;
+    recipe.oldLayout = oldLayout;
+    auto channel = [](ZuMox& m, const char* name, double value) {
+        Block(m, "Channel", [value](ZuMox& b) { Double(b, "Default", value); }, name);
+    };
+    recipe.top = {[](ZuMox& m) {
+        Block(m, "Switcher", [](ZuMox& b) {
+            Int(b, "CameraId", 1);
+            Texts(b, "CameraIndexName", {"Cam", "Top"});
+        });
+    }};
+    recipe.objects = {
+        Model("Root", [=](ZuMox& m) {
+            Int(m, "Version", 232);
+            Text(m, "Type", "Null");
+            Text(m, "Hidden", "True");
+            Char(m, "Shading", 'F');
+            Text(m, "Culling", "CullingOnCW");
+            Texts(m, "Children", {"Cam", "Bone", "Spot"});
+            Block(m, "Properties", [](ZuMox& b) { Double(b, "Size", 25); });
+            UserProperty(m, "Speed", "Real", [](ZuMox& b) { Double(b, "Value", 2); });
+            Block(m, "Limits", [](ZuMox& b) {
+                Int(b, "TEnable", 1);
+                Double(b, "TXMin", -1);
+            });
+            Block(m, "Pivots", [](ZuMox& b) {
+                Block(b, "Package", [](ZuMox& p) { Doubles(p, "RotationPivot", {1, 2, 3}); });
+            });
+            Block(m, "Properties60", [](ZuMox& b) {
+                Property(b, "Lcl Translation", "Lcl Translation", "A+", {1, 2, 3});
+            });
+            Block(m, "Channel", [=](ZuMox& b) {
+                Block(b, "Channel", [=](ZuMox& t) {
+                    channel(t, "X", 4);
+                    channel(t, "Y", 5);
+                    channel(t, "Z", 6);
+                }, "T");
+            }, "Transform");
+            channel(m, "Speed (Real)", 3);
+        }),
+        Model("Cam", [](ZuMox& m) {
+            Int(m, "Version", 232);
+            Text(m, "Type", "Camera");
+            Int(m, "Version", 199);
+            Text(m, "LookAtModel", "Spot");
+            Doubles(m, "Position", {0, 10, 20});
+            Text(m, "FormatName", "PAL");
+            Doubles(m, "CameraAperture", {0.8, 0.6});
+            Double(m, "Aperture", 40);
+            Text(m, "BackgroundTexture", "Sky");
+            Block(m, "CameraAndLens", [](ZuMox& b) { Int(b, "UseOverSamplingTime", 0); });
+        }),
+        Model("Bone", [](ZuMox& m) {
+            Text(m, "Type", "LimbNode");
+            Double(m, "Size", 1.5);
+            Texts(m, "Children", {"Mark"});
+        }),
+        Model("Mark", [=](ZuMox& m) {
+            Text(m, "Type", "IKEffector");
+            Block(m, "Channel", [=](ZuMox& b) { channel(b, "Y", 0.5); }, "Color");
+            Double(m, "IKReachTranslation", 50);
+        }),
+        Model("Spot", [](ZuMox& m) {
+            Text(m, "Type", "Light");
+            Int(m, "LightTypeVersion", 202);
+            Doubles(m, "Color", {1, 0.5, 0.25});
+            Int(m, "LightType", 2);
+        }),
+        Model("Switch", [](ZuMox& m) {
+            Text(m, "Type", "CameraSwitcher");
+            Int(m, "CameraId", 2);
+        }),
+    };
+    if (!oldLayout) {
+        recipe.objects.push_back({"Material", "Material::Red", "", {}});
+        recipe.objects.push_back({"Constraint", "Constraint::Aim", "Aim", {}});
+        recipe.objects.push_back({"GenericNode", "GenericNode::Settings", "", [](ZuMox& m) {
+                                      Block(m, "Properties60", [](ZuMox& b) { Property(b, "Gain", "double", "", {2}); });
+                                  }});
+    }
+    return recipe;
+}
+
 // The file's bytes; empty when a write failed.
 inline std::string WriteModelFile(const ScratchDir& dir, const ModelFileRecipe& recipe,
                                   const std::string& name = "models.mox")

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "HeapLargestRequest.h"
+#include "MoxModelFixture.h"
 #include "MoxMutations.h"
 #include "MoxReaderFixture.h"
 
@@ -27,6 +28,8 @@ struct Sample
     const char* name;
     SceneRecipe recipe;
     bool plainLittle;
+    // Model bodies of every kind instead of the recipe, when set.
+    const ModelFileRecipe* models = nullptr;
 };
 
 std::vector<Sample> Samples()
@@ -55,6 +58,10 @@ std::vector<Sample> Samples()
     encrypted.encrypted = true;
     samples.push_back({"encrypted", encrypted, false});
     samples.push_back({"animated", AnimatedScene(), true});
+    static const ModelFileRecipe modelsFive = SampleModels(true);
+    static const ModelFileRecipe modelsSix = SampleModels(false);
+    samples.push_back({"version 5 model bodies", SceneRecipe(), true, &modelsFive});
+    samples.push_back({"version 6 model bodies", SceneRecipe(), true, &modelsSix});
     return samples;
 }
 
@@ -128,7 +135,7 @@ protected:
                 ExpectReaderCode(reader);
                 ++m_failedReads;
             }
-            EXPECT_LE(HeapLargestRequest::Largest(), variant.size() + 4096);
+            EXPECT_LE(HeapLargestRequest::Largest(), variant.size() + 4096 + m_fixedTables);
             reader.FileClose();
         }
         ZuMoxReaderMox again(manager, nullptr);
@@ -150,6 +157,8 @@ protected:
         EXPECT_LT(reader.GetErrorCode(), ZuMoxReader::eErrorCount) << reader.GetErrorText();
     }
 
+    // The fixed tables a read of several models asks for at once.
+    std::size_t m_fixedTables = 0;
     int m_refused = 0;
     int m_failedReads = 0;
     int m_summaries = 0;
@@ -160,9 +169,11 @@ TEST_F(ReaderMutationTest, DamagedScenesReadOrFailWithAReaderCode)
     HeapLargestRequest largest;
     for (const Sample& sample : Samples()) {
         SCOPED_TRACE(sample.name);
-        std::string bytes = WriteSceneFile(dir, sample.recipe, "sample.mox");
+        std::string bytes = sample.models ? WriteModelFile(dir, *sample.models, "sample.mox")
+                                          : WriteSceneFile(dir, sample.recipe, "sample.mox");
         ASSERT_FALSE(bytes.empty());
         m_refused = m_failedReads = m_summaries = 0;
+        m_fixedTables = sample.models ? 65536 : 0;
         std::vector<std::string> variants = Mutations(bytes, sample.plainLittle, false);
         for (std::size_t i = 0; i < variants.size(); ++i)
             Run(variants[i], static_cast<int>(i));
