@@ -1,5 +1,7 @@
 #include "plugin/MoxMaxImport.h"
 
+#include "plugin/MoxMaxHostHelpers.h"
+
 #include "base/ZugeMatrixMath.h"
 #include "curves/ZuFCurve.h"
 #include "geometry/ZuMoxGeometry.h"
@@ -247,16 +249,7 @@ void MoxMaxImport::ImportMorphChannelAnimation(ZuMoxNode* node, HostNode* hostNo
 
 Modifier* FindMorpherModifier(HostNode* hostNode)
 {
-    HostObject* object = hostNode ? hostNode->GetObjectRef() : nullptr;
-    auto* derived = dynamic_cast<DerivedObject*>(object);
-    if (!derived || object->GetSuperClassId() != hostid::DerivedObject)
-        return nullptr;
-    for (int i = 0; i < derived->NumModifiers(); ++i) {
-        Modifier* modifier = derived->GetModifier(i);
-        if (modifier && modifier->GetClassId() == hostid::Morph)
-            return modifier;
-    }
-    return nullptr;
+    return FindModifier(hostNode, hostid::Morph);
 }
 
 void SetControllerEuler(const double angles[3], Controller* controller)

@@ -1,5 +1,7 @@
 #include "plugin/MoxMaxImport.h"
 
+#include "plugin/MoxMaxHostHelpers.h"
+
 #include "curves/ZuFCurve.h"
 #include "geometry/ZuMoxGeometry.h"
 #include "geometry/ZuMoxMeshConverter.h"
@@ -39,28 +41,6 @@ double DefaultScaling(ZuMoxNode* node, int axis)
     if (take)
         curve = axis == 0 ? take->GetTransformSX() : axis == 1 ? take->GetTransformSY() : take->GetTransformSZ();
     return curve ? curve->GetValue() : 1.0;
-}
-
-// A child skeleton of type limb (1) or limb node (2); limbNode tells whether
-// one is a limb node.
-bool HasSkeletonChildren(ZuMoxNode* node, bool& limbNode)
-{
-    limbNode = false;
-    bool any = false;
-    for (int i = 0; i < node->GetChildCount(); ++i) {
-        ZuMoxSkeleton* skeleton = node->GetChild(i) ? node->GetChild(i)->GetSkeleton() : nullptr;
-        int type = skeleton ? skeleton->GetSkeletonType() : -1;
-        if (type == ZuMoxSkeleton::eLimb || type == ZuMoxSkeleton::eLimbNode)
-            any = true;
-        if (type == ZuMoxSkeleton::eLimbNode)
-            limbNode = true;
-    }
-    return any;
-}
-
-bool IsFullApplication()
-{
-    return GetAppID() == 1;
 }
 
 bool HasMorphModifierClass(Interface* ui)
@@ -148,7 +128,7 @@ HostObject* MoxMaxImport::CreateHostObject(ZuMoxNode* node, ImportNodeHandle* ha
     case ZuMoxNodeAttribute::eMarker:
         return params.GetBool(eParamImportMarkers) ? dummy() : nullptr;
     case ZuMoxNodeAttribute::eSkeleton:
-        return IsFullApplication() ? CreateBoneObject(node, handle) : nullptr;
+        return IsHostApplication(0) ? CreateBoneObject(node, handle) : nullptr;
     case ZuMoxNodeAttribute::eNurb:
     case ZuMoxNodeAttribute::ePatch:
         if (!params.GetBool(eParamImportGeometries))

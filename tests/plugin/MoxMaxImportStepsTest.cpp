@@ -510,3 +510,36 @@ TEST_F(StepsTest, TheBindPoseIndexAnswersAsThePoseSearch)
         }
     }
 }
+
+TEST(ImportStepHelpersTest, StandardSuffixAndControllerValues)
+{
+    struct Case
+    {
+        const char* text;
+        const char* stripped;
+    } cases[] = {
+        {"Wood  (Standard)", "Wood"}, {"(Standard)", "(Standard)"}, {"Wood", "Wood"},
+        {"A (Standard) B", "A"},      {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(StripStandardSuffix(c.text).Buffer()), c.stripped) << c.text;
+    EXPECT_EQ(std::string(StripStandardSuffix(nullptr).Buffer()), "");
+
+    sbhost::Reset();
+    ASSERT_TRUE(sbhost::LoadHostSceneText("node \"N\" object dummy\n", "host", nullptr));
+    HostNode* node = sbhost::FindNode("N");
+    Controller* tm = node->GetTMController();
+    const double point[3] = {1, 2, 3}, angles[3] = {0.5, 0, 0}, scale[3] = {2, 3, 4};
+    SetControllerPoint(point, tm->GetPositionController());
+    SetControllerEuler(angles, tm->GetRotationController());
+    SetControllerScale(scale, tm->GetScaleController());
+    EXPECT_EQ(tm->GetPositionController()->GetPoint3(0), Point3(1.0f, 2.0f, 3.0f));
+    float euler[3];
+    QuatToEuler(tm->GetRotationController()->GetQuat(0), euler);
+    EXPECT_NEAR(euler[0], 0.5f, 1e-6);
+    EXPECT_EQ(tm->GetScaleController()->GetScale(0).s, Point3(2.0f, 3.0f, 4.0f));
+    SetControllerPoint(point, nullptr);
+    EXPECT_EQ(FindMorpherModifier(node), nullptr);
+    EXPECT_TRUE(sbhost::Faults().empty());
+    sbhost::Reset();
+}
