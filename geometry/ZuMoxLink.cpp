@@ -50,7 +50,12 @@ void ZuMoxLink::Transform::Set(const ZugeAffineMatrix& m)
     mS = m.GetScaling();
 }
 
-ZuMoxLink::ZuMoxLink() : m_indices(256), m_weights(256)
+void ZuMoxLink::AssociateModel::NodeGoing(const ZuMoxNode* node)
+{
+    *m_name = node->GetName();
+}
+
+ZuMoxLink::ZuMoxLink() : m_associateModel(&m_associateModelName), m_indices(256), m_weights(256)
 {
     Reset();
 }
@@ -59,10 +64,10 @@ ZuMoxLink::~ZuMoxLink() = default;
 
 void ZuMoxLink::Reset()
 {
-    m_link = nullptr;
+    m_link.Set(nullptr);
     m_linkName.Empty();
     m_linkMode = eAdditive;
-    m_associateModel = nullptr;
+    m_associateModel.Set(nullptr);
     m_associateModelName.Empty();
     m_userDataId.Empty();
     m_userData.Empty();
@@ -80,11 +85,11 @@ ZuMoxLink& ZuMoxLink::operator=(const ZuMoxLink& other)
     if (&other == this)
         return *this;
     Reset();
-    if (other.m_link) {
-        m_link = other.m_link;
+    if (other.m_link.Get()) {
+        m_link.Set(other.m_link.Get());
         m_linkName = other.m_linkName;
     }
-    m_associateModel = other.m_associateModel;
+    m_associateModel.Set(other.m_associateModel.Get());
     m_associateModelName = other.m_associateModelName;
     m_userDataId = other.m_userDataId;
     m_userData = other.m_userData;
@@ -103,19 +108,20 @@ void ZuMoxLink::SetLink(ZuMoxNode* node)
 {
     if (!node)
         return;
-    m_link = node;
+    m_link.Set(node);
     m_linkName = node->GetName();
 }
 
 void ZuMoxLink::SetAssociateModel(ZuMoxNode* node)
 {
-    m_associateModel = node;
+    m_associateModel.Set(node);
     m_associateModelName = node ? node->GetName() : "";
 }
 
 ZuString ZuMoxLink::GetAssociateModelName() const
 {
-    return m_associateModel ? ZuString(m_associateModel->GetName()) : m_associateModelName;
+    const ZuMoxNode* model = m_associateModel.Get();
+    return model ? ZuString(model->GetName()) : m_associateModelName;
 }
 
 void ZuMoxLink::SetUserData(const ZuString& id, const ZuString& data)

@@ -4,6 +4,7 @@
 #include "base/ZuString.h"
 #include "base/ZugeAffineMatrix.h"
 #include "base/ZugeTVector.h"
+#include "scene/ZuMoxNodeReference.h"
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -13,7 +14,8 @@ class ZuMoxNode;
 // One cluster of a skin as the geometry keeps it: the bone that drives a
 // set of control points, their weights, and the bind matrices, each held
 // as translation, rotation (Euler XYZ degrees) and scaling. The nodes are
-// not owned. Links are made and destroyed by the manager.
+// not owned: a node going away leaves the link without it and with its
+// name. Links are made and destroyed by the manager.
 class ZuMoxLink
 {
 public:
@@ -36,15 +38,16 @@ public:
 
     // Ignored for null; the node's full name is copied.
     void SetLink(ZuMoxNode* node);
-    ZuMoxNode* GetLink() const { return m_link; }
+    ZuMoxNode* GetLink() const { return m_link.Get(); }
     // The name copied when the node was set (not refreshed).
     const ZuString& GetLinkName() const { return m_linkName; }
     // The text only, for readers that name the bone before any node exists.
     void SetLinkName(const char* name) { m_linkName = name; }
 
     void SetAssociateModel(ZuMoxNode* node);
-    ZuMoxNode* GetAssociateModel() const { return m_associateModel; }
-    // Refreshed from the node when one is set.
+    ZuMoxNode* GetAssociateModel() const { return m_associateModel.Get(); }
+    // Refreshed from the node while one is set; its last name once it is
+    // gone.
     ZuString GetAssociateModelName() const;
     void SetAssociateModelName(const char* name) { m_associateModelName = name; }
 
@@ -113,11 +116,23 @@ private:
         ZugeTVector mS;
     };
 
-    ZuMoxNode* m_link;
+    // Keeps the name the model had when it goes away.
+    class AssociateModel : public ZuMoxNodeReference
+    {
+    public:
+        explicit AssociateModel(ZuString* name) : m_name(name) {}
+
+    private:
+        void NodeGoing(const ZuMoxNode* node) override;
+
+        ZuString* m_name;
+    };
+
+    ZuMoxNodeReference m_link;
     ZuString m_linkName;
     int m_linkMode;
-    ZuMoxNode* m_associateModel;
     ZuString m_associateModelName;
+    AssociateModel m_associateModel;
     ZuString m_userDataId;
     ZuString m_userData;
     Transform m_Transform;

@@ -7,6 +7,7 @@
 #include "scene/ZuMoxCameraSwitcher.h"
 #include "scene/ZuMoxCustomProperty.h"
 #include "scene/ZuMoxNodeProperties.h"
+#include "scene/ZuMoxNodeReference.h"
 #include "scene/ZuMoxNull.h"
 #include "scene/ZuMoxOpticalReference.h"
 #include "scene/ZuMoxSceneContent.h"
@@ -130,6 +131,8 @@ ZuMoxNode::ZuMoxNode(ZuMoxSdkManager* manager, const char* name)
 
 ZuMoxNode::~ZuMoxNode()
 {
+    // Nothing of a later folder keeps a pointer to this node.
+    ZuMoxNodeReference::ForgetAll(this);
     // No character keeps this node in a link or a control-set slot.
     if (auto forget = GetSceneLaterKinds().mForgetCharacterLink)
         for (int i = 0; i < m_characterLinks.GetCount(); ++i) {

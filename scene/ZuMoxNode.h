@@ -24,6 +24,7 @@ class ZuMoxLight;
 class ZuMoxMarker;
 class ZuMoxMesh;
 class ZuMoxNodeProperties;
+class ZuMoxNodeReference;
 class ZuMoxNull;
 class ZuMoxNurb;
 class ZuMoxOpticalReference;
@@ -394,6 +395,7 @@ public:
 
 private:
     friend class ZuMoxNodeProperties;
+    friend class ZuMoxNodeReference;
     friend class ZuMoxSceneContent;
     friend class ZuMoxSdkManager;
 
@@ -485,6 +487,8 @@ private:
     ZuMoxNodeLimits* m_limits;
     bool m_rootMark;
     ZuArrayTemplate<ZuMoxNodeCharacterLink> m_characterLinks;
+    // The references that hold this node, each at its own slot.
+    ZuArrayTemplate<ZuMoxNodeReference*> m_references;
     // The child whose subtree AddChild has checked for clashes already.
     ZuMoxNode* m_checkedChild;
     // What a refused pivot-set index reads and writes.

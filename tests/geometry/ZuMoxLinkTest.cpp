@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <vector>
 
 using namespace geometrytest;
 
@@ -237,6 +238,66 @@ TEST_F(ZuMoxLinkTest, NodesNamesUserDataAndControlPoints)
     copy = unbound;
     EXPECT_EQ(copy.GetLink(), nullptr);
     EXPECT_STREQ(copy.GetLinkName(), "");
+}
+
+TEST_F(ZuMoxLinkTest, NodesGoingAwayLeaveTheirNames)
+{
+    // Many links on one bone, destroyed in both orders around the nodes:
+    // the sanitizer catches any pointer left to a node that is gone.
+    ZuMoxNode* bone = Node("Bone");
+    ZuMoxNode* model = Node("Model");
+    ZuMoxNode* other = Node("Other");
+    std::vector<ZuMoxLink*> links;
+    for (int i = 0; i < 40; ++i) {
+        ZuMoxLink* link = m_manager->CreateLink();
+        ASSERT_NE(link, nullptr);
+        link->SetLink(bone);
+        link->SetAssociateModel(i % 2 ? model : bone);
+        links.push_back(link);
+    }
+    // Links that leave, or move to another node, before the nodes go.
+    links[0]->SetLink(other);
+    links[1]->Reset();
+    for (int i = 30; i < 40; ++i)
+        ASSERT_TRUE(m_manager->DestroyLink(links[i]));
+    links.resize(30);
+    model->SetName("Moved");
+
+    ASSERT_TRUE(m_manager->DestroyNode(bone, false));
+    ASSERT_TRUE(m_manager->DestroyNode(model, false));
+    EXPECT_EQ(links[0]->GetLink(), other);
+    EXPECT_STREQ(links[0]->GetLinkName(), "Model::Other");
+    EXPECT_EQ(links[1]->GetLink(), nullptr);
+    EXPECT_STREQ(links[1]->GetLinkName(), "");
+    for (int i = 2; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(links[i]->GetLink(), nullptr);
+        EXPECT_STREQ(links[i]->GetLinkName(), "Model::Bone");
+        EXPECT_EQ(links[i]->GetAssociateModel(), nullptr);
+        // The model's name as it was when it went.
+        EXPECT_STREQ(links[i]->GetAssociateModelName(), i % 2 ? "Model::Moved" : "Model::Bone");
+    }
+    // A copy takes no node from a link whose node is gone.
+    ZuMoxLink copy;
+    copy.SetLink(other);
+    copy = *links[3];
+    EXPECT_EQ(copy.GetLink(), nullptr);
+    EXPECT_EQ(copy.GetAssociateModel(), nullptr);
+    EXPECT_STREQ(copy.GetAssociateModelName(), "Model::Moved");
+
+    // A node set again after its links went, then the node before the
+    // link and the link before the node.
+    ZuMoxLink* late = m_manager->CreateLink();
+    late->SetLink(other);
+    late->SetAssociateModel(other);
+    ASSERT_TRUE(m_manager->DestroyLink(links[0]));
+    ASSERT_TRUE(m_manager->DestroyNode(other, false));
+    EXPECT_EQ(late->GetLink(), nullptr);
+    EXPECT_EQ(copy.GetLink(), nullptr);
+    EXPECT_STREQ(late->GetAssociateModelName(), "Model::Other");
+    ZuMoxNode* again = Node("Again");
+    late->SetLink(again);
+    m_manager->DestroyAllObjects();
 }
 
 TEST_F(ZuMoxLinkTest, DeformerKindsAndTexts)

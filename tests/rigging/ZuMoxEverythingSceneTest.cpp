@@ -129,6 +129,8 @@ TEST_F(ZuMoxEverythingSceneTest, TheSkeletonFirstThenCharactersPlugsAndPoses)
 {
     TakeDown([](EverythingScene& s) {
         ZuString hipsName = s.hips->GetName();
+        ZuString legName = s.leg->GetName();
+        ZuString spineName = s.spine->GetName();
         ASSERT_TRUE(s.manager->DestroyNode(s.hips, true));
         ZuMoxCharacterLinkRecord record;
         ASSERT_TRUE(s.rigged->GetLinkRecord(1, &record));
@@ -141,7 +143,19 @@ TEST_F(ZuMoxEverythingSceneTest, TheSkeletonFirstThenCharactersPlugsAndPoses)
         ZuMoxControlSetEffector effector;
         s.rigged->GetControlSet()->GetEffector(0, &effector);
         EXPECT_EQ(effector.node, nullptr);
-        EXPECT_STREQ(s.mesh->GetMesh()->GetLink(0)->GetLinkName(), hipsName);
+        // The links drop the bones and the associate model, which went with
+        // the hips, and keep their names; building the deformers again reads
+        // nothing of them.
+        ZuMoxMesh* mesh = s.mesh->GetMesh();
+        ASSERT_EQ(mesh->GetLinkCount(), 2);
+        for (int l = 0; l < 2; ++l) {
+            EXPECT_EQ(mesh->GetLink(l)->GetLink(), nullptr);
+            EXPECT_EQ(mesh->GetLink(l)->GetAssociateModel(), nullptr);
+            EXPECT_STREQ(mesh->GetLink(l)->GetAssociateModelName(), spineName);
+        }
+        EXPECT_STREQ(mesh->GetLink(0)->GetLinkName(), hipsName);
+        EXPECT_STREQ(mesh->GetLink(1)->GetLinkName(), legName);
+        s.scene->BuildDeformersFromLinks();
         ZuMoxSceneContainer* scene = s.scene;
         while (scene->GetCharacterCount() > 0)
             scene->DestroyCharacter(scene->GetCharacterCount() - 1);
