@@ -8,6 +8,7 @@
 // points' grid cells. The closing table gives time(2n)/time(n).
 
 #include "HeapReuse.h"
+#include "PolygonRecord.h"
 #include "RatioReporter.h"
 #include "ScaleReporter.h"
 
@@ -27,22 +28,15 @@ using namespace moxsdk_2005_08_beta1;
 
 namespace {
 
-struct Record
-{
-    int mFirst;
-    int mSize;
-    int mGroup;
-};
-
 void BuildVectors(benchmark::State& state, int quads, bool layers)
 {
     for (auto _ : state) {
-        std::vector<Record> records;
+        std::vector<PolygonRecord> records;
         std::vector<int> vertices;
         std::vector<int> materials;
         std::vector<int> uvs;
         for (int q = 0; q < quads; ++q) {
-            records.push_back(Record{int(vertices.size()), 0, -1});
+            records.push_back(PolygonRecord{int(vertices.size()), 0, -1});
             if (layers)
                 materials.push_back(q % 3);
             for (int k = 0; k < 4; ++k) {

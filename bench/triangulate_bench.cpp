@@ -6,6 +6,7 @@
 // which never pay for fresh pages. The closing table gives time(2n)/time(n).
 
 #include "HeapReuse.h"
+#include "PolygonRecord.h"
 #include "RatioReporter.h"
 #include "ScaleReporter.h"
 
@@ -21,13 +22,6 @@
 using namespace moxsdk_2005_08_beta1;
 
 namespace {
-
-struct Record
-{
-    int mFirst;
-    int mSize;
-    int mGroup;
-};
 
 // Quads over a grid of points, as a reader builds them.
 struct Source
@@ -77,7 +71,7 @@ void BareLoop(benchmark::State& state, int quads, bool kept)
     const int* materials = mesh.GetLayer(0)->GetMaterials()->GetIndexArray().GetArray();
     const ZugeTVector* normals = mesh.GetNormals();
     size_t triangles = 2 * size_t(quads);
-    std::vector<Record> keptRecords;
+    std::vector<PolygonRecord> keptRecords;
     std::vector<int> keptCorners, keptUVs, keptMaterials;
     std::vector<ZugeTVector> keptNormals;
     if (kept) {
@@ -89,7 +83,7 @@ void BareLoop(benchmark::State& state, int quads, bool kept)
     }
     const int fan[6] = {0, 1, 2, 2, 3, 0};
     for (auto _ : state) {
-        std::vector<Record> fresh;
+        std::vector<PolygonRecord> fresh;
         std::vector<int> freshCorners, freshUVs, freshMaterials;
         std::vector<ZugeTVector> freshNormals;
         if (!kept) {
@@ -99,7 +93,7 @@ void BareLoop(benchmark::State& state, int quads, bool kept)
             freshMaterials.resize(triangles);
             freshNormals.resize(3 * triangles);
         }
-        std::vector<Record>& records = kept ? keptRecords : fresh;
+        std::vector<PolygonRecord>& records = kept ? keptRecords : fresh;
         std::vector<int>& corners = kept ? keptCorners : freshCorners;
         std::vector<int>& uvOut = kept ? keptUVs : freshUVs;
         std::vector<int>& materialOut = kept ? keptMaterials : freshMaterials;
@@ -108,7 +102,7 @@ void BareLoop(benchmark::State& state, int quads, bool kept)
         for (int q = 0; q < quads; ++q) {
             int first = 4 * q;
             for (int k = 0; k < 2; ++k) {
-                records[t] = Record{int(c), 3, mesh.GetPolygonGroup(q)};
+                records[t] = PolygonRecord{int(c), 3, mesh.GetPolygonGroup(q)};
                 materialOut[t++] = materials[q];
                 for (int m = 0; m < 3; ++m, ++c) {
                     int at = first + fan[3 * k + m];
