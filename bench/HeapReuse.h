@@ -8,6 +8,7 @@
 
 inline void KeepFreedHeapBlocks()
 {
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    // glibc refuses a threshold above 32 MB and then keeps its own.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, -1);
 }
