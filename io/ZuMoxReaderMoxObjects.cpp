@@ -12,7 +12,10 @@
 #include "geometry/ZuMoxVideo.h"
 #include "objects/IProgress.h"
 #include "objects/ZuProgress.h"
+#include "rigging/ZuMoxCharacter.h"
+#include "rigging/ZuMoxCharacterPose.h"
 #include "rigging/ZuMoxConstraint.h"
+#include "rigging/ZuMoxControlSetPlug.h"
 #include "scene/ZuMoxCameraSwitcher.h"
 #include "scene/ZuMoxGenericNode.h"
 #include "scene/ZuMoxNameSet.h"
@@ -244,6 +247,12 @@ void ZuMoxReaderMox::ReadSwitcher(ZuMoxSceneContainer* scene)
 
 void ZuMoxReaderMox::ReadPoseObject(ZuMoxSceneContainer* scene, const ZuString& subtype, const ZuString& name)
 {
+    if (subtype == "CharacterPose") {
+        int index = scene->CreateCharacterPose(name);
+        if (index >= 0 && !ImportPoseScene(scene->GetCharacterPose(index)))
+            scene->DestroyCharacterPose(index);
+        return;
+    }
     bool bind = subtype == "BindPose";
     if (!bind && subtype != "RestPose")
         return;
@@ -256,8 +265,15 @@ void ZuMoxReaderMox::ReadPoseObject(ZuMoxSceneContainer* scene, const ZuString& 
 void ZuMoxReaderMox::ReadConstraintObject(ZuMoxSceneContainer* scene, const ZuString& subtype, const ZuString& name)
 {
     int type = ParseConstraintType(subtype);
-    if (type == 7)
+    if (type == 7) {
+        int index = scene->CreateCharacter(name);
+        if (ZuMoxCharacter* character = index >= 0 ? scene->GetCharacter(index) : nullptr) {
+            int inputType = 0, inputIndex = -1;
+            ReadCharacter(character, inputType, inputIndex);
+            RegisterReadObject(MakeObjectName("Constraint::", name), character);
+        }
         return;
+    }
     ZuMoxConstraint* constraint = m_manager->CreateConstraint(name, type);
     if (!constraint)
         return;
@@ -273,8 +289,24 @@ void ZuMoxReaderMox::ReadConstraintObject(ZuMoxSceneContainer* scene, const ZuSt
     RegisterReadObject(MakeObjectName("Constraint::", name), constraint);
 }
 
-void ZuMoxReaderMox::ReadControlSetPlugObject(ZuMoxSceneContainer*, const ZuString&)
+void ZuMoxReaderMox::ReadControlSetPlugObject(ZuMoxSceneContainer* scene, const ZuString& name)
 {
+    int index = scene->CreateControlSetPlug(name);
+    if (ZuMoxControlSetPlug* plug = index >= 0 ? scene->GetControlSetPlug(index) : nullptr) {
+        ReadControlSetPlug(plug);
+        RegisterReadObject(MakeObjectName("ControlSetPlug::", name), plug);
+    }
+}
+
+bool ZuMoxReaderMox::ReadControlSetPlug(ZuMoxControlSetPlug* plug)
+{
+    if (!plug || !m_file)
+        return true;
+    m_file->ReadFieldInt("Version", 100);
+    if (ZuMoxPropertyHandler* holder = plug->GetPropertyHandler())
+        m_file->FieldReadProperties(holder, holder);
+    AddCustomProperties(plug);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -27,9 +27,4 @@ bool ZuMoxReaderMox::ReadCharacter(ZuMoxCharacter*, int& inputType, int& inputIn
     return true;
 }
 
-bool ZuMoxReaderMox::ReadControlSetPlug(ZuMoxControlSetPlug*)
-{
-    return true;
-}
-
 }  // namespace moxsdk_2005_08_beta1

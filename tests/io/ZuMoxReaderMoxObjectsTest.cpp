@@ -1021,6 +1021,10 @@ TEST_F(ModelReadTest, EveryDispatchRowRegistersUnderTheFilesName)
         {"Constraint", "Constraint::Odd", "Unknown Kind", {}},
         {"Pose", "Pose::Bind", "BindPose", {}},
         {"Pose", "Pose::Rest", "RestPose", {}},
+        {"Pose", "Pose::Stance", "CharacterPose", {}},
+        {"Constraint", "Constraint::Hero", "Character", {}},
+        {"ControlSetPlug", "ControlSetPlug::Rig", "ControlSetPlug", {}},
+        {"ControlSetPlug", "ControlSetPlug::Odd", "Other", {}},
         {"Unknown", "Unknown::Thing", "", {}},
     };
     for (bool binary : kEncodings) {
@@ -1035,17 +1039,23 @@ TEST_F(ModelReadTest, EveryDispatchRowRegistersUnderTheFilesName)
         EXPECT_STRNE(cube->GetName(), "Model::Cube");
         EXPECT_EQ(file->FindObject("Model::Cube"), cube->GetPropertyHandler());
         for (const char* name : {"Material::Red", "Texture::Wood", "Video::Clip", "Deformer::Skin",
-                                 "SubDeformer::Cluster", "GenericNode::Settings", "Constraint::Aim"}) {
+                                 "SubDeformer::Cluster", "GenericNode::Settings", "Constraint::Aim",
+                                 "Constraint::Hero", "ControlSetPlug::Rig"}) {
             SCOPED_TRACE(name);
             EXPECT_NE(file->FindObject(name), nullptr);
         }
-        for (const char* name : {"Deformer::Odd", "Constraint::Odd", "Pose::Bind", "Unknown::Thing"})
+        for (const char* name : {"Deformer::Odd", "Constraint::Odd", "Pose::Bind", "Pose::Stance",
+                                 "ControlSetPlug::Odd", "Unknown::Thing"})
             EXPECT_EQ(file->FindObject(name), nullptr) << name;
         fmt::ZuMoxSceneContent* content = scene->GetSceneContent();
         // The deformers turn into links once connected, and leave the scene.
-        EXPECT_EQ(content->GetConstraintCount(), 1);
+        // The character counts among the constraints.
+        EXPECT_EQ(content->GetConstraintCount(), 2);
         EXPECT_EQ(content->GetTakeNodeContainerCount(), 1);
         EXPECT_EQ(scene->GetPoseCount(), 2);
+        EXPECT_EQ(scene->GetCharacterCount(), 1);
+        EXPECT_EQ(scene->GetControlSetPlugCount(), 1);
+        EXPECT_EQ(scene->GetCharacterPoseCount(), 1);
     }
 }
 
