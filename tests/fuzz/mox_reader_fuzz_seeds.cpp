@@ -1,13 +1,15 @@
 // Writes the reader tests' scene files into a folder, as a starting corpus
 // for mox_reader_fuzz: both layouts, every encoding, a password, Summary
 // sections in the last and in a middle place, takes, the content the scan
-// counts, model bodies of every kind, and an old single-section file.
+// counts, model bodies of every kind, an old single-section file, and one
+// model of each broken geometry.
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "io/MoxGeometryCorpus.h"
 #include "io/MoxModelFixture.h"
 #include "io/MoxSceneFixture.h"
 
@@ -51,6 +53,17 @@ int main(int argc, char** argv)
     probe.definitions = true;
     recipes.push_back({"version5800", probe});
     recipes.push_back({"animated", AnimatedScene()});
+
+    for (const GeometryCase& c : GeometryCorpus()) {
+        SceneRecipe model;
+        model.models = {"Model::Geometry"};
+        model.oldLayout = c.kind == GeometryKind::Mesh5;
+        model.version = model.oldLayout ? 5800 : 6000;
+        model.definitions = !model.oldLayout;
+        model.modelSubtype = c.kind == GeometryKind::Nurb ? "Nurb" : c.kind == GeometryKind::Patch ? "Patch" : "Mesh";
+        model.modelBody = c.body;
+        recipes.push_back({c.name, model});
+    }
 
     ScratchDir dir;
     int failed = 0;

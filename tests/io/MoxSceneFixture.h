@@ -99,6 +99,10 @@ struct SceneRecipe
 
     // Section 0 content the content scan counts.
     std::vector<std::string> models = {"Model::Cube", "Model::Light"};
+    // The subtype of the version 6 layout's models, and what follows their
+    // "Version" in every model block.
+    std::string modelSubtype = "Mesh";
+    SectionWriter modelBody;
     int devices = 0;
     int characters = 0;
     int actors = 0;
@@ -258,6 +262,8 @@ inline void WriteSectionZero(ZuMox& mox, const SceneRecipe& recipe)
             mox.WriteValueString(model.c_str());
             mox.OpenFieldBlock();
             mox.WriteIntField("Version", 232);
+            if (recipe.modelBody)
+                recipe.modelBody(mox);
             mox.EndFieldBlock();
         }
     } else {
@@ -268,9 +274,11 @@ inline void WriteSectionZero(ZuMox& mox, const SceneRecipe& recipe)
         for (const std::string& model : recipe.models) {
             mox.BeginField("Model");
             mox.WriteValueString(model.c_str());
-            mox.WriteValueString("Mesh");
+            mox.WriteValueString(recipe.modelSubtype.c_str());
             mox.OpenFieldBlock();
             mox.WriteIntField("Version", 232);
+            if (recipe.modelBody)
+                recipe.modelBody(mox);
             mox.EndFieldBlock();
         }
         mox.EndFieldBlock();
