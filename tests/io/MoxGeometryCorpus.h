@@ -62,6 +62,19 @@ inline void Quad(ZuMox& mox)
     IntValues(mox, "PolygonVertexIndex", {0, 1, 2, -4});
 }
 
+// UVs per polygon vertex through an index.
+inline void UVElement(ZuMox& mox, const std::vector<double>& uvs, const std::vector<int>& index)
+{
+    mox.BeginField("LayerElementUV");
+    mox.WriteValueInt(0);
+    mox.OpenFieldBlock();
+    mox.WriteStringField("MappingInformationType", "ByPolygonVertex");
+    mox.WriteStringField("ReferenceInformationType", "IndexToDirect");
+    Values(mox, "UV", uvs);
+    IntValues(mox, "UVIndex", index);
+    mox.EndFieldBlock();
+}
+
 inline void Layer(ZuMox& mox, int index, const char* type, int typedIndex)
 {
     mox.BeginField("Layer");
@@ -145,28 +158,14 @@ inline std::vector<GeometryCase> GeometryCorpus()
         {"element-in-two-layers", GeometryKind::Mesh6,
          [](ZuMox& mox) {
              Quad(mox);
-             mox.BeginField("LayerElementUV");
-             mox.WriteValueInt(0);
-             mox.OpenFieldBlock();
-             mox.WriteStringField("MappingInformationType", "ByPolygonVertex");
-             mox.WriteStringField("ReferenceInformationType", "IndexToDirect");
-             Values(mox, "UV", {0, 0, 1, 0, 1, 1, 0, 1});
-             IntValues(mox, "UVIndex", {0, 1, 2, 3});
-             mox.EndFieldBlock();
+             UVElement(mox, {0, 0, 1, 0, 1, 1, 0, 1}, {0, 1, 2, 3});
              Layer(mox, 0, "LayerElementUV", 0);
              Layer(mox, 1, "LayerElementUV", 0);
          }},
         {"uvindex-past-uvs", GeometryKind::Mesh6,
          [](ZuMox& mox) {
              Quad(mox);
-             mox.BeginField("LayerElementUV");
-             mox.WriteValueInt(0);
-             mox.OpenFieldBlock();
-             mox.WriteStringField("MappingInformationType", "ByPolygonVertex");
-             mox.WriteStringField("ReferenceInformationType", "IndexToDirect");
-             Values(mox, "UV", {0, 0, 1, 1});
-             IntValues(mox, "UVIndex", {0, 1, 2, INT_MAX});
-             mox.EndFieldBlock();
+             UVElement(mox, {0, 0, 1, 1}, {0, 1, 2, INT_MAX});
              Layer(mox, 0, "LayerElementUV", 0);
          }},
         {"colorindex-past-colors", GeometryKind::Mesh5,
