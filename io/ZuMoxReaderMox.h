@@ -21,9 +21,12 @@ class IMoxObject;
 class ZuMox;
 class ZuMoxCamera;
 class ZuMoxCameraSwitcher;
+class ZuCharacterParamValues;
 class ZuMoxCharacter;
+struct ZuMoxCharacterLinkRecord;
 class ZuMoxCharacterPose;
 class ZuMoxConstraint;
+class ZuMoxControlSet;
 class ZuMoxControlSetPlug;
 class ZuMoxCustomProperty;
 class ZuMoxDeformer;
@@ -359,6 +362,21 @@ protected:
     virtual bool ReadPoses(ZuMoxSceneContainer* scene);
     virtual void ReadBindPoses(ZuMoxSceneContainer* scene);
 
+    // Character parts, each from the current block: a body group's links
+    // (named links looked up in that group and the ones before it, else the
+    // i-th link for the group's i-th node), one node's link record, the
+    // rotation space of a link, the "PARAM" fields, and a control set with
+    // its links, effectors and first auxiliary effectors.
+    virtual void ReadCharacterLinkGroup(ZuMoxCharacter* character, int group);
+    virtual void ReadCharacterLink(ZuMoxCharacter* character, int id);
+    virtual void ReadRotationSpace(ZuMoxCharacterLinkRecord& record);
+    virtual void ReadCharacterParameters(ZuCharacterParamValues* values);
+    virtual void ReadControlSet(ZuMoxControlSet* controlSet);
+    virtual void ReadControlSetLinkGroup(ZuMoxControlSet* controlSet, int group);
+    virtual void ReadControlSetLink(ZuMoxControlSet* controlSet, int id);
+    virtual void ReadControlSetEffector(ZuMoxControlSet* controlSet);
+    virtual void ReadControlSetAuxEffector(ZuMoxControlSet* controlSet);
+
     // The state of one call.
     IMoxObject* m_file;
     ZuMoxIO* m_notifier;
@@ -439,6 +457,13 @@ private:
     // Enters the current field's block when it has one; a true result is
     // paired with LeaveFieldBlock.
     bool EnterBlock();
+    // The links of a body group for the character or the control set.
+    void ReadGroupLinks(int group, ZuMoxCharacter* character, ZuMoxControlSet* controlSet);
+    // The model read under "Model::" and the text of the field; null for
+    // an empty or absent text.
+    ZuMoxNode* FindModelOfField(const char* field);
+    // Whether the chain of character inputs from the character reaches the target.
+    static bool ReachesCharacter(ZuMoxCharacter* from, const ZuMoxCharacter* target);
     // The "Pose" loop of ReadPoses and ReadBindPoses.
     bool ReadPoseList(ZuMoxSceneContainer* scene, bool characterPoses);
     // The frame rate, time mode, protocol, snapping and markers of a

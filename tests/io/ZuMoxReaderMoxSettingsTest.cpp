@@ -13,7 +13,12 @@
 #include "io/ZuMoxReaderMox.h"
 #include "io/ZuStreamOptionsMox.h"
 #include "rigging/ZuMoxCamera.h"
+#include "rigging/ZuCharacterNodeTable.h"
+#include "rigging/ZuCharacterParamValues.h"
+#include "rigging/ZuMoxCharacter.h"
 #include "rigging/ZuMoxCharacterPose.h"
+#include "rigging/ZuMoxControlSet.h"
+#include "rigging/ZuMoxControlSetPlug.h"
 #include "scene/ZuMoxGlobalCameraSettings.h"
 #include "scene/ZuMoxGlobalLightSettings.h"
 #include "scene/ZuMoxGlobalTimeSettings.h"
@@ -51,6 +56,7 @@ public:
     int ModelCount() const { return m_models.GetCount(); }
     void AddCameraBackground(const char* texture, ZuMoxCamera* camera) { m_cameraBackgrounds.Add(texture, camera); }
     bool ResolveBackgrounds(ZuMoxSceneContainer* scene) { return ZuMoxReaderMox::ResolveCameraBackgrounds(scene); }
+    using ZuMoxReaderMox::ReadConstraint;
 
     std::vector<ZuMoxCamera*> cameras;
     // Values of "Tag" read from each camera block.
@@ -669,6 +675,224 @@ TEST_F(SettingsTest, CharactersOffCreatesNoCharacterPoses)
     ReadScene({NestedPose(1)}, false,
               [](ZuStreamOptionsMox& options) { options.SetOption(fmt::eMoxOptionCharacters, false); });
     EXPECT_EQ(scene->GetCharacterPoseCount(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Characters
+
+using fmt::ZuMoxCharacter;
+using fmt::ZuMoxCharacterLinkRecord;
+using fmt::ZuMoxControlSet;
+
+Field Link(const std::string& value, std::vector<Field> body)
+{
+    return Block("LINK", std::move(body), {value});
+}
+
+class CharacterTest : public SettingsTest
+{
+protected:
+    CharacterTest()
+    {
+        hook = [this](HookReader& self, ZuMoxSceneContainer* into) {
+            for (const char* name : {"Hips", "Spine", "Head", "Hand"}) {
+                ZuMoxNode* node = manager->CreateNode(name);
+                into->GetRootNode()->AddChild(node);
+                self.RegisterModel(node);
+            }
+        };
+    }
+    std::unique_ptr<SettingsReader> ReadCharacters(const std::vector<Field>& characters)
+    {
+        return ReadScene(characters, true);
+    }
+    ZuMoxNode* Model(const char* name) { return scene->GetRootNode()->FindChild(name, true); }
+    ZuMoxCharacterLinkRecord LinkOf(int id)
+    {
+        ZuMoxCharacterLinkRecord record;
+        EXPECT_TRUE(scene->GetCharacter(0)->GetLinkRecord(id, &record)) << "node " << id;
+        return record;
+    }
+};
+
+TEST_F(CharacterTest, UnnamedCharactersAreNumbered)
+{
+    ReadCharacters({Block("CHARACTER", {}), Block("CHARACTER", {Text("CONSTRAINT", "Hero")}), Block("CHARACTER", {}),
+                    Block("CHARACTER", {})});
+    ASSERT_EQ(scene->GetCharacterCount(), 4);
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; ++i)
+        names.push_back(scene->GetCharacter(i)->GetNameWithoutPrefix().Buffer());
+    EXPECT_EQ(names, (std::vector<std::string>{"Character", "Hero", "Character1", "Character2"}));
+}
+
+TEST_F(CharacterTest, LinksByPositionAndByName)
+{
+    int baseSize = fmt::GetCharacterGroupCount(0);
+    ASSERT_GE(baseSize, 2);
+    std::vector<Field> base;
+    // One link past the group's size, which is passed over.
+    for (int i = 0; i <= baseSize; ++i)
+        base.push_back(Link("", {Text("MODEL", i == 0 ? "Hips" : i == 1 ? "Spine" : "Hand")}));
+    ReadCharacters({Block(
+        "CHARACTER",
+        {Block("BASE", base),
+         Block("SPINE", {Link(fmt::GetCharacterGroupNodeName(0, 1),
+                              {Text("MODEL", "Head"), Text("NAME", "Chest"), Doubles("SOFFSETX", {2}),
+                               Block("ROTATIONSPACE", {Doubles("MIN", {1, 2, 3}), Int("XMINENABLE", 1),
+                                                       Doubles("PRE", {4, 5, 6}), Doubles("AXISLEN", {9})})}),
+                         Link(fmt::GetCharacterGroupNodeName(9, 0), {Text("MODEL", "Hips")})}),
+         Block("FILTERSET", {Block("PARAM", {Text("NAME", "HipsTOffset"), Doubles("VALUE0", {5})}),
+                             Block("PARAM", {Text("NAME", fmt::ZuCharacterParamGetName(0)), Doubles("VALUE", {3})}),
+                             Block("PARAM", {Text("NAME", fmt::ZuCharacterParamGetName(1)), Doubles("VALUE", {3}),
+                                             Doubles("VALUE0", {4})}),
+                             Block("PARAM", {Text("NAME", "NoSuchParameter"), Doubles("VALUE", {3})})})})});
+    ASSERT_EQ(scene->GetCharacterCount(), 1);
+    ZuMoxCharacterLinkRecord first = LinkOf(fmt::GetCharacterGroupNodeId(0, 0));
+    EXPECT_EQ(first.node, Model("Hips"));
+    EXPECT_FALSE(first.hasRotationSpace);
+    // The SPINE link names the second BASE node and replaces its record.
+    ZuMoxCharacterLinkRecord second = LinkOf(fmt::GetCharacterGroupNodeId(0, 1));
+    EXPECT_EQ(second.node, Model("Head"));
+    EXPECT_STREQ(second.name.Buffer(), "Chest");
+    EXPECT_EQ((std::vector<double>{second.scalingOffset[0], second.scalingOffset[1], second.scalingOffset[2]}),
+              (std::vector<double>{2, 1, 1}));
+    EXPECT_TRUE(second.hasRotationSpace);
+    EXPECT_EQ((std::vector<double>{second.rotationLimits.GetMax()[0], second.rotationLimits.GetMax()[1],
+                                   second.rotationLimits.GetMax()[2]}),
+              (std::vector<double>{1, 2, 3}));
+    bool x, y, z;
+    second.rotationLimits.GetMinActive(x, y, z);
+    EXPECT_TRUE(x && !y && !z);
+    EXPECT_EQ(second.preRotation[1], 5);
+    EXPECT_EQ(second.axisLength, 9);
+    // A NECK node named inside SPINE is past the group: nothing is set.
+    ZuMoxCharacterLinkRecord neck;
+    EXPECT_FALSE(scene->GetCharacter(0)->GetLinkRecord(fmt::GetCharacterGroupNodeId(9, 0), &neck) && neck.IsSet());
+    const fmt::ZuCharacterParamValues* values = scene->GetCharacter(0)->GetParamValues();
+    for (const char* axis : {"HipsTOffsetX", "HipsTOffsetY", "HipsTOffsetZ"})
+        EXPECT_EQ(values->GetValue(fmt::ZuCharacterParamFind(axis)), 5) << axis;
+    EXPECT_EQ(values->GetValue(0), 3);
+    EXPECT_EQ(values->GetValue(1), 4);
+}
+
+TEST_F(CharacterTest, ControlSetLinksAndEffectors)
+{
+    const char* hipsEffector = fmt::GetEffectorName(0);
+    const char* otherEffector = fmt::GetEffectorName(1);
+    ReadCharacters({Block(
+        "CHARACTER",
+        {Block("CONTROLSET",
+               {Int("TYPE", 1), Int("LOCK_XFORM", 1), Block("REFERENCE", {Text("NAME", "Ref")}),
+                Block("BASE", {Link("", {Text("MODEL", "Spine")}), Link("", {})}),
+                Block("EFFECTOR", {Link("", {Text("NAME", hipsEffector), Text("MODEL", "Hips"), Int("TACTIVE", 1),
+                                             Int("SHOW", 0)}),
+                                   Link("", {Text("NAME", otherEffector), Text("MODEL", "Ghost"), Int("SHOW", 0)}),
+                                   Link("", {Text("NAME", "NoSuchEffector"), Text("MODEL", "Hips")})}),
+                Block("EFFECTOR_AUX1", {Link("", {Text("NAME", otherEffector), Text("MODEL", "Hand")})})})})});
+    ASSERT_EQ(scene->GetCharacterCount(), 1);
+    ZuMoxControlSet* controlSet = scene->GetCharacter(0)->GetControlSet();
+    EXPECT_EQ(controlSet->GetType(), 1);
+    EXPECT_TRUE(controlSet->GetLockXForm());
+    fmt::ZuMoxControlSetLink link;
+    ASSERT_TRUE(controlSet->GetFKLink(67, &link));
+    EXPECT_EQ(link.node, nullptr);
+    EXPECT_STREQ(link.name.Buffer(), "Ref");
+    ASSERT_TRUE(controlSet->GetFKLink(fmt::GetCharacterGroupNodeId(0, 0), &link));
+    EXPECT_EQ(link.node, Model("Spine"));
+    // A link with neither model nor name is not set.
+    EXPECT_FALSE(controlSet->GetFKLink(fmt::GetCharacterGroupNodeId(0, 1), &link));
+    fmt::ZuMoxControlSetEffector effector;
+    ASSERT_TRUE(controlSet->GetEffector(0, &effector));
+    EXPECT_EQ(effector.node, Model("Hips"));
+    EXPECT_TRUE(effector.tActive);
+    EXPECT_FALSE(effector.show);
+    // A model that was not read leaves the effector as it was.
+    EXPECT_FALSE(controlSet->GetEffector(1, &effector));
+    EXPECT_TRUE(controlSet->GetEffectorRecord(1)->show);
+    ZuMoxNode* aux = nullptr;
+    ASSERT_TRUE(controlSet->GetAuxEffector(1, &aux, 1));
+    EXPECT_EQ(aux, Model("Hand"));
+    // Control set type 1: its plug.
+    ASSERT_EQ(scene->GetControlSetPlugCount(), 1);
+}
+
+Field WiredCharacter(const std::string& name, int controlSetType, int inputType, int index)
+{
+    return Block("CHARACTER", {Text("CONSTRAINT", name), Int("INPUTOUTPUTTYPE", inputType),
+                               Int("CHARACTERINDEX", index), Block("CONTROLSET", {Int("TYPE", controlSetType)})});
+}
+
+TEST_F(CharacterTest, InputWiring)
+{
+    struct Case
+    {
+        const char* what;
+        int controlSetType, inputType, index;
+        // 'c' the first character, 'p' the character's own plug, 'n' none.
+        char input;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"character", 0, 1, 0, 'c', false},
+        {"character past the end", 0, 1, 5, 'n', false},
+        {"character-input-self", 0, 1, 1, 'n', true},
+        {"control set of its own", 1, 2, -1, 'p', false},
+        {"controlset-plug-index-past-end", 0, 2, 3, 'n', false},
+        {"character with a control set", 1, 1, 0, 'c', false},
+        {"actor", 0, 0, 0, 'n', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<SettingsReader> reader = ReadCharacters(
+            {WiredCharacter("Lead", 0, 0, -1), WiredCharacter("Test", c.controlSetType, c.inputType, c.index)});
+        ASSERT_EQ(scene->GetCharacterCount(), 2);
+        ZuMoxCharacter* test = scene->GetCharacter(1);
+        fmt::ZuMoxObject* expected = nullptr;
+        if (c.input == 'c')
+            expected = scene->GetCharacter(0);
+        else if (c.input == 'p') {
+            ASSERT_EQ(scene->GetControlSetPlugCount(), 1);
+            expected = scene->GetControlSetPlug(0);
+            EXPECT_STREQ(scene->GetControlSetPlug(0)->GetNameWithoutPrefix().Buffer(), "Test_Ctrl");
+        }
+        EXPECT_EQ(test->GetInputObject(), expected);
+        if (c.refused) {
+            EXPECT_EQ(reader->GetErrorCode(), ZuMoxReader::eFileCorrupted);
+        }
+    }
+}
+
+TEST_F(CharacterTest, CharacterInputCycle)
+{
+    std::unique_ptr<SettingsReader> reader =
+        ReadCharacters({WiredCharacter("A", 0, 1, 1), WiredCharacter("B", 0, 1, 2), WiredCharacter("C", 0, 1, 0)});
+    ASSERT_EQ(scene->GetCharacterCount(), 3);
+    EXPECT_EQ(scene->GetCharacter(0)->GetInputCharacter(), scene->GetCharacter(1));
+    EXPECT_EQ(scene->GetCharacter(1)->GetInputCharacter(), scene->GetCharacter(2));
+    // C to A would close the ring.
+    EXPECT_EQ(scene->GetCharacter(2)->GetInputObject(), nullptr);
+    EXPECT_EQ(reader->GetErrorCode(), ZuMoxReader::eFileCorrupted);
+}
+
+TEST_F(CharacterTest, CharactersOffReadsNoCharacterSection)
+{
+    ReadScene({Block("CHARACTER", {})}, true,
+              [](ZuStreamOptionsMox& options) { options.SetOption(fmt::eMoxOptionCharacters, false); });
+    EXPECT_EQ(scene->GetCharacterCount(), 0);
+}
+
+TEST_F(CharacterTest, ConstraintsOffKeepNone)
+{
+    std::vector<bool> kept;
+    hook = [this, &kept](HookReader& self, ZuMoxSceneContainer*) {
+        fmt::ZuMoxConstraint* constraint = manager->CreateConstraint("Aim", 4);
+        ASSERT_NE(constraint, nullptr);
+        kept.push_back(static_cast<SettingsReader&>(self).ReadConstraint(constraint));
+    };
+    for (bool on : {true, false})
+        ReadScene({}, false, [on](ZuStreamOptionsMox& options) { options.SetOption(fmt::eMoxOptionConstraints, on); });
+    EXPECT_EQ(kept, (std::vector<bool>{true, false}));
 }
 
 }  // namespace
