@@ -173,7 +173,8 @@ TEST_F(ReaderMutationTest, DamagedScenesReadOrFailWithAReaderCode)
                                           : WriteSceneFile(dir, sample.recipe, "sample.mox");
         ASSERT_FALSE(bytes.empty());
         m_refused = m_failedReads = m_summaries = 0;
-        m_fixedTables = sample.models ? 65536 : 0;
+        // A character's holder indexes its few hundred properties in 16 KiB.
+        m_fixedTables = sample.models ? 65536 : 16384;
         std::vector<std::string> variants = Mutations(bytes, sample.plainLittle, false);
         for (std::size_t i = 0; i < variants.size(); ++i)
             Run(variants[i], static_cast<int>(i));
