@@ -1,0 +1,37 @@
+// Acclaim skeletons and motions: the chooser of motion files and the reads
+// that fail without a reader that takes the file.
+#include "E2eFixture.h"
+
+namespace {
+
+class AcclaimTest : public E2eTest
+{
+};
+
+TEST_F(AcclaimTest, ASkeletonAsksForMotionFilesOnlyWithPrompts)
+{
+    std::string skeleton = Write("walk.asf", "not really a skeleton\n");
+    std::string answers =
+        Write("answers", "open-file\n  pick \"" + mScratch.Path("") + "\" \"a.amc\" \"b.amc\" \"c.amc\"\nend\n");
+    SbhostResult asked = Sbhost("import", {skeleton}, {"--solver", "--answers", answers});
+    EXPECT_EQ(asked.code, 0) << asked.err << asked.out;
+    std::string dialogs = DumpSection(asked.out, "dialogs");
+    EXPECT_NE(dialogs.find("  open-file \"Select Acclaim's motion file\" filter \"Acclaim's motion file (*.AMC)\"\n"),
+              std::string::npos)
+        << dialogs;
+    EXPECT_NE(dialogs.find("    result picked\n"), std::string::npos) << dialogs;
+    // The options dialog's cancel follows the chooser: nothing is read.
+    EXPECT_NE(asked.out.find("  result 1\n"), std::string::npos);
+
+    for (const char* file : {"walk.asf", "walk.amc"}) {
+        std::string path = Write(file, "not really a motion\n");
+        SbhostResult silent = Sbhost("import", {path}, {"--solver", "--suppress-prompts"});
+        EXPECT_EQ(silent.code, 1) << file << silent.out;
+        EXPECT_EQ(DumpSection(silent.out, "dialogs"), "dialogs\n") << file;
+        EXPECT_NE(silent.out.find("[MOX I/O Error] The following error occured while attempting to read the MOX file. "),
+                  std::string::npos)
+            << file << silent.out;
+    }
+}
+
+}  // namespace
