@@ -1,5 +1,7 @@
 // What the host sees of the module: its identity and its import class.
 #include "E2eFixture.h"
+#include "platform/hostsdk/PluginProtocol.h"
+#include "platform/os/OsLibrary.h"
 
 namespace {
 
@@ -25,6 +27,24 @@ TEST_F(ModuleTest, AMoxFileImportsWithPromptsSuppressed)
     SbhostResult r = Sbhost("import", {Fixture("three-takes.mox")}, {"--suppress-prompts"});
     EXPECT_EQ(r.code, 0) << r.err << r.out;
     EXPECT_NE(r.out.find("  result 1\n"), std::string::npos) << r.out;
+}
+
+// The descriptor is the module's one class; any other index has none.
+TEST_F(ModuleTest, OnlyClassZeroHasADescriptor)
+{
+    sbhost::LoadedModule module;
+    std::string error;
+    ASSERT_TRUE(sbhost::LoadModule(SB_SCENEBRIDGE, module, error)) << error;
+    sbos::Library* library = sbos::OpenLoadedLibrary(module.path.c_str());
+    ASSERT_TRUE(library);
+    auto classDesc = reinterpret_cast<LibClassDescFunction>(sbos::FindLibrarySymbol(library, "LibClassDesc"));
+    ASSERT_TRUE(classDesc);
+    EXPECT_EQ(classDesc(0), module.importClass);
+    EXPECT_EQ(classDesc(0), classDesc(0)) << "made once";
+    for (int i : {-1, 1, 7})
+        EXPECT_EQ(classDesc(i), nullptr) << i;
+    sbos::FreeLibrary(library);
+    sbhost::UnloadModule(module);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "base/ZugeMatrixMath.h"
 #include "platform/hostsdk/HostFixture.h"
 #include "plugin/MoxMaxImport.h"
+#include "plugin/MoxMaxModule.h"
+#include "plugin/MoxMaxResources.h"
+#include "platform/hostsdk/Dialogs.h"
 #include "plugin/MoxMaxNode.h"
 #include "platform/hostsdk/HostNode.h"
 #include "platform/hostsdk/Inspection.h"
@@ -67,6 +70,17 @@ TEST_F(MoxMaxImportTest, TheAnswersToTheHost)
     sbhost::SetOptions(options);
     EXPECT_EQ(import.GetExtensionCount(), 5);
     sbhost::SetOptions(sbhost::HostOptions());
+}
+
+TEST_F(MoxMaxImportTest, TheModulesStringResource)
+{
+    ModuleHandle module = sbhost::RegisterModule("scenebridge", GetMoxMaxResources());
+    MoxMaxModule::SetInstance(module);
+    EXPECT_STREQ(GetResourceString(40256).Buffer(), "Error in MOX import");
+    EXPECT_STREQ(GetResourceString(40257).Buffer(), "");
+    MoxMaxModule::Clear();
+    sbhost::UnregisterModule(module);
+    EXPECT_STREQ(GetResourceString(40256).Buffer(), "");
 }
 
 // Equal, case-only and long host names, in host order, enter the map
