@@ -22,6 +22,7 @@ namespace moxsdk_2005_08_beta1 {
 
 class MoxMaxAnimationConverter;
 class ZuMoxImporter;
+class ZuMoxMesh;
 class ZuMoxNode;
 class ZuMoxSceneContainer;
 class ZuMoxWarning;
@@ -97,6 +98,13 @@ public:
 
     // Passes of their own, reached from the steps.
     HostObject* ImportPolyMesh(ZuMoxNode* node, HostNode* hostNode);
+    // The host materials of the mesh's (material, texture) pairs, each once
+    // in the order first met, and, when materials or textures change per
+    // polygon, each polygon's position in the list (a new array the caller
+    // frees with delete[], else null). False without a mesh, without
+    // materials and textures, or for material modes of no case.
+    bool BuildMaterialList(ZuMoxNode* node, HostNode* hostNode, ZuArrayTemplate<Material*>& materials,
+                           int*& polygonMaterials);
     HostObject* CreateMorphModifier(ZuMoxNode* node, HostNode* hostNode);
     void CreateCustomAttributes(ZuMoxNode* node);
     void ImportNodeAnimation(ZuMoxNode* node, int& counter);
@@ -161,6 +169,8 @@ protected:
     std::unordered_map<const ZuMoxNode*, ZugeTVector> m_inverseScales;
 };
 
+// The largest polygon of the mesh; 0 without polygons.
+int GetLargestPolygonSize(ZuMoxMesh* mesh);
 // The kind of the file's extension among the importer's kinds: false with
 // kind 0 for a base name without a point, false with -1 for an unknown
 // extension.

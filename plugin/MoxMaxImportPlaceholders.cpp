@@ -6,13 +6,6 @@
 
 namespace moxsdk_2005_08_beta1 {
 
-// No poly mesh yet: the node's new host node is deleted as for any object
-// the host refuses.
-HostObject* MoxMaxImport::ImportPolyMesh(ZuMoxNode*, HostNode*)
-{
-    return nullptr;
-}
-
 HostObject* MoxMaxImport::CreateMorphModifier(ZuMoxNode*, HostNode*)
 {
     return nullptr;
@@ -25,8 +18,6 @@ void MoxMaxImport::ImportNodeAnimation(ZuMoxNode*, int&) {}
 void MoxMaxImport::ImportBipedAnimation(ZuMoxNode*, int&) {}
 
 void MoxMaxImport::ImportEnvelopes() {}
-
-void FillMaterialEditor(ZuMoxSceneContainer*) {}
 
 bool IsBipedNode(HostNode*)
 {

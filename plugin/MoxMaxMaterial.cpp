@@ -1,8 +1,35 @@
 #include "plugin/MoxMaxMaterial.h"
 
+#include "platform/hostsdk/Materials.h"
 #include "plugin/MoxMaxMoxSdkManager.h"
+#include "plugin/MoxMaxTexture.h"
+#include "plugin/MoxMaxUserParams.h"
+
+#include <cstring>
+#include <new>
 
 namespace moxsdk_2005_08_beta1 {
+
+namespace {
+
+// Names other tools give a texture that stands for none.
+bool IsGhostTexture(const ZuMoxTexture* texture)
+{
+    static const char* const kGhosts[] = {"MaxGhost", "TuvoGhost", "MoxGhostTex"};
+    ZuString name = texture->GetNameWithoutPrefix();
+    bool ghost = false;
+    for (const char* g : kGhosts)
+        ghost = ghost || std::strcmp(name.Buffer(), g) == 0;
+    double alpha = texture->GetDefaultAlpha();
+    return ghost && alpha > -2.220446e-16 && alpha < 2.220446e-16;
+}
+
+Color HostColor(const ZugeRGBVector& c)
+{
+    return Color(float(c[0]), float(c[1]), float(c[2]));
+}
+
+}  // namespace
 
 MoxMaxMaterial::MoxMaxMaterial(MoxMaxMoxSdkManager* manager, const char* name) : ZuMoxMaterial(manager, name) {}
 
@@ -10,6 +37,64 @@ MoxMaxMaterial::~MoxMaxMaterial()
 {
     for (int i = m_textureCache.GetCount() - 1; i >= 0; --i)
         delete m_textureCache.GetAt(i);
+}
+
+StandardMaterial* MoxMaxMaterial::CreateHostMaterial()
+{
+    StandardMaterial* m = NewDefaultStdMat();
+    if (!m)
+        return nullptr;
+    m->SetName(GetNameWithoutPrefix().Buffer());
+    m->SetAmbient(HostColor(GetAmbient()), 0);
+    m->SetDiffuse(HostColor(GetDiffuse()), 0);
+    m->SetSpecular(HostColor(GetSpecular()), 0);
+    m->SetShininess(float(1.0 - GetShininess()), 0);
+    m->SetShineStrength(0.0f, 0);
+    m->SetOpacity(float(GetOpacity()), 0);
+    ZugeRGBVector e = GetEmissive();
+    m->SetSelfIllumColorOn(0);
+    m->SetSelfIllum(float(0.3 * e[0] + 0.59 * e[1] + 0.11 * e[2]), 0);
+    m_hostMaterials.Add(m);
+    return m;
+}
+
+StandardMaterial* MoxMaxMaterial::GetHostMaterial(ZuMoxTexture* texture)
+{
+    if (texture && IsGhostTexture(texture))
+        texture = nullptr;
+    auto found = m_textureIndex.find(texture);
+    if (found != m_textureIndex.end())
+        return m_textureCache[found->second]->material;
+    StandardMaterial* material = CreateHostMaterial();
+    if (!material)
+        return nullptr;
+    auto* pair = new (std::nothrow) MoxMaxTextureMaterial{texture, material};
+    if (!pair)
+        return material;
+    if (texture) {
+        // Every texture a plug-in scene holds is the plug-in's class.
+        auto* host = static_cast<MoxMaxTexture*>(texture);
+        BitmapTexture* t = host->GetHostTexture();
+        if (!t)
+            t = host->CreateHostTexture();
+        if (t) {
+            material->SetSubTexmap(1, t);
+            material->SetTexmapAmount(1, 1.0f, 0);
+            material->EnableMap(1, true);
+            std::string name = material->GetName().data();
+            name += "_";
+            name += texture->GetNameWithoutPrefix().Buffer();
+            material->SetName(name);
+            if (GetUserParams().GetBool(eParamImportEnableTexDisplay))
+                material->SetFlagBits(8);
+        }
+    }
+    if (m_textureCache.Add(pair) < 0) {
+        delete pair;
+        return material;
+    }
+    m_textureIndex.emplace(texture, m_textureCache.GetCount() - 1);
+    return material;
 }
 
 }  // namespace moxsdk_2005_08_beta1

@@ -3,6 +3,8 @@
 #include "base/ZuArrayTemplate.h"
 #include "geometry/ZuMoxMaterial.h"
 
+#include <unordered_map>
+
 class Material;
 class StandardMaterial;
 
@@ -28,6 +30,14 @@ public:
     // The cache's pairs go, last first.
     ~MoxMaxMaterial() override;
 
+    // The host material of this material with the texture (null for none),
+    // made on the first call for that texture; null when the host makes
+    // none, and then nothing is cached.
+    StandardMaterial* GetHostMaterial(ZuMoxTexture* texture);
+    // A new host material of this material's values, appended to the host
+    // materials; null when the host makes none.
+    StandardMaterial* CreateHostMaterial();
+
     // The host material an exported material came from.
     Material* m_sourceMaterial = nullptr;
     // In creation order.
@@ -36,6 +46,11 @@ public:
     bool m_singleMaterial = false;
     // Owned pairs, one per distinct texture.
     ZuArrayTemplate<MoxMaxTextureMaterial*> m_textureCache{16};
+
+private:
+    // Position of each texture's pair in the cache, so that a mesh asking
+    // once per polygon stays linear.
+    std::unordered_map<const ZuMoxTexture*, int> m_textureIndex;
 };
 
 }  // namespace moxsdk_2005_08_beta1

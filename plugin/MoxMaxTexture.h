@@ -16,6 +16,9 @@ public:
     ~MoxMaxTexture() override;
 
     BitmapTexture* GetHostTexture() const { return m_hostTexture; }
+    // A new host bitmap texture of this texture's file and placement,
+    // stored as its host texture; null when the host makes none.
+    BitmapTexture* CreateHostTexture();
     // The previous one.
     BitmapTexture* SetHostTexture(BitmapTexture* texture);
 

@@ -1,0 +1,642 @@
+// Meshes and their materials in the stand-in host: the material list of a
+// mesh's layer 0, host materials and bitmap textures, the poly mesh built
+// from a scene mesh, and the material editor's slots.
+#include "base/ZugeEuler.h"
+#include "base/ZugeMatrixMath.h"
+#include "geometry/ZuMoxLayer.h"
+#include "geometry/ZuMoxLayerElement.h"
+#include "geometry/ZuMoxMesh.h"
+#include "platform/hostsdk/HostFixture.h"
+#include "platform/hostsdk/HostIds.h"
+#include "platform/hostsdk/HostNode.h"
+#include "platform/hostsdk/HostObjects.h"
+#include "platform/hostsdk/Interface.h"
+#include "platform/hostsdk/Materials.h"
+#include "platform/hostsdk/Mesh.h"
+#include "plugin/MoxMaxImport.h"
+#include "plugin/MoxMaxImportPasses.h"
+#include "plugin/MoxMaxMaterial.h"
+#include "plugin/MoxMaxTexture.h"
+#include "plugin/MoxMaxUserParams.h"
+#include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxSceneContainer.h"
+#include "scene/ZuMoxSceneContent.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace moxsdk_2005_08_beta1;
+using Element = ZuMoxLayerElement;
+
+class MoxMaxImportMeshTest : public HostTest
+{
+protected:
+    MoxMaxMoxSdkManager& Manager() { return m_import.GetManager(); }
+
+    // A mesh node of n points (i, i * i, 0) and the polygons given.
+    ZuMoxNode* MeshNode(const char* name, int n, const std::vector<std::vector<int>>& polygons)
+    {
+        ZuMoxNode* node = Manager().CreateNode(name);
+        ZuMoxMesh* mesh = Manager().CreateMesh();
+        mesh->InitControlPoints(n);
+        for (int i = 0; i < n; ++i)
+            mesh->GetControlPoints()[i] = ZugeTVector(i, i * i, 0.5, 1);
+        for (const auto& polygon : polygons) {
+            mesh->BeginPolygon();
+            for (int v : polygon)
+                mesh->AddPolygon(v);
+        }
+        node->SetNodeAttribute(mesh);
+        return node;
+    }
+    static ZuMoxMesh* MeshOf(ZuMoxNode* node) { return node->GetMesh(); }
+    static ZuMoxLayer* Layer(ZuMoxNode* node) { return MeshOf(node)->GetOrCreateLayer0(); }
+
+    MoxMaxMaterial* NewMaterial(const char* name)
+    {
+        return static_cast<MoxMaxMaterial*>(Manager().CreateMaterial(name));
+    }
+    MoxMaxTexture* NewTexture(const char* name)
+    {
+        return static_cast<MoxMaxTexture*>(Manager().CreateTexture(name));
+    }
+
+    // Layer 0's material element: mode, the materials, the indices.
+    void SetMaterials(ZuMoxNode* node, int mode, const std::vector<MoxMaxMaterial*>& materials,
+                      const std::vector<int>& indices)
+    {
+        ZuMoxLayerElementMaterial* element = Layer(node)->GetOrCreateMaterials();
+        element->SetMappingMode(mode);
+        element->SetReferenceMode(Element::eIndexToDirect);
+        element->GetDirectArray().Clear();
+        for (MoxMaxMaterial* m : materials)
+            element->GetDirectArray().Add(m);
+        element->GetIndexArray().Clear();
+        for (int i : indices)
+            element->GetIndexArray().Add(i);
+    }
+    void SetTextures(ZuMoxNode* node, int mode, const std::vector<MoxMaxTexture*>& textures,
+                     const std::vector<int>& indices)
+    {
+        ZuMoxLayerElementTexture* element = Layer(node)->GetOrCreateTextures();
+        element->SetMappingMode(mode);
+        element->SetReferenceMode(Element::eIndexToDirect);
+        element->GetDirectArray().Clear();
+        for (MoxMaxTexture* t : textures)
+            element->GetDirectArray().Add(t);
+        element->GetIndexArray().Clear();
+        for (int i : indices)
+            element->GetIndexArray().Add(i);
+    }
+
+    HostNode* NewHostNode(const char* name)
+    {
+        std::string error;
+        EXPECT_TRUE(sbhost::LoadHostSceneText(std::string("node \"") + name + "\"\n", "scene", &error)) << error;
+        return sbhost::FindNode(name);
+    }
+    static Mesh& HostMesh(HostObject* object) { return static_cast<TriangleObject*>(object)->GetMesh(); }
+
+    MoxMaxImport m_import;
+};
+
+std::vector<std::string> Names(const ZuArrayTemplate<Material*>& list)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < list.GetCount(); ++i)
+        names.push_back(list[i] ? list[i]->GetName().data() : "<null>");
+    return names;
+}
+
+std::vector<int> Numbers(const int* numbers, int count)
+{
+    return numbers ? std::vector<int>(numbers, numbers + count) : std::vector<int>{};
+}
+
+// Material list
+
+TEST_F(MoxMaxImportMeshTest, TheMaterialListOverMaterialAndTextureModes)
+{
+    struct Case
+    {
+        const char* what;
+        int materialMode;
+        int materials;  // materials made: "m0", "m1", ...
+        std::vector<int> materialIndices;
+        int textureMode;  // -1: no texture element
+        int textures;     // textures made: "t0", "t1", ...
+        std::vector<int> textureIndices;
+        bool result;
+        std::vector<std::string> names;
+        std::vector<int> numbers;  // empty: no array
+    };
+    const int A = Element::eAllSame, P = Element::eByPolygon, V = Element::eByVertice;
+    const Case cases[] = {
+        {"one material, all same, no textures", A, 1, {0}, -1, 0, {}, true, {"m0"}, {}},
+        {"by control point takes the last material", V, 2, {}, -1, 0, {}, true, {"m1"}, {}},
+        {"one material and the last texture", A, 1, {0}, A, 2, {0}, true, {"m0_t1"}, {}},
+        {"a texture without material names a new one", A, 0, {}, A, 1, {0}, true, {"t0_t0"}, {}},
+        {"shared entry, two textures give two", A, 1, {0}, P, 2, {0, 0, 1}, true, {"m0_t0", "m0_t1"}, {0, 0, 1}},
+        {"per-polygon textures without material, all same", A, 0, {}, P, 1, {0, 0, 0}, true, {"t0_t0"}, {0, 0, 0}},
+        {"per-polygon textures without material, by polygon", P, 0, {}, P, 1, {0, 0, 0}, true,
+         {"t0_t0", "t0_t0", "t0_t0"}, {0, 1, 2}},
+        {"missing textures share one material of the node", A, 0, {}, P, 1, {0, 7, -1}, true,
+         {"t0_t0", "Box"}, {0, 1, 1}},
+        {"materials by polygon and textures by polygon", P, 2, {1, 0, 1}, P, 2, {0, 0, 1}, true,
+         {"m1_t0", "m0_t0", "m1_t1"}, {0, 1, 2}},
+        {"materials by polygon, one texture", P, 2, {1, 0, 1}, A, 1, {0}, true, {"m1_t0", "m0_t0"}, {0, 1, 0}},
+        {"materials by polygon without texture element", P, 2, {1, 1, 0}, -1, 0, {}, true, {"m1", "m0"}, {0, 0, 1}},
+        {"a short index array and indices outside give number 0", P, 2, {1, 9}, -1, 0, {}, true, {"m1"}, {0, 0, 0}},
+        {"by polygon vertex is no case", Element::eByPolygonVertex, 1, {0, 0, 0}, -1, 0, {}, false, {}, {}},
+        {"no materials and no textures", A, 0, {}, -1, 0, {}, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MoxMaxImport import;
+        MoxMaxMoxSdkManager& manager = import.GetManager();
+        ZuMoxNode* node = manager.CreateNode("Box");
+        ZuMoxMesh* mesh = manager.CreateMesh();
+        mesh->InitControlPoints(3);
+        for (int p = 0; p < 3; ++p) {
+            mesh->BeginPolygon();
+            for (int v : {0, 1, 2})
+                mesh->AddPolygon(v);
+        }
+        node->SetNodeAttribute(mesh);
+        ZuMoxLayer* layer = mesh->GetOrCreateLayer0();
+        if (c.materials > 0 || c.textureMode >= 0) {
+            ZuMoxLayerElementMaterial* element = layer->GetOrCreateMaterials();
+            element->SetMappingMode(c.materialMode);
+            element->SetReferenceMode(Element::eIndexToDirect);
+            for (int i = 0; i < c.materials; ++i)
+                element->GetDirectArray().Add(manager.CreateMaterial(("m" + std::to_string(i)).c_str()));
+            for (int i : c.materialIndices)
+                element->GetIndexArray().Add(i);
+        }
+        if (c.textureMode >= 0) {
+            ZuMoxLayerElementTexture* element = layer->GetOrCreateTextures();
+            element->SetMappingMode(c.textureMode);
+            element->SetReferenceMode(Element::eIndexToDirect);
+            for (int i = 0; i < c.textures; ++i)
+                element->GetDirectArray().Add(manager.CreateTexture(("t" + std::to_string(i)).c_str()));
+            for (int i : c.textureIndices)
+                element->GetIndexArray().Add(i);
+        }
+        ZuArrayTemplate<Material*> list(16);
+        int* numbers = reinterpret_cast<int*>(&list);  // must be reset
+        EXPECT_EQ(import.BuildMaterialList(node, nullptr, list, numbers), c.result);
+        EXPECT_EQ(Names(list), c.names);
+        EXPECT_EQ(Numbers(numbers, 3), c.numbers);
+        delete[] numbers;
+    }
+}
+
+TEST_F(MoxMaxImportMeshTest, DirectElementsAreReadOnePerPolygon)
+{
+    ZuMoxNode* node = MeshNode("Box", 3, {{0, 1, 2}, {0, 1, 2}});
+    SetMaterials(node, Element::eByPolygon, {NewMaterial("a"), NewMaterial("b")}, {});
+    Layer(node)->GetMaterials()->SetReferenceMode(Element::eDirect);
+    ZuArrayTemplate<Material*> list(16);
+    int* numbers = nullptr;
+    EXPECT_TRUE(m_import.BuildMaterialList(node, nullptr, list, numbers));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Numbers(numbers, 2), (std::vector<int>{0, 1}));
+    delete[] numbers;
+    // No mesh: false, and the numbers are null.
+    ZuMoxNode* empty = Manager().CreateNode("Empty");
+    numbers = reinterpret_cast<int*>(&list);
+    EXPECT_FALSE(m_import.BuildMaterialList(empty, nullptr, list, numbers));
+    EXPECT_EQ(numbers, nullptr);
+}
+
+// Host materials
+
+TEST_F(MoxMaxImportMeshTest, GhostTexturesByNameAndAlpha)
+{
+    struct Case
+    {
+        const char* name;
+        double alpha;
+        std::string hostName;
+    };
+    const Case cases[] = {
+        {"MaxGhost", 0.0, "wood"},         {"TuvoGhost", 1e-17, "wood"},
+        {"MoxGhostTex", -1e-17, "wood"},   {"MaxGhost", 0.5, "wood_MaxGhost"},
+        {"maxghost", 0.0, "wood_maxghost"}, {"MaxGhostX", 0.0, "wood_MaxGhostX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.alpha));
+        MoxMaxMaterial* material = NewMaterial("wood");
+        MoxMaxTexture* ghost = NewTexture(c.name);
+        ghost->SetDefaultAlpha(c.alpha);
+        StandardMaterial* first = material->GetHostMaterial(ghost);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(std::string(first->GetName().data()), c.hostName);
+        // A ghost stands for no texture: the two share one host material.
+        bool isGhost = c.hostName == "wood";
+        EXPECT_EQ(material->GetHostMaterial(nullptr) == first, isGhost);
+        EXPECT_EQ(material->GetHostMaterial(ghost), first);
+        EXPECT_EQ(material->m_hostMaterials.GetCount(), isGhost ? 1 : 2);
+    }
+}
+
+TEST_F(MoxMaxImportMeshTest, HostMaterialsPerTextureShareTheBitmap)
+{
+    MoxMaxMaterial* a = NewMaterial("a");
+    MoxMaxMaterial* b = NewMaterial("b");
+    MoxMaxTexture* t = NewTexture("wood");
+    t->SetFileName("wood.tga");
+    for (bool display : {false, true}) {
+        SCOPED_TRACE(display);
+        GetUserParams().SetBool(eParamImportEnableTexDisplay, display);
+        MoxMaxMaterial* m = display ? b : a;
+        StandardMaterial* h = m->GetHostMaterial(t);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(std::string(h->GetName().data()), std::string(display ? "b" : "a") + "_wood");
+        EXPECT_EQ((h->GetFlags() & 8) != 0, display);
+        EXPECT_EQ(h->Slot(1).map, t->GetHostTexture());
+        EXPECT_TRUE(h->Slot(1).enabled);
+        EXPECT_EQ(h->Slot(1).amount, 1.0f);
+        EXPECT_EQ(m->GetHostMaterial(t), h);
+    }
+    EXPECT_NE(a->GetHostMaterial(t), b->GetHostMaterial(t));
+    ASSERT_NE(t->GetHostTexture(), nullptr);
+    EXPECT_EQ(t->GetHostTexture()->GetMapName(), "wood.tga");
+    // The untextured one keeps the plain name.
+    EXPECT_EQ(std::string(a->GetHostMaterial(nullptr)->GetName().data()), "a");
+    EXPECT_EQ(a->m_textureCache.GetCount(), 2);
+    GetUserParams().SetBool(eParamImportEnableTexDisplay, false);
+}
+
+TEST_F(MoxMaxImportMeshTest, HostMaterialValues)
+{
+    MoxMaxMaterial* m = NewMaterial("paint");
+    m->SetAmbient(ZugeRGBVector(0.1, 0.2, 0.3));
+    m->SetDiffuse(ZugeRGBVector(0.4, 0.5, 0.6));
+    m->SetSpecular(ZugeRGBVector(0.7, 0.8, 0.9));
+    m->SetShininess(0.25);
+    m->SetOpacity(0.75);
+    m->SetEmissive(ZugeRGBVector(0.3, 0.7, 0.9));
+    StandardMaterial* h = m->CreateHostMaterial();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(std::string(h->GetName().data()), "paint");
+    Color ambient = h->GetAmbient(), diffuse = h->GetDiffuse(), specular = h->GetSpecular();
+    EXPECT_EQ(ambient.r, 0.1f);
+    EXPECT_EQ(diffuse.g, 0.5f);
+    EXPECT_EQ(specular.b, 0.9f);
+    EXPECT_EQ(h->GetShininess(), float(1.0 - 0.25));
+    EXPECT_EQ(h->GetShineStrength(), 0.0f);
+    EXPECT_EQ(h->GetTransparency(), 1.0f - 0.75f);
+    EXPECT_FALSE(h->GetSelfIllumColorOn());
+    EXPECT_EQ(h->GetSelfIllum(), float(0.3 * 0.3 + 0.59 * 0.7 + 0.11 * 0.9));
+    EXPECT_EQ(m->m_hostMaterials.GetCount(), 1);
+}
+
+TEST_F(MoxMaxImportMeshTest, BitmapTexturePlacement)
+{
+    struct Case
+    {
+        double scale[2], translation[2], rotation[3];
+        int alphaSource, hostAlpha;
+    };
+    const Case cases[] = {
+        {{2, 2}, {0.25, 0.25}, {0, 0, 0}, 0, 3},
+        {{1, 4}, {0.5, -1}, {0, 0, 90}, 1, 2},
+        {{3, 0.5}, {0, 0.1}, {30, 45, 60}, 2, 0},
+        {{0, 0}, {0.3, 0.3}, {0, 0, 10}, 7, -1},
+    };
+    for (const Case& c : cases) {
+        MoxMaxTexture* t = NewTexture("tex");
+        t->SetScaleUV(c.scale[0], c.scale[1]);
+        t->SetTranslationUV(c.translation[0], c.translation[1]);
+        t->SetRotationUVW(c.rotation[0], c.rotation[1], c.rotation[2]);
+        t->SetAlphaSource(c.alphaSource);
+        BitmapTexture* b = t->CreateHostTexture();
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(t->GetHostTexture(), b);
+        int made = NewDefaultBitmapTex()->GetAlphaSource();
+        EXPECT_EQ(b->GetAlphaSource(), c.hostAlpha >= 0 ? c.hostAlpha : made);
+        UVGenerator* g = b->GetTheUVGen();
+        EXPECT_EQ(g->uScale, float(c.scale[0]));
+        EXPECT_EQ(g->vScale, float(c.scale[1]));
+        // T(-0.5) R T(0.5), points as rows.
+        double r[16], full[16];
+        ZugeEulerXYZToMatrix(r, c.rotation[0], c.rotation[1], c.rotation[2]);
+        for (int i = 0; i < 16; ++i)
+            full[i] = r[i];
+        for (int col = 0; col < 3; ++col)
+            full[12 + col] = -0.5 * (r[col] + r[4 + col] + r[8 + col]) + 0.5;
+        for (int axis = 0; axis < 2; ++axis) {
+            double expected = c.scale[axis] != 0 ? -(c.translation[axis] - full[12 + axis]) / c.scale[axis] : 0.0;
+            EXPECT_NEAR(axis == 0 ? g->uOffset : g->vOffset, expected, 1e-6);
+        }
+        EXPECT_EQ(g->uAngle, float(c.rotation[0] * 0.017453292519943295));
+        EXPECT_EQ(g->wAngle, float(c.rotation[2] * 0.017453292519943295));
+        EXPECT_EQ(g->mappingSource, 0);
+    }
+    // The case that names its numbers.
+    MoxMaxTexture* t = NewTexture("plain");
+    t->SetScaleUV(2, 2);
+    t->SetTranslationUV(0.25, 0.25);
+    EXPECT_EQ(t->CreateHostTexture()->GetTheUVGen()->uOffset, -0.125f);
+}
+
+// Poly mesh
+
+TEST_F(MoxMaxImportMeshTest, PolyMeshEdgeCases)
+{
+    // Triangles only: bit 0 clear; one quad sets it.
+    for (bool quad : {false, true}) {
+        ZuMoxNode* node = quad ? MeshNode("Quad", 4, {{0, 1, 2}, {0, 1, 2, 3}}) : MeshNode("Tri", 3, {{0, 1, 2}});
+        HostNode* host = NewHostNode(quad ? "Quad" : "Tri");
+        HostObject* object = m_import.ImportPolyMesh(node, host);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(host->GetObjectRef(), object);
+        Mesh& mesh = HostMesh(object);
+        EXPECT_EQ(mesh.getNumFaces(), quad ? 3 : 1);
+        EXPECT_EQ(mesh.getNumVerts(), quad ? 4 : 3);
+        for (int f = 0; f < mesh.getNumFaces(); ++f)
+            EXPECT_EQ(mesh.face(f).smGroup, 1u);
+        EXPECT_EQ(mesh.getVert(2).y, 4.0f);
+        EXPECT_FALSE(mesh.mapSupport(1));
+    }
+    EXPECT_EQ(GetLargestPolygonSize(MeshOf(MeshNode("None", 3, {}))), 0);
+    EXPECT_EQ(m_import.ImportPolyMesh(Manager().CreateNode("NoMesh"), NewHostNode("NoMesh")), nullptr);
+}
+
+TEST_F(MoxMaxImportMeshTest, UVsByModeAndOnlyWithATexture)
+{
+    struct Case
+    {
+        int mode;
+        bool texture;
+        bool map;
+        bool faces;
+    };
+    const Case cases[] = {
+        {Element::eByPolygonVertex, true, true, true}, {Element::eByVertice, true, true, true},
+        {Element::eByPolygon, true, true, false},      {Element::eAllSame, true, true, false},
+        {Element::eByPolygonVertex, false, false, false},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::string name = "UV" + std::to_string(k++);
+        ZuMoxNode* node = MeshNode(name.c_str(), 4, {{0, 1, 2, 3}});
+        ZuMoxMesh* mesh = MeshOf(node);
+        ZuMoxLayerElementUV* uvs = Layer(node)->GetOrCreateUVs();
+        uvs->SetMappingMode(c.mode);
+        uvs->SetReferenceMode(Element::eIndexToDirect);
+        for (int i = 0; i < 4; ++i) {
+            uvs->GetDirectArray().Add(ZugeTVector2(0.25 * i, 1 - 0.25 * i));
+            uvs->GetIndexArray().Add(3 - i);
+        }
+        if (c.texture)
+            SetTextures(node, Element::eAllSame, {NewTexture("t")}, {0});
+        HostObject* object = m_import.ImportPolyMesh(node, NewHostNode(name.c_str()));
+        Mesh& out = HostMesh(object);
+        ASSERT_EQ(out.mapSupport(1), c.map);
+        if (!c.map)
+            continue;
+        EXPECT_EQ(out.getNumMapVerts(1), 4);
+        EXPECT_EQ(out.mapVerts(1)[1].x, 0.25f);
+        EXPECT_EQ(out.mapVerts(1)[1].y, 0.75f);
+        // The first triangle (0, 1, 2) of the quad.
+        TVFace face = out.mapFaces(1)[0];
+        if (c.faces) {
+            bool byVertex = c.mode == Element::eByVertice;
+            EXPECT_EQ(face.t[1], byVertex ? 1 : 2);
+            EXPECT_EQ(face.t[2], byVertex ? 2 : 1);
+        } else {
+            EXPECT_EQ(face.t[0], 0);
+            EXPECT_EQ(face.t[1], 0);
+            EXPECT_EQ(face.t[2], 0);
+        }
+        (void)mesh;
+    }
+}
+
+TEST_F(MoxMaxImportMeshTest, ColoursAlphaNormalsAndMaterials)
+{
+    ZuMoxNode* node = MeshNode("Box", 4, {{0, 1, 2}, {2, 1, 3}});
+    auto* colours = new ZuMoxLayerElementColor();
+    colours->SetMappingMode(Element::eByVertice);
+    colours->SetReferenceMode(Element::eDirect);
+    for (int i = 0; i < 4; ++i)
+        colours->GetDirectArray().Add(ZugeRGBAVector(0.1 * i, 0.2, 0.3, 0.25 * i));
+    Layer(node)->SetVertexColors(colours);
+    ZuMoxMesh* mesh = MeshOf(node);
+    mesh->InitNormals(0);
+    for (int i = 0; i < 4; ++i)
+        mesh->GetNormals()[i] = ZugeTVector(0, 0, 2 + i, 0);
+    SetMaterials(node, Element::eByPolygon, {NewMaterial("m0"), NewMaterial("m1")}, {1, 0});
+    HostNode* host = NewHostNode("Box");
+    Mesh& out = HostMesh(m_import.ImportPolyMesh(node, host));
+    ASSERT_TRUE(out.mapSupport(0));
+    ASSERT_TRUE(out.mapSupport(-2));
+    EXPECT_EQ(out.getNumMapVerts(0), 6);  // one per polygon vertex
+    EXPECT_EQ(out.mapVerts(0)[3].x, float(0.1 * 3));
+    EXPECT_EQ(out.mapVerts(-2)[3].y, 0.75f);
+    EXPECT_EQ(out.mapFaces(0)[1].t[2], 3);
+    EXPECT_EQ(out.getNumNormals(), 4);
+    EXPECT_EQ(out.getNormal(2).z, 1.0f);
+    EXPECT_EQ(out.face(0).getMatID(), 0);
+    EXPECT_EQ(out.face(1).getMatID(), 1);
+    auto* multi = dynamic_cast<MultiMaterial*>(host->GetMaterial());
+    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(std::string(multi->GetName().data()), "BoxMtl");
+    ASSERT_EQ(multi->NumSubMtls(), 2);
+    EXPECT_EQ(std::string(multi->GetSubMtl(0)->GetName().data()), "m1");
+
+    // One material without numbers: material 0 everywhere and no multi.
+    ZuMoxNode* single = MeshNode("Single", 3, {{0, 1, 2}});
+    SetMaterials(single, Element::eAllSame, {NewMaterial("only")}, {0});
+    HostNode* singleHost = NewHostNode("Single");
+    Mesh& one = HostMesh(m_import.ImportPolyMesh(single, singleHost));
+    EXPECT_EQ(one.face(0).getMatID(), 0);
+    EXPECT_EQ(std::string(singleHost->GetMaterial()->GetName().data()), "only");
+}
+
+TEST_F(MoxMaxImportMeshTest, ColoursByPolygonVertexWinLaterAndDirectGivesNone)
+{
+    for (int reference : {Element::eIndexToDirect, Element::eDirect}) {
+        std::string name = "C" + std::to_string(reference);
+        ZuMoxNode* node = MeshNode(name.c_str(), 3, {{0, 1, 2}, {2, 1, 0}});
+        auto* colours = new ZuMoxLayerElementColor();
+        colours->SetMappingMode(Element::eByPolygonVertex);
+        colours->SetReferenceMode(reference);
+        for (int i = 0; i < 6; ++i) {
+            colours->GetDirectArray().Add(ZugeRGBAVector(i / 8.0, 0, 0, 1));
+            colours->GetIndexArray().Add(i);
+        }
+        Layer(node)->SetVertexColors(colours);
+        Mesh& out = HostMesh(m_import.ImportPolyMesh(node, NewHostNode(name.c_str())));
+        ASSERT_EQ(out.mapSupport(0), reference == Element::eIndexToDirect);
+        if (reference == Element::eIndexToDirect) {
+            EXPECT_EQ(out.mapVerts(0)[0].x, 5 / 8.0f);  // the second polygon's last vertex
+        }
+    }
+}
+
+TEST_F(MoxMaxImportMeshTest, HostileIndicesAreLeftOutOrDefaulted)
+{
+    ZuMoxNode* node = MeshNode("Bad", 4, {{0, 1, 2}, {0, 9, 2}, {-1, 1, 2}, {1, 2, 3}});
+    ZuMoxLayerElementUV* uvs = Layer(node)->GetOrCreateUVs();
+    uvs->SetMappingMode(Element::eByPolygonVertex);
+    uvs->SetReferenceMode(Element::eIndexToDirect);
+    uvs->GetDirectArray().Add(ZugeTVector2(0, 0));
+    uvs->GetDirectArray().Add(ZugeTVector2(1, 0));
+    for (int i : {0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 40, 1})
+        uvs->GetIndexArray().Add(i);
+    SetTextures(node, Element::eAllSame, {NewTexture("t")}, {0});
+    SetMaterials(node, Element::eByPolygon, {NewMaterial("m0"), NewMaterial("m1")}, {1, 1, 1});  // short
+    auto* colours = new ZuMoxLayerElementColor();
+    colours->SetMappingMode(Element::eByVertice);
+    colours->SetReferenceMode(Element::eIndexToDirect);
+    colours->GetDirectArray().Add(ZugeRGBAVector(0.5, 0.5, 0.5, 0.5));
+    for (int i : {0, 7})  // short, and an index past the colours
+        colours->GetIndexArray().Add(i);
+    Layer(node)->SetVertexColors(colours);
+    ZuMoxMesh* mesh = MeshOf(node);
+    mesh->InitNormals(0);
+    mesh->GetLayer(0)->GetNormals()->GetDirectArray().Resize(2);  // short normals
+    for (int i = 0; i < 2; ++i)
+        mesh->GetNormals()[i] = ZugeTVector(3, 0, 0, 0);
+
+    Mesh& out = HostMesh(m_import.ImportPolyMesh(node, NewHostNode("Bad")));
+    EXPECT_TRUE(NewFaults().empty());
+    ASSERT_EQ(out.getNumFaces(), 2);  // polygons 0 and 3 kept
+    EXPECT_EQ(out.face(1).v[0], 1);
+    EXPECT_EQ(out.face(0).getMatID(), 0);
+    EXPECT_EQ(out.face(1).getMatID(), 0);  // past the short index array: no material
+    EXPECT_EQ(out.mapFaces(1)[0].t[1], 1);
+    // The UV index 40 of polygon 3 leaves its map face as allocated.
+    EXPECT_EQ(out.mapFaces(1)[1].t[1], 0);
+    EXPECT_EQ(out.mapVerts(0)[0].x, 0.5f);
+    EXPECT_EQ(out.mapVerts(0)[1].x, 1.0f);  // index 7: the default
+    EXPECT_EQ(out.mapVerts(0)[2].x, 1.0f);  // past the index array
+    EXPECT_EQ(out.getNormal(1).x, 1.0f);
+}
+
+TEST_F(MoxMaxImportMeshTest, RandomMeshesReadBackAsTheSceneArrays)
+{
+    std::mt19937 random(42);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        std::string name = "R" + std::to_string(round);
+        int n = 3 + int(random() % 20), m = 1 + int(random() % 30);
+        ZuMoxNode* node = Manager().CreateNode(name.c_str());
+        ZuMoxMesh* mesh = Manager().CreateMesh();
+        node->SetNodeAttribute(mesh);
+        mesh->InitControlPoints(n);
+        for (int i = 0; i < n; ++i)
+            mesh->GetControlPoints()[i] = ZugeTVector(0.1 * int(random() % 100), 0.3 * i, -0.7 * i, 1);
+        int uvCount = 5;
+        mesh->InitTextureUVIndices(Element::eByPolygonVertex);
+        mesh->InitTextureUV(uvCount);
+        for (int u = 0; u < uvCount; ++u)
+            mesh->GetTextureUV()[u] = ZugeTVector2(u * 0.2, 1 - u * 0.1);
+        std::vector<MoxMaxMaterial*> materials = {NewMaterial("a"), NewMaterial("b"), NewMaterial("c")};
+        std::vector<MoxMaxTexture*> textures = {NewTexture("x"), NewTexture("y")};
+        std::vector<std::vector<int>> polygons, uvIndices;
+        std::vector<int> mat, tex;
+        for (int i = 0; i < m; ++i) {
+            int size = 3 + int(random() % 4);
+            polygons.emplace_back();
+            uvIndices.emplace_back();
+            for (int j = 0; j < size; ++j) {
+                polygons.back().push_back(int(random() % unsigned(n)));
+                uvIndices.back().push_back(int(random() % unsigned(uvCount)));
+            }
+            mat.push_back(int(random() % 3));
+            tex.push_back(int(random() % 2));
+        }
+        for (int i = 0; i < m; ++i) {
+            mesh->BeginPolygon();
+            for (std::size_t j = 0; j < polygons[std::size_t(i)].size(); ++j)
+                mesh->AddPolygon(polygons[std::size_t(i)][j], uvIndices[std::size_t(i)][j]);
+        }
+        SetMaterials(node, Element::eByPolygon, materials, mat);
+        SetTextures(node, Element::eByPolygon, textures, tex);
+        // The expected numbers: first-met positions of (material, texture).
+        std::vector<std::pair<int, int>> seen;
+        std::vector<int> expectedNumbers;
+        for (int i = 0; i < m; ++i) {
+            std::pair<int, int> key(mat[std::size_t(i)], tex[std::size_t(i)]);
+            auto at = std::find(seen.begin(), seen.end(), key);
+            if (at == seen.end())
+                at = seen.insert(seen.end(), key);
+            expectedNumbers.push_back(int(at - seen.begin()));
+        }
+        Mesh& out = HostMesh(m_import.ImportPolyMesh(node, NewHostNode(name.c_str())));
+        ASSERT_EQ(out.getNumVerts(), n);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(out.getVert(i).x, float(mesh->GetControlPoints()[i][0]));
+            EXPECT_EQ(out.getVert(i).z, float(mesh->GetControlPoints()[i][2]));
+        }
+        int t = 0;
+        for (int i = 0; i < m; ++i) {
+            const std::vector<int>& p = polygons[std::size_t(i)];
+            const std::vector<int>& uv = uvIndices[std::size_t(i)];
+            for (std::size_t k = 1; k + 1 < p.size(); ++k, ++t) {
+                ASSERT_LT(t, out.getNumFaces());
+                const Face& face = out.face(t);
+                EXPECT_EQ(face.v[0], p[0]);
+                EXPECT_EQ(face.v[1], p[k]);
+                EXPECT_EQ(face.v[2], p[k + 1]);
+                EXPECT_EQ(face.getMatID(), expectedNumbers[std::size_t(i)]);
+                const TVFace& map = out.mapFaces(1)[t];
+                EXPECT_EQ(map.t[0], uv[0]);
+                EXPECT_EQ(map.t[1], uv[k]);
+                EXPECT_EQ(map.t[2], uv[k + 1]);
+            }
+        }
+        EXPECT_EQ(t, out.getNumFaces());
+    }
+}
+
+// Material editor
+
+TEST_F(MoxMaxImportMeshTest, TheEditorTakesTheFirstTwentyFourDistinctMaterials)
+{
+    ZuMoxSceneContainer* scene = m_import.GetScene();
+    ZuMoxSceneContent* content = scene->GetSceneContent();
+    ASSERT_NE(content, nullptr);
+    std::vector<MoxMaxMaterial*> materials;
+    MoxMaxTexture* wood = NewTexture("wood");
+    for (int i = 0; i < 20; ++i) {
+        MoxMaxMaterial* m = NewMaterial(("m" + std::to_string(i)).c_str());
+        content->AddMaterial(m);
+        materials.push_back(m);
+        m->GetHostMaterial(nullptr);
+        if (i < 10)
+            m->GetHostMaterial(wood);
+    }
+    // 30 host materials: m0 .. m9 take two slots each, m10 .. m13 one, the
+    // rest stay out; m0's first comes again through the content's second
+    // entry and takes no slot.
+    content->AddMaterial(materials[0]);
+    FillMaterialEditor(scene);
+    auto* editor = static_cast<MaterialEditor*>(GetCOREInterface(hostid::MaterialEditor));
+    ASSERT_NE(editor, nullptr);
+    int slot = 0;
+    for (int i = 0; i < 20; ++i)
+        for (int h = 0; h < materials[std::size_t(i)]->m_hostMaterials.GetCount(); ++h, ++slot)
+            if (slot < 24) {
+                EXPECT_EQ(editor->GetSlot(slot), materials[std::size_t(i)]->m_hostMaterials[h]) << slot;
+            }
+    EXPECT_EQ(slot, 30);
+    // Single host materials take the plain name, past the slots too.
+    EXPECT_TRUE(materials[19]->m_singleMaterial);
+    EXPECT_EQ(std::string(materials[19]->m_hostMaterials[0]->GetName().data()), "m19");
+    EXPECT_FALSE(materials[0]->m_singleMaterial);
+    EXPECT_EQ(std::string(materials[0]->m_hostMaterials[1]->GetName().data()), "m0_wood");
+}
+
+}  // namespace
