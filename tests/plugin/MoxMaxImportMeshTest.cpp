@@ -67,32 +67,28 @@ protected:
         return static_cast<MoxMaxTexture*>(Manager().CreateTexture(name));
     }
 
-    // Layer 0's material element: mode, the materials, the indices.
-    void SetMaterials(ZuMoxNode* node, int mode, const std::vector<MoxMaxMaterial*>& materials,
-                      const std::vector<int>& indices)
+    // Layer 0's material or texture element: mode, the objects, the indices.
+    template <class E, class T>
+    static void Fill(E* element, int mode, const std::vector<T*>& objects, const std::vector<int>& indices)
     {
-        ZuMoxLayerElementMaterial* element = Layer(node)->GetOrCreateMaterials();
         element->SetMappingMode(mode);
         element->SetReferenceMode(Element::eIndexToDirect);
         element->GetDirectArray().Clear();
-        for (MoxMaxMaterial* m : materials)
-            element->GetDirectArray().Add(m);
+        for (T* object : objects)
+            element->GetDirectArray().Add(object);
         element->GetIndexArray().Clear();
         for (int i : indices)
             element->GetIndexArray().Add(i);
     }
+    void SetMaterials(ZuMoxNode* node, int mode, const std::vector<MoxMaxMaterial*>& materials,
+                      const std::vector<int>& indices)
+    {
+        Fill(Layer(node)->GetOrCreateMaterials(), mode, materials, indices);
+    }
     void SetTextures(ZuMoxNode* node, int mode, const std::vector<MoxMaxTexture*>& textures,
                      const std::vector<int>& indices)
     {
-        ZuMoxLayerElementTexture* element = Layer(node)->GetOrCreateTextures();
-        element->SetMappingMode(mode);
-        element->SetReferenceMode(Element::eIndexToDirect);
-        element->GetDirectArray().Clear();
-        for (MoxMaxTexture* t : textures)
-            element->GetDirectArray().Add(t);
-        element->GetIndexArray().Clear();
-        for (int i : indices)
-            element->GetIndexArray().Add(i);
+        Fill(Layer(node)->GetOrCreateTextures(), mode, textures, indices);
     }
 
     HostNode* NewHostNode(const char* name)
