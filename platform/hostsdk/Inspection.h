@@ -29,6 +29,10 @@ struct HostOptions
     bool solver = false;
     bool characterAddon = false;
     bool trace = false;
+    // Test switches: the factories of standard materials and bitmap
+    // textures answer null, as a host out of memory would.
+    bool refuseStandardMaterials = false;
+    bool refuseBitmapTextures = false;
 };
 
 // Frees every host object, empties the scene and the fault, trace and

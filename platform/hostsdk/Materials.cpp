@@ -2,6 +2,7 @@
 
 #include "platform/hostsdk/HostCore.h"
 #include "platform/hostsdk/HostIds.h"
+#include "platform/hostsdk/Inspection.h"
 
 MtlBase::MtlBase(SuperClassId superClass, const ClassId& classId, const char* kind)
     : Animatable(superClass, classId, kind)
@@ -279,6 +280,8 @@ void BitmapTexture::SetAlphaSource(int source)
 
 StandardMaterial* NewDefaultStdMat()
 {
+    if (sbhost::GetOptions().refuseStandardMaterials)
+        return nullptr;
     return HostCore::Get().Make<StandardMaterial>();
 }
 
@@ -291,6 +294,8 @@ MultiMaterial* NewDefaultMultiMtl()
 
 BitmapTexture* NewDefaultBitmapTex()
 {
+    if (sbhost::GetOptions().refuseBitmapTextures)
+        return nullptr;
     return HostCore::Get().Make<BitmapTexture>();
 }
 

@@ -343,6 +343,50 @@ TEST_F(MoxMaxImportMeshTest, BitmapTexturePlacement)
     EXPECT_EQ(t->CreateHostTexture()->GetTheUVGen()->uOffset, -0.125f);
 }
 
+TEST_F(MoxMaxImportMeshTest, HostsThatMakeNoMaterialOrTexture)
+{
+    for (int refused : {1, 2, 3}) {
+        SCOPED_TRACE(refused);
+        sbhost::HostOptions options;
+        options.refuseStandardMaterials = (refused & 1) != 0;
+        options.refuseBitmapTextures = (refused & 2) != 0;
+        Fresh(options);
+        MoxMaxImport import;
+        MoxMaxMoxSdkManager& manager = import.GetManager();
+        auto* material = static_cast<MoxMaxMaterial*>(manager.CreateMaterial("m"));
+        auto* texture = static_cast<MoxMaxTexture*>(manager.CreateTexture("t"));
+        StandardMaterial* host = material->GetHostMaterial(texture);
+        EXPECT_EQ(host == nullptr, options.refuseStandardMaterials);
+        EXPECT_EQ(texture->GetHostTexture(), nullptr);
+        if (host) {
+            // No bitmap: the material stays untextured and keeps its name.
+            EXPECT_EQ(std::string(host->GetName().data()), "m");
+            EXPECT_EQ(host->Slot(1).map, nullptr);
+        }
+        EXPECT_EQ(material->m_textureCache.GetCount(), host ? 1 : 0);
+
+        ZuMoxNode* node = manager.CreateNode("Box");
+        ZuMoxMesh* mesh = manager.CreateMesh();
+        mesh->InitControlPoints(3);
+        mesh->BeginPolygon();
+        for (int v : {0, 1, 2})
+            mesh->AddPolygon(v);
+        node->SetNodeAttribute(mesh);
+        Fill(mesh->GetOrCreateLayer0()->GetOrCreateMaterials(), Element::eByPolygon,
+             std::vector<MoxMaxMaterial*>{material}, {0});
+        HostNode* hostNode = NewHostNode("Box");
+        ZuArrayTemplate<Material*> list(16);
+        int* numbers = nullptr;
+        EXPECT_TRUE(import.BuildMaterialList(node, hostNode, list, numbers));
+        EXPECT_EQ(list.GetCount(), options.refuseStandardMaterials ? 0 : 1);
+        EXPECT_EQ(Numbers(numbers, 1), std::vector<int>{0});
+        delete[] numbers;
+        HostObject* object = import.ImportPolyMesh(node, hostNode);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(hostNode->GetMaterial(), material->GetHostMaterial(nullptr));
+    }
+}
+
 // Poly mesh
 
 TEST_F(MoxMaxImportMeshTest, PolyMeshEdgeCases)
