@@ -166,24 +166,16 @@ TEST_F(MoxMaxImportMeshTest, TheMaterialListOverMaterialAndTextureModes)
         }
         node->SetNodeAttribute(mesh);
         ZuMoxLayer* layer = mesh->GetOrCreateLayer0();
-        if (c.materials > 0 || c.textureMode >= 0) {
-            ZuMoxLayerElementMaterial* element = layer->GetOrCreateMaterials();
-            element->SetMappingMode(c.materialMode);
-            element->SetReferenceMode(Element::eIndexToDirect);
-            for (int i = 0; i < c.materials; ++i)
-                element->GetDirectArray().Add(manager.CreateMaterial(("m" + std::to_string(i)).c_str()));
-            for (int i : c.materialIndices)
-                element->GetIndexArray().Add(i);
-        }
-        if (c.textureMode >= 0) {
-            ZuMoxLayerElementTexture* element = layer->GetOrCreateTextures();
-            element->SetMappingMode(c.textureMode);
-            element->SetReferenceMode(Element::eIndexToDirect);
-            for (int i = 0; i < c.textures; ++i)
-                element->GetDirectArray().Add(manager.CreateTexture(("t" + std::to_string(i)).c_str()));
-            for (int i : c.textureIndices)
-                element->GetIndexArray().Add(i);
-        }
+        std::vector<ZuMoxMaterial*> materials;
+        std::vector<ZuMoxTexture*> textures;
+        for (int i = 0; i < c.materials; ++i)
+            materials.push_back(manager.CreateMaterial(("m" + std::to_string(i)).c_str()));
+        for (int i = 0; i < c.textures; ++i)
+            textures.push_back(manager.CreateTexture(("t" + std::to_string(i)).c_str()));
+        if (c.materials > 0 || c.textureMode >= 0)
+            Fill(layer->GetOrCreateMaterials(), c.materialMode, materials, c.materialIndices);
+        if (c.textureMode >= 0)
+            Fill(layer->GetOrCreateTextures(), c.textureMode, textures, c.textureIndices);
         ZuArrayTemplate<Material*> list(16);
         int* numbers = reinterpret_cast<int*>(&list);  // must be reset
         EXPECT_EQ(import.BuildMaterialList(node, nullptr, list, numbers), c.result);
