@@ -74,9 +74,9 @@ TEST_F(StepsTest, HostObjectsByAttributeAndSwitch)
     EXPECT_EQ(ObjectClass(Node("Null")), hostid::Dummy);
     EXPECT_EQ(ObjectClass(Node("Plain")), hostid::Dummy);
     EXPECT_EQ(ObjectClass(Node("Bone")), hostid::Bone);
-    // No marker object with markers off; a mesh gets none until poly meshes are made.
+    EXPECT_EQ(ObjectClass(Node("Mesh")), hostid::TriangleObject);
+    // No marker object with markers off.
     EXPECT_EQ(Node("Marker"), nullptr);
-    EXPECT_EQ(Node("Mesh"), nullptr);
 }
 
 TEST_F(StepsTest, DesignEditionMakesNoBones)
