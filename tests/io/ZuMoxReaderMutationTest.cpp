@@ -173,8 +173,9 @@ TEST_F(ReaderMutationTest, DamagedScenesReadOrFailWithAReaderCode)
                                           : WriteSceneFile(dir, sample.recipe, "sample.mox");
         ASSERT_FALSE(bytes.empty());
         m_refused = m_failedReads = m_summaries = 0;
-        // A character's holder indexes its few hundred properties in 16 KiB.
-        m_fixedTables = sample.models ? 65536 : 16384;
+        // A character's holder indexes its few hundred properties, and the
+        // manager lists their handles, in tables of up to 64 KiB.
+        m_fixedTables = 65536;
         std::vector<std::string> variants = Mutations(bytes, sample.plainLittle, false);
         for (std::size_t i = 0; i < variants.size(); ++i)
             Run(variants[i], static_cast<int>(i));
