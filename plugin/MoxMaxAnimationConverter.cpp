@@ -2,8 +2,9 @@
 
 namespace moxsdk_2005_08_beta1 {
 
-MoxMaxAnimationConverter::MoxMaxAnimationConverter(Interface* mainInterface, MoxMaxMoxSdkManager* manager)
-    : m_mainInterface(mainInterface), m_manager(manager)
+MoxMaxAnimationConverter::MoxMaxAnimationConverter(Interface* mainInterface, MoxMaxMoxSdkManager* manager,
+                                                   ZuMoxUserNotification* warning)
+    : m_mainInterface(mainInterface), m_manager(manager), m_warning(warning)
 {
 }
 

@@ -125,6 +125,8 @@ int MoxMaxImport::ImportFile(const char* fileName, ImportInterface* importInterf
     m_importInterface = importInterface;
     m_mainInterface = mainInterface;
     m_converter = new (std::nothrow) MoxMaxAnimationConverter(mainInterface, &m_manager);
+    if (m_converter)
+        m_converter->SetWarning(m_warning);
     RegisterImageHandlers(&m_manager);
 
     bool showWarnings = params.GetBool(eParamShowWarnings);

@@ -120,16 +120,19 @@ int ProgressPercent(int counter, int count)
     return percent >= 100.0f ? 100 : int(percent);
 }
 
-int HostTicksFromSeconds(double seconds)
+int HostTicksFromTime(ZuTime time)
 {
-    double ticks = seconds * 4800.0;
-    if (std::isnan(ticks))
-        return 0;
-    if (ticks >= double(INT_MAX))
+    __int128 ticks = __int128(time.Get()) * 4800 / ZuTimeTicksPerSecond;
+    if (ticks > INT_MAX)
         return INT_MAX;
-    if (ticks <= double(INT_MIN))
+    if (ticks < INT_MIN)
         return INT_MIN;
     return int(ticks);
+}
+
+ZuTime TimeFromHostTicks(int ticks)
+{
+    return ZuTime(int64_t(__int128(ticks) * ZuTimeTicksPerSecond / 4800));
 }
 
 }  // namespace moxsdk_2005_08_beta1

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/ZuTime.h"
 // The numbers of the import steps that need no host: the conversion of the
 // scene's root, the host's aiming correction of cameras and lights, dummy and
 // bone sizes, progress and host time. Values from files may be anything:
@@ -59,8 +60,11 @@ double BoneLengthFromMean(const double mean[3], double width, double height);
 // counter / count x 100 in single precision, truncated, within 0 to 100.
 int ProgressPercent(int counter, int count);
 
-// Seconds as host ticks (4800 a second), truncated toward zero and clamped
-// to the int range; NaN gives 0.
-int HostTicksFromSeconds(double seconds);
+// Scene time as host ticks (4800 a second), computed exactly, truncated
+// toward zero and clamped to the int range: a product through seconds in
+// double precision can fall just below a whole tick.
+int HostTicksFromTime(ZuTime time);
+// Host ticks as scene time, truncated toward zero.
+ZuTime TimeFromHostTicks(int ticks);
 
 }  // namespace moxsdk_2005_08_beta1

@@ -29,6 +29,4 @@ Controller* GetMorphChannelController(HostNode*, int)
     return nullptr;
 }
 
-void MoxMaxAnimationConverter::ImportCurveToController(ZuFCurve*, Controller*) {}
-
 }  // namespace moxsdk_2005_08_beta1

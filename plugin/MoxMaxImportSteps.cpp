@@ -170,8 +170,7 @@ bool MoxMaxImport::RunSteps()
     ZuTime start, stop;
     if (sceneRoot && params.GetBool(eParamImportAnimation) && sceneRoot->GetAnimationInterval(&start, &stop) &&
         start.Get() < stop.Get())
-        ui->SetAnimRange(Interval(HostTicksFromSeconds(start.ToSeconds()),
-                                  HostTicksFromSeconds(stop.ToSeconds())));
+        ui->SetAnimRange(Interval(HostTicksFromTime(start), HostTicksFromTime(stop)));
 
     // 12. Material editor.
     if (params.GetBool(eParamImportAddMaterialToEdit)) {

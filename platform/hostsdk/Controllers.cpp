@@ -922,18 +922,32 @@ TransformController::TransformController()
         c->SetParentController(this);
 }
 
+bool TransformController::Refused(const char* operation, Controller* c)
+{
+    HostCore& core = HostCore::Get();
+    if (core.Tracing())
+        core.Trace("%s %s refuses %s", operation, Describe().c_str(), Format("%s controller #%d", c->Kind(), c->Serial()).c_str());
+    return false;
+}
+
 bool TransformController::SetPositionController(Controller* c)
 {
+    if (mRefuse && c)
+        return Refused("SetPositionController", c);
     return Adopt(mPosition, c, hostid::PositionController, "SetPositionController");
 }
 
 bool TransformController::SetRotationController(Controller* c)
 {
+    if (mRefuse && c)
+        return Refused("SetRotationController", c);
     return Adopt(mRotation, c, hostid::RotationController, "SetRotationController");
 }
 
 bool TransformController::SetScaleController(Controller* c)
 {
+    if (mRefuse && c)
+        return Refused("SetScaleController", c);
     return Adopt(mScale, c, hostid::ScaleController, "SetScaleController");
 }
 

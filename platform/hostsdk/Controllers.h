@@ -197,6 +197,9 @@ public:
     bool SetRotationController(Controller* c) override;
     bool SetScaleController(Controller* c) override;
     bool SetRollController(Controller* c) override;
+    // New position, rotation and scale controllers are refused (the
+    // host-scene file's refuse-controllers).
+    void SetRefuseControllers(bool refuse) { mRefuse = refuse; }
 
 protected:
     void Evaluate(HostTime t, ValueBox& out, Interval& valid) override;
@@ -209,6 +212,9 @@ private:
     Controller* mRotation;
     Controller* mScale;
     Controller* mRoll = nullptr;
+    bool mRefuse = false;
+
+    bool Refused(const char* operation, Controller* c);
 };
 
 ValueType ValueTypeOfKind(KeyKind kind);

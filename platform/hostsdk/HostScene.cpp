@@ -29,7 +29,7 @@ struct NodeLine
 
 struct Command
 {
-    enum Kind { Node, Modifier, Attribute, Part, SolverBone } kind;
+    enum Kind { Node, Modifier, Attribute, Part, SolverBone, RefuseControllers } kind;
     int node = -1;
     NodeLine line;
     std::string word;                                           // modifier kind
@@ -185,6 +185,10 @@ bool Parse(const std::vector<Line>& lines, const char* name, std::vector<Command
                 return false;
             if (!HasObject(commands, c.node))
                 return cursor.Fail("a solver bone needs a node with an object");
+        } else if (verb == "refuse-controllers") {
+            c.kind = Command::RefuseControllers;
+            if (!NodeReference(cursor, commands, c.node) || !cursor.End())
+                return false;
         } else {
             return cursor.Fail("unknown line " + verb);
         }
@@ -280,6 +284,10 @@ void Apply(const std::vector<Command>& commands)
         case Command::SolverBone:
             MarkSolverBone(node->GetObjectRef());
             MarkSolverBone(BaseObject(node));
+            break;
+        case Command::RefuseControllers:
+            if (auto* tm = dynamic_cast<TransformController*>(node->GetTMController()))
+                tm->SetRefuseControllers(true);
             break;
         }
     }

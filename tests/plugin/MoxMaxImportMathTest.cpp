@@ -267,7 +267,7 @@ TEST(MoxMaxImportMathTest, BoneLengthFromTheChildrensMean)
         EXPECT_DOUBLE_EQ(BoneLengthFromMean(c.mean, 2.0, 3.0), c.length) << c.mean[0] << " " << c.mean[1];
 }
 
-TEST(MoxMaxImportMathTest, ProgressAndHostTicksStayInRange)
+TEST(MoxMaxImportMathTest, ProgressAndHostTicksStayInRangeAndExact)
 {
     EXPECT_EQ(ProgressPercent(0, 4), 0);
     EXPECT_EQ(ProgressPercent(1, 4), 25);
@@ -277,10 +277,38 @@ TEST(MoxMaxImportMathTest, ProgressAndHostTicksStayInRange)
     EXPECT_EQ(ProgressPercent(3, 0), 0);
     EXPECT_EQ(ProgressPercent(INT_MAX, INT_MAX), 100);
 
-    EXPECT_EQ(HostTicksFromSeconds(1.0), 4800);
-    EXPECT_EQ(HostTicksFromSeconds(-0.5), -2400);
-    EXPECT_EQ(HostTicksFromSeconds(1.0 / 9600.0 * 3.0), 1);
-    EXPECT_EQ(HostTicksFromSeconds(10 * 86400.0), INT_MAX);
-    EXPECT_EQ(HostTicksFromSeconds(-10 * 86400.0), INT_MIN);
-    EXPECT_EQ(HostTicksFromSeconds(kNaN), 0);
+    const int64_t second = ZuTimeTicksPerSecond;
+    struct Row
+    {
+        int64_t time;
+        int ticks;
+    } rows[] = {
+        {second, 4800},
+        {second * 3 / 2, 7200},
+        {second / 100000, 0},
+        {-second / 100000, 0},
+        {-second * 3 / 2, -7200},
+        // Frame 41 at 25 frames a second: 7871.999... through seconds.
+        {second * 41 / 25, 7872},
+        {second / 3, 1600},
+        {second * 500000, INT_MAX},
+        {-second * 500000, INT_MIN},
+        {ZuTimeInfinite.Get(), INT_MAX},
+        {ZuTimeMinusInfinite.Get(), INT_MIN},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(HostTicksFromTime(ZuTime(row.time)), row.ticks) << row.time;
+    EXPECT_EQ(TimeFromHostTicks(7200).Get(), second * 3 / 2);
+    // 9622116.25 scene ticks a host tick: truncated toward zero.
+    EXPECT_EQ(TimeFromHostTicks(1).Get(), 9622116);
+    EXPECT_EQ(TimeFromHostTicks(-1).Get(), -9622116);
+    EXPECT_EQ(TimeFromHostTicks(INT_MIN).Get(), int64_t(INT_MIN) * 9622116 - int64_t(INT_MIN) / -4);
+
+    // Every frame time of the common rates lands on its exact tick.
+    std::mt19937 random(45);
+    for (int rate : {24, 25, 30, 50, 60})
+        for (int i = 0; i < 2000; ++i) {
+            int64_t frame = int64_t(random() % 200000) - 100000;
+            ASSERT_EQ(HostTicksFromTime(ZuTime(frame * second / rate)), frame * 4800 / rate) << frame << " at " << rate;
+        }
 }

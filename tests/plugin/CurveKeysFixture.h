@@ -1,0 +1,53 @@
+#pragma once
+// Curves of hand-written keys for the animation tests.
+#include "curves/ZuFCurve.h"
+#include "curves/ZuFCurveKey.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace curvekeys {
+
+inline ZuTime Seconds(double s)
+{
+    return ZuTime(int64_t(std::llround(s * double(ZuTimeTicksPerSecond))));
+}
+
+struct KeySpec
+{
+    double seconds;
+    float value;
+    int interpolation = ZuFCurveKey::eInterpolationCubic;
+    int mode = ZuFCurveKey::eTangentAuto;
+    float right = 0, nextLeft = 0;  // slopes, values per second
+    int weights = 0;
+    float rightWeight = 0.3333f, nextLeftWeight = 0.3333f;
+};
+
+// The curve's keys become these.
+inline void SetKeys(ZuFCurve& curve, const std::vector<KeySpec>& keys)
+{
+    curve.KeyClear();
+    curve.ResizeKeyBuffer(int(keys.size()));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const KeySpec& k = keys[i];
+        curve.KeySet(int(i), Seconds(k.seconds), k.value, k.interpolation, k.mode, k.right, k.nextLeft, k.weights,
+                     k.rightWeight, k.nextLeftWeight, 0.0f, 0.0f);
+    }
+}
+
+struct CurveDeleter
+{
+    void operator()(ZuFCurve* c) const { ZuFCurve::Destroy(c); }
+};
+using CurvePtr = std::unique_ptr<ZuFCurve, CurveDeleter>;
+
+inline CurvePtr MakeCurve(const std::vector<KeySpec>& keys)
+{
+    CurvePtr curve(ZuFCurve::Create());
+    SetKeys(*curve, keys);
+    return curve;
+}
+
+}  // namespace curvekeys
