@@ -6,6 +6,7 @@
 #include "curves/ZuFCurveKey.h"
 #include "curves/ZuFCurveTools.h"
 #include "platform/hostsdk/Controllers.h"
+#include "platform/hostsdk/HostIds.h"
 #include "platform/hostsdk/Interface.h"
 #include "plugin/MoxMaxChannel.h"
 #include "plugin/MoxMaxHostHelpers.h"
@@ -27,13 +28,6 @@ const int kResamplingWarning = 18;
 const unsigned long kKeyControlInterface = 0x1060;
 const double kDegreesToRadians = 0.017453292519943295;
 const float kAutoWeight = 0.33333334f;
-const ClassId kPositionXYZ(0x118F7E02, 0xFFEE238A);
-const ClassId kEulerXYZ(0x2012, 0);
-const ClassId kScaleXYZ(0x118F7C01, 0xFEEE238B);
-const ClassId kBezierRotation(0x2009, 0);
-const SuperClassId kPositionSuperClass = 0x900B;
-const SuperClassId kRotationSuperClass = 0x900C;
-const SuperClassId kScaleSuperClass = 0x900D;
 
 void ClearKeys(Controller* controller)
 {
@@ -128,13 +122,13 @@ void MoxMaxAnimationConverter::AssignTransformController(Controller*& out, Contr
     bool (Controller::*set)(Controller*) = nullptr;
     Controller* (Controller::*get)() = nullptr;
     switch (superClass) {
-    case kPositionSuperClass:
+    case hostid::PositionController:
         set = &Controller::SetPositionController, get = &Controller::GetPositionController;
         break;
-    case kRotationSuperClass:
+    case hostid::RotationController:
         set = &Controller::SetRotationController, get = &Controller::GetRotationController;
         break;
-    case kScaleSuperClass:
+    case hostid::ScaleController:
         set = &Controller::SetScaleController, get = &Controller::GetScaleController;
         break;
     default:
@@ -151,7 +145,7 @@ void MoxMaxAnimationConverter::ReplacePositionController(Controller* transform)
     if (!transform || IsBipedController(transform->GetPositionController()))
         return;
     Controller* out = nullptr;
-    AssignTransformController(out, transform, kPositionSuperClass, kPositionXYZ);
+    AssignTransformController(out, transform, hostid::PositionController, hostid::PositionXYZ);
 }
 
 void MoxMaxAnimationConverter::ReplaceRotationController(Controller* transform)
@@ -159,7 +153,7 @@ void MoxMaxAnimationConverter::ReplaceRotationController(Controller* transform)
     if (!transform || IsBipedController(transform->GetRotationController()))
         return;
     Controller* out = nullptr;
-    AssignTransformController(out, transform, kRotationSuperClass, kEulerXYZ);
+    AssignTransformController(out, transform, hostid::RotationController, hostid::EulerXYZ);
 }
 
 void MoxMaxAnimationConverter::ReplaceScaleController(Controller* transform)
@@ -167,7 +161,7 @@ void MoxMaxAnimationConverter::ReplaceScaleController(Controller* transform)
     if (!transform || IsBipedController(transform->GetScaleController()))
         return;
     Controller* out = nullptr;
-    AssignTransformController(out, transform, kScaleSuperClass, kScaleXYZ);
+    AssignTransformController(out, transform, hostid::ScaleController, hostid::ScaleXYZ);
 }
 
 // ------------------------------------------------------ transform keys
@@ -277,7 +271,7 @@ int MoxMaxAnimationConverter::ImportRotationKeys(Controller* transform, ZuMoxTak
                    type == Key::eInterpolationCubic;
     if (result == 1) {
         ClearKeys(rotation);
-    } else if (result == 0 && !oneKind && classId == kBezierRotation) {
+    } else if (result == 0 && !oneKind && classId == hostid::BezierRotation) {
         MoxMaxChannelBezierQuat channel(rotation);
         if (!WriteResampledRotation(curves, &channel))
             ReportResampling();

@@ -258,29 +258,35 @@ void SetWeighted(Key& key, int flag, int slot, float weight)
     key.SetDataFloat(slot, weight);
 }
 
+// Linear and step out tangents read as linear and constant keys: false for
+// the other types.
+bool SetStraightShape(Key& key, int outType)
+{
+    if (outType == kTangentLinear) {
+        key.SetInterpolation(Key::eInterpolationLinear);
+        return true;
+    }
+    if (outType == kTangentStep) {
+        key.SetInterpolation(Key::eInterpolationConstant);
+        key.SetConstantMode(0);
+        return true;
+    }
+    return false;
+}
+
 void Shape(const IBezFloatKey& host, int index, ZuFCurveKey** previous, ZuFCurveKey** keys, int)
 {
     Key& key = *keys[0];
     float inL = std::fabs(host.inLength), outL = std::fabs(host.outLength);
     bool differ = std::fabs(inL - outL) > 0.00001f;
-    switch (OutTangentType(host.flags)) {
-    case kTangentSmooth:
-    case kTangentCustom:
+    int outType = OutTangentType(host.flags);
+    if (outType == kTangentSmooth || outType == kTangentCustom) {
         key.SetTangentMode(Key::eTangentUser);
         key.SetDataFloat(0, host.outTangent * 4800.0f);
         if (differ || std::fabs(outL - 0.3333f) > 0.0001f)
             SetWeighted(key, Key::eWeightedRight, 2, outL);
-        break;
-    case kTangentLinear:
-        key.SetInterpolation(Key::eInterpolationLinear);
-        break;
-    case kTangentStep:
-        key.SetInterpolation(Key::eInterpolationConstant);
-        key.SetConstantMode(0);
-        break;
-    default:
+    } else if (!SetStraightShape(key, outType)) {
         key.SetTangentMode(Key::eTangentUser);
-        break;
     }
     int inType = InTangentType(host.flags);
     if (index > 0 && previous && previous[0] && previous[0]->IsCubic() &&
@@ -299,22 +305,12 @@ void Shape(const IBezPoint3Key& host, int index, ZuFCurveKey** previous, ZuFCurv
             (before->GetTangentMode() == Key::eTangentUser || before->GetTangentMode() == Key::eTangentBreak))
             before->SetDataFloat(1, host.inTangent[k] * -4800.0f);
         Key& key = *keys[k];
-        switch (OutTangentType(host.flags)) {
-        case kTangentLinear:
-            key.SetInterpolation(Key::eInterpolationLinear);
-            break;
-        case kTangentStep:
-            key.SetInterpolation(Key::eInterpolationConstant);
-            key.SetConstantMode(0);
-            break;
-        case kTangentFast:
-        case kTangentSlow:
-        case kTangentCustom:
+        int outType = OutTangentType(host.flags);
+        if (outType == kTangentFast || outType == kTangentSlow || outType == kTangentCustom) {
             key.SetTangentMode(-host.inTangent[k] != host.outTangent[k] ? Key::eTangentBreak : Key::eTangentUser);
             key.SetDataFloat(0, host.outTangent[k] * 4800.0f);
-            break;
-        default:
-            break;
+        } else {
+            SetStraightShape(key, outType);
         }
     }
 }
