@@ -149,3 +149,19 @@ bool ZuDoublesNear(double a, double b, double tolerance)
 {
     return std::fabs(a - b) <= tolerance;
 }
+
+int ZugeRotationsDiffer(const double a[3], const double b[3], double tolerance)
+{
+    if (std::fabs(a[0] - b[0]) <= tolerance && std::fabs(a[1] - b[1]) <= tolerance &&
+        std::fabs(a[2] - b[2]) <= tolerance)
+        return 0;
+    double ra[3], rb[3];
+    for (int i = 0; i < 3; ++i) {
+        ra[i] = std::fmod(a[i], 360.0);
+        rb[i] = std::fmod(b[i], 360.0);
+    }
+    bool same = std::fabs(std::fabs(ra[0] - rb[0]) - 180.0) <= tolerance &&
+                std::fabs(std::fabs(ra[1] + rb[1]) - 180.0) <= tolerance &&
+                std::fabs(std::fabs(ra[2] - rb[2]) - 180.0) <= tolerance;
+    return same ? 0 : 1;
+}

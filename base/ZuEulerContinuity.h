@@ -23,3 +23,10 @@ double* ZuDoublesCopy(double* dst, const double* src, int n);
 double* ZuDoublesSubtract(double* dst, const double* a, const double* b, int n);
 double ZuDoublesSquaredSum(const double* v, int n);
 bool ZuDoublesNear(double a, double b, double tolerance);
+
+// 0 when the Euler rotations a and b (degrees) are the same within the
+// tolerance, either component by component or as the equivalent form
+// (x + 180, 180 - y, z + 180) after each is taken modulo 360; otherwise 1.
+// One rotation written with whole turns apart, (0, 0, 0) and (360, 0, 0),
+// also gives 1.
+int ZugeRotationsDiffer(const double a[3], const double b[3], double tolerance);

@@ -161,6 +161,9 @@ public:
     bool FieldReadProperty(ZuProperty* property);
     // The block of the list's properties.
     bool FieldWriteProperties(ZuObject* list);
+    // The block of the listed properties, in list order (an object's list
+    // with its attribute's, say).
+    bool FieldWriteProperties(const ZuArrayTemplate<ZuProperty*>& list);
     // The block into the list's properties; those it lacks are made on the
     // creator, when there is one. True.
     bool FieldReadProperties(ZuObject* list, ZuObject* creator);
@@ -195,6 +198,7 @@ private:
     // The properties a block is read into: an object's, or a list.
     struct PropertyList;
     bool ReadPropertyBlock(const PropertyList& list, ZuObject* creator);
+    bool WritePropertyBlock(const PropertyList& list);
     bool ReadPropertyEntry(const char* name, const PropertyList& list, ZuObject* creator);
 
     ZuHeldObject m_held;

@@ -255,45 +255,6 @@ bool IMoxObject::FieldReadProperty(ZuProperty* property)
     return shape != Shape::None || code == ZuPropertyObject || code == ZuPropertyReference;
 }
 
-bool IMoxObject::FieldWriteProperties(ZuObject* list)
-{
-    BeginField(m_oldLayout ? "Properties" : "Properties60");
-    OpenFieldBlock();
-    if (m_oldLayout)
-        WriteIntField("Version", BlockVersion);
-    for (int i = 0; list && i < list->GetPropertyCount(); ++i) {
-        ZuProperty* property = list->GetProperty(i);
-        if (!IsStored(property))
-            continue;
-        if (m_oldLayout) {
-            FieldWriteProperty(property);
-            continue;
-        }
-        EntryType type = EntryTypeOf(property);
-        BeginField("Property");
-        WriteValueString(property->GetName());
-        WriteValueString(type.text);
-        WriteValueString(FlagsOf(property));
-        WriteValue(*this, ValueOf(property, ShapeOf(type.code, true)));
-        if (property->IsUserProperty()) {
-            if (HasEnumTexts(property)) {
-                ZuString texts("");
-                if (ZuStringList* list = property->GetEnumList(false)) {
-                    list->GetText(texts);
-                    WriteValueString(texts.IsValid() ? texts.Buffer() : "");
-                }
-            } else {
-                WriteValueDouble(property->GetMinLimit());
-                WriteValueDouble(property->GetMaxLimit());
-            }
-        }
-        EndField();
-    }
-    CloseFieldBlock();
-    EndField();
-    return true;
-}
-
 struct IMoxObject::PropertyList
 {
     ZuObject* object = nullptr;
@@ -311,6 +272,59 @@ struct IMoxObject::PropertyList
         return number >= 0 ? (*array)[names->Value(number)] : nullptr;
     }
 };
+
+bool IMoxObject::WritePropertyBlock(const PropertyList& list)
+{
+    BeginField(m_oldLayout ? "Properties" : "Properties60");
+    OpenFieldBlock();
+    if (m_oldLayout)
+        WriteIntField("Version", BlockVersion);
+    for (int i = 0; i < list.GetCount(); ++i) {
+        ZuProperty* property = list.Get(i);
+        if (!IsStored(property))
+            continue;
+        if (m_oldLayout) {
+            FieldWriteProperty(property);
+            continue;
+        }
+        EntryType type = EntryTypeOf(property);
+        BeginField("Property");
+        WriteValueString(property->GetName());
+        WriteValueString(type.text);
+        WriteValueString(FlagsOf(property));
+        WriteValue(*this, ValueOf(property, ShapeOf(type.code, true)));
+        if (property->IsUserProperty()) {
+            if (HasEnumTexts(property)) {
+                ZuString texts("");
+                if (ZuStringList* enums = property->GetEnumList(false)) {
+                    enums->GetText(texts);
+                    WriteValueString(texts.IsValid() ? texts.Buffer() : "");
+                }
+            } else {
+                WriteValueDouble(property->GetMinLimit());
+                WriteValueDouble(property->GetMaxLimit());
+            }
+        }
+        EndField();
+    }
+    CloseFieldBlock();
+    EndField();
+    return true;
+}
+
+bool IMoxObject::FieldWriteProperties(ZuObject* list)
+{
+    PropertyList properties;
+    properties.object = list;
+    return WritePropertyBlock(properties);
+}
+
+bool IMoxObject::FieldWriteProperties(const ZuArrayTemplate<ZuProperty*>& list)
+{
+    PropertyList properties;
+    properties.array = &list;
+    return WritePropertyBlock(properties);
+}
 
 bool IMoxObject::ReadPropertyEntry(const char* name, const PropertyList& list, ZuObject* creator)
 {

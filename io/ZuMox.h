@@ -107,6 +107,8 @@ public:
     // The open section carries a password that no CheckPassword matched yet.
     bool IsPasswordProtected() const { return m_passwordPresent; }
     bool CheckPassword(const char* password);
+    // Only at the top level of a binary section, the one place readers look;
+    // false, with nothing written, inside a block.
     bool WriteNodeId(const char* password);
 
     // Field navigation.
@@ -167,10 +169,15 @@ public:
     void WriteValueInt64(std::int64_t value);
     void WriteValueFloat(float value);
     void WriteValueDouble(double value) override;
+    // An ascii string cannot hold a quote or a line end: such a text is
+    // refused with error 10, as it would not read back.
     void WriteValueString(const char* text) override;
     void WriteValueTime(ZuTime time) override;
     void WriteValueTimeSpan(ZuTime start, ZuTime stop);
     void WriteValueVector4(const double values[4]);
+    void WriteValueZuString(ZuString text) { WriteValueString(text.IsValid() ? text.Buffer() : ""); }
+    void WriteValueVector3(const double values[3]);
+    void WriteVector3Field(const char* name, const double values[3]);
     // Binary: the raw value's code and length; exactly length bytes must follow
     // through WriteRawBytes.
     bool BeginRawValue(int length);

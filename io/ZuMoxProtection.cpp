@@ -335,7 +335,8 @@ void ZuMox::ReadPasswordField()
 
 bool ZuMox::WriteNodeId(const char* password)
 {
-    if (m_passwordPresent || !m_binary || !password || m_rootList != m_currentList || !CanWrite())
+    if (m_passwordPresent || !m_binary || !password || m_rootList != m_currentList || m_indent != 0 ||
+        !CanWrite())
         return false;
     std::size_t length = std::strlen(password);
     if (length > INT32_MAX / 2)

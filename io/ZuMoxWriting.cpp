@@ -398,7 +398,12 @@ void ZuMox::WriteValueString(const char* text)
         SetWriteError(s_nullValue);
         return;
     }
-    WriteStringValue(text, std::strlen(text));
+    std::size_t length = std::strlen(text);
+    if (!m_binary && std::strpbrk(text, "\"\r\n")) {
+        SetWriteError("Write field error : Text holds a quote or a line end");
+        return;
+    }
+    WriteStringValue(text, length);
 }
 
 void ZuMox::WriteStringValue(const char* text, std::size_t length)
@@ -451,6 +456,19 @@ void ZuMox::WriteValueVector4(const double values[4])
 {
     for (int i = 0; i < 4; ++i)
         WriteValueDouble(values ? values[i] : 0.0);
+}
+
+void ZuMox::WriteValueVector3(const double values[3])
+{
+    for (int i = 0; i < 3; ++i)
+        WriteValueDouble(values ? values[i] : 0.0);
+}
+
+void ZuMox::WriteVector3Field(const char* name, const double values[3])
+{
+    BeginField(name);
+    WriteValueVector3(values);
+    EndField();
 }
 
 bool ZuMox::BeginRawValue(int length)

@@ -1,0 +1,213 @@
+#pragma once
+// Scenes for the version 6 writer's tests, the write through the writer
+// into a scratch folder and the read back through the importer into a
+// scene of a manager of its own.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "SceneDump.h"
+#include "io/MoxReaderFixture.h"
+#include "tests/ScratchDir.h"
+#include "io/ZuMoxImporter.h"
+#include "io/ZuStreamOptionsMox.h"
+#include "rigging/ZuMoxCamera.h"
+#include "rigging/ZuMoxCharacter.h"
+#include "rigging/ZuMoxConstraintParent.h"
+#include "rigging/ZuMoxControlSetPlug.h"
+#include "rigging/ZuMoxLight.h"
+#include "rigging/ZuMoxMarker.h"
+#include "scene/ZuMoxCameraSwitcher.h"
+#include "scene/ZuMoxGenericNode.h"
+#include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxNull.h"
+#include "scene/ZuMoxOpticalReference.h"
+#include "scene/ZuMoxPose.h"
+#include "scene/ZuMoxSceneContainer.h"
+#include "scene/ZuMoxSceneInfo.h"
+#include "scene/ZuMoxSdkManager.h"
+#include "scene/ZuMoxSkeleton.h"
+#include "scene/ZuMoxThumbnail.h"
+#include "writers/ZuMoxWriterMox6.h"
+#include "writers/ZuMoxWriters.h"
+
+namespace mox6test {
+
+using namespace moxsdk_2005_08_beta1;
+
+using moxtest::NewOptions;
+using moxtest::Options;
+
+inline ZuMoxNode* Below(ZuMoxSdkManager* manager, ZuMoxNode* parent, const char* name, ZuMoxNodeAttribute* attribute)
+{
+    ZuMoxNode* node = manager->CreateNode(name);
+    if (attribute)
+        node->SetNodeAttribute(attribute);
+    parent->AddChild(node);
+    return node;
+}
+
+inline ZuMoxSkeleton* Skeleton(ZuMoxSdkManager* manager, int type)
+{
+    ZuMoxSkeleton* skeleton = manager->CreateSkeleton();
+    skeleton->SetSkeletonType(type);
+    return skeleton;
+}
+
+// The small scene of the golden file: a null with a limb and a limb node
+// below it; a marker, two cameras, a light, an optical reference and the
+// scene's switcher over the cameras; a generic node; scene information
+// with a 64-pixel thumbnail; a rest and a bind pose; a parent constraint
+// and a character with three links, one with a rotation space.
+struct SmallScene
+{
+    ZuMoxSdkManager* manager = nullptr;
+    ZuMoxSceneContainer* scene = nullptr;
+    ZuMoxNode* hips = nullptr;
+    ZuMoxNode* limb = nullptr;
+    ZuMoxNode* limbNode = nullptr;
+    ZuMoxNode* camera = nullptr;
+    ZuMoxCharacter* character = nullptr;
+};
+
+inline SmallScene BuildSmallScene(ZuMoxSdkManager* manager)
+{
+    SmallScene s;
+    s.manager = manager;
+    s.scene = manager->CreateSceneContainer();
+    ZuMoxSceneContainer* scene = s.scene;
+    ZuMoxNode* root = scene->GetRootNode();
+    s.hips = Below(manager, root, "Hips", manager->CreateNull());
+    s.hips->SetLocalTranslation(ZugeTVector(1.5, -2.25, 3));
+    s.hips->SetLocalRotation(ZugeTVector(10, 20, 30));
+    s.limb = Below(manager, s.hips, "Limb", Skeleton(manager, 1));
+    s.limb->SetShadingMode(3);
+    s.limbNode = Below(manager, s.limb, "LimbNode", Skeleton(manager, 2));
+    s.limbNode->SetCullingMode(2);
+    s.limbNode->SetVisibility(false);
+    ZuMoxMarker* marker = manager->CreateMarker();
+    marker->SetType(1);
+    Below(manager, root, "Marker", marker);
+    ZuMoxCamera* camera = manager->CreateCamera();
+    s.camera = Below(manager, root, "Camera", camera);
+    camera->SetPosition(ZugeTVector(0, 10, 100));
+    camera->SetShowAudio(true);
+    Below(manager, root, "Camera Two", manager->CreateCamera());
+    ZuMoxLight* light = manager->CreateLight();
+    light->SetLightType(ZuMoxLight::eSpot);
+    Below(manager, root, "Lamp", light);
+    Below(manager, root, "Optical", manager->CreateOpticalReference());
+    if (ZuMoxCameraSwitcher* switcher = scene->GetCameraSwitcherNode()->GetCameraSwitcher()) {
+        switcher->AddCameraName("Model::Camera");
+        switcher->AddCameraName("Model::Camera Two");
+        switcher->SetDefaultCameraIndex(2);
+    }
+
+    scene->AddGenericNode(manager->CreateGenericNode("Extra"));
+
+    ZuMoxSceneInfo* info = manager->CreateSceneInfo();
+    info->mTitle = "Small";
+    info->mAuthor = "Tests";
+    info->mComment = "one of each";
+    ZuMoxThumbnail* thumbnail = manager->CreateThumbnail();
+    thumbnail->SetSize(64);
+    for (int i = 0; i < thumbnail->GetSizeInBytes(); ++i)
+        thumbnail->GetThumbnailImage()[i] = static_cast<unsigned char>(i * 7);
+    info->SetThumbnail(thumbnail);
+    scene->SetSceneInfo(info);
+
+    ZugeMatrix identity;
+    ZugeMatrix moved(ZugeTVector(1, 2, 3), ZugeTVector(0, 90, 0), ZugeTVector(1, 1, 1));
+    ZuMoxPose* rest = manager->CreatePose("Rest", 0);
+    rest->Add(s.hips->GetName(), identity);
+    rest->Add(s.limb->GetName(), moved, true);
+    scene->AddPose(rest);
+    ZuMoxPose* bind = manager->CreatePose("Bind", 1);
+    bind->Add(s.limb->GetName(), moved);
+    scene->AddPose(bind);
+
+    auto* parent = static_cast<ZuMoxConstraintParent*>(manager->CreateConstraint("Follow", 4));
+    scene->AddConstraint(parent);
+    parent->SetConstrainedObject(s.camera);
+    parent->AddConstraintSource(s.limb, 100.0);
+    parent->SetRotationOffset(s.limb, ZugeTVector(5, 6, 7));
+    parent->SetTranslationOffset(s.limb, ZugeTVector(-1, -2, -3));
+
+    s.character = scene->GetCharacter(scene->CreateCharacter("Hero"));
+    ZuMoxNode* bones[] = {s.hips, s.limb, s.limbNode};
+    const int ids[] = {1, 2, 3};
+    for (int i = 0; i < 3; ++i) {
+        ZuMoxCharacterLinkRecord record;
+        record.node = bones[i];
+        record.name = bones[i]->GetName();
+        record.translationOffset = ZugeTVector(i, 0.5, 0);
+        record.rotationOrder = i;
+        if (i == 1) {
+            record.hasRotationSpace = true;
+            record.preRotation = ZugeTVector(1, 2, 3);
+            record.postRotation = ZugeTVector(-4, 5, -6);
+            record.axisLength = 12.5;
+            record.rotationLimits.SetMinActive(true, false, true);
+            record.rotationLimits.SetMaxActive(false, true, false);
+            record.rotationLimits.SetMin(ZugeTVector(-10, -20, -30));
+            record.rotationLimits.SetMax(ZugeTVector(10, 20, 30));
+        }
+        s.character->SetLinkRecord(ids[i], record, true);
+    }
+    scene->CreateControlSetPlug("Rig");
+    return s;
+}
+
+class Mox6Test : public ::testing::Test
+{
+protected:
+    Mox6Test() : manager(ZuMoxSdkManager::Create()) { ZuRegisterMoxWriters(); }
+    ~Mox6Test() override { delete manager; }
+
+    // Writes through a writer of its own file; the writer's result, with
+    // its code and status text kept.
+    bool WriteFile(ZuMoxSceneContainer* scene, ZuStreamOptions* options, int mode, const std::string& name)
+    {
+        ZuMoxWriterMox6 writer(manager, nullptr);
+        writer.SetFileMode(mode);
+        if (!writer.FileCreate(dir.Path(name).c_str())) {
+            lastCode = writer.GetLastErrorCode();
+            return false;
+        }
+        bool ok = writer.Write(scene, options);
+        lastCode = writer.GetLastErrorCode();
+        writer.GetStatusText(lastStatus);
+        return ok;
+    }
+
+    // A scene read from the file by the importer into a manager of its own
+    // (kept until the test ends), or null with the importer's code.
+    ZuMoxSceneContainer* ReadFile(const std::string& name, const char* password = "")
+    {
+        readers.emplace_back(ZuMoxSdkManager::Create());
+        ZuMoxSdkManager* reading = readers.back().get();
+        ZuMoxSceneContainer* scene = reading->CreateSceneContainer();
+        ZuMoxImporter* importer = reading->CreateImporter();
+        if (!importer->Initialize(dir.Path(name).c_str())) {
+            readCode = importer->GetLastErrorCode();
+            return nullptr;
+        }
+        Options options(static_cast<ZuStreamOptionsMox*>(importer->GetImportOptions(false)));
+        if (!options)
+            return nullptr;
+        options->mPassword = password;
+        bool ok = importer->ImportScene(scene, options.get());
+        readCode = importer->GetLastErrorCode();
+        return ok ? scene : nullptr;
+    }
+
+    ScratchDir dir;
+    ZuMoxSdkManager* manager;
+    std::vector<std::unique_ptr<ZuMoxSdkManager>> readers;
+    int lastCode = -1;
+    ZuString lastStatus;
+    int readCode = -1;
+};
+
+}  // namespace mox6test

@@ -1,0 +1,291 @@
+#pragma once
+// A scene, or one object of it, as stable text: objects by kind in a fixed
+// order, properties by name, numbers in their shortest exact form. Two
+// scenes compare by their dumps; a failure shows the first differing line.
+//
+// What the version 6 layout does not carry is left out:
+// - the switcher's own name list: the file holds the scene's camera list in
+//   its place, so that index values name the same cameras after a read;
+// - patch weights: the patch fields hold no weights;
+// - take 0's keys: take 0 stores only its default values;
+// - character poses: counted and listed, but no block of the layout holds them;
+// - property-to-property connections: the reader passes them over.
+// Object references and texts of properties are left out as well: the
+// references are connections, and the hierarchy, which arrive with the
+// "Connections" section.
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/ZuStringList.h"
+#include "base/ZugeMatrix.h"
+#include "objects/ZuProperty.h"
+#include "rigging/ZuCharacterNodeTable.h"
+#include "rigging/ZuMoxCamera.h"
+#include "rigging/ZuMoxCharacter.h"
+#include "rigging/ZuMoxConstraint.h"
+#include "rigging/ZuMoxControlSetPlug.h"
+#include "rigging/ZuMoxLight.h"
+#include "rigging/ZuMoxMarker.h"
+#include "scene/ZuMoxCameraSwitcher.h"
+#include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxPose.h"
+#include "scene/ZuMoxSceneContainer.h"
+#include "scene/ZuMoxSceneContent.h"
+#include "scene/ZuMoxSceneInfo.h"
+#include "scene/ZuMoxSkeleton.h"
+#include "scene/ZuMoxTakeNodeContainer.h"
+#include "scene/ZuMoxThumbnail.h"
+
+namespace scenedump {
+
+using namespace moxsdk_2005_08_beta1;
+
+// Significant digits numbers keep, 0 for all: an ascii file keeps 15.
+inline int& Digits()
+{
+    static int digits = 0;
+    return digits;
+}
+
+// Numbers as an ascii file gives them back while in scope.
+struct AsciiDigits
+{
+    explicit AsciiDigits(bool on) : previous(Digits()) { Digits() = on ? 15 : 0; }
+    ~AsciiDigits() { Digits() = previous; }
+    int previous;
+};
+
+inline std::string Number(double value)
+{
+    char text[64];
+    if (Digits() > 0) {
+        auto rounded = std::to_chars(text, text + sizeof text, value, std::chars_format::general, Digits());
+        std::from_chars(text, rounded.ptr, value);
+    }
+    auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+inline std::string Vector(const double* values, int count)
+{
+    std::string out = "(";
+    for (int i = 0; i < count; ++i)
+        out += (i ? " " : "") + Number(values[i]);
+    return out + ")";
+}
+
+inline std::string Vector(const ZugeTVector& v)
+{
+    const double values[3] = {v[0], v[1], v[2]};
+    return Vector(values, 3);
+}
+
+inline std::string Text(const char* text)
+{
+    return std::string("\"") + (text ? text : "") + "\"";
+}
+
+// Stored numeric properties, sorted by name.
+inline void DumpProperties(std::ostringstream& out, ZuMoxObject* object)
+{
+    ZuArrayTemplate<ZuProperty*> list(64);
+    object->FillPropertyList(list);
+    std::vector<std::string> lines;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        ZuProperty* property = list[i];
+        if (!property || property->IsStateFlagSet(ZuProperty::StateNotStored))
+            continue;
+        int type = property->GetType();
+        int components = type == ZuPropertyVector3D || type == ZuPropertyColorRGB    ? 3
+                         : type == ZuPropertyVector4D || type == ZuPropertyColorRGBA ? 4
+                         : type == ZuPropertyInt || type == ZuPropertyBool || type == ZuPropertyDouble ||
+                                 type == ZuPropertyFloat || type == ZuPropertyEnum
+                             ? 1
+                             : 0;
+        if (components == 0)
+            continue;
+        double values[16] = {};
+        property->GetDoubleArray(values);
+        lines.push_back(std::string("  property ") + Text(property->GetName()) + " " + Vector(values, components));
+    }
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& line : lines)
+        out << line << "\n";
+}
+
+inline void DumpTypeNames(std::ostringstream& out, const ZuStringList& names)
+{
+    out << "  typeNames";
+    for (int i = 0; i < names.GetCount(); ++i)
+        out << " " << Text(names.GetStringAt(i));
+    out << "\n";
+}
+
+inline std::string DumpNode(ZuMoxNode* node)
+{
+    std::ostringstream out;
+    out << "Model " << Text(node->GetName()) << " type " << Text(node->GetTypeName()) << "\n";
+    DumpTypeNames(out, node->GetTypeNames());
+    out << "  visible " << node->GetVisibility() << " shading " << node->GetShadingMode() << " culling "
+        << node->GetCullingMode() << " multiLayer " << node->GetMultiLayer() << " multiTake "
+        << node->GetMultiTake() << "\n";
+    out << "  T " << Vector(node->GetLocalTranslation()) << " R " << Vector(node->GetLocalRotation()) << " S "
+        << Vector(node->GetLocalScaling()) << "\n";
+    ZuMoxNodeAttribute* attribute = node->GetNodeAttribute();
+    out << "  attribute " << (attribute ? attribute->GetAttributeType() : -1) << "\n";
+    if (ZuMoxSkeleton* skeleton = node->GetSkeleton())
+        out << "  skeleton " << skeleton->GetSkeletonType() << "\n";
+    if (ZuMoxMarker* marker = node->GetMarker<ZuMoxMarker>())
+        out << "  marker " << marker->GetType() << "\n";
+    if (ZuMoxCamera* camera = node->GetCamera<ZuMoxCamera>()) {
+        ZugeRGBVector audio = camera->GetAudioColor();
+        const double color[3] = {audio[0], audio[1], audio[2]};
+        out << "  camera position " << Vector(camera->GetPosition()) << " up " << Vector(camera->GetUpVector())
+            << " lookAt " << Vector(camera->GetInterestPosition()) << " info " << camera->GetShowInfoOnMoving()
+            << " audio " << camera->GetShowAudio() << " " << Vector(color, 3) << "\n";
+    }
+    if (ZuMoxLight* light = node->GetLight<ZuMoxLight>())
+        out << "  light " << light->GetLightType() << "\n";
+    if (ZuMoxCameraSwitcher* switcher = node->GetCameraSwitcher())
+        out << "  switcher camera " << switcher->GetDefaultCameraIndex() << "\n";
+    DumpProperties(out, node);
+    return out.str();
+}
+
+inline std::string DumpObject(const char* kind, ZuMoxObject* object)
+{
+    std::ostringstream out;
+    out << kind << " " << Text(object->GetName()) << " type " << Text(object->GetTypeName()) << "\n";
+    DumpProperties(out, object);
+    return out.str();
+}
+
+inline std::string DumpPose(ZuMoxPose* pose)
+{
+    std::ostringstream out;
+    out << "Pose " << Text(pose->GetName()) << " bind " << pose->IsBindPose() << "\n";
+    for (int i = 0; i < pose->GetCount(); ++i) {
+        const double* matrix = pose->GetMatrix(i);
+        out << "  " << Text(pose->GetNodeName(i)) << " " << Vector(matrix, 16);
+        if (!pose->IsBindPose())
+            out << " local " << pose->IsLocalMatrix(i);
+        out << "\n";
+    }
+    return out.str();
+}
+
+inline std::string DumpSceneInfo(ZuMoxSceneInfo* info)
+{
+    std::ostringstream out;
+    out << "SceneInfo " << Text(info->mTitle) << " " << Text(info->mSubject) << " " << Text(info->mAuthor) << " "
+        << Text(info->mKeywords) << " " << Text(info->mRevision) << " " << Text(info->mComment) << "\n";
+    if (ZuMoxThumbnail* thumbnail = info->GetThumbnail()) {
+        out << "  thumbnail format " << thumbnail->GetDataFormat() << " size " << thumbnail->GetSize() << " bytes";
+        const unsigned char* pixels = thumbnail->GetThumbnailImage();
+        unsigned long sum = 0;
+        for (int i = 0; pixels && i < thumbnail->GetSizeInBytes(); ++i)
+            sum = sum * 31 + pixels[i];
+        out << " " << thumbnail->GetSizeInBytes() << " hash " << sum << "\n";
+    }
+    return out.str();
+}
+
+// The constraint's own fields: a character's link records by node id.
+inline std::string DumpConstraint(ZuMoxConstraint* constraint)
+{
+    std::ostringstream out;
+    out << DumpObject("Constraint", constraint);
+    if (constraint->GetConstraintType() != 7)
+        return out.str();
+    auto* character = static_cast<ZuMoxCharacter*>(constraint);
+    for (int id = 0; id < 191; ++id) {
+        ZuMoxCharacterLinkRecord record;
+        if (!character->GetLinkRecord(id, &record) || !record.IsSet())
+            continue;
+        out << "  link " << id << " " << Text(record.name) << " T " << Vector(record.translationOffset) << " R "
+            << Vector(record.rotationOffset) << " S " << Vector(record.scalingOffset) << " P "
+            << Vector(record.parentRotationOffset);
+        if (record.hasRotationSpace) {
+            bool mn[3], mx[3];
+            record.rotationLimits.GetMinActive(mn[0], mn[1], mn[2]);
+            record.rotationLimits.GetMaxActive(mx[0], mx[1], mx[2]);
+            out << " space pre " << Vector(record.preRotation) << " post " << Vector(record.postRotation)
+                << " order " << record.rotationOrder << " axis " << Number(record.axisLength) << " min "
+                << mn[0] << mn[1] << mn[2] << Vector(record.rotationLimits.GetMin()) << " max " << mx[0] << mx[1]
+                << mx[2] << Vector(record.rotationLimits.GetMax());
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+// Every object of the scene: the nodes below the root in depth-first order
+// (each dumped alone, so that a flat read compares too), generic nodes,
+// scene information, poses, control-set plugs, constraints.
+inline std::vector<std::string> DumpScene(ZuMoxSceneContainer* scene)
+{
+    std::vector<std::string> dumps;
+    std::vector<ZuMoxNode*> pending;
+    ZuMoxNode* root = scene->GetRootNode();
+    for (int i = root->GetChildCount() - 1; i >= 0; --i)
+        pending.push_back(root->GetChild(i));
+    std::vector<std::string> nodes;
+    while (!pending.empty()) {
+        ZuMoxNode* node = pending.back();
+        pending.pop_back();
+        nodes.push_back(DumpNode(node));
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            pending.push_back(node->GetChild(i));
+    }
+    std::sort(nodes.begin(), nodes.end());
+    dumps.insert(dumps.end(), nodes.begin(), nodes.end());
+    for (int i = 0; i < scene->GetTakeNodeContainerCount(); ++i)
+        dumps.push_back(DumpObject("GenericNode", scene->GetTakeNodeContainer(i)));
+    if (scene->GetSceneInfo())
+        dumps.push_back(DumpSceneInfo(scene->GetSceneInfo()));
+    for (int i = 0; i < scene->GetPoseCount(); ++i)
+        dumps.push_back(DumpPose(scene->GetPose(i)));
+    for (int i = 0; i < scene->GetControlSetPlugCount(); ++i)
+        dumps.push_back(DumpObject("ControlSetPlug", scene->GetControlSetPlug(i)));
+    for (int i = 0; i < scene->GetConstraintCount(); ++i)
+        dumps.push_back(DumpConstraint(scene->GetConstraint(i)));
+    return dumps;
+}
+
+// The first line where the texts differ, with its number.
+inline std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    std::istringstream left(a), right(b);
+    std::string l, r;
+    for (int line = 1;; ++line) {
+        bool hasLeft = static_cast<bool>(std::getline(left, l));
+        bool hasRight = static_cast<bool>(std::getline(right, r));
+        if (!hasLeft && !hasRight)
+            return "";
+        if (!hasLeft || !hasRight || l != r)
+            return "line " + std::to_string(line) + ":\n  expected: " + (hasLeft ? l : "(end)") +
+                   "\n  actual:   " + (hasRight ? r : "(end)");
+    }
+}
+
+inline std::string Joined(const std::vector<std::string>& dumps)
+{
+    std::string out;
+    for (const std::string& dump : dumps)
+        out += dump;
+    return out;
+}
+
+inline ::testing::AssertionResult SameDump(const std::string& expected, const std::string& actual)
+{
+    if (expected == actual)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << FirstDifference(expected, actual);
+}
+
+}  // namespace scenedump

@@ -1,0 +1,192 @@
+// The constraint blocks of the version 6 layout: every constraint the
+// options admit, a character with its node binding, a parent constraint
+// with the offset of its first source.
+#include "io/IMoxObject.h"
+#include "io/ZuStreamOptionsMox.h"
+#include "rigging/ZuCharacterNodeTable.h"
+#include "rigging/ZuMoxCharacter.h"
+#include "rigging/ZuMoxConstraint.h"
+#include "rigging/ZuMoxConstraintParent.h"
+#include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxSceneContainer.h"
+#include "writers/ZuMoxWriterMox6.h"
+
+namespace moxsdk_2005_08_beta1 {
+
+namespace {
+
+constexpr int kCharacterType = 7;
+constexpr int kParentType = 4;
+constexpr int kParentVersion = 101;
+
+struct SingleLink
+{
+    const char* field;
+    int nodeId;
+};
+const SingleLink kSingleLinks[] = {
+    {"REFERENCE", 67}, {"LEFT_FLOOR", 68}, {"RIGHT_FLOOR", 69}, {"LEFT_HANDFLOOR", 88}, {"RIGHT_HANDFLOOR", 89},
+};
+
+struct LinkGroup
+{
+    const char* field;
+    int group;
+};
+// Group 8 has no block in this layout.
+const LinkGroup kLinkGroups[] = {
+    {"BASE", 0},     {"AUXILIARY", 1}, {"SPINE", 2},    {"NECK", 9},      {"ROLL", 3},  {"SPECIAL", 4},
+    {"LEFTHAND", 5}, {"RIGHTHAND", 6}, {"LEFTFOOT", 10}, {"RIGHTFOOT", 11}, {"PROPS", 7},
+};
+
+void WriteAxes(IMoxObject& file, const char* prefix, const ZugeTVector& vector)
+{
+    static const char kAxes[3] = {'X', 'Y', 'Z'};
+    for (int axis = 0; axis < 3; ++axis) {
+        ZuString name(prefix);
+        name += ZuString(&kAxes[axis], 1);
+        file.WriteDoubleField(name, vector[axis]);
+    }
+}
+
+void WriteTriple(IMoxObject& file, const char* name, const ZugeTVector& vector)
+{
+    const double values[3] = {vector[0], vector[1], vector[2]};
+    file.WriteVector3Field(name, values);
+}
+
+}  // namespace
+
+void ZuMoxWriterMox6::WriteConstraints(ZuMoxSceneContainer* scene)
+{
+    bool characters = m_options->GetOption(eMoxOptionCharacters);
+    bool others = m_options->GetOption(eMoxOptionConstraints);
+    for (int i = 0; i < scene->GetConstraintCount(); ++i) {
+        ZuMoxConstraint* constraint = scene->GetConstraint(i);
+        if (!constraint)
+            continue;
+        bool character = constraint->GetConstraintType() == kCharacterType;
+        if (character ? characters : others)
+            WriteConstraint(constraint);
+    }
+}
+
+void ZuMoxWriterMox6::WriteConstraint(ZuMoxConstraint* constraint)
+{
+    ZuString type = constraint->GetTypeName();
+    BeginObjectBlock("Constraint", constraint->GetName(), type);
+    m_file->WriteStringField("Type", type);
+    m_file->WriteIntField("MultiLayer", 0);
+    ZuArrayTemplate<ZuProperty*> list(64);
+    constraint->FillPropertyList(list);
+    m_file->FieldWriteProperties(list);
+    int kind = constraint->GetConstraintType();
+    if (kind == kCharacterType)
+        WriteCharacter(static_cast<ZuMoxCharacter*>(constraint));
+    else if (kind == kParentType) {
+        auto* parent = static_cast<ZuMoxConstraintParent*>(constraint);
+        if (ZuMoxTakeNodeContainer* source = parent->GetConstraintSourceCount() > 0 ? parent->GetConstraintSource(0)
+                                                                                     : nullptr) {
+            ZugeTVector rotation = parent->GetRotationOffset(source);
+            ZugeTVector translation = parent->GetTranslationOffset(source);
+            m_file->WriteIntField("Version", kParentVersion);
+            m_file->BeginField("Offset");
+            for (int axis = 0; axis < 3; ++axis)
+                m_file->WriteValueDouble(rotation[axis]);
+            for (int axis = 0; axis < 3; ++axis)
+                m_file->WriteValueDouble(translation[axis]);
+            for (int axis = 0; axis < 3; ++axis)
+                m_file->WriteValueDouble(0.0);
+            m_file->EndField();
+        }
+    }
+    EndObjectBlock();
+}
+
+void ZuMoxWriterMox6::WriteCharacter(ZuMoxCharacter* character)
+{
+    m_file->WriteIntField("CHARACTERIZE", 1);
+    m_file->WriteIntField("LOCK_XFORM", 0);
+    m_file->WriteIntField("LOCK_PICK", 0);
+    for (const SingleLink& single : kSingleLinks) {
+        m_file->BeginField(single.field);
+        m_file->OpenFieldBlock();
+        WriteCharacterLink(character, single.nodeId);
+        m_file->CloseFieldBlock();
+        m_file->EndField();
+    }
+    for (const LinkGroup& group : kLinkGroups) {
+        m_file->BeginField(group.field);
+        m_file->OpenFieldBlock();
+        WriteCharacterGroup(character, group.group);
+        m_file->CloseFieldBlock();
+        m_file->EndField();
+    }
+}
+
+bool ZuMoxWriterMox6::IsUsableLink(ZuMoxCharacter* character, int nodeId, ZuMoxCharacterLinkRecord& record) const
+{
+    if (!character->GetLinkRecord(nodeId, &record))
+        return false;
+    // The node's own content says whether it is written here: nothing is searched.
+    bool written = record.node && m_content && record.node->GetSceneContent() == m_content;
+    return written || !record.name.IsEmpty();
+}
+
+void ZuMoxWriterMox6::WriteCharacterGroup(ZuMoxCharacter* character, int group)
+{
+    int rows = GetCharacterGroupCount(group);
+    for (int row = 0; row < rows; ++row) {
+        int nodeId = GetCharacterGroupNodeId(group, row);
+        ZuMoxCharacterLinkRecord record;
+        if (nodeId < 0 || !IsUsableLink(character, nodeId, record))
+            continue;
+        const char* name = GetCharacterGroupNodeName(group, row);
+        m_file->BeginField("LINK");
+        m_file->WriteValueString(name ? name : "");
+        m_file->OpenFieldBlock();
+        WriteCharacterLink(character, nodeId);
+        m_file->CloseFieldBlock();
+        m_file->EndField();
+    }
+}
+
+void ZuMoxWriterMox6::WriteCharacterLink(ZuMoxCharacter* character, int nodeId)
+{
+    ZuMoxCharacterLinkRecord record;
+    if (!IsUsableLink(character, nodeId, record))
+        return;
+    if (!record.name.IsEmpty())
+        m_file->WriteStringField("NAME", record.name);
+    WriteAxes(*m_file, "TOFFSET", record.translationOffset);
+    WriteAxes(*m_file, "ROFFSET", record.rotationOffset);
+    WriteAxes(*m_file, "SOFFSET", record.scalingOffset);
+    WriteAxes(*m_file, "PARENTROFFSET", record.parentRotationOffset);
+    if (record.hasRotationSpace)
+        WriteRotationSpace(record);
+}
+
+void ZuMoxWriterMox6::WriteRotationSpace(const ZuMoxCharacterLinkRecord& record)
+{
+    m_file->BeginField("ROTATIONSPACE");
+    m_file->OpenFieldBlock();
+    WriteTriple(*m_file, "PRE", record.preRotation);
+    WriteTriple(*m_file, "POST", record.postRotation);
+    m_file->WriteDoubleField("AXISLEN", record.axisLength);
+    m_file->WriteIntField("ORDER", record.rotationOrder);
+    bool minimum[3], maximum[3];
+    record.rotationLimits.GetMinActive(minimum[0], minimum[1], minimum[2]);
+    record.rotationLimits.GetMaxActive(maximum[0], maximum[1], maximum[2]);
+    const char* const minNames[3] = {"XMINENABLE", "YMINENABLE", "ZMINENABLE"};
+    const char* const maxNames[3] = {"XMAXENABLE", "YMAXENABLE", "ZMAXENABLE"};
+    for (int axis = 0; axis < 3; ++axis)
+        m_file->WriteIntField(minNames[axis], minimum[axis] ? 1 : 0);
+    for (int axis = 0; axis < 3; ++axis)
+        m_file->WriteIntField(maxNames[axis], maximum[axis] ? 1 : 0);
+    WriteTriple(*m_file, "MIN", record.rotationLimits.GetMin());
+    WriteTriple(*m_file, "MAX", record.rotationLimits.GetMax());
+    m_file->CloseFieldBlock();
+    m_file->EndField();
+}
+
+}  // namespace moxsdk_2005_08_beta1
