@@ -21,6 +21,7 @@ class Material;
 namespace moxsdk_2005_08_beta1 {
 
 class MoxMaxAnimationConverter;
+struct MoxMaxEnvelopeRecord;
 class ZuMoxImporter;
 class ZuMoxMesh;
 class ZuMoxNode;
@@ -110,6 +111,15 @@ public:
     void ImportNodeAnimation(ZuMoxNode* node, int& counter);
     void ImportBipedAnimation(ZuMoxNode* node, int& counter);
     void ImportEnvelopes();
+    // The Skin path of the envelopes, one record at a time: the modifier
+    // (true when this import added it), the bind transforms (the bone
+    // count), the weights.
+    bool AddSkinModifier(MoxMaxEnvelopeRecord& record);
+    int ComputeBindTransforms(MoxMaxEnvelopeRecord& record);
+    void WriteSkinWeights(MoxMaxEnvelopeRecord& record);
+    // False without the Physique class or when a vertex interface is
+    // refused; the vertices before it keep their assignment.
+    bool ImportPhysique(ZuMoxNode* node);
 
     MoxMaxMoxSdkManager& GetManager() { return m_manager; }
     ZuMoxSceneContainer* GetScene() const { return m_scene; }

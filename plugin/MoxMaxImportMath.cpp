@@ -135,4 +135,12 @@ ZuTime TimeFromHostTicks(int ticks)
     return ZuTime(int64_t(__int128(ticks) * ZuTimeTicksPerSecond / 4800));
 }
 
+bool IsFiniteMatrix(const double m[16])
+{
+    for (int i = 0; i < 16; ++i)
+        if (!std::isfinite(m[i]))
+            return false;
+    return true;
+}
+
 }  // namespace moxsdk_2005_08_beta1

@@ -57,6 +57,9 @@ double DummyBoxSize(double size, const ZugeTVector& inverseScaleProduct, double 
 // height (also for a position that is not finite).
 double BoneLengthFromMean(const double mean[3], double width, double height);
 
+// Every one of the 16 entries is finite.
+bool IsFiniteMatrix(const double m[16]);
+
 // counter / count x 100 in single precision, truncated, within 0 to 100.
 int ProgressPercent(int counter, int count);
 

@@ -17,8 +17,6 @@ void MoxMaxImport::ImportNodeAnimation(ZuMoxNode*, int&) {}
 
 void MoxMaxImport::ImportBipedAnimation(ZuMoxNode*, int&) {}
 
-void MoxMaxImport::ImportEnvelopes() {}
-
 bool IsBipedNode(HostNode*)
 {
     return false;

@@ -40,14 +40,6 @@ void AddDuplicate(const char* name, void* warning)
     static_cast<ZuMoxWarning*>(warning)->AddDetail(kDuplicateNames, name, false);
 }
 
-bool IsFinite(const double* m)
-{
-    for (int i = 0; i < 16; ++i)
-        if (!std::isfinite(m[i]))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 bool MoxMaxImport::RenameRootNode(ZuMoxNode* node)
@@ -226,7 +218,7 @@ void MoxMaxImport::ImportBindPoses(ZuMoxNode* sceneRoot, int loadMode)
             ZugeAffineMatrixMultiply(m, inverse, m);
         }
         // An axis of 0 in the parent leaves the host's own skin pose.
-        if (IsFinite(m))
+        if (IsFiniteMatrix(m))
             SetHostSkinPose(node->GetHostNode(), m);
     }
 }

@@ -210,7 +210,9 @@ bool ParameterBlock::SetController(int index, Controller* c)
 
 int ParameterBlock::ParameterTest(int index) const
 {
-    return index >= 0 && std::size_t(index) < mParameters.size() ? 0 : -1;
+    bool controlled = index >= 0 && std::size_t(index) < mParameters.size() &&
+                      mParameters[std::size_t(index)].value.GetController();
+    return controlled ? 0 : -1;
 }
 
 // ------------------------------------------------------------------ objects

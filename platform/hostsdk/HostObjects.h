@@ -69,8 +69,8 @@ public:
     bool GetValue(int index, HostTime t, Point3& value, Interval& valid);
     Controller* GetController(int index);
     bool SetController(int index, Controller* c);
-    // 0 when the parameter can be animated, that is for every parameter of
-    // the block; -1 outside it.
+    // 0 when the parameter is driven by a controller; -1 otherwise and
+    // outside the block.
     int ParameterTest(int index) const;
     const std::vector<Parameter>& Parameters() const { return mParameters; }
     // Parameters that took a value or a controller, in the order it happened.

@@ -33,6 +33,11 @@ struct HostOptions
     // textures answer null, as a host out of memory would.
     bool refuseStandardMaterials = false;
     bool refuseBitmapTextures = false;
+    // Test switches of the envelope interfaces: Skin modifiers refuse their
+    // import interface; Physique contexts refuse the vertex interface of
+    // this vertex (-1: none).
+    bool refuseSkinImport = false;
+    int refusePhysiqueVertex = -1;
 };
 
 // Frees every host object, empties the scene and the fault, trace and

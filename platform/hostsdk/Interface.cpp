@@ -141,10 +141,10 @@ struct Directory
             entries.push_back(std::make_unique<ClassEntry>(d));
     }
 
-    HostClassDesc* FindHost(SuperClassId s, const ClassId& c)
+    HostClassDesc* FindHost(SuperClassId s, const ClassId& c, bool absentToo = false)
     {
         for (const auto& d : host)
-            if (d->Present() && d->GetSuperClassId() == s && d->GetClassId() == c)
+            if ((absentToo || d->Present()) && d->GetSuperClassId() == s && d->GetClassId() == c)
                 return d.get();
         return nullptr;
     }
@@ -165,7 +165,14 @@ Interface& TheInterface()
 Animatable* MakeInstance(SuperClassId superClass, const ClassId& classId, const char* caller)
 {
     HostCore& core = HostCore::Get();
-    HostClassDesc* desc = TheDirectory().FindHost(superClass, classId);
+    HostClassDesc* desc = TheDirectory().FindHost(superClass, classId, true);
+    // A class the host lacks (--no-skin, no add-on) answers null, as a host
+    // without it does.
+    if (desc && desc->CanCreate() && !desc->Present()) {
+        if (core.Tracing())
+            core.Trace("%s (0x%lX, (0x%lX, 0x%lX)) absent", caller, superClass, classId.PartA(), classId.PartB());
+        return nullptr;
+    }
     if (!desc || !desc->CanCreate()) {
         core.Fault(Format("%s of class (0x%lX, (0x%lX, 0x%lX)) not modelled", caller, superClass, classId.PartA(),
                           classId.PartB()));

@@ -31,7 +31,7 @@ HostInterface* SkinModifier::GetInterface(unsigned long number)
     if (IsDeleted())
         return nullptr;
     if (number == hostid::SkinImportNumber)
-        return &mImport;
+        return HostCore::Get().Options().refuseSkinImport ? nullptr : &mImport;
     if (number == hostid::SkinInterfaceNumber)
         return &mReading;
     return nullptr;
@@ -250,6 +250,8 @@ PhysiqueVertex* PhysiqueContext::SetVertexInterface(int vertex, int type)
         HostCore::Get().Fault(Format("Physique SetVertexInterface refused: vertex %d, type %d", vertex, type));
         return nullptr;
     }
+    if (vertex == HostCore::Get().Options().refusePhysiqueVertex)
+        return nullptr;
     std::unique_ptr<PhysiqueVertex>& slot = vertices[vertex];
     slot = std::make_unique<PhysiqueVertex>(vertex, type);
     return slot.get();
@@ -278,14 +280,23 @@ void PhysiqueImportInterface::ReleaseContextInterface(PhysiqueContext* context)
         context->released = true;
 }
 
+void PhysiqueImportInterface::SetUp(const char* which, HostNode* node, HostTime t)
+{
+    HostCore& core = HostCore::Get();
+    std::string call = Format("%s %s t=%d", which, node ? sbhost::Quote(node->GetName()).c_str() : "none", t);
+    if (core.Tracing())
+        core.Trace("Physique #%d set-up %s", mOwner->Serial(), call.c_str());
+    mOwner->setUps.push_back(call);
+}
+
 void PhysiqueImportInterface::SetUpFirst(HostNode* node, HostTime t)
 {
-    mOwner->setUps.push_back(Format("first %s t=%d", node ? sbhost::Quote(node->GetName()).c_str() : "none", t));
+    SetUp("first", node, t);
 }
 
 void PhysiqueImportInterface::SetUpSecond(HostNode* node, HostTime t)
 {
-    mOwner->setUps.push_back(Format("second %s t=%d", node ? sbhost::Quote(node->GetName()).c_str() : "none", t));
+    SetUp("second", node, t);
 }
 
 PhysiqueModifier::PhysiqueModifier() : Modifier(hostid::Physique, "Physique") {}

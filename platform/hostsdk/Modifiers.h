@@ -193,6 +193,8 @@ public:
     void SetUpSecond(HostNode* node, HostTime t);
 
 private:
+    void SetUp(const char* which, HostNode* node, HostTime t);
+
     PhysiqueModifier* mOwner;
 };
 

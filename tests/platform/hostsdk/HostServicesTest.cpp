@@ -59,6 +59,9 @@ TEST_F(HostServicesTest, TheClassDirectoryListsWhatTheOptionsGive)
         EXPECT_EQ(GetCOREInterface(hostid::SolverFunctions) != nullptr, o.solver);
         EXPECT_NE(GetCOREInterface(hostid::MaterialEditor), nullptr);
         EXPECT_EQ(CreateInstance(hostid::Modifier, hostid::Skin) != nullptr, !o.noSkin);
+        EXPECT_EQ(CreateInstance(hostid::Modifier, hostid::Physique) != nullptr, o.characterAddon);
+        // A class the host lacks is no fault.
+        EXPECT_TRUE(sbhost::Faults().empty()) << variant;
     }
     // Listed but made only by the solver's scripts: creation is refused.
     EXPECT_EQ(CreateInstance(hostid::Utility, hostid::Solver), nullptr);
