@@ -211,6 +211,13 @@ void SetHostSkinPose(HostNode* hostNode, const double matrix[16]);
 void RefreshHostNodes(HostNode* hostNode, int depth);
 // The morph modifier on the host node's derived object, or null.
 Modifier* FindMorpherModifier(HostNode* hostNode);
+// The weight controller of the n-th morph channel in use; null without one.
+Controller* GetMorphChannelController(HostNode* hostNode, int n);
+// How many channels in use lie below the channel: the n that asks for its
+// controller; -1 when the channel is not in use.
+int GetMorphChannelRank(HostNode* hostNode, int channel);
+// The host lists the morph modifier class.
+bool IsMorphModifierAvailable();
 // The controller's value at time 0, absolute and committed: a rotation of
 // XYZ Euler angles (radians), a scaling with an identity axis, a point.
 void SetControllerEuler(const double angles[3], Controller* controller);

@@ -241,7 +241,9 @@ void MoxMaxImport::ImportMorphChannelAnimation(ZuMoxNode* node, HostNode* hostNo
         return;
     for (int i = 0; i < geometry->GetShapeCount(); ++i) {
         ZuFCurve* curve = geometry->GetShapeChannel(node->GetCurrentTakeNode(), i);
-        Controller* controller = curve ? GetMorphChannelController(hostNode, i) : nullptr;
+        // The controllers count channels in use; an empty shape has none.
+        int rank = curve ? GetMorphChannelRank(hostNode, i) : -1;
+        Controller* controller = rank >= 0 ? GetMorphChannelController(hostNode, rank) : nullptr;
         if (controller)
             m_converter->ImportCurveToController(curve, controller);
     }

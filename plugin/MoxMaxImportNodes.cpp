@@ -43,11 +43,6 @@ double DefaultScaling(ZuMoxNode* node, int axis)
     return curve ? curve->GetValue() : 1.0;
 }
 
-bool HasMorphModifierClass(Interface* ui)
-{
-    return ui && ui->GetClassDirectory().FindClass(hostid::Modifier, hostid::Morph) != nullptr;
-}
-
 }  // namespace
 
 void MoxMaxImport::CreateHostNodes(ZuMoxNode* node, int& counter)
@@ -93,7 +88,7 @@ HostNode* MoxMaxImport::CreateHostNode(ZuMoxNode* node, bool target)
     HostObject* object = CreateHostObject(node, handle, target);
     ZuMoxGeometry* geometry = node->GetGeometry();
     if (geometry && geometry->GetShapeCount() > 0 && GetUserParams().GetBool(eParamImportShapes) &&
-        HasMorphModifierClass(m_mainInterface))
+        IsMorphModifierAvailable())
         CreateMorphModifier(node, host);
     if (!object) {
         // Nothing keeps a host node the host was told to delete.

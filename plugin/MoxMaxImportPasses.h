@@ -13,7 +13,5 @@ class ZuMoxSceneContainer;
 void FillMaterialEditor(ZuMoxSceneContainer* scene);
 // The host node's transform is driven by a Biped controller.
 bool IsBipedNode(HostNode* hostNode);
-// The weight controller of the n-th morph channel in use; null without one.
-Controller* GetMorphChannelController(HostNode* hostNode, int n);
 
 }  // namespace moxsdk_2005_08_beta1

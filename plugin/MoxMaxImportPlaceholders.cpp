@@ -6,11 +6,6 @@
 
 namespace moxsdk_2005_08_beta1 {
 
-HostObject* MoxMaxImport::CreateMorphModifier(ZuMoxNode*, HostNode*)
-{
-    return nullptr;
-}
-
 void MoxMaxImport::CreateCustomAttributes(ZuMoxNode*) {}
 
 void MoxMaxImport::ImportNodeAnimation(ZuMoxNode*, int&) {}
@@ -20,11 +15,6 @@ void MoxMaxImport::ImportBipedAnimation(ZuMoxNode*, int&) {}
 bool IsBipedNode(HostNode*)
 {
     return false;
-}
-
-Controller* GetMorphChannelController(HostNode*, int)
-{
-    return nullptr;
 }
 
 }  // namespace moxsdk_2005_08_beta1

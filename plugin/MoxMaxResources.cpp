@@ -1,6 +1,7 @@
 #include "plugin/MoxMaxResources.h"
 
 #include "plugin/MoxMaxWarningDialog.h"
+#include "plugin/MorphMergeChoice.h"
 #include "platform/hostsdk/Dialogs.h"
 
 namespace moxsdk_2005_08_beta1 {
@@ -26,9 +27,21 @@ constexpr ControlResource s_warningControls[] = {
     {eWarningPosition, kEdit, PositionStyle, "", 13, 147, 137, 13},
 };
 
+constexpr ControlResource s_morphMergeControls[] = {
+    {eMorphMergeOk, kDefaultPushButton, 0, "Ok", 68, 141, 50, 14},
+    {-1, kGroupBox, 0, "Composited Nurbs Morphing Merge Back...", 7, 7, 172, 128},
+    {-1, kStaticText, 0, "Description", 13, 18, 40, 8},
+    {eMorphMergeDescription, kEdit, DescriptionStyle, "", 13, 28, 160, 48},
+    {-1, kStaticText, 0, "Select node to export shape animation from.", 13, 80, 160, 8},
+    {eMorphMergeList, kListBox, kStyleNoIntegralHeight | kStyleBorder | kStyleVerticalScroll, "", 13, 90, 160, 40},
+};
+
 constexpr DialogResource s_dialogs[] = {
     {eWarningDialogId, "MOX Import/Export Warning!", s_warningControls,
      int(sizeof s_warningControls / sizeof s_warningControls[0]), 186, 193,
+     kDialogModalFrame | kDialogPopup | kDialogCaption, "MS Sans Serif", 8},
+    {eMorphMergeDialogId, "Composited Nurbs Morphing Merge Back...", s_morphMergeControls,
+     int(sizeof s_morphMergeControls / sizeof s_morphMergeControls[0]), 186, 162,
      kDialogModalFrame | kDialogPopup | kDialogCaption, "MS Sans Serif", 8},
 };
 
