@@ -139,7 +139,8 @@ bool ZuMox::WriteValueEmbeddedFile(const ZuString& path, const ZuString& alterna
     if (!m_binary || !CanWrite())
         return false;
     ZuFile file;
-    if (!file.Open(path, "rb") && !file.Open(alternativePath, "rb"))
+    // Regular files only: a FIFO would block the write, a device stream garbage.
+    if (!file.OpenRegular(path, "rb") && !file.OpenRegular(alternativePath, "rb"))
         return false;
     if (IsMediaName(path))
         return true;

@@ -203,6 +203,8 @@ bool ZuMoxWriterMox6::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* options
         }
         m_content = nullptr;
     }
+    RestoreVideoNames();
+    RemoveConvertedMedia();
     RemoveMadeDeformers(scene);
     if (write && !m_handedFile) {
         m_file->FinishSection();

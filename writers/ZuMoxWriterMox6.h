@@ -13,10 +13,17 @@ class ZuMoxCharacter;
 class ZuMoxConstraint;
 class ZuMoxDeformer;
 class ZuMoxExporter;
+class ZuMoxGeometry;
+class ZuMoxGeometryBase;
+class ZuMoxMesh;
 class ZuMoxNode;
+class ZuMoxNurb;
+class ZuMoxPatch;
 class ZuMoxSceneContainer;
 class ZuMoxSceneContent;
+class ZuMoxShape;
 class ZuMoxThumbnail;
+class ZuMoxVideo;
 class ZuStreamOptionsMox;
 struct ZuMoxCharacterLinkRecord;
 
@@ -82,10 +89,20 @@ protected:
     void WriteLightAttribute(ZuMoxNode* node);
     void WriteCameraSwitcherAttribute(ZuMoxNode* node);
     void WriteGeometryAttribute(ZuMoxNode* node);
+    void WriteMeshAttribute(ZuMoxNode* node, ZuMoxMesh* mesh);
+    void WriteNurbAttribute(ZuMoxNode* node, ZuMoxNurb* nurb);
+    void WritePatchAttribute(ZuMoxNode* node, ZuMoxPatch* patch);
+    void WriteGeometryLayers(ZuMoxNode* node, ZuMoxGeometry* geometry, bool mesh);
+    void WriteShape(ZuMoxGeometry* geometry, ZuMoxShape* shape, const char* name, bool mesh);
+    // The points of the shape that differ from the geometry's; none when
+    // the counts differ.
+    void FindChangedControlPoints(const ZuMoxGeometryBase& geometry, const ZuMoxShape& shape,
+                                  ZuArrayTemplate<int>& indexes) const;
     void WriteMaterials(ZuMoxSceneContainer* scene);
     void WriteDeformers(ZuMoxSceneContainer* scene);
     void WriteVideos(ZuMoxSceneContainer* scene);
     void WriteTextures(ZuMoxSceneContainer* scene);
+    void WriteVideoBody(ZuMoxVideo* video, bool embed);
     void WriteGenericNodes(ZuMoxSceneContainer* scene);
     void WriteSceneInfo(ZuMoxSceneContainer* scene);
     void WriteThumbnail(ZuMoxThumbnail* thumbnail);
@@ -130,6 +147,21 @@ private:
     bool m_handedFile = false;
     // The deformers scene preparation made, to be removed after the write.
     ZuArrayTemplate<ZuMoxDeformer*> m_madeDeformers;
+    // Videos pointed at a converted file, with the names they had.
+    struct ConvertedVideo
+    {
+        ZuMoxVideo* video;
+        ZuString* fileName;
+        ZuString* relativeName;
+    };
+    ZuArrayTemplate<ConvertedVideo> m_convertedVideos;
+    // The private folder of converted images, made on first need.
+    ZuString m_mediaFolder;
+
+    ZuString ConvertedMediaPath(const ZuString& original);
+    void RemoveConvertedMedia();
+    void RememberVideoNames(ZuMoxVideo* video);
+    void RestoreVideoNames();
 
     // Maps the field file's error after a section; true when it is clear.
     bool CheckSection();

@@ -165,6 +165,8 @@ void ZuMoxWriterMox6::WriteObjects(ZuMoxSceneContainer* scene)
         WriteControlSetPlugs(scene);
     if (m_options->GetOption(eMoxOptionConstraints) || m_options->GetOption(eMoxOptionCharacters))
         WriteConstraints(scene);
+    // The converted files are gone once the videos are written.
+    RestoreVideoNames();
     if (IProgress* progress = ZuProgress::GetDefault())
         progress->StepItem(0, 0);
     m_file->CloseFieldBlock();

@@ -17,11 +17,21 @@
 #include <charconv>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/ZuStringList.h"
+#include "geometry/ZuMoxGeometry.h"
+#include "geometry/ZuMoxLayer.h"
+#include "geometry/ZuMoxLayerElement.h"
+#include "geometry/ZuMoxMaterial.h"
+#include "geometry/ZuMoxMesh.h"
+#include "geometry/ZuMoxNurb.h"
+#include "geometry/ZuMoxPatch.h"
+#include "geometry/ZuMoxShape.h"
+#include "geometry/ZuMoxTexture.h"
 #include "base/ZugeMatrix.h"
 #include "objects/ZuProperty.h"
 #include "rigging/ZuCharacterNodeTable.h"
@@ -220,6 +230,121 @@ inline std::string DumpConstraint(ZuMoxConstraint* constraint)
                 << mx[2] << Vector(record.rotationLimits.GetMax());
         }
         out << "\n";
+    }
+    return out.str();
+}
+
+// Geometry: control points with their w, polygons, surface parameters,
+// every layer's elements with modes and arrays, shapes. Materials and
+// textures of layer elements are named, not followed.
+template <class T>
+std::string ElementArrays(const ZuMoxLayerElementTemplate<T>& element, int components)
+{
+    std::ostringstream out;
+    out << " mapping " << element.GetMappingMode() << " reference " << element.GetReferenceMode() << " direct";
+    const ZuArrayTemplate<T>& direct = element.GetDirectArray();
+    for (int i = 0; i < direct.GetCount(); ++i) {
+        if constexpr (std::is_pointer_v<T>)
+            out << " " << Text(direct[i] ? direct[i]->GetName() : "");
+        else if constexpr (std::is_same_v<T, int>)
+            out << " " << direct[i];
+        else {
+            double values[4];
+            for (int c = 0; c < components; ++c)
+                values[c] = direct[i][c];
+            out << " " << Vector(values, components);
+        }
+    }
+    out << " index";
+    for (int i = 0; i < element.GetIndexArray().GetCount(); ++i)
+        out << " " << element.GetIndexArray()[i];
+    return out.str();
+}
+
+inline void DumpLayers(std::ostringstream& out, const ZuMoxLayerContainer& layers)
+{
+    for (int l = 0; l < layers.GetLayerCount(); ++l) {
+        ZuMoxLayer* layer = layers.GetLayer(l);
+        if (!layer)
+            continue;
+        out << "  layer " << l << "\n";
+        if (layer->GetNormals())
+            out << "    normals" << ElementArrays(*layer->GetNormals(), 3) << "\n";
+        if (layer->GetMaterials())
+            out << "    materials" << ElementArrays(*layer->GetMaterials(), 0) << "\n";
+        if (ZuMoxLayerElementTexture* textures = layer->GetTextures())
+            out << "    textures blend " << textures->GetBlendMode() << " alpha " << Number(textures->GetAlpha())
+                << ElementArrays(*textures, 0) << "\n";
+        if (layer->GetPolygonGroups())
+            out << "    groups" << ElementArrays(*layer->GetPolygonGroups(), 0) << "\n";
+        if (layer->GetUVs())
+            out << "    uvs" << ElementArrays(*layer->GetUVs(), 2) << "\n";
+        if (layer->GetVertexColors())
+            out << "    colors" << ElementArrays(*layer->GetVertexColors(), 4) << "\n";
+    }
+}
+
+inline void DumpPoints(std::ostringstream& out, const ZuMoxGeometryBase& geometry, bool weights)
+{
+    out << "  points";
+    for (int i = 0; i < geometry.GetControlPointsCount(); ++i) {
+        const ZugeTVector& p = geometry.GetControlPoints()[i];
+        const double values[4] = {p[0], p[1], p[2], p[3]};
+        out << " " << Vector(values, weights ? 4 : 3);
+    }
+    out << "\n";
+}
+
+inline std::string DumpGeometry(ZuMoxGeometry* geometry)
+{
+    std::ostringstream out;
+    int type = geometry->GetAttributeType();
+    out << "Geometry " << type << "\n";
+    DumpPoints(out, *geometry, type == ZuMoxNodeAttribute::eNurb);
+    if (type == ZuMoxNodeAttribute::eMesh) {
+        auto* mesh = static_cast<ZuMoxMesh*>(geometry);
+        out << "  polygons";
+        for (int p = 0; p < mesh->GetPolygonCount(); ++p) {
+            out << " (";
+            for (int k = 0; k < mesh->GetPolygonSize(p); ++k)
+                out << (k ? " " : "") << mesh->GetPolygonVertex(p, k);
+            out << ")";
+        }
+        out << "\n";
+    } else if (type == ZuMoxNodeAttribute::eNurb) {
+        auto* nurb = static_cast<ZuMoxNurb*>(geometry);
+        out << "  nurb order " << nurb->GetUOrder() << " " << nurb->GetVOrder() << " count " << nurb->GetUCount()
+            << " " << nurb->GetVCount() << " type " << nurb->GetUType() << " " << nurb->GetVType() << " step "
+            << nurb->GetUStep() << " " << nurb->GetVStep() << " mode " << nurb->GetSurfaceMode() << "\n  knots";
+        int uKnots = std::min(nurb->GetUKnotCount(), nurb->GetUKnotCapacity());
+        int vKnots = std::min(nurb->GetVKnotCount(), nurb->GetVKnotCapacity());
+        for (int i = 0; nurb->GetUKnotVector() && i < uKnots; ++i)
+            out << " " << Number(nurb->GetUKnotVector()[i]);
+        out << " |";
+        for (int i = 0; nurb->GetVKnotVector() && i < vKnots; ++i)
+            out << " " << Number(nurb->GetVKnotVector()[i]);
+        out << "\n  multiplicities";
+        for (int i = 0; nurb->GetUMultiplicityVector() && i < nurb->GetUCount(); ++i)
+            out << " " << nurb->GetUMultiplicityVector()[i];
+        out << " |";
+        for (int i = 0; nurb->GetVMultiplicityVector() && i < nurb->GetVCount(); ++i)
+            out << " " << nurb->GetVMultiplicityVector()[i];
+        out << "\n";
+    } else if (type == ZuMoxNodeAttribute::ePatch) {
+        auto* patch = static_cast<ZuMoxPatch*>(geometry);
+        out << "  patch type " << patch->GetUType() << " " << patch->GetVType() << " count " << patch->GetUCount()
+            << " " << patch->GetVCount() << " step " << patch->GetUStep() << " " << patch->GetVStep() << " closed "
+            << patch->GetUClosed() << patch->GetVClosed() << " capped " << patch->GetUCapped(0)
+            << patch->GetUCapped(1) << patch->GetVCapped(0) << patch->GetVCapped(1) << " mode "
+            << patch->GetSurfaceMode() << "\n";
+    }
+    DumpLayers(out, *geometry);
+    for (int s = 0; s < geometry->GetShapeCount(); ++s) {
+        out << "  shape " << Text(geometry->GetShapeName(s)) << "\n";
+        if (ZuMoxShape* shape = geometry->GetShape(s)) {
+            DumpPoints(out, *shape, false);
+            DumpLayers(out, *shape);
+        }
     }
     return out.str();
 }

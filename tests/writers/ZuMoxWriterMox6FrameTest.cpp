@@ -280,13 +280,13 @@ TEST_F(Mox6Test, DeepChainIsWrittenWithoutRecursion)
 {
     ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
     ZuMoxNode* parent = scene->GetRootNode();
-    // At least 32 bytes a level would take more than the whole stack.
-    const int depth = 2000;
+    // At least 32 bytes a level would take the whole stack.
+    const int depth = 1000;
     for (int i = 0; i < depth; ++i)
         parent = Below(manager, parent, ("N" + std::to_string(i)).c_str(), nullptr);
     Options options = NewOptions();
     bool ok = false;
-    OnSmallStack(64 * 1024, [&] { ok = WriteFile(scene, options.get(), ZuMoxWriterMox6::eBinary, "deep.mox"); });
+    OnSmallStack(32 * 1024, [&] { ok = WriteFile(scene, options.get(), ZuMoxWriterMox6::eBinary, "deep.mox"); });
     EXPECT_TRUE(ok);
     ZuMox mox;
     ASSERT_TRUE(mox.FileOpen(dir.Path("deep.mox").c_str(), false, true, nullptr));

@@ -1,0 +1,134 @@
+// What the version 6 writer puts in its sections, seen through the field
+// file: the counts of "Definitions", the fields of model blocks by node
+// state and attribute, and a full disk at any byte of the file.
+#include <set>
+
+#include "Mox6Fixture.h"
+#include "tests/FileSizeLimit.h"
+#include "io/ZuMoxExporter.h"
+
+namespace mox6test {
+namespace {
+
+// The "Definitions" block of a written file: its total and each kind's count.
+struct Definitions
+{
+    int total = -1;
+    std::map<std::string, int> counts;
+};
+
+Definitions ReadDefinitions(const std::string& path)
+{
+    Definitions out;
+    ZuMox mox;
+    if (!mox.FileOpen(path.c_str(), false, true, nullptr) || !mox.FindField("Definitions") ||
+        !mox.EnterFieldBlock())
+        return out;
+    out.total = mox.ReadFieldInt("Count", -1);
+    while (mox.FindField("ObjectType")) {
+        std::string kind = mox.ReadValueString();
+        if (mox.EnterFieldBlock()) {
+            out.counts[kind] = mox.ReadFieldInt("Count", -1);
+            mox.LeaveFieldBlock();
+        }
+        mox.EndReadField();
+    }
+    return out;
+}
+
+TEST_F(Mox6Test, DefinitionsCountByOptions)
+{
+    SmallScene s = BuildSmallScene(manager);
+    // One more of the kinds the small scene lacks, and a second constraint.
+    ZuMoxSceneContainer* scene = s.scene;
+    scene->AddConstraint(manager->CreateConstraint("Aim", 6));
+    scene->CreateCharacterPose("Stance");
+    struct Row
+    {
+        int option;  // switched off; -1 for none
+        int total;
+        std::map<std::string, int> counts;
+    };
+    // Models: 8 below the root + 8; generic 1; scene info 1; poses 2 (+1
+    // character pose under option 8); plugs 1; characters 1; constraints 2.
+    const int base = 16 + 1 + 1 + 2;
+    const Row rows[] = {
+        {-1, base + 1 + 1 + 1, {{"Model", 16}, {"GenericNode", 1}, {"SceneInfo", 1}, {"Pose", 3},
+                                {"ControlSetPlug", 1}, {"Constraint", 3}}},
+        {eMoxOptionCharacters, base, {{"Model", 16}, {"GenericNode", 1}, {"SceneInfo", 1}, {"Pose", 2},
+                                      {"Constraint", 2}}},
+        {eMoxOptionConstraints, base + 1 + 1 + 1, {{"Model", 16}, {"GenericNode", 1}, {"SceneInfo", 1},
+                                                   {"Pose", 3}, {"ControlSetPlug", 1}, {"Constraint", 1}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.option);
+        Options options = NewOptions();
+        if (row.option >= 0)
+            options->SetOption(row.option, false);
+        ASSERT_TRUE(WriteFile(scene, options.get(), ZuMoxWriterMox6::eBinary, "counts.mox"));
+        Definitions definitions = ReadDefinitions(dir.Path("counts.mox"));
+        EXPECT_EQ(definitions.total, row.total);
+        EXPECT_EQ(definitions.counts, row.counts);
+    }
+    Options neither = NewOptions();
+    neither->SetOption(eMoxOptionCharacters, false);
+    neither->SetOption(eMoxOptionConstraints, false);
+    ASSERT_TRUE(WriteFile(scene, neither.get(), ZuMoxWriterMox6::eBinary, "none.mox"));
+    EXPECT_EQ(ReadDefinitions(dir.Path("none.mox")).counts.count("Constraint"), 0u);
+}
+
+TEST_F(Mox6Test, FullDiskNeverReportsSuccess)
+{
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    Options options = NewOptions();
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(WriteFile(scene, options.get(), mode, "full.mox"));
+        const long size = static_cast<long>(dir.ReadBytes("full.mox").size());
+        std::set<long> limits;
+        // Every 97th byte through the header and the first objects, then
+        // sparser: each case is a whole write.
+        for (long at = 0; at < size; at += at < 4096 ? 97 : 1999)
+            limits.insert(at);
+        for (long at = size - 16; at < size; ++at)
+            limits.insert(at);
+        for (long limit : limits) {
+            SCOPED_TRACE(limit);
+            bool created = false, written = false;
+            int code = -1;
+            ZuString status;
+            {
+                FileSizeLimit full(static_cast<rlim_t>(limit));
+                ZuMoxWriterMox6 writer(manager, nullptr);
+                writer.SetFileMode(mode);
+                created = writer.FileCreate(dir.Path("limited.mox").c_str());
+                if (created)
+                    written = writer.Write(scene, options.get());
+                code = writer.GetLastErrorCode();
+                writer.GetStatusText(status);
+                if (!created)
+                    status = writer.GetLastErrorText();
+            }
+            EXPECT_FALSE(created && written);
+            if (!created)
+                EXPECT_EQ(code, 5);
+            else
+                EXPECT_EQ(code, 3);
+            EXPECT_NE(std::string(status.Buffer()).find("No space left on device"), std::string::npos)
+                << status.Buffer();
+        }
+        FileSizeLimit exact(static_cast<rlim_t>(size));
+        EXPECT_TRUE(WriteFile(scene, options.get(), mode, "exact.mox"));
+    }
+
+    // Through the exporter: its error 5.
+    ZuMoxExporter* exporter = manager->CreateExporter();
+    ASSERT_TRUE(exporter->Initialize(dir.Path("exported.mox").c_str()));
+    exporter->SetFileKind(0);
+    FileSizeLimit full(1000);
+    EXPECT_FALSE(exporter->Export(scene));
+    EXPECT_EQ(exporter->GetLastErrorCode(), ZuMoxIO::eOutOfDiskSpace);
+}
+
+}  // namespace
+}  // namespace mox6test
