@@ -2,11 +2,15 @@
 // the blocks hold, what reads back, and media embedded from regular files
 // only, with the scene's names as they were.
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "Mox6Fixture.h"
 #include "base/ZugeAffineMatrix.h"
 #include "base/ZugeMatrixMath.h"
+#include "geometry/ZuImageBuffer.h"
+#include "geometry/ZuImageHandlerRegistry.h"
 #include "geometry/ZuMoxDeformer.h"
 #include "geometry/ZuMoxLink.h"
 #include "geometry/ZuMoxMaterial.h"
@@ -275,6 +279,129 @@ TEST_F(Mox6Test, VideosEmbedRegularFilesOnly)
     }
     EXPECT_EQ(found, 2);
     EXPECT_EQ(dir.ReadBytes("picture.png"), std::string("PNG bytes\0 of the picture", 26));
+}
+
+namespace handlers {
+
+std::string g_decoy;
+
+// Decodes any ".pic" file into two pixels.
+int Converting(int operation, ZuString&, ZuImageBuffer* image)
+{
+    if (operation != 0)
+        return 1;
+    image->Init(2, 1, true, 0, 3);
+    for (int i = 0; i < 6; ++i)
+        image->GetPixels()[i] = static_cast<unsigned char>(40 * i);
+    return 0;
+}
+
+// Puts another name in and says it read the file, without pixels.
+int Renaming(int operation, ZuString& fileName, ZuImageBuffer* image)
+{
+    if (operation != 0)
+        return 1;
+    fileName = g_decoy.c_str();
+    image->Init(2, 1, false, 0, 3);
+    return 0;
+}
+
+int Declining(int, ZuString&, ZuImageBuffer*)
+{
+    return 1;
+}
+
+}  // namespace handlers
+
+// The bytes of each video's "Content" by video name, "(none)" without one.
+std::map<std::string, std::string> EmbeddedContents(const std::string& path)
+{
+    std::map<std::string, std::string> out;
+    ZuMox mox;
+    if (!mox.FileOpen(path.c_str(), false, true, nullptr) || !mox.FindField("Objects") || !mox.EnterFieldBlock())
+        return out;
+    for (int k = 0; k < mox.GetFieldInstanceCount("Video"); ++k) {
+        mox.FindFieldInstance("Video", k);
+        std::string name = mox.ReadValueString();
+        std::string& content = out[name];
+        content = "(none)";
+        if (!mox.EnterFieldBlock())
+            continue;
+        if (mox.FindField("Content") && mox.GetFieldValueCount() > 0) {
+            int length = 0;
+            const void* bytes = mox.ReadValueBytes(&length);
+            content = bytes ? std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(length)) : "";
+            mox.EndReadField();
+        }
+        mox.LeaveFieldBlock();
+        mox.EndReadField();
+    }
+    return out;
+}
+
+TEST_F(Mox6Test, ImageHandlersConvertIntoThePrivateFolderOnly)
+{
+    const std::string original = std::string("original picture\0bytes", 22);
+    handlers::g_decoy = dir.Path("decoy.pic");
+    dir.WriteBytes("decoy.pic", "decoy bytes");
+    struct Row
+    {
+        const char* label;
+        ZuImageHandler handler;
+        bool converted;
+    };
+    const Row rows[] = {
+        {"converting", &handlers::Converting, true},
+        {"renaming", &handlers::Renaming, false},
+        {"declining", &handlers::Declining, false},
+    };
+    // The writer's temporary folder goes into a folder of the test's own.
+    const std::string temporary = dir.Path("tmp") + "/";
+    ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
+    const char* previous = std::getenv("TMPDIR");
+    std::string saved = previous ? previous : "";
+    setenv("TMPDIR", temporary.c_str(), 1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        ZuMoxSdkManager* local = ZuMoxSdkManager::Create();
+        ZuImageHandlerRegistry* registry = local->CreateImageHandlerRegistry();
+        registry->RegisterHandler("pic", row.handler);
+        ZuMoxSceneContainer* scene = local->CreateSceneContainer();
+        std::string file = std::string(row.label) + ".pic";
+        dir.WriteBytes(file, original);
+        ZuMoxVideo* video = local->CreateVideo("Clip");
+        video->SetFileName(dir.Path(file).c_str());
+        video->SetRelativeFileName(file.c_str());
+        ZuMoxTexture* texture = local->CreateTexture("Tex");
+        scene->GetSceneContent()->AddVideo(video);
+        scene->GetSceneContent()->AddTexture(texture);
+        texture->GetPropertyHandler()->ConnectSrc(video->GetPropertyHandler());
+        ZuString before(video->GetFileName());
+
+        Options options = NewOptions();
+        options->SetOption(eMoxOptionEmbedMedia, true);
+        ZuMoxWriterMox6 writer(local, nullptr);
+        ASSERT_TRUE(writer.FileCreate(dir.Path("media.mox").c_str()));
+        EXPECT_TRUE(writer.Write(scene, options.get()));
+        EXPECT_TRUE(writer.FileClose());
+
+        std::string content = EmbeddedContents(dir.Path("media.mox"))["Video::Clip"];
+        if (row.converted)
+            EXPECT_EQ(content.substr(0, 2), "II");  // a TIFF of its own
+        else
+            EXPECT_EQ(content, original);
+        // The original is untouched and still there, the decoy too, and the
+        // video names what it named before.
+        EXPECT_EQ(dir.ReadBytes(file), original);
+        EXPECT_EQ(dir.ReadBytes("decoy.pic"), "decoy bytes");
+        EXPECT_STREQ(video->GetFileName(), before);
+        EXPECT_TRUE(std::filesystem::is_empty(temporary));
+        delete local;
+    }
+    if (previous)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 }  // namespace
