@@ -306,3 +306,78 @@ TEST_F(Mox6Test, KnotVectorsNeverReadPastTheirCapacity)
 
 }  // namespace
 }  // namespace mox6test
+
+namespace mox6test {
+namespace {
+
+// What a read geometry's layers hold, kind by kind: "kind:reference:index entries".
+std::vector<std::string> LayerKinds(ZuMoxGeometry* geometry)
+{
+    std::vector<std::string> out;
+    for (int l = 0; geometry && l < geometry->GetLayerCount(); ++l) {
+        ZuMoxLayer* layer = geometry->GetLayer(l);
+        std::string line = "layer" + std::to_string(l);
+        auto add = [&](const char* kind, ZuMoxLayerElement* element, const ZuArrayTemplate<int>* indexes) {
+            if (!element)
+                return;
+            line += std::string(" ") + kind + ":" + std::to_string(element->GetReferenceMode()) + ":";
+            for (int i = 0; indexes && i < indexes->GetCount(); ++i)
+                line += std::to_string((*indexes)[i]) + ",";
+        };
+        add("uv", layer->GetUVs(), layer->GetUVs() ? &layer->GetUVs()->GetIndexArray() : nullptr);
+        add("texture", layer->GetTextures(), layer->GetTextures() ? &layer->GetTextures()->GetIndexArray() : nullptr);
+        add("material", layer->GetMaterials(),
+            layer->GetMaterials() ? &layer->GetMaterials()->GetIndexArray() : nullptr);
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST_F(Mox6Test, LayersReadBackLayerForLayer)
+{
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    ZuMoxMesh* mesh = QuadMesh(manager, 4);
+    Polygon(mesh, {0, 1, 2, 3});
+    ZuMoxTexture* texture = manager->CreateTexture("Wood");
+    ZuMoxLayer* layer0 = mesh->GetOrCreateLayer0();
+    ZuMoxLayer* layer1 = mesh->GetLayer(mesh->CreateLayer());
+    ZuMoxLayer* layer2 = mesh->GetLayer(mesh->CreateLayer());
+    // Layer 0: a UV element by index (no block) and a direct texture (no block).
+    ZuMoxLayerElementUV* indexUVs = layer0->GetOrCreateUVs();
+    indexUVs->SetReferenceMode(ZuMoxLayerElement::eIndex);
+    indexUVs->GetIndexArray().Add(0);
+    ZuMoxLayerElementTexture* directTextures = layer0->GetOrCreateTextures();
+    directTextures->SetReferenceMode(ZuMoxLayerElement::eDirect);
+    directTextures->GetDirectArray().Add(texture);
+    // Layer 1: direct UVs and a texture by index to direct.
+    ZuMoxLayerElementUV* directUVs = layer1->GetOrCreateUVs();
+    directUVs->SetMappingMode(ZuMoxLayerElement::eByVertice);
+    for (int i = 0; i < 4; ++i)
+        directUVs->GetDirectArray().Add(ZugeTVector2(i, 0));
+    ZuMoxLayerElementTexture* indexed = layer1->GetOrCreateTextures();
+    indexed->SetMappingMode(ZuMoxLayerElement::eByPolygon);
+    indexed->SetReferenceMode(ZuMoxLayerElement::eIndexToDirect);
+    indexed->GetDirectArray().Add(texture);
+    indexed->GetIndexArray().Add(0);
+    // Layer 2: a texture element without entries, its only element: no
+    // block, and the layer is left out.
+    ZuMoxLayerElementTexture* empty = layer2->GetOrCreateTextures();
+    empty->SetReferenceMode(ZuMoxLayerElement::eIndexToDirect);
+    Below(manager, scene->GetRootNode(), "Layered", mesh);
+
+    Options options = NewOptions();
+    ASSERT_TRUE(WriteFile(scene, options.get(), ZuMoxWriterMox6::eAscii, "layers.mox"));
+    std::string path = dir.Path("layers.mox");
+    EXPECT_EQ(FieldValues(path, "Model::Layered", "LayerElementUV"), V{"0"});
+    EXPECT_EQ(FieldValues(path, "Model::Layered", "LayerElementTexture"), V{"0"});
+    EXPECT_EQ(FieldValues(path, "Model::Layered", "Layer"), V{"0"});
+    EXPECT_EQ(FieldValues(path, "Model::Layered", "TypedIndex"), (V{"0", "0"}));
+    ASSERT_NE(ReadFile("layers.mox"), nullptr);
+    ZuMoxNode* node = readers.back()->FindNode("Model::Layered", 0);
+    ASSERT_NE(node, nullptr);
+    // The written layer is the reader's first: it holds layer 1's elements.
+    EXPECT_EQ(LayerKinds(node->GetGeometry<ZuMoxGeometry>()), (V{"layer0 uv:0: texture:2:0,"}));
+}
+
+}  // namespace
+}  // namespace mox6test
