@@ -13,6 +13,7 @@
 #include "geometry/ZuImageHandlerRegistry.h"
 #include "geometry/ZuMoxDeformer.h"
 #include "geometry/ZuMoxLink.h"
+#include "scene/ZuMoxPropertyHandler.h"
 #include "geometry/ZuMoxMaterial.h"
 #include "geometry/ZuMoxMesh.h"
 #include "geometry/ZuMoxTexture.h"
@@ -279,6 +280,63 @@ TEST_F(Mox6Test, VideosEmbedRegularFilesOnly)
     }
     EXPECT_EQ(found, 2);
     EXPECT_EQ(dir.ReadBytes("picture.png"), std::string("PNG bytes\0 of the picture", 26));
+}
+
+std::map<std::string, std::string> EmbeddedContents(const std::string& path);
+
+TEST_F(Mox6Test, RelativeMediaPathsResolveBesideTheSceneFile)
+{
+    ASSERT_EQ(mkdir(dir.Path("scene").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(dir.Path("scene/media").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(dir.Path("work").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(dir.Path("work/media").c_str(), 0700), 0);
+    dir.WriteBytes("scene/media/pic.png", "the original");
+    dir.WriteBytes("work/media/pic.png", "a decoy");
+    // The stored form separates with a backslash, which names a file here.
+    dir.WriteBytes("work/media\\pic.png", "a decoy");
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    ZuMoxVideo* video = manager->CreateVideo("Pic");
+    video->SetFileName(dir.Path("scene/media/pic.png").c_str());
+    scene->GetSceneContent()->AddVideo(video);
+    Options options = NewOptions();
+    options->SetOption(eMoxOptionEmbedMedia, true);
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path("work"));
+    bool ok = WriteFile(scene, options.get(), ZuMoxWriterMox6::eBinary, "scene/pic.mox");
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(ok) << lastStatus.Buffer();
+    EXPECT_EQ(BlockField(dir.Path("scene/pic.mox"), "Video", "Video::Pic", "RelativeFilename"),
+              std::vector<std::string>{"media\\pic.png"});
+    EXPECT_EQ(EmbeddedContents(dir.Path("scene/pic.mox"))["Video::Pic"], "the original");
+}
+
+TEST_F(Mox6Test, TheSceneAfterWrite)
+{
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    ZuMoxMesh* mesh = manager->CreateMesh();
+    mesh->InitControlPoints(3);
+    ZuMoxNode* node = Below(manager, scene->GetRootNode(), "Body", mesh);
+    ZuMoxNode* bone = Below(manager, scene->GetRootNode(), "Bone", Skeleton(manager, 1));
+    ZuMoxMaterial* material = manager->CreateMaterial("Skin");
+    ZuMoxTexture* texture = manager->CreateTexture("Freckles");
+    texture->SetFileName(dir.Path("freckles.png").c_str());
+    mesh->AddMaterial(material, 0);
+    mesh->AddTexture(texture, 0);
+    ZuMoxLink* link = manager->CreateLink();
+    link->SetLink(bone);
+    link->AddControlPointIndex(1, 1.0);
+    mesh->AddLink(link);
+    ZuString textureName(texture->GetFileName());
+    Options options = NewOptions();
+    ASSERT_TRUE(WriteFile(scene, options.get(), ZuMoxWriterMox6::eBinary, "after.mox"));
+    ZuMoxPropertyHandler* holder = node->GetPropertyHandler();
+    EXPECT_TRUE(holder->IsConnectedSrc(material->GetPropertyHandler()));
+    EXPECT_TRUE(holder->IsConnectedSrc(texture->GetPropertyHandler()));
+    EXPECT_EQ(scene->GetSceneContent()->GetVideoCount(), 1);
+    EXPECT_NE(texture->GetConnectedVideo(), nullptr);
+    EXPECT_EQ(scene->GetDeformerCount(0), 0);
+    EXPECT_EQ(mesh->GetLinkCount(), 1);
+    EXPECT_STREQ(texture->GetFileName(), textureName);
 }
 
 namespace handlers {
