@@ -294,15 +294,6 @@ void ZuMoxWriterMox6::WriteSectionComments(const char* title)
     m_file->WriteComment("");
 }
 
-void ZuMoxWriterMox6::WriteEmptySection(const char* title, const char* name)
-{
-    WriteSectionComments(title);
-    m_file->BeginField(name);
-    m_file->OpenFieldBlock();
-    m_file->CloseFieldBlock();
-    m_file->EndField();
-}
-
 void ZuMoxWriterMox6::BeginObjectBlock(const char* kind, const char* fullName, const char* typeName)
 {
     m_file->BeginField(kind);

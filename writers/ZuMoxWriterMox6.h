@@ -6,6 +6,8 @@
 #include "io/IZuMoxFileObjectWriter.h"
 #include "io/ZuMoxWriter.h"
 
+class ZuPlug;
+
 namespace moxsdk_2005_08_beta1 {
 
 class IMoxObject;
@@ -22,6 +24,8 @@ class ZuMoxPatch;
 class ZuMoxSceneContainer;
 class ZuMoxSceneContent;
 class ZuMoxShape;
+class ZuMoxTakeInfo;
+class ZuMoxTakeNodeContainer;
 class ZuMoxThumbnail;
 class ZuMoxVideo;
 class ZuStreamOptionsMox;
@@ -117,10 +121,14 @@ protected:
     // The record exists and its node is written here or it has a name.
     bool IsUsableLink(ZuMoxCharacter* character, int nodeId, ZuMoxCharacterLinkRecord& record) const;
 
+    // Connections of one object, and with recursion on those of its sources.
+    void WriteObjectConnections(ZuMoxTakeNodeContainer* object, bool recursive);
+    void WriteConnection(ZuPlug* source, ZuPlug* destination);
+    void WriteTake(ZuMoxSceneContainer* scene, const ZuString& name, ZuMoxTakeInfo& info);
+    void WriteTakeBlock(ZuMoxTakeNodeContainer* object, const ZuString& take, const char* block);
+
     // The section title lines: empty, the title, 66 dashes, empty.
     void WriteSectionComments(const char* title);
-    // A section that holds nothing yet: its title lines and an empty block.
-    void WriteEmptySection(const char* title, const char* name);
     // "Kind": full name, type name, and the block opened.
     void BeginObjectBlock(const char* kind, const char* fullName, const char* typeName);
     void EndObjectBlock();
@@ -155,6 +163,8 @@ private:
         ZuString* relativeName;
     };
     ZuArrayTemplate<ConvertedVideo> m_convertedVideos;
+    // The objects whose connections were walked with recursion on.
+    ZuSortedPairArray m_walked;
     // The private folder of converted images, made on first need.
     ZuString m_mediaFolder;
 

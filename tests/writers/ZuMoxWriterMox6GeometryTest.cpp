@@ -227,9 +227,6 @@ TEST_P(Mox6GeometryTest, GeometryReadsBackAsThePivotAppliedCopy)
         directUVs->GetDirectArray().Add(ZugeTVector2(0.5, i * 0.125));
     mesh->SetPivot(Pivot());
     ZuMoxMesh* meshOracle = Applied(manager, mesh, manager->CreateMesh());
-    // The file names a layer's materials by its node's connections, which
-    // the "Connections" section carries; without them the reader has none.
-    meshOracle->GetLayer(0)->GetMaterials()->GetDirectArray().Clear();
     (void)meshNode;
 
     // Rational NURBS in the three forms, with random weights.

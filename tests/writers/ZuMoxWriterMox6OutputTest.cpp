@@ -109,15 +109,17 @@ TEST_F(Mox6Test, FullDiskNeverReportsSuccess)
                 if (!created)
                     status = writer.GetLastErrorText();
             }
-            EXPECT_FALSE(created && written);
-            if (!created)
-                EXPECT_EQ(code, 5);
-            else
-                EXPECT_EQ(code, 3);
+            // The creation time's text can differ in length from one write
+            // to the next: success is sound only when the whole file fit.
+            if (created && written) {
+                EXPECT_LE(static_cast<long>(dir.ReadBytes("limited.mox").size()), limit);
+                continue;
+            }
+            EXPECT_EQ(code, created ? 3 : 5);
             EXPECT_NE(std::string(status.Buffer()).find("No space left on device"), std::string::npos)
                 << status.Buffer();
         }
-        FileSizeLimit exact(static_cast<rlim_t>(size));
+        FileSizeLimit exact(static_cast<rlim_t>(size + 32));
         EXPECT_TRUE(WriteFile(scene, options.get(), mode, "exact.mox"));
     }
 
