@@ -24,6 +24,7 @@
 #include "scene/ZuMoxSkeleton.h"
 #include "scene/ZuMoxTakeNodeContainer.h"
 #include "scene/ZuMoxThumbnail.h"
+#include "writers/ZuMoxNodeWalk.h"
 #include "writers/ZuMoxWriterMox6.h"
 
 namespace moxsdk_2005_08_beta1 {
@@ -177,32 +178,14 @@ void ZuMoxWriterMox6::WriteModelTree(ZuMoxNode* root)
 {
     if (!root)
         return;
-    // Depth first in child order on a stack of its own: imported chains
-    // run a hundred thousand levels deep.
-    struct Level
-    {
-        ZuMoxNode* node;
-        int next;
-    };
-    ZuArrayTemplate<Level> stack(64);
+    // A percentage before each node's children.
     NotifyProgress();
     ++m_modelCounter;
-    stack.AddDoubling(Level{root, 0});
-    while (stack.GetCount() > 0) {
-        Level& top = stack[stack.GetCount() - 1];
-        if (top.next >= top.node->GetChildCount()) {
-            stack.RemoveLast();
-            continue;
-        }
-        ZuMoxNode* child = top.node->GetChild(top.next++);
-        if (!child)
-            continue;
+    WalkTree(root, false, [this](ZuMoxNode* child) {
         WriteModel(child);
         NotifyProgress();
         ++m_modelCounter;
-        if (stack.AddDoubling(Level{child, 0}) < 0)
-            break;
-    }
+    });
 }
 
 void ZuMoxWriterMox6::WriteModel(ZuMoxNode* node)

@@ -25,6 +25,7 @@
 #include "scene/ZuMoxTakeInfo.h"
 #include "scene/ZuMoxTakeNode.h"
 #include "scene/ZuMoxTakeNodeContainer.h"
+#include "writers/ZuMoxNodeWalk.h"
 #include "writers/ZuMoxWriterMox6.h"
 
 namespace moxsdk_2005_08_beta1 {
@@ -42,36 +43,6 @@ void WriteRelation(IMoxObject& file, const char* kind, const char* name, const c
     file.OpenFieldBlock();
     file.CloseFieldBlock();
     file.EndField();
-}
-
-// Depth first in child order, the node itself first, on a stack of its own.
-template <class Visit>
-void WalkTree(ZuMoxNode* top, bool withTop, Visit visit)
-{
-    if (!top)
-        return;
-    struct Level
-    {
-        ZuMoxNode* node;
-        int next;
-    };
-    ZuArrayTemplate<Level> stack(64);
-    if (withTop)
-        visit(top);
-    stack.AddDoubling(Level{top, 0});
-    while (stack.GetCount() > 0) {
-        Level& level = stack[stack.GetCount() - 1];
-        if (level.next >= level.node->GetChildCount()) {
-            stack.RemoveLast();
-            continue;
-        }
-        ZuMoxNode* child = level.node->GetChild(level.next++);
-        if (!child)
-            continue;
-        visit(child);
-        if (stack.AddDoubling(Level{child, 0}) < 0)
-            break;
-    }
 }
 
 ZuMoxTakeNodeContainer* OwnerOf(ZuPlug* plug)
