@@ -200,6 +200,7 @@ bool ZuMoxWriterMox6::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* options
         if (ok && m_options->GetOption(eMoxOptionGlobalSettings)) {
             WriteVersion5(scene);
             CheckSection();
+            CloseVersion5();
         }
         m_content = nullptr;
     }

@@ -78,7 +78,9 @@ protected:
     void WriteRelations(ZuMoxSceneContainer* scene);
     void WriteConnections(ZuMoxSceneContainer* scene);
     void WriteTakes(ZuMoxSceneContainer* scene);
+    // Opens the block and writes its settings; CloseVersion5 closes it.
     void WriteVersion5(ZuMoxSceneContainer* scene);
+    void CloseVersion5();
     void WriteSummary(ZuMoxSceneContainer* scene, int mediaCount);
 
     // Object blocks.

@@ -44,7 +44,8 @@ int SectionCount(const std::string& path)
     return mox.FileOpen(path.c_str(), false, false, nullptr) ? mox.GetSectionCount() : -1;
 }
 
-const std::vector<std::string> kSections = {"Connections", "Definitions", "Objects", "Relations", "Takes"};
+const std::vector<std::string> kSections = {"Connections", "Definitions", "Objects", "Relations", "Takes",
+                                            "Version5"};
 
 // The positions of the top-level fields in an ascii text, in order.
 bool InOrder(const std::string& text, const std::vector<std::string>& names)
@@ -76,13 +77,15 @@ TEST_F(Mox6Test, EmptySceneGivesTheFiveSectionsWithCommentsInAscii)
     }
     EXPECT_NE(text.find(";Takes and animation section\n;" + std::string(52, '-') + "\n\n", at), std::string::npos);
     EXPECT_EQ(TopFields(dir.Path("empty.mox")), kSections);
-    EXPECT_TRUE(InOrder(text, {"Definitions", "Objects", "Relations", "Connections", "Takes"}));
+    EXPECT_TRUE(InOrder(text, {"Definitions", "Objects", "Relations", "Connections", "Takes", "Version5"}));
     EXPECT_EQ(SectionCount(dir.Path("empty.mox")), 1);
     EXPECT_EQ(text.find("Summary"), std::string::npos);
 
     ASSERT_TRUE(WriteFile(scene, options.get(), ZuMoxWriterMox6::eBinary, "empty binary.mox"));
     EXPECT_EQ(TopFields(dir.Path("empty binary.mox")), kSections);
     EXPECT_EQ(dir.ReadBytes("empty binary.mox").find("Object definitions"), std::string::npos);
+    // The Summary section follows the body in a binary file only.
+    EXPECT_EQ(SectionCount(dir.Path("empty binary.mox")), 2);
 }
 
 TEST_F(Mox6Test, OptionsFileAndResultTable)
@@ -144,14 +147,19 @@ TEST_F(Mox6Test, OptionsFileAndResultTable)
             if (file) {
                 file->FileClose();
                 file->Destroy();
-                EXPECT_EQ(TopFields(dir.Path(handed)).size(), row.code < 0 ? 5u : 0u);
+                // Motion options write no Version5 block.
+                std::size_t fields = row.options == eMotion ? 5u : 6u;
+                EXPECT_EQ(TopFields(dir.Path(handed)).size(), row.code < 0 ? fields : 0u);
                 EXPECT_EQ(SectionCount(dir.Path(handed)), 1);
             }
             bool ownWritten = row.file == eOwn && row.code < 0;
             if (row.file != eNone) {
                 EXPECT_TRUE(writer.IsFileOpen());
                 EXPECT_TRUE(writer.FileClose());
-                EXPECT_EQ(TopFields(dir.Path(own)).size(), ownWritten ? 5u : 0u);
+                EXPECT_EQ(TopFields(dir.Path(own)).size(), ownWritten ? (row.options == eMotion ? 5u : 6u) : 0u);
+                if (ownWritten) {
+                    EXPECT_EQ(SectionCount(dir.Path(own)), mode == 0 ? 1 : 2);
+                }
             }
             if (ownWritten && row.options == eMotion) {
                 // Motion options: the switcher is written as a null, no characters.
@@ -215,7 +223,8 @@ TEST_F(Mox6Test, NodeIdentifierStandsAtTheTopLevel)
     options->mPasswordProtection = true;
     options->mPassword = "secret";
     ASSERT_TRUE(WriteFile(s.scene, options.get(), ZuMoxWriterMox6::eBinary, "protected.mox"));
-    std::vector<std::string> expected = {"Connections", "Definitions", "NodeId", "Objects", "Relations", "Takes"};
+    std::vector<std::string> expected = {"Connections", "Definitions", "NodeId", "Objects", "Relations", "Takes",
+                                         "Version5"};
     EXPECT_EQ(TopFields(dir.Path("protected.mox"), "secret"), expected);
     EXPECT_EQ(lastStatus.IsEmpty(), true);
 
