@@ -140,6 +140,8 @@ inline std::string DumpNode(ZuMoxNode* node)
 {
     std::ostringstream out;
     out << "Model " << Text(node->GetName()) << " type " << Text(node->GetTypeName()) << "\n";
+    if (ZuMoxNode* parent = node->GetParent())
+        out << "  parent " << Text(parent->GetParent() ? parent->GetName() : "(root)") << "\n";
     DumpTypeNames(out, node->GetTypeNames());
     out << "  visible " << node->GetVisibility() << " shading " << node->GetShadingMode() << " culling "
         << node->GetCullingMode() << " multiLayer " << node->GetMultiLayer() << " multiTake "

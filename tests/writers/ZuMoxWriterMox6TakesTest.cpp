@@ -1,0 +1,150 @@
+// Connections, takes and the Summary of the version 6 layout: the scene
+// read back whole, hierarchy and channels included, and the Summary's
+// takes against the body's.
+#include "Mox6Fixture.h"
+#include "curves/ZuFCurve.h"
+#include "curves/ZuFCurveTools.h"
+#include "scene/ZuMoxTakeInfo.h"
+#include "scene/ZuMoxTakeNode.h"
+
+namespace mox6test {
+namespace {
+
+using scenedump::SameDump;
+
+void Key(ZuFCurve* curve, double seconds, double value)
+{
+    ZuTime time;
+    time.SetFromSeconds(seconds);
+    ZuFCurveInsertCubicAutoKey(*curve, time, float(value));
+}
+
+// The keys of one curve as text.
+std::string Keys(ZuFCurve* curve)
+{
+    std::string out;
+    for (int k = 0; curve && k < curve->KeyGetCount(); ++k)
+        out += std::to_string(curve->KeyGetTime(k).Get()) + ":" + scenedump::Number(curve->KeyGetValue(k)) + " ";
+    return out;
+}
+
+class Mox6TakesTest : public Mox6Test, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(Mox6TakesTest, SceneWithHierarchyAndTakesReadsBack)
+{
+    SmallScene s = BuildSmallScene(manager);
+    ZuMoxSceneContainer* scene = s.scene;
+    for (const char* take : {"Walk Cycle", "Run", "Hidden"}) {
+        scene->AddTakeToAll(take);
+        scene->MakeTakeCurrent(take);
+        Key(s.hips->GetCurrentTakeNode()->GetTransformTX(), 1.0, 2.0);
+        Key(s.hips->GetCurrentTakeNode()->GetTransformTX(), 2.5, -4.0);
+    }
+    ZuMoxTakeInfo info;
+    info.mName = "Run";
+    info.mDescription = "fast";
+    info.mLocalTimeSpan.Set(ZuTime(), ZuTime(46186158000LL));
+    info.mReferenceTimeSpan = info.mLocalTimeSpan;
+    scene->SetTakeInfo(info);
+    ZuMoxTakeInfo hidden;
+    hidden.mName = "Hidden";
+    hidden.mSelect = false;
+    scene->SetTakeInfo(hidden);
+    scene->MakeTakeCurrent("Run");
+
+    Options options = NewOptions();
+    ZuString rootName(scene->GetRootNode()->GetName());
+    ASSERT_TRUE(WriteFile(scene, options.get(), GetParam(), "takes.mox")) << lastStatus.Buffer();
+    // The root keeps its name, the scene its current take.
+    EXPECT_STREQ(scene->GetRootNode()->GetName(), rootName);
+    EXPECT_STREQ(scene->GetCurrentTakeName(), "Run");
+    // A take without a record got one, with the computed interval.
+    ZuMoxTakeInfo* made = scene->GetTakeInfo("Walk Cycle");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->mLocalTimeSpan.GetStart(), made->mReferenceTimeSpan.GetStart());
+    EXPECT_LT(made->mLocalTimeSpan.GetStart(), made->mLocalTimeSpan.GetStop());
+
+    ZuMoxSceneContainer* read = ReadFile("takes.mox");
+    ASSERT_NE(read, nullptr) << readCode;
+    scenedump::AsciiDigits digits(GetParam() == ZuMoxWriterMox6::eAscii);
+    std::vector<std::string> expected = scenedump::DumpScene(scene);
+    std::vector<std::string> actual = scenedump::DumpScene(read);
+    EXPECT_TRUE(SameDump(scenedump::Joined(expected), scenedump::Joined(actual)));
+
+    // Channels read back key for key; the unselected take is not in the file.
+    ZuMoxNode* hips = readers.back()->FindNode("Model::Hips", 0);
+    ASSERT_NE(hips, nullptr);
+    for (const char* take : {"Walk Cycle", "Run"}) {
+        ASSERT_TRUE(hips->SetCurrentTakeNode(take)) << take;
+        ASSERT_TRUE(s.hips->SetCurrentTakeNode(take));
+        EXPECT_EQ(Keys(hips->GetCurrentTakeNode()->GetTransformTX()),
+                  Keys(s.hips->GetCurrentTakeNode()->GetTransformTX()))
+            << take;
+    }
+    EXPECT_FALSE(hips->SetCurrentTakeNode("Hidden"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Mox6TakesTest, ::testing::Values(0, 1, 2));
+
+TEST_F(Mox6Test, SummaryTakesMatchTheBody)
+{
+    SmallScene s = BuildSmallScene(manager);
+    s.scene->AddTakeToAll("Walk Cycle");
+    ZuMoxNode* mark = Below(manager, s.scene->GetRootNode(), "~moxexport~", nullptr);
+    Below(manager, s.scene->GetRootNode(), "Base~moxexport~", nullptr);
+    Options options = NewOptions();
+    options->mPasswordProtection = true;  // with an empty password
+    ASSERT_TRUE(WriteFile(s.scene, options.get(), ZuMoxWriterMox6::eBinary, "summary.mox"));
+    EXPECT_TRUE(options->mTemplate);
+    ZuMox mox;
+    ASSERT_TRUE(mox.FileOpen(dir.Path("summary.mox").c_str(), false, false, nullptr));
+    ASSERT_EQ(mox.GetSectionCount(), 2);
+    ASSERT_TRUE(mox.OpenAppendedSection(0));
+    ASSERT_TRUE(mox.FindField("Summary") && mox.EnterFieldBlock());
+    EXPECT_EQ(mox.ReadFieldInt("Template", -1), 1);
+    EXPECT_EQ(mox.ReadFieldInt("PasswordProtection", -1), 0);
+    ASSERT_TRUE(mox.FindField("ContentCount") && mox.EnterFieldBlock());
+    EXPECT_EQ(mox.ReadFieldInt("Model", -1), s.scene->GetRootNode()->GetChildCount(true));
+    EXPECT_EQ(mox.ReadFieldInt("Character", -1), 1);
+    EXPECT_EQ(mox.ReadFieldInt("Constraint", -1), 2);
+    mox.LeaveFieldBlock();
+    mox.EndReadField();
+    ASSERT_TRUE(mox.FindField("Takes") && mox.EnterFieldBlock());
+    ASSERT_TRUE(mox.FindField("Take"));
+    EXPECT_STREQ(mox.ReadValueString(), "Walk Cycle");
+
+    // Without the exact mark, no template.
+    mark->SetName("Model::Base2~moxexport~");
+    ASSERT_TRUE(WriteFile(s.scene, options.get(), ZuMoxWriterMox6::eBinary, "plain.mox"));
+    EXPECT_FALSE(options->mTemplate);
+
+    // The importer lists the takes from the Summary.
+    ZuMoxImporter* importer = readers.emplace_back(ZuMoxSdkManager::Create())->CreateImporter();
+    ASSERT_TRUE(importer->Initialize(dir.Path("summary.mox").c_str()));
+    ASSERT_EQ(importer->GetTakeCount(), 1);
+    EXPECT_STREQ(importer->GetTakeInfo(0)->mName, "Walk Cycle");
+    ZuMoxTakeInfo* body = s.scene->GetTakeInfo("Walk Cycle");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(importer->GetTakeInfo(0)->mLocalTimeSpan.GetStart(), body->mLocalTimeSpan.GetStart());
+    EXPECT_EQ(importer->GetTakeInfo(0)->mLocalTimeSpan.GetStop(), body->mLocalTimeSpan.GetStop());
+}
+
+TEST_F(Mox6Test, ConnectionsNameTheRoot)
+{
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    Below(manager, Below(manager, scene->GetRootNode(), "A", nullptr), "B", nullptr);
+    Options options = NewOptions();
+    ASSERT_TRUE(WriteFile(scene, options.get(), ZuMoxWriterMox6::eAscii, "root.mox"));
+    std::string text = dir.ReadBytes("root.mox");
+    EXPECT_NE(text.find("Connect: \"OO\", \"Model::A\", \"Model::Scene\""), std::string::npos);
+    EXPECT_NE(text.find("Connect: \"OO\", \"Model::B\", \"Model::A\""), std::string::npos);
+    EXPECT_STRNE(scene->GetRootNode()->GetName(), "Model::Scene");
+    // Only "Default": "Current" and no "Take".
+    EXPECT_NE(text.find("Current: "), std::string::npos);
+    EXPECT_EQ(text.find("    Take: "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mox6test
