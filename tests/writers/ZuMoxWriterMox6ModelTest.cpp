@@ -233,15 +233,7 @@ TEST_F(Mox6Test, GoldenAsciiFileOfTheSmallScene)
     SmallScene s = BuildSmallScene(manager);
     Options options = NewOptions();
     IMoxObject* file = IMoxObject::Create();
-    ZuLocalTime time;
-    time.year = 2005;
-    time.month = 8;
-    time.day = 1;
-    time.hour = 13;
-    time.minute = 37;
-    time.second = 42;
-    time.millisecond = 250;
-    file->SetCreationTime(time);
+    file->SetCreationTime(moxtest::FixedTime());
     ZuMoxHeaderInfo header;
     header.m_version = 6000;
     ASSERT_TRUE(file->FileCreateAt(dir.Path("golden.mox").c_str(), false, false, &header));
