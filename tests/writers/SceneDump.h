@@ -365,7 +365,10 @@ inline std::vector<std::string> DumpScene(ZuMoxSceneContainer* scene)
     while (!pending.empty()) {
         ZuMoxNode* node = pending.back();
         pending.pop_back();
-        nodes.push_back(DumpNode(node));
+        std::string dump = DumpNode(node);
+        if (ZuMoxGeometry* geometry = node->GetGeometry<ZuMoxGeometry>())
+            dump += DumpGeometry(geometry);
+        nodes.push_back(dump);
         for (int i = node->GetChildCount() - 1; i >= 0; --i)
             pending.push_back(node->GetChild(i));
     }

@@ -1,9 +1,14 @@
 // Connections, takes and the Summary of the version 6 layout: the scene
 // read back whole, hierarchy and channels included, and the Summary's
 // takes against the body's.
+#include <fstream>
+#include <iterator>
+
 #include "Mox6Fixture.h"
 #include "curves/ZuFCurve.h"
 #include "curves/ZuFCurveTools.h"
+#include "scene/ZuMoxGlobalLightSettings.h"
+#include "scene/ZuMoxGlobalTimeSettings.h"
 #include "scene/ZuMoxTakeInfo.h"
 #include "scene/ZuMoxTakeNode.h"
 
@@ -144,6 +149,115 @@ TEST_F(Mox6Test, ConnectionsNameTheRoot)
     // Only "Default": "Current" and no "Take".
     EXPECT_NE(text.find("Current: "), std::string::npos);
     EXPECT_EQ(text.find("    Take: "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mox6test
+
+namespace mox6test {
+namespace {
+
+// Scene-wide settings as text, for the read-back comparison.
+std::string Settings(ZuMoxSceneContainer* scene)
+{
+    std::ostringstream out;
+    ZuMoxGlobalLightSettings* light = scene->GetGlobalLightSettings();
+    ZugeRGBVector ambient = light->GetAmbientColor();
+    ZugeRGBVector fog = light->GetFogColor();
+    out << "ambient " << ambient[0] << " " << ambient[1] << " " << ambient[2] << " " << ambient[3] << "\n"
+        << "fog " << light->GetFogEnable() << " " << light->GetFogMode() << " " << light->GetFogDensity() << " "
+        << light->GetFogStart() << " " << light->GetFogEnd() << " " << fog[0] << " " << fog[1] << " " << fog[2]
+        << "\n";
+    for (int i = 0; i < light->GetShadowPlaneCount(); ++i) {
+        ZuMoxShadowPlane* plane = light->GetShadowPlane(i);
+        out << "plane " << plane->mEnable << " " << plane->mOrigin[0] << " " << plane->mOrigin[1] << " "
+            << plane->mNormal[2] << "\n";
+    }
+    out << "shadow " << light->GetShadowEnable() << " " << light->GetShadowIntensity() << "\n";
+    ZuMoxGlobalTimeSettings* time = scene->GetGlobalTimeSettings();
+    out << "time " << time->GetTimeMode() << " " << time->GetTimeProtocol() << " " << time->GetSnapOnFrames()
+        << " marker " << time->GetCurrentTimeMarker() << "\n";
+    for (int i = 0; i < time->GetTimeMarkerCount(); ++i) {
+        ZuMoxTimeMarker* marker = time->GetTimeMarker(i);
+        out << "marker " << marker->mName.Buffer() << " " << marker->mTime.Get() << " " << marker->mLoop << "\n";
+    }
+    return out.str();
+}
+
+TEST_F(Mox6Test, Version5SettingsReadBack)
+{
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    Options options = NewOptions();
+    ASSERT_TRUE(WriteFile(scene, options.get(), ZuMoxWriterMox6::eAscii, "bare.mox"));
+    std::string bare = dir.ReadBytes("bare.mox");
+    EXPECT_NE(bare.find("Version5: "), std::string::npos);
+    EXPECT_EQ(bare.find("ShadowPlanes"), std::string::npos);
+
+    ZuMoxGlobalLightSettings* light = scene->GetGlobalLightSettings();
+    light->SetAmbientColor(ZugeRGBVector(0.25, 0.5, 0.75, 0.5));
+    light->SetFogEnable(true);
+    light->SetFogMode(2);
+    light->SetFogDensity(0.125);
+    light->SetFogColor(ZugeRGBVector(1, 0.5, 0, 0.25));
+    ZuMoxShadowPlane plane;
+    plane.mOrigin = ZugeTVector(1, 2, 3, 0);
+    plane.mNormal = ZugeTVector(0, 0, 1, 0);
+    plane.mEnable = false;
+    light->AddShadowPlane(plane);
+    light->SetShadowEnable(true);
+    ZuMoxGlobalTimeSettings* time = scene->GetGlobalTimeSettings();
+    time->SetSnapOnFrames(1);
+    for (int i = 0; i < 2; ++i) {
+        ZuMoxTimeMarker marker;
+        marker.mName = i ? "End" : "Start";
+        marker.mTime.SetFromSeconds(i * 2.0);
+        marker.mLoop = i == 1;
+        time->AddTimeMarker(marker);
+    }
+    time->SetCurrentTimeMarker(1);
+    for (int mode : {0, 1}) {
+        ASSERT_TRUE(WriteFile(scene, options.get(), mode, "settings.mox"));
+        ZuMoxSceneContainer* read = ReadFile("settings.mox");
+        ASSERT_NE(read, nullptr);
+        // The fog colour's fourth value is 1 in the file, the ambient's its own.
+        EXPECT_EQ(Settings(scene), Settings(read)) << mode;
+        if (mode == 0) {
+            std::string text = dir.ReadBytes("settings.mox");
+            EXPECT_NE(text.find("FogColor: 1,0.5,0,1\n"), std::string::npos);
+            EXPECT_NE(text.find("AmbientLightColor: 0.25,0.5,0.75,0.5\n"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace mox6test
+
+namespace mox6test {
+namespace {
+
+TEST_F(Mox6Test, DemoSampleReadsBackTheSameInEveryMode)
+{
+    dir.WriteBytes("demo.mox", [] {
+        std::ifstream in(std::string(SB_SAMPLES_DIR) + "/demo.mox", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }());
+    ZuMoxSceneContainer* first = ReadFile("demo.mox");
+    ASSERT_NE(first, nullptr) << readCode;
+    ZuMoxSdkManager* firstManager = readers.back().get();
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        ZuMoxWriterMox6 writer(firstManager, nullptr);
+        writer.SetFileMode(mode);
+        Options options = NewOptions();
+        std::string name = "demo" + std::to_string(mode) + ".mox";
+        ASSERT_TRUE(writer.FileCreate(dir.Path(name).c_str()));
+        ASSERT_TRUE(writer.Write(first, options.get()));
+        ZuMoxSceneContainer* again = ReadFile(name);
+        ASSERT_NE(again, nullptr) << readCode;
+        scenedump::AsciiDigits digits(mode == ZuMoxWriterMox6::eAscii);
+        EXPECT_TRUE(SameDump(scenedump::Joined(scenedump::DumpScene(first)),
+                             scenedump::Joined(scenedump::DumpScene(again))));
+    }
 }
 
 }  // namespace
