@@ -135,7 +135,9 @@ StaticScene MakeScene(int count)
     ZuMoxNode* fan = nullptr;
     ZuMoxNode* chain = nullptr;
     for (int i = 0; i < count; ++i) {
-        ZuMoxNode* node = m->CreateNode(("N" + std::to_string(i)).c_str());
+        std::string name = "N";
+        name += std::to_string(i);
+        ZuMoxNode* node = m->CreateNode(name.c_str());
         switch (i % 4) {
         case 0:
             node->SetNodeAttribute(m->CreateNull());
