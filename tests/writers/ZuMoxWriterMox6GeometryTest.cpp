@@ -13,6 +13,7 @@
 #include "geometry/ZuMoxPatch.h"
 #include "geometry/ZuMoxShape.h"
 #include "geometry/ZuMoxTexture.h"
+#include "scene/ZuMoxPropertyHandler.h"
 
 namespace mox6test {
 namespace {
@@ -374,6 +375,35 @@ TEST_F(Mox6Test, LayersReadBackLayerForLayer)
     ASSERT_NE(node, nullptr);
     // The written layer is the reader's first: it holds layer 1's elements.
     EXPECT_EQ(LayerKinds(node->GetGeometry<ZuMoxGeometry>()), (V{"layer0 uv:0: texture:2:0,"}));
+}
+
+}  // namespace
+}  // namespace mox6test
+
+namespace mox6test {
+namespace {
+
+TEST_F(Mox6Test, MaterialIndexesBecomeConnectionPositions)
+{
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    ZuMoxMesh* mesh = QuadMesh(manager, 4);
+    for (int p = 0; p < 5; ++p)
+        Polygon(mesh, {0, 1, 2});
+    ZuMoxNode* node = Below(manager, scene->GetRootNode(), "Indexed", mesh);
+    ZuMoxMaterial* red = manager->CreateMaterial("Red");
+    ZuMoxMaterial* blue = manager->CreateMaterial("Blue");
+    // Blue is connected first: its position is 0 whatever the direct array says.
+    node->GetPropertyHandler()->ConnectSrc(blue->GetPropertyHandler());
+    ZuMoxLayerElementMaterial* materials = mesh->GetOrCreateLayer0()->GetOrCreateMaterials();
+    materials->SetMappingMode(ZuMoxLayerElement::eByPolygon);
+    materials->SetReferenceMode(ZuMoxLayerElement::eIndexToDirect);
+    materials->GetDirectArray().Add(red);
+    materials->GetDirectArray().Add(blue);
+    for (int entry : {0, 1, -1, -3, 7})
+        materials->GetIndexArray().Add(entry);
+    Options options = NewOptions();
+    ASSERT_TRUE(WriteFile(scene, options.get(), ZuMoxWriterMox6::eAscii, "indexes.mox"));
+    EXPECT_EQ(FieldValues(dir.Path("indexes.mox"), "Model::Indexed", "Materials"), (V{"1", "0", "-1", "-1", "-1"}));
 }
 
 }  // namespace
