@@ -108,6 +108,11 @@ bool ZuFile::Close()
     return flushed;
 }
 
+bool ZuFile::Flush()
+{
+    return m_stream && sbos::FileFlush(m_stream);
+}
+
 int ZuFile::Read(void* buffer, int size)
 {
     if (!m_stream || !buffer || size <= 0)

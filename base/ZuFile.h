@@ -46,6 +46,8 @@ public:
     bool OpenRegular(const char* name, const char* mode);
     // False when nothing was open or the last buffered bytes could not be written.
     virtual bool Close();
+    // False when nothing is open or the buffered bytes could not be written.
+    bool Flush();
     virtual int Read(void* buffer, int size);
     // One line of at most size - 1 bytes, its line end kept; null at the end.
     virtual char* ReadString(char* buffer, int size);

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          nettle-dev zlib1g-dev libtiff-dev libgcrypt20-dev lib3ds-dev)
+          nettle-dev zlib1g-dev libtiff-dev libgcrypt20-dev lib3ds-dev libtinyobjloader-dev)
 
 missing=()
 for p in "${packages[@]}"; do

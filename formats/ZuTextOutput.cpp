@@ -1,0 +1,91 @@
+#include "formats/ZuTextOutput.h"
+
+#include "base/ZuFile.h"
+#include "base/ZuHeap.h"
+
+#include <charconv>
+#include <climits>
+#include <cstring>
+
+ZuTextOutput::ZuTextOutput(ZuFile& file)
+    : m_file(file), m_buffer(static_cast<char*>(ZuHeapRealloc(nullptr, kSize)))
+{
+}
+
+ZuTextOutput::~ZuTextOutput()
+{
+    ZuHeapFree(m_buffer);
+}
+
+void ZuTextOutput::WriteOut(const char* text, size_t length)
+{
+    while (length > 0) {
+        int chunk = length > size_t(INT_MAX) ? INT_MAX : int(length);
+        if (m_file.Write(text, chunk) != chunk) {
+            m_failed = true;
+            return;
+        }
+        text += chunk;
+        length -= size_t(chunk);
+    }
+}
+
+void ZuTextOutput::Drain()
+{
+    WriteOut(m_buffer, m_used);
+    m_used = 0;
+}
+
+void ZuTextOutput::Put(const char* text, size_t length)
+{
+    if (!m_buffer) {
+        WriteOut(text, length);
+        return;
+    }
+    while (length > 0) {
+        if (m_used == kSize)
+            Drain();
+        size_t room = kSize - m_used;
+        size_t part = length < room ? length : room;
+        std::memcpy(m_buffer + m_used, text, part);
+        m_used += part;
+        text += part;
+        length -= part;
+    }
+}
+
+void ZuTextOutput::Put(const char* text)
+{
+    if (text)
+        Put(text, std::strlen(text));
+}
+
+void ZuTextOutput::PutName(const char* text)
+{
+    if (!text)
+        return;
+    for (; *text; ++text)
+        Put(*text == '\n' || *text == '\r' ? '_' : *text);
+}
+
+void ZuTextOutput::PutFixed(double value)
+{
+    // The longest fixed form of a double has 309 digits before the point.
+    char text[400];
+    std::to_chars_result r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    Put(text, size_t(r.ptr - text));
+}
+
+void ZuTextOutput::PutInt(std::int64_t value)
+{
+    char text[32];
+    std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+    Put(text, size_t(r.ptr - text));
+}
+
+bool ZuTextOutput::Flush()
+{
+    if (m_used > 0)
+        Drain();
+    return !m_failed;
+}
