@@ -1,6 +1,7 @@
 #include "base/ZuNumberText.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -62,25 +63,60 @@ ZuString ZuFormatFixed(double value)
     return r.ec == std::errc() ? ZuString(text, int(r.ptr - text)) : ZuString("");
 }
 
+namespace {
+
+// After white space and a plus sign that stands before no second sign.
+const char* NumberStart(const char* text, const char* end)
+{
+    while (text < end && (*text == ' ' || (*text >= '\t' && *text <= '\r')))
+        ++text;
+    if (text < end && *text == '+') {
+        if (text + 1 < end && (text[1] == '-' || text[1] == '+'))
+            return nullptr;
+        ++text;
+    }
+    return text;
+}
+
+}  // namespace
+
+const char* ZuScanDouble(const char* text, const char* end, double* value)
+{
+    const char* first = text ? NumberStart(text, end) : nullptr;
+    if (!first)
+        return nullptr;
+    double read = 0.0;
+    std::from_chars_result r = std::from_chars(first, end, read);
+    if (r.ec == std::errc::result_out_of_range) {
+        // The conversion below takes a minus sign only.
+        double magnitude = IsTooLarge(first, r.ptr) ? HUGE_VAL : 0.0;
+        read = *first == '-' ? -magnitude : magnitude;
+    } else if (r.ec != std::errc()) {
+        return nullptr;
+    }
+    *value = read;
+    return r.ptr;
+}
+
+const char* ZuScanInt(const char* text, const char* end, int* value)
+{
+    const char* first = text ? NumberStart(text, end) : nullptr;
+    if (!first)
+        return nullptr;
+    std::int64_t read = 0;
+    std::from_chars_result r = std::from_chars(first, end, read);
+    if (r.ec == std::errc::result_out_of_range)
+        read = *first == '-' ? INT64_MIN : INT64_MAX;
+    else if (r.ec != std::errc())
+        return nullptr;
+    *value = read < INT_MIN ? INT_MIN : read > INT_MAX ? INT_MAX : int(read);
+    return r.ptr;
+}
+
 double ZuTextToDouble(const char* text)
 {
-    if (!text)
-        return 0.0;
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
-        ++text;
-    // The conversion below takes a minus sign only; a plus sign may stand
-    // alone before the number, never before a second sign.
-    if (*text == '+') {
-        if (text[1] == '-' || text[1] == '+')
-            return 0.0;
-        ++text;
-    }
-    const char* end = text + std::strlen(text);
     double value = 0.0;
-    std::from_chars_result r = std::from_chars(text, end, value);
-    if (r.ec == std::errc::result_out_of_range) {
-        double magnitude = IsTooLarge(text, r.ptr) ? HUGE_VAL : 0.0;
-        return *text == '-' ? -magnitude : magnitude;
-    }
-    return r.ec == std::errc() ? value : 0.0;
+    if (text)
+        ZuScanDouble(text, text + std::strlen(text), &value);
+    return value;
 }

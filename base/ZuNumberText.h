@@ -15,3 +15,10 @@ ZuString ZuFormatFixed(double value);
 // the range of double reads as infinity when too large and 0 when too small,
 // with its sign. Hexadecimal forms read as their leading 0.
 double ZuTextToDouble(const char* text);
+
+// What sscanf's "%lf" reads in the C locale from text up to end: after white
+// space, the number ZuTextToDouble reads. The end of the number, or null when
+// there is none (value untouched).
+const char* ZuScanDouble(const char* text, const char* end, double* value);
+// The same for "%d": one sign and decimal digits, clamped to the int range.
+const char* ZuScanInt(const char* text, const char* end, int* value);

@@ -1,5 +1,6 @@
 #include "formats/ZuFormatKinds.h"
 
+#include "formats/ZuMoxReaderObj.h"
 #include "formats/ZuMoxWriterObj.h"
 #include "io/ZuMoxKindRegistry.h"
 
@@ -7,6 +8,7 @@ namespace moxsdk_2005_08_beta1 {
 
 void ZuRegisterFormatKinds()
 {
+    ZuSetReaderFactory(5, &ZuCreateReaderObj);
     ZuSetWriterFactory(7, &ZuCreateWriterObj);
 }
 

@@ -1,11 +1,13 @@
 #include "formats/ZuWriterGeometry.h"
 
 #include "base/ZuHeap.h"
+#include "base/ZugeMatrixMath.h"
 #include "geometry/ZuMoxGeometry.h"
 #include "geometry/ZuMoxLink.h"
 #include "geometry/ZuMoxShape.h"
 #include "scene/ZuMoxNode.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -128,16 +130,19 @@ bool ZuDeformByLinks(const ZugeAffineMatrix& geometryGlobal, ZuMoxGeometry* geom
     int mode = first ? first->GetLinkMode() : ZuMoxLink::eLinkModeNone;
     bool additive = mode == ZuMoxLink::eAdditive;
 
-    ZugeAffineMatrix* blend = HeapArray<ZugeAffineMatrix>(n);
+    // Plain 16-double blocks per point: the work is done on the matrices'
+    // raw views, as the element-wise operations define it.
+    double* blend = n <= INT_MAX / 16 ? HeapArray<double>(16 * n) : nullptr;
     double* weights = blend ? HeapArray<double>(n) : nullptr;
     if (!weights) {
         ZuHeapFree(blend);
         return false;
     }
     for (int i = 0; i < n; ++i) {
-        new (&blend[i]) ZugeAffineMatrix;
-        if (!additive)
-            std::memset(static_cast<double*>(blend[i]), 0, sizeof(double) * 16);
+        if (additive)
+            ZugeMatrixIdentity(blend + 16 * i);
+        else
+            std::memset(blend + 16 * i, 0, sizeof(double) * 16);
         weights[i] = 0.0;
     }
 
@@ -166,22 +171,29 @@ bool ZuDeformByLinks(const ZugeAffineMatrix& geometryGlobal, ZuMoxGeometry* geom
         if (!Finite(f))
             continue;
 
+        const double* fe = f;
         int pairs = link->GetControlPointIndicesCount();
         const int* indices = link->GetControlPointIndices();
         const double* linkWeights = link->GetControlPointWeights();
+        ZugeAffineMatrix x;
+        double* xe = x;
         for (int j = 0; j < pairs; ++j) {
             int i = indices[j];
             double w = linkWeights[j];
             if (w == 0.0 || i < 0 || i >= n)
                 continue;
-            ZugeAffineMatrix x = f;
-            ZugeAffineMatrixScale(x, w);
+            double* m = blend + 16 * i;
             if (additive) {
+                for (int q = 0; q < 16; ++q)
+                    xe[q] = fe[q];
+                ZugeAffineMatrixScale(x, w);
                 ZugeAffineMatrixAddToDiagonal(x, 1.0 - w);
-                blend[i] = x * blend[i];
+                ZugeAffineMatrixMultiply(m, xe, m);
                 weights[i] = 1.0;
             } else {
-                ZugeAffineMatrixAdd(blend[i], x);
+                // Scaled, then added, entry by entry.
+                for (int q = 0; q < 16; ++q)
+                    m[q] += fe[q] * w;
                 weights[i] += w;
             }
         }
@@ -190,13 +202,17 @@ bool ZuDeformByLinks(const ZugeAffineMatrix& geometryGlobal, ZuMoxGeometry* geom
     for (int i = 0; i < n; ++i) {
         if (weights[i] == 0.0)
             continue;
-        ZugeTVector p = blend[i].TransformPoint(points[i]);
+        double p[4] = {0, 0, 0, 0};
+        ZugeMatrixTransformPoint(p, blend + 16 * i, points[i]);
+        p[3] = 0.0;
         if (mode == ZuMoxLink::eLinkModeNone) {
             for (int c = 0; c < 4; ++c)
                 p[c] = p[c] / weights[i];
-        } else if (mode == ZuMoxLink::eTotal1)
-            p += points[i] * (1.0 - weights[i]);
-        points[i] = p;
+        } else if (mode == ZuMoxLink::eTotal1) {
+            for (int c = 0; c < 4; ++c)
+                p[c] += points[i][c] * (1.0 - weights[i]);
+        }
+        points[i] = ZugeTVector(p);
     }
     ZuHeapFree(weights);
     ZuHeapFree(blend);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -80,6 +82,40 @@ void ExpectReadForms()
 }
 
 }  // namespace
+
+// Runs of numbers as a run of "%lf" or "%d" reads them: each scan ends where
+// its number ends, and a text that starts no number ends the run.
+TEST(ZuNumberText, ScansStopWhereTheNumberEnds)
+{
+    const std::string text = " 1.5\t-2e3 +7x 8";
+    const char* end = text.data() + text.size();
+    double d = 0;
+    const char* p = ZuScanDouble(text.data(), end, &d);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(d, 1.5);
+    p = ZuScanDouble(p, end, &d);
+    EXPECT_EQ(d, -2000.0);
+    p = ZuScanDouble(p, end, &d);
+    EXPECT_EQ(d, 7.0);
+    EXPECT_EQ(ZuScanDouble(p, end, &d), nullptr) << "x starts no number";
+    EXPECT_EQ(d, 7.0) << "a failed scan leaves the value";
+    EXPECT_EQ(ZuScanDouble(text.data(), text.data(), &d), nullptr);
+
+    struct Case
+    {
+        const char* text;
+        bool read;
+        int value;
+    } cases[] = {{"12", true, 12},       {" -3 ", true, -3},         {"+4", true, 4},
+                 {"+-4", false, 0},      {"2147483648", true, INT_MAX}, {"-99999999999999999999", true, INT_MIN},
+                 {"off", false, 0},      {"5.9", true, 5},           {"", false, 0}};
+    for (const Case& c : cases) {
+        int value = 0;
+        const char* q = ZuScanInt(c.text, c.text + std::strlen(c.text), &value);
+        EXPECT_EQ(q != nullptr, c.read) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
 
 TEST(ZuNumberText, FixedFormsHaveSixDecimals)
 {

@@ -2,6 +2,7 @@
 #include "CommaLocale.h"
 #include "ObjMeshSetup.h"
 #include "scene/NodeFixture.h"
+#include "geometry/ZuMoxNurb.h"
 #include "formats/ZuWriterGeometry.h"
 #include "io/ZuMoxExporter.h"
 
@@ -622,6 +623,47 @@ TEST_F(ZuMoxWriterObjTest, ThroughTheExporter)
     m_manager->DestroyExporter(exporter);
     EXPECT_EQ(m_dir().ReadBytes("exported.obj"),
               std::string(kHeader) + "mtllib exported.mtl\n\ng A\n" + kTriangleV + "usemtl Wood\nf 1 2 3\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A bilinear NURBS over a unit square, 2 x 2 control points.
+fmt::ZuMoxNurb* Square(ZuMoxSdkManager* manager)
+{
+    fmt::ZuMoxNurb* nurb = manager->CreateNurb();
+    nurb->SetOrder(2, 2);
+    nurb->InitControlPoints(2, fmt::ZuMoxNurb::eOpen, 2, fmt::ZuMoxNurb::eOpen);
+    const double knots[] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i)
+        nurb->GetUKnotVector()[i] = nurb->GetVKnotVector()[i] = knots[i];
+    for (int i = 0; i < 4; ++i)
+        nurb->GetControlPoints()[i] = ZugeTVector(i % 2, i / 2, 0, 1);
+    nurb->SetStep(2, 2);
+    return nurb;
+}
+
+TEST_F(ZuMoxWriterObjTest, SurfacesAreWrittenAsTriangles)
+{
+    ZuMoxNode* good = m_manager->CreateNode("Good");
+    good->SetNodeAttribute(Square(m_manager));
+    Root()->AddChild(good);
+    ZuMoxNode* bad = m_manager->CreateNode("Bad");
+    fmt::ZuMoxNurb* broken = Square(m_manager);
+    broken->GetControlPoints()[1][3] = NAN;
+    bad->SetNodeAttribute(broken);
+    Root()->AddChild(bad);
+    Written w = Write();
+    ASSERT_TRUE(w.ok);
+    EXPECT_EQ(w.status, "Unable to convert \"Bad\" to a mesh.\n");
+    EXPECT_EQ(good->GetNodeAttribute()->GetAttributeType(), 4);
+    std::string faces = Lines(w.obj, {"f "});
+    ASSERT_FALSE(faces.empty());
+    std::istringstream in(faces);
+    for (std::string line; std::getline(in, line);)
+        EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 3) << line;
+    EXPECT_EQ(w.obj.find("g Bad"), std::string::npos);
 }
 
 }  // namespace
