@@ -6,6 +6,7 @@
 // gather (every pair kept) against the same buckets without the
 // normalisation; n = 100,000 and 200,000, and the growth 2n/n.
 
+#include "HeapReuse.h"
 #include "ScaleReporter.h"
 
 #include "geometry/ZuMoxLink.h"
@@ -202,6 +203,7 @@ void OursGather(benchmark::State& state, int points)
 
 int main(int argc, char** argv)
 {
+    KeepFreedHeapBlocks();
     // Sizes in turn: the workload is made once per size.
     for (int points : {100000, 200000}) {
         std::string n = " n=" + std::to_string(points);

@@ -314,13 +314,14 @@ void ModifierLines(Writer& w, int depth, Modifier* m)
             w.Line(depth + 1, "skinned " + NodeRef(k.node) + Format(" weight calls %d", k.weightCalls));
             if (k.base)
                 w.Line(depth + 2, "base object " + w.M(k.objectTm) + " node " + w.M(k.nodeTm));
-            w.Bulk<SkinModifier::Assignment>(depth + 2, "weights", k.vertices.data(), int(k.vertices.size()),
-                                             [&](const SkinModifier::Assignment& a) {
-                                                 std::string t;
-                                                 for (std::size_t j = 0; j < a.bones.size(); ++j)
-                                                     t += Format("%d:", a.bones[j]) + w.N(a.weights[j]) + " ";
-                                                 return t.empty() ? std::string("none") : t.substr(0, t.size() - 1);
-                                             });
+            w.Bulk<SkinModifier::Span>(depth + 2, "weights", k.vertices.data(), int(k.vertices.size()),
+                                       [&](const SkinModifier::Span& a) {
+                                           std::string t;
+                                           for (int j = a.first; j < a.first + a.count; ++j)
+                                               t += Format("%d:", k.bones[std::size_t(j)]) +
+                                                    w.N(k.weights[std::size_t(j)]) + " ";
+                                           return t.empty() ? std::string("none") : t.substr(0, t.size() - 1);
+                                       });
         }
     } else if (MorphModifier* morph = dynamic_cast<MorphModifier*>(m)) {
         for (int i = 0; i < MorphModifier::ChannelCount; ++i) {

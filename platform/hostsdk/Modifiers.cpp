@@ -39,10 +39,8 @@ HostInterface* SkinModifier::GetInterface(unsigned long number)
 
 int SkinModifier::FindBone(HostNode* node) const
 {
-    for (std::size_t i = 0; i < bones.size(); ++i)
-        if (bones[i].node == node)
-            return int(i);
-    return -1;
+    auto found = mBoneIndex.find(node);
+    return found == mBoneIndex.end() ? -1 : found->second;
 }
 
 SkinModifier::Skinned* SkinModifier::FindSkinned(HostNode* node, bool make)
@@ -68,6 +66,7 @@ bool SkinImportInterface::AddBone(HostNode* bone, int update)
         b.node = bone;
         b.update = update;
         mOwner->bones.push_back(b);
+        mOwner->mBoneIndex.emplace(bone, int(mOwner->bones.size()) - 1);
     }
     return true;
 }
@@ -114,15 +113,27 @@ bool SkinImportInterface::AddWeights(HostNode* skinned, int vertex, const Tab<Ho
     ++s->weightCalls;
     if (std::size_t(vertex) >= s->vertices.size())
         s->vertices.resize(std::size_t(vertex) + 1);
-    SkinModifier::Assignment& a = s->vertices[std::size_t(vertex)];
+    SkinModifier::Span& span = s->vertices[std::size_t(vertex)];
+    // A vertex given weights again continues at the end of the lists.
+    if (span.count > 0 && std::size_t(span.first + span.count) != s->bones.size()) {
+        int first = int(s->bones.size());
+        for (int k = 0; k < span.count; ++k) {
+            s->bones.push_back(s->bones[std::size_t(span.first + k)]);
+            s->weights.push_back(s->weights[std::size_t(span.first + k)]);
+        }
+        span.first = first;
+    }
+    if (span.count == 0)
+        span.first = int(s->bones.size());
     for (int i = 0; i < bones.Count(); ++i) {
         int index = mOwner->FindBone(bones[i]);
         if (index < 0) {
             core.Fault(Format("Skin AddWeights of vertex %d names a node that is no bone of it", vertex));
             continue;
         }
-        a.bones.push_back(index);
-        a.weights.push_back(weights[i]);
+        s->bones.push_back(index);
+        s->weights.push_back(weights[i]);
+        ++span.count;
     }
     return true;
 }
@@ -160,21 +171,23 @@ int SkinContextData::GetNumAssignedBones(int vertex)
     SkinModifier::Skinned* s = mOwner->FindSkinned(mNode, false);
     if (!s || vertex < 0 || std::size_t(vertex) >= s->vertices.size())
         return 0;
-    return int(s->vertices[std::size_t(vertex)].bones.size());
+    return s->vertices[std::size_t(vertex)].count;
 }
 
 int SkinContextData::GetAssignedBone(int vertex, int index)
 {
     if (index < 0 || index >= GetNumAssignedBones(vertex))
         return -1;
-    return mOwner->FindSkinned(mNode, false)->vertices[std::size_t(vertex)].bones[std::size_t(index)];
+    SkinModifier::Skinned* s = mOwner->FindSkinned(mNode, false);
+    return s->bones[std::size_t(s->vertices[std::size_t(vertex)].first + index)];
 }
 
 float SkinContextData::GetBoneWeight(int vertex, int index)
 {
     if (index < 0 || index >= GetNumAssignedBones(vertex))
         return 0;
-    return mOwner->FindSkinned(mNode, false)->vertices[std::size_t(vertex)].weights[std::size_t(index)];
+    SkinModifier::Skinned* s = mOwner->FindSkinned(mNode, false);
+    return s->weights[std::size_t(s->vertices[std::size_t(vertex)].first + index)];
 }
 
 // ------------------------------------------------------------------ morph

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class HostNode;
@@ -81,17 +82,22 @@ public:
         bool transforms = false;
         Matrix3 objectTm, nodeTm;
     };
-    struct Assignment
+    // A vertex's bones (indexes into the bone list) and weights are
+    // [first, first + count) of the flat lists: one place for a mesh of any
+    // size.
+    struct Span
     {
-        std::vector<int> bones;  // indexes into the bone list
-        std::vector<float> weights;
+        int first = 0;
+        int count = 0;
     };
     struct Skinned
     {
         HostNode* node = nullptr;
         bool base = false;
         Matrix3 objectTm, nodeTm;
-        std::vector<Assignment> vertices;  // by vertex number
+        std::vector<Span> vertices;  // by vertex number
+        std::vector<int> bones;
+        std::vector<float> weights;
         int weightCalls = 0;
     };
 
@@ -102,6 +108,9 @@ public:
     Skinned* FindSkinned(HostNode* node, bool make);
 
 private:
+    friend class SkinImportInterface;
+    // Each bone's place in the list.
+    std::unordered_map<const HostNode*, int> mBoneIndex;
     SkinImportInterface mImport{this};
     SkinInterface mReading{this};
 };

@@ -97,11 +97,12 @@ protected:
 std::vector<std::string> Weights(SkinModifier* skin, int vertex)
 {
     std::vector<std::string> out;
-    const SkinModifier::Assignment& a = skin->skinned.at(0).vertices.at(std::size_t(vertex));
-    for (std::size_t i = 0; i < a.bones.size(); ++i) {
+    const SkinModifier::Skinned& s = skin->skinned.at(0);
+    const SkinModifier::Span& span = s.vertices.at(std::size_t(vertex));
+    for (int i = span.first; i < span.first + span.count; ++i) {
         char text[64];
-        std::snprintf(text, sizeof text, "%s:%.7g", skin->bones.at(std::size_t(a.bones[i])).node->GetName(),
-                      double(a.weights[i]));
+        std::snprintf(text, sizeof text, "%s:%.7g", skin->bones.at(std::size_t(s.bones.at(std::size_t(i)))).node->GetName(),
+                      double(s.weights.at(std::size_t(i))));
         out.push_back(text);
     }
     return out;

@@ -187,6 +187,16 @@ TEST_F(HostServicesTest, SkinAndPhysiqueKeepWhatTheyAreGiven)
     EXPECT_EQ(reading->GetBone(context->GetAssignedBone(3, 0)), bone);
     EXPECT_FLOAT_EQ(context->GetBoneWeight(3, 0), 0.5f);
     EXPECT_EQ(reading->GetContextInterface(other), nullptr);
+    // A vertex given weights again keeps its first ones before them.
+    float quarter = 0.25f;
+    weights[0] = quarter;
+    EXPECT_TRUE(si->AddWeights(body, 1, bones, weights));
+    EXPECT_TRUE(si->AddWeights(body, 3, bones, weights));
+    EXPECT_EQ(context->GetNumAssignedBones(3), 2);
+    EXPECT_FLOAT_EQ(context->GetBoneWeight(3, 0), 0.5f);
+    EXPECT_FLOAT_EQ(context->GetBoneWeight(3, 1), 0.25f);
+    EXPECT_FLOAT_EQ(context->GetBoneWeight(1, 0), 0.25f);
+    EXPECT_EQ(context->GetNumAssignedBones(2), 0);
 
     PhysiqueModifier* physique =
         static_cast<PhysiqueModifier*>(CreateInstance(hostid::Modifier, hostid::Physique));
