@@ -2,6 +2,8 @@
 #include "base/ZuTime.h"
 #include "platform/hostsdk/HostTypes.h"
 
+#include <functional>
+
 class Controller;
 class HostNode;
 class Interface;
@@ -79,6 +81,11 @@ public:
 private:
     // The node being converted is named in the resampling warning.
     void ReportResampling();
+    // The controller there is, else a new one of the class once the owner
+    // took it; null when it did not.
+    Controller* EnsureController(Controller* existing, SuperClassId superClass, const ClassId& classId,
+                                 const std::function<bool(Controller*)>& set,
+                                 const std::function<Controller*()>& get);
 
     Interface* m_mainInterface;
     MoxMaxMoxSdkManager* m_manager;

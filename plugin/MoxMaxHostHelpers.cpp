@@ -225,6 +225,40 @@ bool HasBipedKeyEditing(HostNode* node)
     return GetBipedKeyEditing(node) != nullptr;
 }
 
+namespace {
+
+Controller* BipedStandIn(HostNode* node)
+{
+    auto* query = dynamic_cast<BipedTransformQuery*>(TransformInterface(node, hostid::BipedTransformQuery));
+    return query ? query->GetTransformController() : nullptr;
+}
+
+}  // namespace
+
+Controller* GetNodeTransformController(HostNode* node)
+{
+    Controller* transform = node ? node->GetTMController() : nullptr;
+    Controller* standIn = transform ? BipedStandIn(node) : nullptr;
+    return standIn ? standIn : transform;
+}
+
+bool IsBipedNode(HostNode* node)
+{
+    return node && node->GetTMController() && BipedStandIn(node);
+}
+
+void BeginBipedKeyEditing(HostNode* node)
+{
+    if (BipedKeyEditing* editing = GetBipedKeyEditing(node))
+        editing->BeginKeyEditing();
+}
+
+void EndBipedKeyEditing(HostNode* node)
+{
+    if (BipedKeyEditing* editing = GetBipedKeyEditing(node))
+        editing->EndKeyEditing();
+}
+
 int ForwardToBipedQuery(HostNode* node)
 {
     auto* query = dynamic_cast<BipedTransformQuery*>(TransformInterface(node, hostid::BipedTransformQuery));

@@ -48,6 +48,14 @@ bool IsMeshObjectNode(HostNode* node, HostTime t);
 // Interface A of the node's transform controller, or null.
 BipedKeyEditing* GetBipedKeyEditing(HostNode* node);
 bool HasBipedKeyEditing(HostNode* node);
+// The node's transform controller, or the controller a Biped one stands
+// for; null without one.
+Controller* GetNodeTransformController(HostNode* node);
+// The transform controller answers the Biped query with a controller.
+bool IsBipedNode(HostNode* node);
+// The bracket of Biped key edits; nothing without the interface.
+void BeginBipedKeyEditing(HostNode* node);
+void EndBipedKeyEditing(HostNode* node);
 // The node forwarded to the numbered operations of the interfaces; 0
 // without the interface.
 int ForwardToBipedQuery(HostNode* node);

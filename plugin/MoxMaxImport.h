@@ -110,6 +110,10 @@ public:
     void CreateCustomAttributes(ZuMoxNode* node);
     void ImportNodeAnimation(ZuMoxNode* node, int& counter);
     void ImportBipedAnimation(ZuMoxNode* node, int& counter);
+    // The node whose shape channels drive the morph of a NURBS node: its
+    // first child when the children's channels agree or prompts are off,
+    // else the dialog's pick; the node itself without children.
+    ZuMoxNode* ChooseMorphSource(ZuMoxNode* node);
     void ImportEnvelopes();
     // The Skin path of the envelopes, one record at a time: the modifier
     // (true when this import added it), the bind transforms (the bone

@@ -8,13 +8,6 @@ namespace moxsdk_2005_08_beta1 {
 
 void MoxMaxImport::CreateCustomAttributes(ZuMoxNode*) {}
 
-void MoxMaxImport::ImportNodeAnimation(ZuMoxNode*, int&) {}
-
-void MoxMaxImport::ImportBipedAnimation(ZuMoxNode*, int&) {}
-
-bool IsBipedNode(HostNode*)
-{
-    return false;
-}
+void MoxMaxAnimationConverter::ImportAnimatedCustomAttributes(ZuMoxNode*) {}
 
 }  // namespace moxsdk_2005_08_beta1

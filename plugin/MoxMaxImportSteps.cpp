@@ -3,6 +3,7 @@
 #include "base/ZugeMatrixMath.h"
 #include "geometry/ZuMoxGeometry.h"
 #include "plugin/MoxMaxBindPoseIndex.h"
+#include "plugin/MoxMaxHostHelpers.h"
 #include "plugin/MoxMaxImportMath.h"
 #include "plugin/MoxMaxImportPasses.h"
 #include "plugin/MoxMaxNode.h"

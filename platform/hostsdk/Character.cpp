@@ -102,9 +102,17 @@ Matrix3 BipedController::EvaluateLocal(HostTime, Interval&)
     return mLocal;
 }
 
-void BipedController::AssignLocal(HostTime, const Matrix3&)
+void BipedController::AssignLocal(HostTime t, const Matrix3& local)
 {
-    NotModelled("setting the transform of a Biped part");
+    // The part holds one transform: a write inside the key-editing bracket
+    // replaces it and is recorded.
+    if (editing.begins <= editing.ends) {
+        HostCore::Get().Fault(Format("a transform written on %s outside a key-editing bracket", Describe().c_str()));
+        return;
+    }
+    mLocal = local;
+    editing.calls.push_back(Format("transform at %d", t));
+    Changed();
 }
 
 BipedSubController::BipedSubController(ValueType type, const ValueBox& value)

@@ -403,7 +403,8 @@ TEST_F(StepsTest, AnimationRangeFromTheScenesInterval)
     start.SetFromSeconds(0.0);
     stop.SetFromSeconds(10 * 86400.0);
     curve->KeyAdd(start);
-    curve->KeyAdd(stop);
+    // Keys of one value would leave the animation step one key.
+    curve->KeySetValue(curve->KeyAdd(stop), 1.0f);
     ASSERT_TRUE(Run());
     Interval range = GetCOREInterface()->GetAnimRange();
     EXPECT_EQ(range.Start(), 0);
