@@ -15,6 +15,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/script/Script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -78,9 +79,14 @@ public:
     }
     std::string Id(const Animatable* a) const { return a ? Format("#%d", a->Serial()) : std::string("none"); }
 
+    // Deep scenes would fill the dump with blanks: past kIndentLimit levels
+    // a line keeps that indentation and names its level.
+    static constexpr int kIndentLimit = 64;
     void Line(int depth, const std::string& text)
     {
-        out.append(std::size_t(2 * depth), ' ');
+        out.append(std::size_t(2 * std::min(depth, kIndentLimit)), ' ');
+        if (depth > kIndentLimit)
+            out += "[" + std::to_string(depth) + "] ";
         out += text;
         out += '\n';
     }

@@ -376,10 +376,10 @@ HostNode* Controller::OwnerNode() const
 
 void Controller::Changed()
 {
+    // A controller that feeds no node changes no world transform; adopting
+    // it later invalidates its new owner's.
     if (HostNode* node = OwnerNode())
         node->InvalidateTree();
-    else
-        HostCore::Get().TouchScene();
 }
 
 bool Controller::Adopt(Controller*& slot, Controller* c, SuperClassId wanted, const char* operation)

@@ -6,6 +6,7 @@
 #include "E2eFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -108,6 +109,7 @@ struct Case
 
 const Case kCases[] = {
     {"demo", "demo", {}, nullptr},
+    {"demo_nod", "demo", {Number("kImportTakeIndex", 1)}, nullptr},
     {"demo_y_up", "demo", {Flag("kImportZUPRotation", false)}, nullptr},
     {"demo_markers_scaled", "demo", {Flag("kImportMarkers", true), Number("kImportMasterScale", 2.54)}, nullptr},
     {"merge_same_name", "merge.mox", {Mode("kMerge")}, "host_Box.scene"},
@@ -186,6 +188,97 @@ TEST_F(ImportStepsTest, ADeepChainImportsWithoutExhaustingTheStack)
     std::string summary = "lines " + std::to_string(std::count(part.begin(), part.end(), '\n')) + " digest " +
                           Digest(part) + "\n" + part.substr(0, scene == std::string::npos ? 0 : scene + 1);
     ExpectGolden(summary, "deep_chain.dump");
+}
+
+// The animated axis below the node's dump: "keys N" and its printed key
+// times, or "value V" without keys.
+struct AxisKeys
+{
+    int count = -1;
+    std::vector<int> times;
+};
+
+AxisKeys FindAxis(const std::string& dump, const std::string& node, const std::string& channel, const char* axis)
+{
+    AxisKeys out;
+    std::size_t at = dump.find("node \"" + node + "\"");
+    at = at == std::string::npos ? at : dump.find(channel + " #", at);
+    at = at == std::string::npos ? at : dump.find(std::string(axis) + " #", at);
+    if (at == std::string::npos)
+        return out;
+    std::istringstream lines(dump.substr(dump.rfind('\n', at) + 1));
+    std::string line;
+    std::getline(lines, line);
+    std::size_t keys = line.find(" keys ");
+    if (keys == std::string::npos)
+        return out;
+    out.count = std::stoi(line.substr(keys + 6));
+    std::size_t indent = line.find_first_not_of(' ');
+    while (std::getline(lines, line) && line.find_first_not_of(' ') > indent) {
+        std::size_t t = line.find(" t=");
+        if (t != std::string::npos)
+            out.times.push_back(std::stoi(line.substr(t + 3)));
+    }
+    return out;
+}
+
+TEST_F(ImportStepsTest, TheChosenTakeAloneGivesTheKeys)
+{
+    struct Row
+    {
+        double take;
+        int headKeys, lightKeys;
+    } rows[] = {{1, 61, -1}, {2, -1, 91}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.take);
+        std::string file = mScratch.Path("demo.mox");
+        std::filesystem::remove(file);
+        std::filesystem::copy_file(std::string(SB_SAMPLES_DIR) + "/demo.mox", file);
+        SbhostResult r = Import(file, {Number("kImportTakeIndex", row.take)});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(Faults(r.out), "");
+        // Nod turns the head over 2 s, Sweep the light over 3 s, each
+        // resampled at 30 frames a second from time 0.
+        AxisKeys head = FindAxis(r.out, "Head", "rotation", "z");
+        AxisKeys light = FindAxis(r.out, "KeyLight", "rotation", "y");
+        EXPECT_EQ(head.count, row.headKeys);
+        EXPECT_EQ(light.count, row.lightKeys);
+        for (const AxisKeys* axis : {&head, &light})
+            for (std::size_t i = 0; i < axis->times.size(); ++i)
+                EXPECT_EQ(axis->times[i] % 160, 0) << axis->times[i];
+        if (head.count > 0) {
+            EXPECT_EQ(head.times.back(), 9600);
+        }
+        if (light.count > 0) {
+            EXPECT_EQ(light.times.back(), 14400);
+        }
+        std::size_t light0 = r.out.find("node \"KeyLight\"");
+        std::string lightPart = r.out.substr(light0, r.out.find("  node \"", light0 + 1) - light0);
+        EXPECT_EQ(lightPart.find("intensity 1.5 controlled") != std::string::npos, row.take == 2);
+    }
+}
+
+TEST_F(ImportStepsTest, SamplingRatesBeyondReasonFallBackOrAreRefused)
+{
+    struct Row
+    {
+        float rate;
+        int lightKeys;
+        bool warned;
+    } rows[] = {{0.0f, 91, false}, {-5.0f, 91, false}, {NAN, 91, false}, {1e12f, -1, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.rate);
+        std::string file = mScratch.Path("demo.mox");
+        std::filesystem::remove(file);
+        std::filesystem::copy_file(std::string(SB_SAMPLES_DIR) + "/demo.mox", file);
+        SbhostResult r = Import(file, {Number("kExportSamplingRate", row.rate)});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(Faults(r.out), "");
+        EXPECT_EQ(FindAxis(r.out, "KeyLight", "rotation", "y").count, row.lightKeys);
+        std::string log = DumpSection(r.out, "log");
+        EXPECT_EQ(log.find("[Resampling FCurves]") != std::string::npos, row.warned) << log;
+        EXPECT_EQ(log.find("KeyLight") != std::string::npos, row.warned);
+    }
 }
 
 }  // namespace

@@ -76,6 +76,18 @@ TEST_F(AnimationStepTest, PlainNodesGetXyzControllersAndTheChosenTakesKeys)
     EXPECT_FLOAT_EQ(take->GetTransformRZ()->KeyGetValue(1), 90.0f * 0.017453292f);
 }
 
+TEST_F(AnimationStepTest, RefusedResamplingNamesTheNodeAndLeavesTheAxis)
+{
+    GetUserParams().SetText(eParamExportSamplingRate, "1e12");
+    ZuMoxNode* node = Add("Slider", import->GetManager().CreateNull());
+    SetKeys(*node->GetDefaultTakeNode()->GetTransformTX(), {{0.0, 0.0f, Key::eInterpolationLinear},
+                                                           {1.0, 1.0f, Key::eInterpolationLinear}});
+    ASSERT_TRUE(Run());
+    GetUserParams().SetText(eParamExportSamplingRate, "30.0");
+    EXPECT_EQ(Details(18), std::vector<std::string>{"Slider"});
+    EXPECT_TRUE(Track(Node("Slider")->GetTMController()->GetPositionController(), 0)->Keys().empty());
+}
+
 TEST_F(AnimationStepTest, InitialTransformFromTheDefaultTakeAndACamerasUnitScale)
 {
     ZuMoxNode* parent = Add("Parent", import->GetManager().CreateNull());
@@ -221,6 +233,32 @@ TEST_F(AnimationStepTest, TargetedCameraRollAndFieldOfView)
     double expected = 2.0 * std::atan(std::tan(20.0 * M_PI / 180.0) * 640.0 / 480.0);
     EXPECT_NEAR(fov[0].value.f, expected, 1e-5);
     EXPECT_NEAR(take->GetFieldOfView()->KeyGetValue(0), expected, 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnimationStepTest, MergeBackSourceAmongTheChildren)
+{
+    ZuMoxNode* lone = Add("Lone");
+    EXPECT_EQ(import->ChooseMorphSource(lone), lone);
+
+    // Children without geometry have no shapes: they agree.
+    ZuMoxNode* plain = Add("Plain");
+    ZuMoxNode* first = Add("First", nullptr, plain);
+    Add("Second", nullptr, plain);
+    EXPECT_EQ(import->ChooseMorphSource(plain), first);
+
+    // A child with a shape against one without differ: the first child
+    // stands until the merge-back dialog picks another.
+    ZuMoxNode* surface = Add("Surface");
+    ZuMoxMesh* mesh = import->GetManager().CreateMesh();
+    ZuMoxNode* shaped = Add("Shaped", mesh, surface);
+    mesh->AddShape(import->GetManager().CreateShape(), "Smile");
+    Add("Bare", import->GetManager().CreateMesh(), surface);
+    EXPECT_EQ(mesh->GetShapeCount(), 1);
+    EXPECT_EQ(import->ChooseMorphSource(surface), shaped);
 }
 
 }  // namespace

@@ -178,6 +178,29 @@ TEST_F(TransferTest, SampleCountsBeyondReasonAreRefusedAndReported)
 
 }
 
+TEST_F(TransferTest, KeysAtTheEndsOfTimeAndNotANumber)
+{
+    KeyController* c = dynamic_cast<KeyController*>(NewController(hostid::FloatController, hostid::BezierFloat));
+    ZuFCurve* curve = Scratch({{0.0, NAN}, {1.0, 2.0f}, {2.0, INFINITY}});
+    curve->KeySetTime(0, ZuTimeMinusInfinite);
+    curve->KeySetTime(2, ZuTimeInfinite);
+    converter->TransferCurve(curve, c, 1.0);
+    ASSERT_EQ(c->Keys().size(), 3u);
+    EXPECT_EQ(c->Keys()[0].time, INT_MIN);
+    EXPECT_TRUE(std::isnan(c->Keys()[0].value.f));
+    EXPECT_EQ(c->Keys()[1].time, 4800);
+    EXPECT_EQ(c->Keys()[2].time, INT_MAX);
+
+    // Linear keys over the whole time line are too many samples.
+    KeyController* linear = dynamic_cast<KeyController*>(NewController(hostid::FloatController, hostid::BezierFloat));
+    ZuFCurve* wide = Scratch({{0.0, 0.0f, kLinear}, {1.0, 1.0f, kLinear}});
+    wide->KeySetTime(0, ZuTimeMinusInfinite);
+    wide->KeySetTime(1, ZuTimeInfinite);
+    MoxMaxChannelBezierFloat channel(linear);
+    EXPECT_FALSE(converter->WriteResampledKeys(wide, &channel));
+    EXPECT_TRUE(linear->Keys().empty());
+}
+
 TEST_F(TransferTest, MixedRotationIntoAKeptQuaternionController)
 {
     HostNode* host = HostWithTransform("R");
