@@ -25,6 +25,17 @@
 // chain through "Connections", and the version 5 layout flat, each in binary
 // and ascii against the bare walk of the same bytes, and each at 10,000
 // over 5,000 nodes.
+// 10,000 static nodes, each a null with a property block and default-take
+// channels: the version 5 layout with "Children" lists (one node listing all
+// the others, and each node listing the next as one chain) and the version 6
+// layout as objects only, each in binary and ascii against the bare walk of
+// the same bytes, and each at 10,000 over 5,000 nodes.
+// A version 6 mesh of 1,000,000 quads on a grid of about 1,000,000 points,
+// with normals by polygon vertex, UVs by index and materials by polygon, in
+// binary and ascii against the bare walk, and at 1,000,000 over 500,000.
+// The import road (take count, import options, import, options destroyed)
+// over the file of 100,000 version 5 models with its Summary, against the
+// reader's own read options and read of the same file.
 
 #include "RatioReporter.h"
 
@@ -33,7 +44,9 @@
 #include "curves/ZuFCurve.h"
 #include "curves/ZuFCurveKey.h"
 #include "curves/ZuFCurveNode.h"
+#include "geometry/ZuMoxMesh.h"
 #include "io/IMoxObject.h"
+#include "io/ZuMoxImporter.h"
 #include "io/ZuMoxReaderMox.h"
 #include "io/ZuStreamOptionsMox.h"
 #include "objects/ZuDataType.h"
@@ -43,6 +56,7 @@
 #include "scene/ZuMoxSceneContainer.h"
 #include "scene/ZuMoxTakeInfo.h"
 #include "scene/ZuMoxSdkManager.h"
+#include "tests/io/MoxModelFixture.h"
 #include "tests/io/MoxSceneFixture.h"
 #include "tests/io/MoxWalk.h"
 
@@ -62,6 +76,7 @@
 namespace {
 
 using moxsdk_2005_08_beta1::IMoxObject;
+using moxsdk_2005_08_beta1::ZuMox;
 using moxsdk_2005_08_beta1::ZuMoxReaderMox;
 using moxsdk_2005_08_beta1::ZuMoxSceneContainer;
 using moxsdk_2005_08_beta1::ZuMoxSdkManager;
@@ -526,6 +541,292 @@ void ReadTakes(benchmark::State& state, int count, TakeScene kind, bool binary)
     state.SetBytesProcessed(state.iterations() * std::int64_t(file.size()));
 }
 
+// ---------------------------------------------------------------------------
+// Static nodes and a large mesh, read whole
+
+// A fresh scene for each read, made and freed outside the timing; the
+// reader is told the layout.
+template <class Check>
+void ReadWhole(benchmark::State& state, const std::string& file, bool oldLayout, Check check)
+{
+    std::vector<char> bytes(file.begin(), file.end());
+    for (auto _ : state) {
+        state.PauseTiming();
+        ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
+        ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+        ZuStreamOptionsMox* options = ZuStreamOptionsMox::Create();
+        state.ResumeTiming();
+        {
+            IMoxObject* in = IMoxObject::Create();
+            if (!in->FileOpenMemory(bytes.data(), int(bytes.size()), false, true, nullptr))
+                state.SkipWithError("the file did not open");
+            in->SetOldLayout(oldLayout);
+            ZuMoxReaderMox reader(manager, nullptr);
+            if (!reader.Read(scene, options, in))
+                state.SkipWithError("the read failed");
+            in->Destroy();
+            state.PauseTiming();
+            if (const char* fault = check(reader, scene))
+                state.SkipWithError(fault);
+        }
+        options->Destroy();
+        delete manager;
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(file.size()));
+}
+
+enum class StaticLayout
+{
+    Flat5,
+    Chain5,
+    Objects6,
+};
+
+std::string PlainNodeName(int index)
+{
+    return NodeName(index).substr(std::strlen("Model::"));
+}
+
+std::string StaticNodesFile(int count, StaticLayout layout, bool binary)
+{
+    ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
+    moxtest::ModelFileRecipe recipe;
+    recipe.oldLayout = layout != StaticLayout::Objects6;
+    recipe.binary = binary;
+    for (int i = 0; i < count; ++i) {
+        std::vector<std::string> children;
+        if (layout == StaticLayout::Chain5 && i + 1 < count)
+            children.push_back(PlainNodeName(i + 1));
+        if (layout == StaticLayout::Flat5 && i == 0)
+            for (int k = 1; k < count; ++k)
+                children.push_back(PlainNodeName(k));
+        recipe.objects.push_back(moxtest::Model(PlainNodeName(i), [manager, children](ZuMox& m) {
+            moxtest::Int(m, "Version", 232);
+            moxtest::Text(m, "Type", "Null");
+            if (!children.empty()) {
+                m.BeginField("Children");
+                for (const std::string& child : children)
+                    m.WriteValueString(child.c_str());
+                m.EndField();
+            }
+            moxtest::Block(m, "Properties60", [](ZuMox& b) {
+                moxtest::Property(b, "Lcl Translation", "Lcl Translation", "A+", {1, 2, 3});
+                moxtest::Property(b, "Lcl Rotation", "Lcl Rotation", "A+", {0, 45, 0});
+                moxtest::Property(b, "Lcl Scaling", "Lcl Scaling", "A+", {1, 1, 1});
+                moxtest::Property(b, "Visibility", "Visibility", "A+", {1});
+                moxtest::Property(b, "Size", "double", "", {100});
+            });
+            moxtest::Channels(m, manager, {});
+        }));
+    }
+    ScratchDir dir;
+    std::string bytes = moxtest::WriteModelFile(dir, recipe);
+    delete manager;
+    return bytes;
+}
+
+const std::string& StaticNodesBytes(int count, StaticLayout layout, bool binary)
+{
+    static std::map<std::tuple<int, StaticLayout, bool>, std::string> files;
+    std::string& bytes = files[{count, layout, binary}];
+    if (bytes.empty())
+        bytes = StaticNodesFile(count, layout, binary);
+    return bytes;
+}
+
+void WalkStaticNodes(benchmark::State& state, int count, StaticLayout layout, bool binary)
+{
+    WalkBytes(state, StaticNodesBytes(count, layout, binary));
+}
+
+void ReadStaticNodes(benchmark::State& state, int count, StaticLayout layout, bool binary)
+{
+    ReadWhole(state, StaticNodesBytes(count, layout, binary), layout != StaticLayout::Objects6,
+              [=](ZuMoxReaderMox& reader, ZuMoxSceneContainer* scene) -> const char* {
+                  moxsdk_2005_08_beta1::ZuMoxNode* root = scene->GetRootNode();
+                  moxsdk_2005_08_beta1::ZuMoxNode* last = reader.FindModel(NodeName(count - 1).c_str());
+                  int top = layout == StaticLayout::Objects6 ? count : 1;
+                  if (!last || root->GetChildCount(true) != count || root->GetChildCount() != top)
+                      return "the nodes were not placed";
+                  return nullptr;
+              });
+}
+
+// A grid of rows by 1,000 quads.
+constexpr int kGridColumns = 1000;
+
+std::string GridFile(int rows, bool binary)
+{
+    moxtest::ModelFileRecipe recipe;
+    recipe.binary = binary;
+    recipe.objects.push_back(moxtest::Model("Grid", [rows](ZuMox& m) {
+        const int across = kGridColumns + 1;
+        auto quads = [&](auto corner) {
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < kGridColumns; ++c) {
+                    int a = r * across + c;
+                    corner(a, false);
+                    corner(a + 1, false);
+                    corner(a + across + 1, false);
+                    corner(a + across, true);
+                }
+        };
+        auto element = [&](const char* name, const char* mapping, const char* reference, auto data) {
+            m.BeginField(name);
+            m.WriteValueInt(0);
+            m.OpenFieldBlock();
+            moxtest::Int(m, "Version", 101);
+            moxtest::Text(m, "MappingInformationType", mapping);
+            moxtest::Text(m, "ReferenceInformationType", reference);
+            data();
+            m.EndFieldBlock();
+        };
+        moxtest::Int(m, "Version", 232);
+        moxtest::Int(m, "GeometryVersion", 124);
+        m.BeginField("Vertices");
+        for (int r = 0; r <= rows; ++r)
+            for (int c = 0; c < across; ++c) {
+                m.WriteValueDouble(c);
+                m.WriteValueDouble(r);
+                m.WriteValueDouble(0);
+            }
+        m.EndField();
+        m.BeginField("PolygonVertexIndex");
+        quads([&](int point, bool last) { m.WriteValueInt(last ? -point - 1 : point); });
+        m.EndField();
+        element("LayerElementNormal", "ByPolygonVertex", "Direct", [&] {
+            m.BeginField("Normals");
+            quads([&](int, bool) {
+                m.WriteValueDouble(0);
+                m.WriteValueDouble(0);
+                m.WriteValueDouble(1);
+            });
+            m.EndField();
+        });
+        element("LayerElementUV", "ByPolygonVertex", "IndexToDirect", [&] {
+            m.BeginField("UV");
+            for (int r = 0; r <= rows; ++r)
+                for (int c = 0; c < across; ++c) {
+                    m.WriteValueDouble(double(c) / kGridColumns);
+                    m.WriteValueDouble(double(r) / rows);
+                }
+            m.EndField();
+            m.BeginField("UVIndex");
+            quads([&](int point, bool) { m.WriteValueInt(point); });
+            m.EndField();
+        });
+        element("LayerElementMaterial", "ByPolygon", "IndexToDirect", [&] {
+            m.BeginField("Materials");
+            for (int p = 0; p < rows * kGridColumns; ++p)
+                m.WriteValueInt(p % 2);
+            m.EndField();
+        });
+        m.BeginField("Layer");
+        m.WriteValueInt(0);
+        m.OpenFieldBlock();
+        moxtest::Int(m, "Version", 100);
+        for (const char* type : {"LayerElementNormal", "LayerElementUV", "LayerElementMaterial"})
+            moxtest::Block(m, "LayerElement", [type](ZuMox& b) {
+                moxtest::Text(b, "Type", type);
+                moxtest::Int(b, "TypedIndex", 0);
+            });
+        m.EndFieldBlock();
+    }));
+    ScratchDir dir;
+    return moxtest::WriteModelFile(dir, recipe);
+}
+
+const std::string& GridBytes(int rows, bool binary)
+{
+    static std::map<std::pair<int, bool>, std::string> files;
+    std::string& bytes = files[{rows, binary}];
+    if (bytes.empty())
+        bytes = GridFile(rows, binary);
+    return bytes;
+}
+
+void WalkGrid(benchmark::State& state, int rows, bool binary)
+{
+    WalkBytes(state, GridBytes(rows, binary));
+}
+
+void ReadGrid(benchmark::State& state, int rows, bool binary)
+{
+    ReadWhole(state, GridBytes(rows, binary), false,
+              [rows](ZuMoxReaderMox& reader, ZuMoxSceneContainer*) -> const char* {
+                  moxsdk_2005_08_beta1::ZuMoxNode* grid = reader.FindModel("Model::Grid");
+                  auto* mesh = grid ? dynamic_cast<moxsdk_2005_08_beta1::ZuMoxMesh*>(grid->GetNodeAttribute()) : nullptr;
+                  if (!mesh || mesh->GetPolygonCount() != rows * kGridColumns)
+                      return "the mesh was not read";
+                  return nullptr;
+              });
+}
+
+// ---------------------------------------------------------------------------
+// The import road
+
+// The file of 100,000 version 5 models with its Summary, on disk.
+const std::string& SummaryFilePath(int count)
+{
+    static ScratchDir dir;
+    static std::map<int, std::string> paths;
+    std::string& path = paths[count];
+    if (path.empty()) {
+        path = dir.Path("models" + std::to_string(count) + ".mox");
+        std::ofstream(path, std::ios::binary) << Version5File(count, true);
+    }
+    return path;
+}
+
+template <class Run>
+void RunOnFile(benchmark::State& state, int count, Run run)
+{
+    const std::string& path = SummaryFilePath(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
+        ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+        state.ResumeTiming();
+        if (const char* fault = run(manager, scene, path.c_str()))
+            state.SkipWithError(fault);
+        state.PauseTiming();
+        if (scene->GetRootNode()->GetChildCount() != count)
+            state.SkipWithError("the models were not read");
+        delete manager;
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(Version5File(count, true).size()));
+}
+
+void ReaderOnFile(benchmark::State& state, int count)
+{
+    RunOnFile(state, count, [](ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, const char* path) -> const char* {
+        ZuMoxReaderMox reader(manager, nullptr);
+        if (!reader.FileOpen(path))
+            return "the file did not open";
+        ZuStreamOptionsMox* options = reader.GetReadOptions(nullptr, true);
+        bool read = options && reader.Read(scene, options);
+        if (options)
+            options->Destroy();
+        reader.FileClose();
+        return read ? nullptr : "the read failed";
+    });
+}
+
+void ImportRoad(benchmark::State& state, int count)
+{
+    RunOnFile(state, count, [](ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, const char* path) -> const char* {
+        moxsdk_2005_08_beta1::ZuMoxImporter* importer = manager->CreateImporter();
+        bool read = importer->Initialize(path) && importer->GetTakeCount() >= 0;
+        moxsdk_2005_08_beta1::ZuStreamOptions* options = read ? importer->GetImportOptions(false) : nullptr;
+        read = options && importer->ImportScene(scene, options);
+        moxsdk_2005_08_beta1::ZuMoxIO::DestroyStreamOptions(options);
+        manager->DestroyImporter(importer);
+        return read ? nullptr : "the import failed";
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -602,5 +903,39 @@ int main(int argc, char** argv)
                 what + ", 10,000 over 5,000", [=](benchmark::State& s) { ReadTakes(s, animated / 2, kind, binary); },
                 [=](benchmark::State& s) { ReadTakes(s, animated, kind, binary); });
         }
+    const struct
+    {
+        const char* name;
+        StaticLayout layout;
+    } staticLayouts[] = {
+        {"version 5 flat", StaticLayout::Flat5},
+        {"version 5 chain", StaticLayout::Chain5},
+        {"version 6 objects", StaticLayout::Objects6},
+    };
+    for (const auto& layout : staticLayouts)
+        for (bool binary : {true, false}) {
+            std::string what = std::string("Static nodes, ") + layout.name + (binary ? ", binary" : ", ascii");
+            StaticLayout kind = layout.layout;
+            RegisterRatioCase(
+                what + ", 10,000 nodes", [=](benchmark::State& s) { WalkStaticNodes(s, animated, kind, binary); },
+                [=](benchmark::State& s) { ReadStaticNodes(s, animated, kind, binary); });
+            RegisterRatioCase(
+                what + ", 10,000 over 5,000",
+                [=](benchmark::State& s) { ReadStaticNodes(s, animated / 2, kind, binary); },
+                [=](benchmark::State& s) { ReadStaticNodes(s, animated, kind, binary); });
+        }
+    const int gridRows = 1000;
+    for (bool binary : {true, false}) {
+        std::string what = std::string("Mesh, ") + (binary ? "binary" : "ascii");
+        RegisterRatioCase(
+            what + ", 1,000,000 quads", [=](benchmark::State& s) { WalkGrid(s, gridRows, binary); },
+            [=](benchmark::State& s) { ReadGrid(s, gridRows, binary); });
+        RegisterRatioCase(
+            what + ", 1,000,000 over 500,000 quads", [=](benchmark::State& s) { ReadGrid(s, gridRows / 2, binary); },
+            [=](benchmark::State& s) { ReadGrid(s, gridRows, binary); });
+    }
+    RegisterRatioCase(
+        "Import road, 100,000 version 5 models with the Summary",
+        [](benchmark::State& s) { ReaderOnFile(s, models); }, [](benchmark::State& s) { ImportRoad(s, models); });
     return RunWithRatios(argc, argv);
 }
