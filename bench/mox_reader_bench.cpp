@@ -556,21 +556,26 @@ void ReadWhole(benchmark::State& state, const std::string& file, bool oldLayout,
         ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
         ZuStreamOptionsMox* options = ZuStreamOptionsMox::Create();
         state.ResumeTiming();
+        const char* fault = nullptr;
         {
             IMoxObject* in = IMoxObject::Create();
             if (!in->FileOpenMemory(bytes.data(), int(bytes.size()), false, true, nullptr))
-                state.SkipWithError("the file did not open");
+                fault = "the file did not open";
             in->SetOldLayout(oldLayout);
             ZuMoxReaderMox reader(manager, nullptr);
-            if (!reader.Read(scene, options, in))
-                state.SkipWithError("the read failed");
+            if (!fault && !reader.Read(scene, options, in))
+                fault = "the read failed";
             in->Destroy();
             state.PauseTiming();
-            if (const char* fault = check(reader, scene))
-                state.SkipWithError(fault);
+            if (!fault)
+                fault = check(reader, scene);
         }
         options->Destroy();
         delete manager;
+        if (fault) {
+            state.SkipWithError(fault);
+            break;
+        }
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(file.size()));
@@ -788,12 +793,15 @@ void RunOnFile(benchmark::State& state, int count, Run run)
         ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
         ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
         state.ResumeTiming();
-        if (const char* fault = run(manager, scene, path.c_str()))
-            state.SkipWithError(fault);
+        const char* fault = run(manager, scene, path.c_str());
         state.PauseTiming();
-        if (scene->GetRootNode()->GetChildCount() != count)
-            state.SkipWithError("the models were not read");
+        if (!fault && scene->GetRootNode()->GetChildCount() != count)
+            fault = "the models were not read";
         delete manager;
+        if (fault) {
+            state.SkipWithError(fault);
+            break;
+        }
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(Version5File(count, true).size()));
