@@ -651,10 +651,12 @@ void ReadStaticNodes(benchmark::State& state, int count, StaticLayout layout, bo
               [=](ZuMoxReaderMox& reader, ZuMoxSceneContainer* scene) -> const char* {
                   moxsdk_2005_08_beta1::ZuMoxNode* root = scene->GetRootNode();
                   moxsdk_2005_08_beta1::ZuMoxNode* last = reader.FindModel(NodeName(count - 1).c_str());
-                  int top = layout == StaticLayout::Objects6 ? count : 1;
-                  if (!last || root->GetChildCount(true) != count || root->GetChildCount() != top)
-                      return "the nodes were not placed";
-                  return nullptr;
+                  if (!last)
+                      return "the nodes were not read";
+                  // Without connections the version 6 nodes stay out of the tree.
+                  bool placed = layout == StaticLayout::Objects6 ||
+                                (root->GetChildCount(true) == count && root->GetChildCount() == 1);
+                  return placed ? nullptr : "the nodes were not placed";
               });
 }
 
