@@ -120,3 +120,81 @@ double ZuTextToDouble(const char* text)
         ZuScanDouble(text, text + std::strlen(text), &value);
     return value;
 }
+
+namespace {
+
+// Bytes of the decimal number at text, and whether it has a digit.
+int DecimalLength(const char* text, bool integer)
+{
+    const char* p = text;
+    if (*p == '+' || *p == '-')
+        ++p;
+    const char* digits = p;
+    while (IsDigit(*p))
+        ++p;
+    bool any = p > digits;
+    if (integer)
+        return any ? int(p - text) : 0;
+    if (*p == '.') {
+        const char* fraction = p + 1;
+        const char* q = fraction;
+        while (IsDigit(*q))
+            ++q;
+        if (any || q > fraction) {
+            any = true;
+            p = q;
+        }
+    }
+    if (!any)
+        return 0;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-')
+            ++q;
+        if (IsDigit(*q)) {
+            while (IsDigit(*q))
+                ++q;
+            p = q;
+        }
+    }
+    return int(p - text);
+}
+
+}  // namespace
+
+int ZuScanCDouble(const char* text, double& value)
+{
+    if (!text)
+        return 0;
+    int length = DecimalLength(text, false);
+    if (length == 0)
+        return 0;
+    const char* start = *text == '+' ? text + 1 : text;
+    const char* end = text + length;
+    double read = 0.0;
+    std::from_chars_result r = std::from_chars(start, end, read, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        double magnitude = IsTooLarge(start, end) ? HUGE_VAL : 0.0;
+        read = *start == '-' ? -magnitude : magnitude;
+    } else if (r.ec != std::errc() || r.ptr != end) {
+        return 0;
+    }
+    value = read;
+    return length;
+}
+
+int ZuScanCInt(const char* text, int& value)
+{
+    if (!text)
+        return 0;
+    int length = DecimalLength(text, true);
+    if (length == 0)
+        return 0;
+    const char* start = *text == '+' ? text + 1 : text;
+    long long read = 0;
+    std::from_chars_result r = std::from_chars(start, text + length, read);
+    if (r.ec == std::errc::result_out_of_range)
+        read = *start == '-' ? INT64_MIN : INT64_MAX;
+    value = read < INT_MIN ? INT_MIN : read > INT_MAX ? INT_MAX : int(read);
+    return length;
+}

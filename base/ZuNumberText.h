@@ -22,3 +22,12 @@ double ZuTextToDouble(const char* text);
 const char* ZuScanDouble(const char* text, const char* end, double* value);
 // The same for "%d": one sign and decimal digits, clamped to the int range.
 const char* ZuScanInt(const char* text, const char* end, int* value);
+
+// The C locale's "%lf" and "%d" conversions at the start of the text, with no
+// white space skipped and no "inf", "nan" or hexadecimal forms: one sign,
+// decimal digits with an optional fraction and exponent (an "e" without
+// digits is left). Doubles beyond the range read as infinity or 0 with their
+// sign; integers beyond the int range are clamped to it. The count of bytes
+// read, 0 when no number starts here (value untouched).
+int ZuScanCDouble(const char* text, double& value);
+int ZuScanCInt(const char* text, int& value);

@@ -109,6 +109,7 @@ void ZuMoxNodeLimits::CopyFrom(const ZuMoxNodeLimits& other)
     m_scaling = other.m_scaling;
     m_translationActive = other.m_translationActive;
     m_scalingActive = other.m_scalingActive;
+    m_axisLength = other.m_axisLength;
     SetRotationActive(other.m_rotationActive);
 }
 

@@ -59,6 +59,9 @@ public:
     bool GetScalingActive() const { return m_scalingActive; }
     // By kind; false outside 0 to 2.
     bool GetActive(int kind) const;
+    // The length of the bone along the limit frame's x axis; 1.0 fresh.
+    void SetAxisLength(double length) { m_axisLength = length; }
+    double GetAxisLength() const { return m_axisLength; }
 
     ZuMoxNode* GetNode() const { return m_node; }
     ZuMoxAxisLimits& GetTranslationLimits() { return m_translation; }
@@ -89,6 +92,7 @@ private:
     bool m_translationActive;
     bool m_rotationActive;
     bool m_scalingActive;
+    double m_axisLength = 1.0;
 };
 
 } // namespace moxsdk_2005_08_beta1

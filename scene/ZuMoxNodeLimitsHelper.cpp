@@ -260,7 +260,7 @@ void ZuMoxNodeLimitsHelper::UpdateFromDefaultPose(ZuMoxNode* node)
         node->SetPreRotation(0, angles);
         ZugeMatrixToEulerXYZ(angles, ZugeRMatrixMultiply(relative, n, frame));
         node->SetPostRotation(0, angles);
-        m_axisLength = axisLength;
+        SetAxisLen(axisLength);
         node->SetRotationOrder(0, offsetLength > 0.0 ? eEulerXYZ : eSphericXYZ);
     }
     if (scaling) {
@@ -269,6 +269,19 @@ void ZuMoxNodeLimitsHelper::UpdateFromDefaultPose(ZuMoxNode* node)
         m_limits->GetScalingLimits().SetMin(s);
         m_limits->GetScalingLimits().SetMax(s);
     }
+}
+
+void ZuMoxNodeLimitsHelper::SetAxisLen(double length)
+{
+    if (m_limits)
+        m_limits->SetAxisLength(length);
+    else
+        m_axisLength = length;
+}
+
+double ZuMoxNodeLimitsHelper::GetAxisLen() const
+{
+    return m_limits ? m_limits->GetAxisLength() : m_axisLength;
 }
 
 ZugeTVector ZuMoxNodeLimitsHelper::ComputeAxisVector(ZuMoxNode* node) const

@@ -44,8 +44,9 @@ public:
     // The node's post-rotation.
     void SetRotationAxis(const ZugeTVector& axis);
     ZugeTVector GetRotationAxis() const;
-    void SetAxisLen(double length) { m_axisLength = length; }
-    double GetAxisLen() const { return m_axisLength; }
+    // Kept in the limits, so it outlives the helper.
+    void SetAxisLen(double length);
+    double GetAxisLen() const;
 
     // The limits of every inactive kind from the node's default pose: the
     // default local translation and scaling, and a limit frame whose x axis
@@ -62,6 +63,7 @@ private:
     ZuMoxNode* Node() const;
 
     ZuMoxNodeLimits* m_limits;
+    // Without limits.
     double m_axisLength;
 };
 

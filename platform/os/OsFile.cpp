@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -65,7 +66,65 @@ std::FILE* StreamOf(int fd, const char* mode)
     return stream;
 }
 
+struct ReadFault
+{
+    std::FILE* stream;
+    std::int64_t left;
+};
+
+char s_faultName[PathMax + 1];
+std::int64_t s_faultAfter = -1;
+
+ssize_t FaultRead(void* cookie, char* buffer, size_t size)
+{
+    auto* fault = static_cast<ReadFault*>(cookie);
+    if (fault->left <= 0) {
+        errno = EIO;
+        return -1;
+    }
+    size_t n = std::fread(buffer, 1, size < size_t(fault->left) ? size : size_t(fault->left), fault->stream);
+    fault->left -= std::int64_t(n);
+    return ssize_t(n);
+}
+
+int FaultSeek(void* cookie, off64_t* offset, int whence)
+{
+    auto* fault = static_cast<ReadFault*>(cookie);
+    if (fseeko(fault->stream, *offset, whence) != 0)
+        return -1;
+    *offset = ftello(fault->stream);
+    return 0;
+}
+
+int FaultClose(void* cookie)
+{
+    auto* fault = static_cast<ReadFault*>(cookie);
+    int result = std::fclose(fault->stream);
+    delete fault;
+    return result;
+}
+
+std::FILE* Faulty(std::FILE* stream)
+{
+    auto* fault = new (std::nothrow) ReadFault{stream, s_faultAfter};
+    std::FILE* wrapped = fault ? fopencookie(fault, "r", {FaultRead, nullptr, FaultSeek, FaultClose}) : nullptr;
+    if (!wrapped) {
+        delete fault;
+        std::fclose(stream);
+    }
+    return wrapped;
+}
+
 }  // namespace
+
+void SetReadFaultForTest(const char* name, std::int64_t afterBytes)
+{
+    s_faultAfter = -1;
+    if (name && std::strlen(name) <= PathMax) {
+        std::memcpy(s_faultName, name, std::strlen(name) + 1);
+        s_faultAfter = afterBytes < 0 ? 0 : afterBytes;
+    }
+}
 
 File* FileOpen(const char* name, const char* mode)
 {
@@ -92,7 +151,10 @@ File* FileOpenRegular(const char* name, const char* mode)
         close(fd);
         return nullptr;
     }
-    return reinterpret_cast<File*>(StreamOf(fd, mode));
+    std::FILE* stream = StreamOf(fd, mode);
+    if (stream && s_faultAfter >= 0 && mode[0] == 'r' && std::strcmp(name, s_faultName) == 0)
+        stream = Faulty(stream);
+    return reinterpret_cast<File*>(stream);
 }
 
 File* FileOpenNoFollow(const char* name, const char* mode)

@@ -40,6 +40,11 @@ bool FileFlush(File* file);                               // false when buffered
 // process's umask (a temporary file starts as 0600).
 bool FileSetNewFileMode(File* file);
 
+// Test seam: from now on, FileOpenRegular of exactly this name for reading
+// gives a stream whose reads fail (FileError set) once afterBytes bytes were
+// read. A null name ends the seam.
+void SetReadFaultForTest(const char* name, std::int64_t afterBytes);
+
 bool RemoveFile(const char* name);
 bool RenameFile(const char* from, const char* to);
 

@@ -1,0 +1,27 @@
+#include "motion/ZuMotionKinds.h"
+
+#include "io/ZuMoxKindRegistry.h"
+#include "motion/ZuMoxReaderBiovision.h"
+
+#include <new>
+
+namespace moxsdk_2005_08_beta1 {
+
+namespace {
+
+constexpr int kBvhReaderKind = 6;
+
+template <class Reader>
+ZuMoxReader* NewReader(ZuMoxSdkManager* manager)
+{
+    return new (std::nothrow) Reader(manager);
+}
+
+}  // namespace
+
+void ZuRegisterMotionKinds()
+{
+    ZuSetReaderFactory(kBvhReaderKind, &NewReader<ZuMoxReaderBiovision>);
+}
+
+}  // namespace moxsdk_2005_08_beta1

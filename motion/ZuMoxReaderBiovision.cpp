@@ -1,0 +1,154 @@
+#include "motion/ZuMoxReaderBiovision.h"
+
+#include "base/ZuPath.h"
+#include "io/ZuStreamOptionsMotion.h"
+#include "motion/ZuMotionFrameTime.h"
+#include "motion/ZuMoxFileBiovision.h"
+#include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxSceneContainer.h"
+#include "scene/ZuMoxSdkManager.h"
+#include "scene/ZuMoxTakeInfo.h"
+
+#include <new>
+
+namespace moxsdk_2005_08_beta1 {
+
+namespace {
+
+constexpr int kCreateReferenceNode = 8;
+
+ZuStreamOptionsMotion* AsMotion(ZuStreamOptions* options)
+{
+    return options && options->IsA(ZuStreamOptionsMotion::ClassId()) ? static_cast<ZuStreamOptionsMotion*>(options)
+                                                                      : nullptr;
+}
+
+}  // namespace
+
+ZuMoxReaderBiovision::ZuMoxReaderBiovision(ZuMoxSdkManager* manager) : ZuMoxReader(manager), m_file(nullptr) {}
+
+ZuMoxReaderBiovision::~ZuMoxReaderBiovision()
+{
+    delete m_file;
+}
+
+bool ZuMoxReaderBiovision::FileOpen(const char* name)
+{
+    if (m_file)
+        FileClose();
+    m_file = new (std::nothrow) ZuMoxFileBiovision(false);
+    if (!m_file || !m_file->Open(name, "r")) {
+        FileClose();
+        m_error.SetCode(eFileNotOpened);
+        return false;
+    }
+    m_path = name;
+    return true;
+}
+
+bool ZuMoxReaderBiovision::FileClose()
+{
+    if (!m_file) {
+        m_error.SetCode(eFileNotOpened);
+        return false;
+    }
+    delete m_file;
+    m_file = nullptr;
+    m_path.Empty();
+    return true;
+}
+
+bool ZuMoxReaderBiovision::IsFileOpen()
+{
+    return m_file != nullptr;
+}
+
+ZuStreamOptions* ZuMoxReaderBiovision::GetReadOptions(bool)
+{
+    if (!m_file) {
+        m_error.SetCode(eFileNotOpened);
+        return nullptr;
+    }
+    ZuStreamOptionsMotion* options = ZuStreamOptionsMotion::Create();
+    if (!options || !m_file->ReadOptions(options)) {
+        m_error.SetCode(eFileCorrupted);
+        if (options)
+            options->Destroy();
+        return nullptr;
+    }
+    return options;
+}
+
+bool ZuMoxReaderBiovision::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* streamOptions)
+{
+    if (!m_file) {
+        m_error.SetCode(eFileNotOpened);
+        return false;
+    }
+    ZuStreamOptionsMotion* options = AsMotion(streamOptions);
+    ZuMoxNode* root = scene ? scene->GetRootNode() : nullptr;
+    if (!options || !root) {
+        m_error.SetCode(eStreamOptionsNotSet);
+        return false;
+    }
+    options->mProgress(0, "Reading BVH nodes", 0.0f);
+    if (!m_file->ReadHierarchy()) {
+        m_error.SetCode(eFileCorrupted);
+        return false;
+    }
+    ZuString takeName = ZuExtractFileName(m_path.Buffer(), false);
+    // "Default" names every node's rest take, which a node keeps.
+    if (takeName == "Default")
+        takeName = "Default 1";
+    ZuMoxNode* reference = m_manager ? m_manager->CreateNode("BVH:reference") : nullptr;
+    if (!reference || !m_file->BuildNodes(m_manager, reference, takeName.Buffer())) {
+        m_error.SetCode(eFileCorrupted);
+        return false;
+    }
+
+    ZuString message = "Duplicate names found in ";
+    message += ZuExtractFileName(m_path.Buffer(), true);
+    message += ":";
+    if (!CheckDuplicateNodeNames(reference, message)) {
+        options->mMessage("Error", message.Buffer(), "Ok", nullptr, 0, 0);
+        m_error.SetCode(eFileCorrupted);
+        return false;
+    }
+
+    // The scene refuses a subtree whose names clash with its own: the read
+    // then fails before anything is destroyed.
+    if (options->GetOption(kCreateReferenceNode) == 1) {
+        if (!root->AddChild(reference)) {
+            m_error.SetCode(eFileCorrupted);
+            return false;
+        }
+    } else {
+        while (reference->GetChildCount() > 0) {
+            if (!root->AddChild(reference->GetChild(0))) {
+                m_error.SetCode(eFileCorrupted);
+                return false;
+            }
+        }
+        m_manager->DestroyNode(reference, false);
+    }
+
+    if (!m_file->ReadMotion(options)) {
+        m_error.SetCode(eFileCorrupted);
+        return false;
+    }
+
+    const int frames = options->GetFrameCount();
+    const ZuTime start = options->GetStart();
+    ZuTime stop = start;
+    if (frames > 0 && !ZuMotionFrameTime(start, options->GetFramePeriod(), frames - 1, stop))
+        stop = start;
+    ZuMoxTakeInfo info;
+    info.mName = takeName;
+    info.mLocalTimeSpan.Set(start, stop);
+    info.mReferenceTimeSpan.Set(start, stop);
+    scene->SetTakeInfo(info);
+    scene->MakeTakeCurrent(takeName.Buffer());
+    return true;
+}
+
+}  // namespace moxsdk_2005_08_beta1
