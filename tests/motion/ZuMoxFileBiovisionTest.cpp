@@ -37,6 +37,17 @@ std::string Header(const std::string& frames, const std::string& frameTime)
            frames + "\nFrame Time: " + frameTime + "\n";
 }
 
+// Joints nested to the depth, one channel each.
+std::string Nested(int depth)
+{
+    std::string text = "HIERARCHY\nROOT J\n{\nOFFSET 0 1 0\nCHANNELS 1 Xrotation\n";
+    for (int i = 1; i < depth; ++i)
+        text += "JOINT J\n{\nOFFSET 0 1 0\nCHANNELS 1 Xrotation\n";
+    for (int i = 0; i < depth; ++i)
+        text += "}\n";
+    return text + "MOTION\nFrames: 0\nFrame Time: 0.1\n";
+}
+
 TEST_F(ZuMoxFileBiovisionTest, TheWalkSegmentBySegment)
 {
     ZuMoxFileBiovision& bvh = Open(FixtureBytes("walk.bvh"));
@@ -156,14 +167,6 @@ TEST_F(ZuMoxFileBiovisionTest, BrokenHierarchies)
 {
     const std::string root = "HIERARCHY\nROOT Hips\n{\n OFFSET 0 0 0\n CHANNELS 0\n";
     const std::string tail = "}\nMOTION\nFrames: 1\nFrame Time: 0.1\n";
-    auto nested = [&](int depth) {
-        std::string text = "HIERARCHY\nROOT J\n{\nOFFSET 0 1 0\nCHANNELS 1 Xrotation\n";
-        for (int i = 1; i < depth; ++i)
-            text += "JOINT J\n{\nOFFSET 0 1 0\nCHANNELS 1 Xrotation\n";
-        for (int i = 0; i < depth; ++i)
-            text += "}\n";
-        return text + "MOTION\nFrames: 0\nFrame Time: 0.1\n";
-    };
     struct Case
     {
         const char* name;
@@ -187,8 +190,8 @@ TEST_F(ZuMoxFileBiovisionTest, BrokenHierarchies)
         {"end inside a block", root + " JOINT A\n {\n  OFFSET 0 0 0\n  CHANNELS 0\n", false},
         {"no MOTION", root + "}\n", false},
         {"MOTION without frames", root + "}\nMOTION\nFrame Time: 0.1\n", false},
-        {"1,000 deep", nested(1000), true},
-        {"1,025 deep", nested(1025), false},
+        {"1,000 deep", Nested(1000), true},
+        {"1,025 deep", Nested(1025), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,16 +204,8 @@ TEST_F(ZuMoxFileBiovisionTest, DeepFilesNeedNoStack)
 {
     // Refused or read, a deep file costs no stack: a thread with a small
     // one parses both.
-    auto nested = [&](int depth) {
-        std::string text = "HIERARCHY\nROOT J\n{\nOFFSET 0 1 0\nCHANNELS 1 Xrotation\n";
-        for (int i = 1; i < depth; ++i)
-            text += "JOINT J\n{\nOFFSET 0 1 0\nCHANNELS 1 Xrotation\n";
-        for (int i = 0; i < depth; ++i)
-            text += "}\n";
-        return text + "MOTION\nFrames: 0\nFrame Time: 0.1\n";
-    };
-    dir.WriteBytes("deep.bvh", nested(2000));
-    dir.WriteBytes("deep1000.bvh", nested(1000));
+    dir.WriteBytes("deep.bvh", Nested(2000));
+    dir.WriteBytes("deep1000.bvh", Nested(1000));
     struct Job
     {
         std::string paths[2];
