@@ -1,6 +1,7 @@
 // The entry points of the plug-in module, as the host's loader asks them.
 #include "platform/hostsdk/Interface.h"
 #include "platform/hostsdk/PluginProtocol.h"
+#include "motion/ZuMotionKinds.h"
 #include "plugin/MoxMaxModule.h"
 #include "plugin/MoxMaxResources.h"
 #include "plugin/MoxMaxUserParams.h"
@@ -16,11 +17,16 @@ using namespace moxsdk_2005_08_beta1;
 
 namespace {
 
-// Load: the options are built and read from the registry. Unload: the
-// descriptor goes, then the options are saved by their own exit.
+// Load: the readers of the other folders join the importer's kinds, and the
+// options are built and read from the registry. Unload: the descriptor goes,
+// then the options are saved by their own exit.
 struct ModuleLifetime
 {
-    ModuleLifetime() { GetUserParams(); }
+    ModuleLifetime()
+    {
+        ZuRegisterMotionKinds();
+        GetUserParams();
+    }
     ~ModuleLifetime() { MoxMaxModule::DeleteClassDesc(); }
 };
 

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,30 @@ inline std::string DumpSection(const std::string& dump, const std::string& name)
             out += line + "\n";
     }
     return out;
+}
+
+// The dump without its plugin and registry sections (the registry's keys
+// stand at the margin too; the faults section follows it).
+inline std::string ImportPart(const std::string& dump)
+{
+    std::string out;
+    bool keep = true;
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "plugin" || line == "registry")
+            keep = false;
+        else if (!keep && (line == "import" || line.rfind("import ", 0) == 0 || line == "trace" || line == "faults"))
+            keep = true;
+        if (keep)
+            out += line + "\n";
+    }
+    return out;
+}
+
+inline std::string Faults(const std::string& dump)
+{
+    std::string section = DumpSection(dump, "faults");
+    return section.empty() ? "no faults section" : section.substr(std::strlen("faults\n"));
 }
 
 // Compares with the golden file, which SB_UPDATE_GOLDEN=1 rewrites.

@@ -36,30 +36,6 @@ Option Mode(const char* mode)
     return {"kImportLoadMode", 't', 0.0, mode};
 }
 
-// The dump without its plugin and registry sections (the registry's keys
-// stand at the margin too; the faults section follows it).
-std::string ImportPart(const std::string& dump)
-{
-    std::string out;
-    bool keep = true;
-    std::istringstream lines(dump);
-    for (std::string line; std::getline(lines, line);) {
-        if (line == "plugin" || line == "registry")
-            keep = false;
-        else if (!keep && (line == "import" || line.rfind("import ", 0) == 0 || line == "trace" || line == "faults"))
-            keep = true;
-        if (keep)
-            out += line + "\n";
-    }
-    return out;
-}
-
-std::string Faults(const std::string& dump)
-{
-    std::string section = DumpSection(dump, "faults");
-    return section.empty() ? "no faults section" : section.substr(std::strlen("faults\n"));
-}
-
 class ImportStepsTest : public E2eTest
 {
 protected:
