@@ -1,6 +1,7 @@
 #include "motion/ZuMotionKinds.h"
 
 #include "io/ZuMoxKindRegistry.h"
+#include "motion/ZuMoxReaderAcclaimAsf.h"
 #include "motion/ZuMoxReaderBiovision.h"
 
 #include <new>
@@ -10,6 +11,7 @@ namespace moxsdk_2005_08_beta1 {
 namespace {
 
 constexpr int kBvhReaderKind = 6;
+constexpr int kAsfReaderKind = 9;
 
 template <class Reader>
 ZuMoxReader* NewReader(ZuMoxSdkManager* manager)
@@ -22,6 +24,7 @@ ZuMoxReader* NewReader(ZuMoxSdkManager* manager)
 void ZuRegisterMotionKinds()
 {
     ZuSetReaderFactory(kBvhReaderKind, &NewReader<ZuMoxReaderBiovision>);
+    ZuSetReaderFactory(kAsfReaderKind, &NewReader<ZuMoxReaderAcclaimAsf>);
 }
 
 }  // namespace moxsdk_2005_08_beta1

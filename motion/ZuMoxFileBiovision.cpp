@@ -41,20 +41,6 @@ const ZuTextKeyword kChannels[] = {{"Xposition", 0}, {"Yposition", 0}, {"Zpositi
                                    {"Yrotation", 0}, {"Zrotation", 0}, {"", 0}};
 const ZuTextKeyword kMotionHeader[] = {{"Frames:", 0}, {"Frame Time:", 0}, {"", 0}};
 
-// Through a copy of the table: the tables are shared by files on any
-// thread, and no format here reads the counts.
-int Match(ZuTextFile& file, const ZuTextKeyword* table)
-{
-    ZuTextKeyword local[8];
-    int n = 0;
-    while (table[n].text[0] && n < 7) {
-        local[n] = table[n];
-        ++n;
-    }
-    local[n] = {"", 0};
-    return file.MatchKeyword(local);
-}
-
 // Off by no more than a rounding of the writers' "%g".
 double Small(double value)
 {
@@ -116,7 +102,7 @@ ZuBvhSegment* ZuMoxFileBiovision::NewSegment(ZuBvhSegment* parent, bool endSite)
 bool ZuMoxFileBiovision::ReadOffset(ZuBvhSegment* segment)
 {
     double offset[3];
-    if (!NextLine() || Match(*this, kBlock) != eOffset || !ReadVector(offset, 1.0))
+    if (!NextLine() || AcceptKeyword(kBlock) != eOffset || !ReadVector(offset, 1.0))
         return false;
     segment->offset = ZugeTVector(offset[0], offset[1], offset[2], 1.0);
     return true;
@@ -125,13 +111,13 @@ bool ZuMoxFileBiovision::ReadOffset(ZuBvhSegment* segment)
 bool ZuMoxFileBiovision::ReadChannels(ZuBvhSegment* segment)
 {
     int count = 0;
-    if (!NextLine() || Match(*this, kBlock) != eChannels || !ReadInt(&count))
+    if (!NextLine() || AcceptKeyword(kBlock) != eChannels || !ReadInt(&count))
         return false;
     // The record holds six channels.
     if (count < 0 || count > ZuBvhSegment::kMaxChannels)
         return false;
     for (int i = 0; i < count; ++i) {
-        const int channel = Match(*this, kChannels);
+        const int channel = AcceptKeyword(kChannels);
         if (channel < 0)
             return false;
         segment->channels[i] = channel;
@@ -145,14 +131,14 @@ bool ZuMoxFileBiovision::ReadBlockHeader(ZuBvhSegment* segment)
 {
     if (!ReadToken(segment->name, ZuBvhSegment::kMaxNameLength))
         return false;
-    return NextLine() && Match(*this, kBlock) == eOpen && ReadOffset(segment) && ReadChannels(segment);
+    return NextLine() && AcceptKeyword(kBlock) == eOpen && ReadOffset(segment) && ReadChannels(segment);
 }
 
 bool ZuMoxFileBiovision::ReadEndSite(ZuBvhSegment* parent)
 {
     ZuBvhSegment* segment = NewSegment(parent, true);
-    return segment && NextLine() && Match(*this, kBlock) == eOpen && ReadOffset(segment) && NextLine() &&
-           Match(*this, kBlock) == eClose;
+    return segment && NextLine() && AcceptKeyword(kBlock) == eOpen && ReadOffset(segment) && NextLine() &&
+           AcceptKeyword(kBlock) == eClose;
 }
 
 bool ZuMoxFileBiovision::ReadRoot()
@@ -168,7 +154,7 @@ bool ZuMoxFileBiovision::ReadRoot()
     while (!open.empty()) {
         if (!NextLine())
             return false;
-        switch (Match(*this, kBlock)) {
+        switch (AcceptKeyword(kBlock)) {
         case eJoint: {
             if (int(open.size()) >= kMaxDepth)
                 return false;
@@ -203,10 +189,10 @@ bool ZuMoxFileBiovision::ReadHierarchy()
     for (;;) {
         if (IsEndOfFile())
             return false;
-        const int section = Match(*this, kSections);
+        const int section = AcceptKeyword(kSections);
         if (section == eMotion)
             return NextLine() && ReadMotionHeader(nullptr) && !HasReadError();
-        if (section != eHierarchy || !NextLine() || Match(*this, kRoot) != 0 || !ReadRoot())
+        if (section != eHierarchy || !NextLine() || AcceptKeyword(kRoot) != 0 || !ReadRoot())
             return false;
         NextLine();
     }
@@ -216,9 +202,9 @@ bool ZuMoxFileBiovision::ReadMotionHeader(ZuStreamOptionsMotion* options)
 {
     int frames = 0;
     double frameTime = 0.0;
-    if (Match(*this, kMotionHeader) != eFrames || !ReadInt(&frames))
+    if (AcceptKeyword(kMotionHeader) != eFrames || !ReadInt(&frames))
         return false;
-    if (!NextLine() || Match(*this, kMotionHeader) != eFrameTime || !ReadDouble(&frameTime, 1.0))
+    if (!NextLine() || AcceptKeyword(kMotionHeader) != eFrameTime || !ReadDouble(&frameTime, 1.0))
         return false;
     m_frameCount = frames < 0 ? 0 : frames;
     m_frameTime = frameTime;

@@ -285,14 +285,20 @@ int ZuTextFile::FindKeyword(const ZuTextKeyword* table) const
     return -1;
 }
 
-int ZuTextFile::MatchKeyword(ZuTextKeyword* table)
+int ZuTextFile::AcceptKeyword(const ZuTextKeyword* table)
 {
     const int index = FindKeyword(table);
     if (index < 0)
         return -1;
     m_cursor += int(std::strlen(table[index].text));
     SkipBlanks();
-    if (table[index].matchCount < INT_MAX)
+    return index;
+}
+
+int ZuTextFile::MatchKeyword(ZuTextKeyword* table)
+{
+    const int index = AcceptKeyword(table);
+    if (index >= 0 && table[index].matchCount < INT_MAX)
         ++table[index].matchCount;
     return index;
 }

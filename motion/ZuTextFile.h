@@ -61,6 +61,9 @@ public:
 
     int MatchKeyword(ZuTextKeyword* table);
     int FindKeyword(const ZuTextKeyword* table) const;
+    // As MatchKeyword, counting nothing: for tables shared by files on any
+    // thread.
+    int AcceptKeyword(const ZuTextKeyword* table);
     static void ResetKeywordCounters(ZuTextKeyword* table);
 
     // At most maximum characters, then the NUL: buffers pass their size

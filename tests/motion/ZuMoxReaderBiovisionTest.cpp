@@ -1,6 +1,7 @@
 #include "motion/ZuMoxReaderBiovision.h"
 
 #include "BvhFixture.h"
+#include "RowMatrix.h"
 #include "base/ZugeEuler.h"
 #include "base/ZugeMatrixMath.h"
 #include "curves/ZuFCurve.h"
@@ -25,65 +26,9 @@
 #include <vector>
 
 using namespace bvhtest;
+using namespace rowmatrix;
 
 namespace {
-
-using Mat = std::array<std::array<double, 3>, 3>;
-
-Mat Identity()
-{
-    return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-}
-
-Mat Times(const Mat& a, const Mat& b)
-{
-    Mat m{};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            for (int k = 0; k < 3; ++k)
-                m[r][c] += a[r][k] * b[k][c];
-    return m;
-}
-
-// The turn about one axis in row-vector form: a row vector times it turns
-// counter-clockwise seen from the axis's tip.
-Mat AxisTurn(int axis, double degrees)
-{
-    const double a = degrees * M_PI / 180.0;
-    const double c = std::cos(a), s = std::sin(a);
-    const int i = (axis + 1) % 3, j = (axis + 2) % 3;
-    Mat m = Identity();
-    m[i][i] = c;
-    m[i][j] = s;
-    m[j][i] = -s;
-    m[j][j] = c;
-    return m;
-}
-
-Mat FromLibrary(const double* m)
-{
-    Mat out;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            out[r][c] = m[4 * r + c];
-    return out;
-}
-
-Mat EulerXYZ(double x, double y, double z)
-{
-    ZugeAffineMatrix m;
-    ZugeEulerXYZToMatrix(m, x, y, z);
-    return FromLibrary(m);
-}
-
-bool Near(const Mat& a, const Mat& b, double tolerance)
-{
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            if (std::fabs(a[r][c] - b[r][c]) > tolerance)
-                return false;
-    return true;
-}
 
 // The walk fixture's segments with their frames, read without the reader.
 struct Walk

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "base/ZuString.h"
+#include "base/ZugeAffineMatrix.h"
+#include "base/ZugeTVector.h"
+#include "objects/ZuObject.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class ZuFCurve;
+
+namespace moxsdk_2005_08_beta1 {
+
+class ZuMoxNode;
+class ZuMoxSdkManager;
+
+// One bone of an ASF skeleton with the frames derived from its parent's.
+// Matrices act on row vectors; only their 3x3 parts are used; degrees.
+struct ZuMoxAsfBone
+{
+    enum EDof : int
+    {
+        eTx = 0,
+        eTy = 1,
+        eTz = 2,
+        eRz = 3,
+        eRy = 4,
+        eRx = 5,
+    };
+    static constexpr int kMaxDofs = 6;
+    enum ECurve : int
+    {
+        eCurveTx = 0,
+        eCurveTy,
+        eCurveTz,
+        eCurveRx,
+        eCurveRy,
+        eCurveRz,
+        eCurveCount,
+    };
+
+    ZuMoxAsfBone() = default;
+    // The bone's curves and every bone below it, without recursion.
+    ~ZuMoxAsfBone();
+    ZuMoxAsfBone(const ZuMoxAsfBone&) = delete;
+    ZuMoxAsfBone& operator=(const ZuMoxAsfBone&) = delete;
+
+    ZuString name;
+    int dofCount = 0;
+    int dofs[kMaxDofs] = {};
+    int rotationOrder = 0;
+    double axis[3] = {};  // angles about X, Y and Z
+    ZugeTVector boneVector{0.0, 0.0, 0.0, 1.0};
+    ZugeTVector direction{0.0, 0.0, 0.0, 1.0};
+    double length = 0.0;  // centimetres
+    ZuMoxAsfBone* parent = nullptr;
+    std::vector<ZuMoxAsfBone*> children;  // owned
+    ZugeAffineMatrix axisMatrix;
+    ZugeAffineMatrix axisInverse;
+    ZugeAffineMatrix parentAxis;
+    ZugeAffineMatrix parentAxisInverse;
+    ZugeTVector offset{0.0, 0.0, 0.0, 1.0};
+    ZugeTVector localTranslation{0.0, 0.0, 0.0, 1.0};
+    double localRotation[3] = {};
+    ZuFCurve* curves[eCurveCount] = {};  // owned until a node takes them
+
+    // Depth first, this bone first; names compare exactly.
+    ZuMoxAsfBone* Find(const char* text);
+    void AddChild(ZuMoxAsfBone* child);
+    void RemoveChild(ZuMoxAsfBone* child);
+    bool HasTranslationDof() const;
+    bool HasRotationDof() const;
+    // axisMatrix from axis in rotationOrder, axisInverse its transpose.
+    void BuildAxisMatrices();
+    // Parents before children over the whole subtree.
+    void ComputeLocalTransforms();
+    // Bones without dofs go; their children hang under the bone's parent
+    // with its offset added.
+    void RemoveDummyBones();
+    // The number of levels of the subtree, this bone's included.
+    int GetDepth() const;
+
+    // The node subtree of the bone, each node a limb-node skeleton in a take
+    // of the name made current; null when the manager makes nothing or a
+    // node refuses its child.
+    ZuMoxNode* CreateNode(ZuMoxSdkManager* manager, const char* takeName, bool limits);
+    // The take made current with the bone's rest transform and curves.
+    bool ApplyToNode(ZuMoxNode* node, const char* takeName);
+    void SetNodeLimits(ZuMoxNode* node) const;
+};
+
+// The rotation order of a bone's rotation dofs.
+int AsfRotationOrderFromDofs(int dofCount, const int* dofs);
+// Rows: the order's first axis, its second, their cross product.
+double* AsfAxisOrderMatrix(double* matrix, int order);
+
+// An ASF skeleton: units, a name and a tree of bones, shared by the ASF and
+// AMC readers and writers through the motion options.
+class ZuMoxAsfScene : public ZuObject
+{
+public:
+    ZU_CLASS(ZuMoxAsfScene, ZuObject)
+
+    // Null without memory.
+    static ZuMoxAsfScene* Create();
+
+    ZuString& GetSkeletonName() { return m_name; }
+    double massUnit = 1.0;
+    double lengthUnit = 1.0;  // file lengths divided by it are inches
+    double angleFactor = 1.0;
+    ZuMoxAsfBone* root = nullptr;  // owned
+
+    // The bone of the name: from the index when one bone holds it, else the
+    // first in file order of those that do.
+    ZuMoxAsfBone* FindBone(const char* text) const;
+    // Bones join the index as they are read; once the tree is complete
+    // RebuildIndex puts the first of each name in Find's order first.
+    void IndexBone(ZuMoxAsfBone* bone);
+    void RebuildIndex();
+
+    ZuMoxNode* CreateRootNode(ZuMoxSdkManager* manager, const char* takeName, bool limits);
+
+protected:
+    ZuMoxAsfScene();
+    ~ZuMoxAsfScene() override;
+
+private:
+    ZuString m_name;
+    std::unordered_map<std::string, ZuMoxAsfBone*> m_index;
+};
+
+}  // namespace moxsdk_2005_08_beta1

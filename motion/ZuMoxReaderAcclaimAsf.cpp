@@ -1,0 +1,130 @@
+#include "motion/ZuMoxReaderAcclaimAsf.h"
+
+#include "base/ZuPath.h"
+#include "io/ZuStreamOptionsMotion.h"
+#include "motion/ZuMoxAsfScene.h"
+#include "motion/ZuMoxFileAcclaimAsf.h"
+#include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxSceneContainer.h"
+#include "scene/ZuMoxSdkManager.h"
+
+#include <new>
+
+namespace moxsdk_2005_08_beta1 {
+
+namespace {
+
+constexpr int kCreateReferenceNode = 8;
+constexpr int kImportDummyNodes = 9;
+constexpr int kImportLimits = 10;
+
+}  // namespace
+
+ZuMoxReaderAcclaimAsf::ZuMoxReaderAcclaimAsf(ZuMoxSdkManager* manager) : ZuMoxReader(manager), m_file(nullptr) {}
+
+ZuMoxReaderAcclaimAsf::~ZuMoxReaderAcclaimAsf()
+{
+    delete m_file;
+}
+
+bool ZuMoxReaderAcclaimAsf::FileOpen(const char* name)
+{
+    if (m_file)
+        FileClose();
+    m_file = new (std::nothrow) ZuMoxFileAcclaimAsf(false);
+    if (!m_file || !m_file->Open(name, "r")) {
+        FileClose();
+        m_error.SetCode(eFileNotOpened);
+        return false;
+    }
+    m_path = name;
+    return true;
+}
+
+bool ZuMoxReaderAcclaimAsf::FileClose()
+{
+    if (!m_file) {
+        m_error.SetCode(eFileNotOpened);
+        return false;
+    }
+    delete m_file;
+    m_file = nullptr;
+    m_path.Empty();
+    return true;
+}
+
+bool ZuMoxReaderAcclaimAsf::IsFileOpen()
+{
+    return m_file != nullptr;
+}
+
+ZuStreamOptions* ZuMoxReaderAcclaimAsf::GetReadOptions(bool)
+{
+    if (!m_file) {
+        m_error.SetCode(eFileNotOpened);
+        return nullptr;
+    }
+    ZuStreamOptionsMotion* options = ZuStreamOptionsMotion::Create();
+    if (options) {
+        options->SetOption(kCreateReferenceNode, 1);
+        options->SetOption(kImportDummyNodes, 0);
+        options->SetOption(kImportLimits, 0);
+    }
+    return options;
+}
+
+bool ZuMoxReaderAcclaimAsf::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* streamOptions)
+{
+    if (!m_file) {
+        m_error.SetCode(eFileNotOpened);
+        return false;
+    }
+    ZuStreamOptionsMotion* options = streamOptions && streamOptions->IsA(ZuStreamOptionsMotion::ClassId())
+                                         ? static_cast<ZuStreamOptionsMotion*>(streamOptions)
+                                         : nullptr;
+    ZuMoxNode* sceneRoot = scene ? scene->GetRootNode() : nullptr;
+    if (!options || !sceneRoot) {
+        m_error.SetCode(eStreamOptionsNotSet);
+        return false;
+    }
+    ZuMoxAsfScene* skeleton = ZuMoxAsfScene::Create();
+    if (!skeleton) {
+        m_error.SetCode(eFileCorrupted);
+        return false;
+    }
+    options->mProgress(0, "Reading ASF node hierarchy", 0.0f);
+    const bool removeDummies = options->GetOption(kImportDummyNodes) != 1;
+    const bool limits = options->GetOption(kImportLimits) == 1;
+    auto fail = [this, skeleton]() {
+        skeleton->Destroy();
+        m_error.SetCode(eFileCorrupted);
+        return false;
+    };
+    if (!m_file->ReadScene(skeleton, removeDummies))
+        return fail();
+    ZuMoxNode* nodes = skeleton->CreateRootNode(m_manager, "", limits);
+    if (!nodes)
+        return fail();
+    ZuString message = "Duplicate names found in ";
+    message += ZuExtractFileName(m_path.Buffer(), true);
+    message += ":";
+    if (!CheckDuplicateNodeNames(nodes, message)) {
+        options->mMessage("Error", message.Buffer(), "Ok", nullptr, 0, 0);
+        return fail();
+    }
+    // The scene refuses a subtree whose names clash: the read then fails.
+    ZuMoxNode* top = nodes;
+    if (options->GetOption(kCreateReferenceNode) == 1) {
+        ZuString name = skeleton->GetSkeletonName().IsEmpty() ? ZuString("ASF") : skeleton->GetSkeletonName();
+        name += ":reference";
+        top = m_manager->CreateNode(name.Buffer());
+        if (!top || !top->AddChild(nodes))
+            return fail();
+    }
+    if (!sceneRoot->AddChild(top))
+        return fail();
+    options->SetAttachedObject(skeleton, true);
+    return true;
+}
+
+}  // namespace moxsdk_2005_08_beta1
