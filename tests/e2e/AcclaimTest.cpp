@@ -1,5 +1,5 @@
-// Acclaim skeletons and motions: the chooser of motion files and the reads
-// that fail without a reader that takes the file.
+// Acclaim skeletons and motions: the chooser of motion files, a skeleton
+// read alone, and the reads that fail.
 #include "E2eFixture.h"
 
 namespace {
@@ -32,6 +32,15 @@ TEST_F(AcclaimTest, ASkeletonAsksForMotionFilesOnlyWithPrompts)
                   std::string::npos)
             << file << silent.out;
     }
+}
+
+TEST_F(AcclaimTest, ASkeletonAloneImportsInItsRestPose)
+{
+    SbhostResult r = Sbhost("import", {Fixture("walk.asf")}, {"--solver", "--suppress-prompts"});
+    EXPECT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("  result 1\n"), std::string::npos);
+    EXPECT_EQ(Faults(r.out), "");
+    ExpectGolden(ImportPart(r.out), "asf_walk.dump");
 }
 
 }  // namespace
