@@ -20,44 +20,6 @@ constexpr int kImportLimits = 10;
 
 }  // namespace
 
-ZuMoxReaderAcclaimAsf::ZuMoxReaderAcclaimAsf(ZuMoxSdkManager* manager) : ZuMoxReader(manager), m_file(nullptr) {}
-
-ZuMoxReaderAcclaimAsf::~ZuMoxReaderAcclaimAsf()
-{
-    delete m_file;
-}
-
-bool ZuMoxReaderAcclaimAsf::FileOpen(const char* name)
-{
-    if (m_file)
-        FileClose();
-    m_file = new (std::nothrow) ZuMoxFileAcclaimAsf(false);
-    if (!m_file || !m_file->Open(name, "r")) {
-        FileClose();
-        m_error.SetCode(eFileNotOpened);
-        return false;
-    }
-    m_path = name;
-    return true;
-}
-
-bool ZuMoxReaderAcclaimAsf::FileClose()
-{
-    if (!m_file) {
-        m_error.SetCode(eFileNotOpened);
-        return false;
-    }
-    delete m_file;
-    m_file = nullptr;
-    m_path.Empty();
-    return true;
-}
-
-bool ZuMoxReaderAcclaimAsf::IsFileOpen()
-{
-    return m_file != nullptr;
-}
-
 ZuStreamOptions* ZuMoxReaderAcclaimAsf::GetReadOptions(bool)
 {
     if (!m_file) {

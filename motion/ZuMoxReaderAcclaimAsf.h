@@ -1,29 +1,19 @@
 #pragma once
 
-#include "base/ZuString.h"
-#include "io/ZuMoxReader.h"
+#include "motion/ZuMoxFileAcclaimAsf.h"
+#include "motion/ZuMoxReaderTextTemplate.h"
 
 namespace moxsdk_2005_08_beta1 {
 
-class ZuMoxFileAcclaimAsf;
-
 // Imports an ASF skeleton in its rest pose and leaves the skeleton in the
 // motion options, owned by them, for the motion reads that follow.
-class ZuMoxReaderAcclaimAsf : public ZuMoxReader
+class ZuMoxReaderAcclaimAsf : public ZuMoxReaderTextTemplate<ZuMoxFileAcclaimAsf>
 {
 public:
-    explicit ZuMoxReaderAcclaimAsf(ZuMoxSdkManager* manager);
-    ~ZuMoxReaderAcclaimAsf() override;
+    using ZuMoxReaderTextTemplate::ZuMoxReaderTextTemplate;
 
-    bool FileOpen(const char* name) override;
-    bool FileClose() override;
-    bool IsFileOpen() override;
     ZuStreamOptions* GetReadOptions(bool parseFile) override;
     bool Read(ZuMoxSceneContainer* scene, ZuStreamOptions* options) override;
-
-private:
-    ZuMoxFileAcclaimAsf* m_file;
-    ZuString m_path;
 };
 
 }  // namespace moxsdk_2005_08_beta1

@@ -25,44 +25,6 @@ ZuStreamOptionsMotion* AsMotion(ZuStreamOptions* options)
 
 }  // namespace
 
-ZuMoxReaderBiovision::ZuMoxReaderBiovision(ZuMoxSdkManager* manager) : ZuMoxReader(manager), m_file(nullptr) {}
-
-ZuMoxReaderBiovision::~ZuMoxReaderBiovision()
-{
-    delete m_file;
-}
-
-bool ZuMoxReaderBiovision::FileOpen(const char* name)
-{
-    if (m_file)
-        FileClose();
-    m_file = new (std::nothrow) ZuMoxFileBiovision(false);
-    if (!m_file || !m_file->Open(name, "r")) {
-        FileClose();
-        m_error.SetCode(eFileNotOpened);
-        return false;
-    }
-    m_path = name;
-    return true;
-}
-
-bool ZuMoxReaderBiovision::FileClose()
-{
-    if (!m_file) {
-        m_error.SetCode(eFileNotOpened);
-        return false;
-    }
-    delete m_file;
-    m_file = nullptr;
-    m_path.Empty();
-    return true;
-}
-
-bool ZuMoxReaderBiovision::IsFileOpen()
-{
-    return m_file != nullptr;
-}
-
 ZuStreamOptions* ZuMoxReaderBiovision::GetReadOptions(bool)
 {
     if (!m_file) {

@@ -2,6 +2,7 @@
 
 #include "BvhFixture.h"
 #include "RowMatrix.h"
+#include "SmallStack.h"
 #include "motion/ZuMoxAsfScene.h"
 #include "motion/ZuMoxReaderAcclaimAsf.h"
 #include "scene/ZuMoxNodeLimitsHelper.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <pthread.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -273,30 +273,14 @@ TEST_F(ZuMoxFileAcclaimAsfTest, LargeSkeletonsInLinearTime)
         deep += "  d" + std::to_string(i) + " d" + std::to_string(i + 1) + "\n";
     deep += " end\n";
     Write("deep.asf", deep);
-    struct Job
-    {
-        std::string path;
-        bool read = true;
-    } job{dir.Path("deep.asf")};
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 64 * 1024);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(
-                  &thread, &attributes,
-                  [](void* data) -> void* {
-                      auto* j = static_cast<Job*>(data);
-                      ZuMoxFileAcclaimAsf file(false);
-                      ZuMoxAsfScene* skeleton = ZuMoxAsfScene::Create();
-                      j->read = file.Open(j->path.c_str(), "r") && file.ReadScene(skeleton, false);
-                      skeleton->Destroy();
-                      return nullptr;
-                  },
-                  &job),
-              0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-    EXPECT_FALSE(job.read);
+    bool read = true;
+    ASSERT_TRUE(RunOnSmallStack([&] {
+        ZuMoxFileAcclaimAsf file(false);
+        ZuMoxAsfScene* skeleton = ZuMoxAsfScene::Create();
+        read = file.Open(dir.Path("deep.asf").c_str(), "r") && file.ReadScene(skeleton, false);
+        skeleton->Destroy();
+    }));
+    EXPECT_FALSE(read);
 }
 
 TEST_F(ZuMoxFileAcclaimAsfTest, RotationOrdersOfDofsAndAxisRows)

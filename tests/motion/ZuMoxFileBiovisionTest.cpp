@@ -1,13 +1,13 @@
 #include "motion/ZuMoxFileBiovision.h"
 
 #include "BvhFixture.h"
+#include "SmallStack.h"
 #include "io/ZuStreamOptionsMotion.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <pthread.h>
 #include <string>
 #include <vector>
 
@@ -206,31 +206,16 @@ TEST_F(ZuMoxFileBiovisionTest, DeepFilesNeedNoStack)
     // one parses both.
     dir.WriteBytes("deep.bvh", Nested(2000));
     dir.WriteBytes("deep1000.bvh", Nested(1000));
-    struct Job
-    {
-        std::string paths[2];
-        bool read[2] = {true, false};
-    } job{{dir.Path("deep.bvh"), dir.Path("deep1000.bvh")}};
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 64 * 1024);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(
-                  &thread, &attributes,
-                  [](void* data) -> void* {
-                      auto* j = static_cast<Job*>(data);
-                      for (int i = 0; i < 2; ++i) {
-                          ZuMoxFileBiovision bvh(false);
-                          j->read[i] = bvh.Open(j->paths[i].c_str(), "r") && bvh.ReadHierarchy();
-                      }
-                      return nullptr;
-                  },
-                  &job),
-              0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-    EXPECT_FALSE(job.read[0]);
-    EXPECT_TRUE(job.read[1]);
+    const std::string paths[2] = {dir.Path("deep.bvh"), dir.Path("deep1000.bvh")};
+    bool read[2] = {true, false};
+    ASSERT_TRUE(RunOnSmallStack([&] {
+        for (int i = 0; i < 2; ++i) {
+            ZuMoxFileBiovision bvh(false);
+            read[i] = bvh.Open(paths[i].c_str(), "r") && bvh.ReadHierarchy();
+        }
+    }));
+    EXPECT_FALSE(read[0]);
+    EXPECT_TRUE(read[1]);
 }
 
 TEST_F(ZuMoxFileBiovisionTest, WritesTheGrammarItReads)
