@@ -1,6 +1,7 @@
 #include "motion/ZuMotionKinds.h"
 
 #include "io/ZuMoxKindRegistry.h"
+#include "motion/ZuMoxReaderAcclaimAmc.h"
 #include "motion/ZuMoxReaderAcclaimAsf.h"
 #include "motion/ZuMoxReaderBiovision.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 constexpr int kBvhReaderKind = 6;
 constexpr int kAsfReaderKind = 9;
+constexpr int kAmcReaderKind = 10;
 
 template <class Reader>
 ZuMoxReader* NewReader(ZuMoxSdkManager* manager)
@@ -25,6 +27,7 @@ void ZuRegisterMotionKinds()
 {
     ZuSetReaderFactory(kBvhReaderKind, &NewReader<ZuMoxReaderBiovision>);
     ZuSetReaderFactory(kAsfReaderKind, &NewReader<ZuMoxReaderAcclaimAsf>);
+    ZuSetReaderFactory(kAmcReaderKind, &NewReader<ZuMoxReaderAcclaimAmc>);
 }
 
 }  // namespace moxsdk_2005_08_beta1

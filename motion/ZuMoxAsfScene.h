@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ZuString.h"
+#include "base/ZuTime.h"
 #include "base/ZugeAffineMatrix.h"
 #include "base/ZugeTVector.h"
 #include "objects/ZuObject.h"
@@ -65,6 +66,7 @@ struct ZuMoxAsfBone
     ZugeTVector localTranslation{0.0, 0.0, 0.0, 1.0};
     double localRotation[3] = {};
     ZuFCurve* curves[eCurveCount] = {};  // owned until a node takes them
+    bool unordered = false;              // frames came back in time
 
     // Depth first, this bone first; names compare exactly.
     ZuMoxAsfBone* Find(const char* text);
@@ -89,6 +91,20 @@ struct ZuMoxAsfBone
     // The take made current with the bone's rest transform and curves.
     bool ApplyToNode(ZuMoxNode* node, const char* takeName);
     void SetNodeLimits(ZuMoxNode* node) const;
+
+    // The key life of one motion read over the subtree: new curves for the
+    // bone's kinds of dofs (any curve they replace is destroyed), brackets
+    // opened, one frame's values keyed, brackets closed and the triples
+    // filtered, or dropped below two keys. Keys of frames out of time
+    // order are sorted, the later of equal times kept.
+    bool CreateCurves();
+    void BeginKeys();
+    bool AddFrameKeys(const double* values, ZuTime time, double lengthScale, double angleScale);
+    void EndKeys();
+    void DestroyCurves();
+
+private:
+    void DestroyOwnCurves();
 };
 
 // The rotation order of a bone's rotation dofs.
@@ -121,6 +137,10 @@ public:
     void RebuildIndex();
 
     ZuMoxNode* CreateRootNode(ZuMoxSdkManager* manager, const char* takeName, bool limits);
+    // Into the skeleton nodes an earlier import made below the parent when
+    // there is a "root" with a parent, new nodes for the bones it lacks;
+    // else a new tree below the parent. Null when a node refuses a child.
+    ZuMoxNode* CreateNodes(ZuMoxSdkManager* manager, ZuMoxNode* parent, const char* takeName, bool limits);
 
 protected:
     ZuMoxAsfScene();

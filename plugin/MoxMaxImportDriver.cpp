@@ -3,6 +3,7 @@
 #include "base/ZuString.h"
 #include "io/ZuMoxImporter.h"
 #include "io/ZuMoxKindRegistry.h"
+#include "io/ZuStreamOptionsMotion.h"
 #include "io/ZuStreamOptionsMox.h"
 #include "platform/hostsdk/Dialogs.h"
 #include "platform/hostsdk/HostIds.h"
@@ -43,6 +44,12 @@ bool HasDetails(const ZuMoxWarning* warning)
             return true;
     }
     return false;
+}
+
+ZuStreamOptionsMotion* AsMotionOptions(ZuStreamOptions* options)
+{
+    return options && options->IsA(ZuStreamOptionsMotion::ClassId()) ? static_cast<ZuStreamOptionsMotion*>(options)
+                                                                      : nullptr;
 }
 
 ZuStreamOptionsMox* AsMoxOptions(ZuStreamOptions* options)
@@ -287,8 +294,19 @@ bool MoxMaxImport::Initialize(const char* fileName)
                 m_importer->SetFileKind(AmcKind);
                 for (const ZuString& name : motionFiles) {
                     // A motion that does not read leaves the skeleton as read.
-                    if (!m_importer->Initialize(name.Buffer()) || !m_importer->ImportScene(m_scene, options))
+                    // Each motion keeps its own start, length and rate, from
+                    // its header, in the options the skeleton read shares.
+                    ZuStreamOptions* header =
+                        m_importer->Initialize(name.Buffer()) ? m_importer->GetImportOptions(false) : nullptr;
+                    auto* shared = AsMotionOptions(options);
+                    if (auto* motion = AsMotionOptions(header); motion && shared) {
+                        shared->SetFrameRate(motion->GetTimeMode(), motion->GetFrameRate());
+                        shared->SetStart(motion->GetStart());
+                        shared->SetFrameCount(motion->GetFrameCount());
+                    }
+                    if (!header || !m_importer->ImportScene(m_scene, options))
                         readFailed();
+                    ZuMoxIO::DestroyStreamOptions(header);
                 }
             }
             ZuMoxIO::DestroyStreamOptions(options);
