@@ -15,26 +15,11 @@
 
 namespace moxsdk_2005_08_beta1 {
 
-namespace {
-
-constexpr int kCreateReferenceNode = 8;
-constexpr int kImportDummyNodes = 9;
-constexpr int kImportLimits = 10;
-
-}  // namespace
-
 ZuStreamOptions* ZuMoxReaderAcclaimAmc::GetReadOptions(bool)
 {
-    if (!m_file) {
-        m_error.SetCode(eFileNotOpened);
+    ZuStreamOptionsMotion* options = NewAcclaimOptions();
+    if (!m_file)
         return nullptr;
-    }
-    ZuStreamOptionsMotion* options = ZuStreamOptionsMotion::Create();
-    if (options) {
-        options->SetOption(kCreateReferenceNode, 1);
-        options->SetOption(kImportDummyNodes, 0);
-        options->SetOption(kImportLimits, 0);
-    }
     if (!options || !m_file->ReadHeader(options)) {
         m_error.SetCode(eFileCorrupted);
         if (options)
@@ -69,9 +54,7 @@ bool ZuMoxReaderAcclaimAmc::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* st
         m_error.SetCode(eFileNotOpened);
         return false;
     }
-    ZuStreamOptionsMotion* options = streamOptions && streamOptions->IsA(ZuStreamOptionsMotion::ClassId())
-                                         ? static_cast<ZuStreamOptionsMotion*>(streamOptions)
-                                         : nullptr;
+    ZuStreamOptionsMotion* options = AsMotionOptions(streamOptions);
     ZuObject* held = options ? options->GetAttachedObject() : nullptr;
     ZuMoxNode* sceneRoot = scene ? scene->GetRootNode() : nullptr;
     if (!held || !held->IsA(ZuMoxAsfScene::ClassId()) || !sceneRoot) {

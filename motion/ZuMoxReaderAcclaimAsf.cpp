@@ -12,26 +12,9 @@
 
 namespace moxsdk_2005_08_beta1 {
 
-namespace {
-
-constexpr int kCreateReferenceNode = 8;
-constexpr int kImportDummyNodes = 9;
-constexpr int kImportLimits = 10;
-
-}  // namespace
-
 ZuStreamOptions* ZuMoxReaderAcclaimAsf::GetReadOptions(bool)
 {
-    if (!m_file) {
-        m_error.SetCode(eFileNotOpened);
-        return nullptr;
-    }
-    ZuStreamOptionsMotion* options = ZuStreamOptionsMotion::Create();
-    if (options) {
-        options->SetOption(kCreateReferenceNode, 1);
-        options->SetOption(kImportDummyNodes, 0);
-        options->SetOption(kImportLimits, 0);
-    }
+    ZuStreamOptionsMotion* options = NewAcclaimOptions();
     return options;
 }
 
@@ -41,9 +24,7 @@ bool ZuMoxReaderAcclaimAsf::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* st
         m_error.SetCode(eFileNotOpened);
         return false;
     }
-    ZuStreamOptionsMotion* options = streamOptions && streamOptions->IsA(ZuStreamOptionsMotion::ClassId())
-                                         ? static_cast<ZuStreamOptionsMotion*>(streamOptions)
-                                         : nullptr;
+    ZuStreamOptionsMotion* options = AsMotionOptions(streamOptions);
     ZuMoxNode* sceneRoot = scene ? scene->GetRootNode() : nullptr;
     if (!options || !sceneRoot) {
         m_error.SetCode(eStreamOptionsNotSet);

@@ -13,18 +13,6 @@
 
 namespace moxsdk_2005_08_beta1 {
 
-namespace {
-
-constexpr int kCreateReferenceNode = 8;
-
-ZuStreamOptionsMotion* AsMotion(ZuStreamOptions* options)
-{
-    return options && options->IsA(ZuStreamOptionsMotion::ClassId()) ? static_cast<ZuStreamOptionsMotion*>(options)
-                                                                      : nullptr;
-}
-
-}  // namespace
-
 ZuStreamOptions* ZuMoxReaderBiovision::GetReadOptions(bool)
 {
     if (!m_file) {
@@ -47,7 +35,7 @@ bool ZuMoxReaderBiovision::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* str
         m_error.SetCode(eFileNotOpened);
         return false;
     }
-    ZuStreamOptionsMotion* options = AsMotion(streamOptions);
+    ZuStreamOptionsMotion* options = AsMotionOptions(streamOptions);
     ZuMoxNode* root = scene ? scene->GetRootNode() : nullptr;
     if (!options || !root) {
         m_error.SetCode(eStreamOptionsNotSet);

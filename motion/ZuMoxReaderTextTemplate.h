@@ -2,6 +2,7 @@
 
 #include "base/ZuString.h"
 #include "io/ZuMoxReader.h"
+#include "io/ZuStreamOptionsMotion.h"
 
 #include <new>
 
@@ -45,6 +46,33 @@ public:
     bool IsFileOpen() override { return m_file != nullptr; }
 
 protected:
+    // The options when they are the motion formats' own, else null.
+    static ZuStreamOptionsMotion* AsMotionOptions(ZuStreamOptions* options)
+    {
+        return options && options->IsA(ZuStreamOptionsMotion::ClassId()) ? static_cast<ZuStreamOptionsMotion*>(options)
+                                                                          : nullptr;
+    }
+    // New options of a skeleton or motion read: a reference node, no dummy
+    // bones, no limits. Null without a file (error 3) or memory.
+    ZuStreamOptionsMotion* NewAcclaimOptions()
+    {
+        if (!m_file) {
+            m_error.SetCode(eFileNotOpened);
+            return nullptr;
+        }
+        ZuStreamOptionsMotion* options = ZuStreamOptionsMotion::Create();
+        if (options) {
+            options->SetOption(kCreateReferenceNode, 1);
+            options->SetOption(kImportDummyNodes, 0);
+            options->SetOption(kImportLimits, 0);
+        }
+        return options;
+    }
+
+    static constexpr int kCreateReferenceNode = 8;
+    static constexpr int kImportDummyNodes = 9;
+    static constexpr int kImportLimits = 10;
+
     File* m_file;
     ZuString m_path;
 };
