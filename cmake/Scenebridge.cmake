@@ -11,7 +11,8 @@ endif()
 add_compile_options(-Wall -Wextra -ffp-contract=off)
 
 if(SB_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  # -O1 keeps sanitizer reports exact while the suite runs several times faster than at -O0.
+  add_compile_options(-O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -89,10 +90,11 @@ function(sb_host_module name)
   endif()
 endfunction()
 
-# sb_test(<name> DEPS <targets>...)
-# One test program per tests/ folder, registered with CTest as one test.
+# sb_test(<name> [SHARDS <n>] DEPS <targets>...)
+# One test program per tests/ folder, registered with CTest as one test, or as
+# <n> tests that each run a share of its cases, so a long folder runs in parallel.
 function(sb_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -100,10 +102,23 @@ function(sb_test name)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-    TIMEOUT 900)
+  if(SB_SANITIZE)
+    # gcc 12 sees the standard library's regex state as maybe uninitialised
+    # once the sanitizers and -O1 meet; the tests' own code is clean.
+    target_compile_options(${name} PRIVATE -Wno-maybe-uninitialized)
+  endif()
+  set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  if(NOT ARG_SHARDS)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}_${shard} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name}_${shard} PROPERTIES
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}" TIMEOUT 900)
+  endforeach()
 endfunction()
 
 # sb_benches(DEPS <targets>...)

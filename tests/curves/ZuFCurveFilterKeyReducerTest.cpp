@@ -1,11 +1,10 @@
 #include "CurveNodeFixture.h"
 #include "FrameFixture.h"
+#include "SmallStack.h"
 #include "curves/ZuFCurveFilterKeyReducer.h"
 #include "curves/ZuFCurveTools.h"
 
 #include <gtest/gtest.h>
-
-#include <pthread.h>
 
 #include <algorithm>
 #include <cmath>
@@ -350,13 +349,7 @@ TEST(ZuFCurveFilterKeyReducerTest, SplitsAsDeepAsTheKeyCount)
     ShrinkingSpikes(source, n);
     ZuFCurve curve;
     curve.CopyFrom(source, true);
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 64 * 1024);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes, ReduceSpikes, &curve), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
+    ASSERT_TRUE(scenetest::RunOnSmallStack(64 * 1024, ReduceSpikes, &curve));
     EXPECT_EQ(curve.KeyGetCount(), n);
     EXPECT_LE(WorstMiss(curve, source), 0.5);
 }

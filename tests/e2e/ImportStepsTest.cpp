@@ -1,9 +1,10 @@
 // Whole imports through the import steps: the demo sample, the import modes
 // against host scenes, both up axes, scalings that cannot be inverted and a
-// chain deeper than any call stack would take. Each dump is pinned in its
+// chain deeper than a small call stack would take. Each dump is pinned in its
 // golden file without the module's identity and the registry listing, and
 // lists no fault of the host.
 #include "E2eFixture.h"
+#include "SmallStack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,7 +157,22 @@ std::string Digest(const std::string& text)
 
 TEST_F(ImportStepsTest, ADeepChainImportsWithoutExhaustingTheStack)
 {
-    SbhostResult r = Import(Write("chain.mox", ChainFile(20000)), {Mode("kCreate")});
+    // 5,000 levels in 512 KiB: a walk that took a frame per level would not fit.
+    struct Chain
+    {
+        decltype(this) test;
+        std::string path;
+        SbhostResult result;
+    } chain{this, Write("chain.mox", ChainFile(5000)), {}};
+    ASSERT_TRUE(scenetest::RunOnSmallStack(
+        512 * 1024,
+        [](void* data) -> void* {
+            Chain& c = *static_cast<Chain*>(data);
+            c.result = c.test->Import(c.path, {Mode("kCreate")});
+            return nullptr;
+        },
+        &chain));
+    const SbhostResult& r = chain.result;
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(Faults(r.out), "");
     std::string part = ImportPart(r.out);

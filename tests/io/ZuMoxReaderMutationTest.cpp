@@ -74,7 +74,7 @@ OptionsView Comparable(OptionsView view, bool secondsOnly)
     return view;
 }
 
-class ReaderMutationTest : public ReaderTest
+class ReaderMutationTest : public ReaderTest, public ::testing::WithParamInterface<std::size_t>
 {
 protected:
     // One variant through the road. Files it leaves in the folder are the
@@ -164,28 +164,31 @@ protected:
     int m_summaries = 0;
 };
 
-TEST_F(ReaderMutationTest, DamagedScenesReadOrFailWithAReaderCode)
+TEST_P(ReaderMutationTest, DamagedScenesReadOrFailWithAReaderCode)
 {
     HeapLargestRequest largest;
-    for (const Sample& sample : Samples()) {
-        SCOPED_TRACE(sample.name);
-        std::string bytes = sample.models ? WriteModelFile(dir, *sample.models, "sample.mox")
-                                          : WriteSceneFile(dir, sample.recipe, "sample.mox");
-        ASSERT_FALSE(bytes.empty());
-        m_refused = m_failedReads = m_summaries = 0;
-        // A character's holder indexes its few hundred properties, and the
-        // manager lists their handles, in tables of up to 64 KiB.
-        m_fixedTables = 65536;
-        std::vector<std::string> variants = Mutations(bytes, sample.plainLittle, false);
-        for (std::size_t i = 0; i < variants.size(); ++i)
-            Run(variants[i], static_cast<int>(i));
-        // The damage reaches every step of the road.
-        EXPECT_GT(m_refused, 0);
-        EXPECT_LT(m_refused, static_cast<int>(variants.size()));
-        if (sample.recipe.encoding != Encoding::Ascii && !sample.recipe.encrypted) {
-            EXPECT_GT(m_summaries, 0);
-        }
+    const std::vector<Sample> samples = Samples();
+    const Sample& sample = samples[GetParam()];
+    SCOPED_TRACE(sample.name);
+    std::string bytes = sample.models ? WriteModelFile(dir, *sample.models, "sample.mox")
+                                      : WriteSceneFile(dir, sample.recipe, "sample.mox");
+    ASSERT_FALSE(bytes.empty());
+    m_refused = m_failedReads = m_summaries = 0;
+    // A character's holder indexes its few hundred properties, and the
+    // manager lists their handles, in tables of up to 64 KiB.
+    m_fixedTables = 65536;
+    std::vector<std::string> variants = Mutations(bytes, sample.plainLittle, false);
+    for (std::size_t i = 0; i < variants.size(); ++i)
+        Run(variants[i], static_cast<int>(i));
+    // The damage reaches every step of the road.
+    EXPECT_GT(m_refused, 0);
+    EXPECT_LT(m_refused, static_cast<int>(variants.size()));
+    if (sample.recipe.encoding != Encoding::Ascii && !sample.recipe.encrypted) {
+        EXPECT_GT(m_summaries, 0);
     }
 }
+
+// One sample a case, so that the samples run side by side.
+INSTANTIATE_TEST_SUITE_P(Samples, ReaderMutationTest, ::testing::Range<std::size_t>(0, Samples().size()));
 
 }  // namespace

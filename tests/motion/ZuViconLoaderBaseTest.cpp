@@ -365,7 +365,7 @@ TEST(ZuViconLoaderBase, HeaderWrittenReadsBack)
     {
         h.events[i].time = i * 0.5f;
         h.events[i].display = i % 2;
-        std::snprintf(h.events[i].label, sizeof h.events[i].label, "E%d", i);
+        std::snprintf(h.events[i].label, sizeof h.events[i].label, "E%d", i % 100);
     }
     ASSERT_TRUE(writer.WriteHeaderBlock(stream.File()));
     EXPECT_EQ(stream.File()->Tell(), 302 + 23 * 9);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SceneFixture.h"
+#include "SmallStack.h"
 #include "objects/ZuPlugFilter.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxNodeProperties.h"
@@ -10,8 +11,6 @@
 #include "scene/ZuMoxSkeleton.h"
 
 #include <gtest/gtest.h>
-
-#include <pthread.h>
 
 #include <string>
 #include <vector>
@@ -125,21 +124,6 @@ inline std::vector<std::string> ContentNames(ZuMoxSceneContent& content)
     for (int i = 0; i < content.GetNodeCount(); ++i)
         names.push_back(content.GetNode(i)->GetName());
     return names;
-}
-
-// Runs the function on a thread whose stack is that small: a walk or climb
-// that recursed once per level of a deep hierarchy would overflow it.
-inline ::testing::AssertionResult RunOnSmallStack(size_t bytes, void* (*function)(void*), void* data)
-{
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, bytes);
-    pthread_t thread;
-    int failed = pthread_create(&thread, &attributes, function, data);
-    if (!failed)
-        pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-    return failed ? ::testing::AssertionFailure() << "no thread" : ::testing::AssertionSuccess();
 }
 
 inline void ExpectVector(const ZugeTVector& v, double x, double y, double z)
