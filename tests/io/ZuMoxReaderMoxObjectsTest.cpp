@@ -1242,17 +1242,25 @@ std::vector<BrokenCase> BrokenCorpus()
     return cases;
 }
 
-TEST_F(ModelReadTest, BrokenInputCorpus)
+class BrokenInputTest : public ModelReadTest, public ::testing::WithParamInterface<std::size_t>
 {
-    for (const BrokenCase& entry : BrokenCorpus())
-        for (bool binary : kEncodings) {
-            if (entry.large && !binary)
-                continue;
-            SCOPED_TRACE(std::string(entry.name) + " " + EncodingLabel(binary));
-            scene = manager->CreateSceneContainer();
-            ASSERT_TRUE(Read(entry.recipe, binary));
-            entry.check(*this);
-        }
+};
+
+TEST_P(BrokenInputTest, ReadsWithItsOutcome)
+{
+    const std::vector<BrokenCase> corpus = BrokenCorpus();
+    const BrokenCase& entry = corpus[GetParam()];
+    for (bool binary : kEncodings) {
+        if (entry.large && !binary)
+            continue;
+        SCOPED_TRACE(std::string(entry.name) + " " + EncodingLabel(binary));
+        scene = manager->CreateSceneContainer();
+        ASSERT_TRUE(Read(entry.recipe, binary));
+        entry.check(*this);
+    }
 }
+
+// A case a test, so that the large ones run side by side.
+INSTANTIATE_TEST_SUITE_P(Corpus, BrokenInputTest, ::testing::Range<std::size_t>(0, BrokenCorpus().size()));
 
 }  // namespace
