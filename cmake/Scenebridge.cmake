@@ -12,7 +12,9 @@ add_compile_options(-Wall -Wextra -ffp-contract=off)
 
 if(SB_SANITIZE)
   # -O1 keeps sanitizer reports exact while the suite runs several times faster than at -O0.
-  add_compile_options(-O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  # -g1: line tables are all the sanitizer reports need, and full debug
+  # information at -O1 costs a third of the build.
+  add_compile_options(-O1 -g1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -105,7 +107,9 @@ function(sb_test name)
   if(SB_SANITIZE)
     # gcc 12 sees the standard library's regex state as maybe uninitialised
     # once the sanitizers and -O1 meet; the tests' own code is clean.
-    target_compile_options(${name} PRIVATE -Wno-maybe-uninitialized)
+    # Test code builds at -O0: the library code under test keeps -O1, and the
+    # test sources, heavy with assertion macros, compile several times faster.
+    target_compile_options(${name} PRIVATE -Wno-maybe-uninitialized -O0)
   endif()
   set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   if(NOT ARG_SHARDS)
