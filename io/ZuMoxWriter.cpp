@@ -40,6 +40,17 @@ ZuMoxNode* ZuMoxWriter::FindRootNode(ZuMoxSceneContainer* scene)
 
 bool ZuMoxWriter::CheckSpaceInNodeName(ZuMoxNode* node, ZuString& message)
 {
+    return CheckNodeNames(
+        node,
+        [](const ZuMoxNode& current) {
+            const char* name = current.GetName();
+            return name && std::strpbrk(name, " \t\n") != nullptr;
+        },
+        message);
+}
+
+bool ZuMoxWriter::CheckNodeNames(ZuMoxNode* node, bool (*refused)(const ZuMoxNode& node), ZuString& message)
+{
     bool clean = true;
     ZuArrayTemplate<ZuMoxNode*> pending;
     // A subtree that could not be walked whole is not vouched for.
@@ -47,10 +58,9 @@ bool ZuMoxWriter::CheckSpaceInNodeName(ZuMoxNode* node, ZuString& message)
         return false;
     while (pending.GetCount() > 0) {
         ZuMoxNode* current = pending.RemoveLast();
-        const char* name = current->GetName();
-        if (name && std::strpbrk(name, " \t\n")) {
+        if (refused(*current)) {
             message += "\n    ";
-            message += name;
+            message += current->GetName() ? current->GetName() : "";
             clean = false;
         }
         // Pushed last first, so the first child comes off next.

@@ -49,6 +49,9 @@ public:
     // depth-first child order. The walk keeps its own stack, so any depth
     // passes.
     virtual bool CheckSpaceInNodeName(ZuMoxNode* node, ZuString& message);
+    // The same walk and message for a test of the writer's own: true when
+    // refused answers false for every node of the subtree.
+    bool CheckNodeNames(ZuMoxNode* node, bool (*refused)(const ZuMoxNode& node), ZuString& message);
 
     ZuMoxSdkManager* GetManager() const { return m_manager; }
     ZuError& GetError() { return m_error; }

@@ -4,6 +4,8 @@
 #include "motion/ZuMoxReaderAcclaimAmc.h"
 #include "motion/ZuMoxReaderAcclaimAsf.h"
 #include "motion/ZuMoxReaderBiovision.h"
+#include "motion/ZuMoxWriterAcclaimAmc.h"
+#include "motion/ZuMoxWriterAcclaimAsf.h"
 
 #include <new>
 
@@ -14,11 +16,19 @@ namespace {
 constexpr int kBvhReaderKind = 6;
 constexpr int kAsfReaderKind = 9;
 constexpr int kAmcReaderKind = 10;
+constexpr int kAsfWriterKind = 11;
+constexpr int kAmcWriterKind = 12;
 
 template <class Reader>
 ZuMoxReader* NewReader(ZuMoxSdkManager* manager)
 {
     return new (std::nothrow) Reader(manager);
+}
+
+template <class Writer>
+ZuMoxWriter* NewWriter(ZuMoxSdkManager* manager, ZuMoxExporter*)
+{
+    return new (std::nothrow) Writer(manager);
 }
 
 }  // namespace
@@ -28,6 +38,8 @@ void ZuRegisterMotionKinds()
     ZuSetReaderFactory(kBvhReaderKind, &NewReader<ZuMoxReaderBiovision>);
     ZuSetReaderFactory(kAsfReaderKind, &NewReader<ZuMoxReaderAcclaimAsf>);
     ZuSetReaderFactory(kAmcReaderKind, &NewReader<ZuMoxReaderAcclaimAmc>);
+    ZuSetWriterFactory(kAsfWriterKind, &NewWriter<ZuMoxWriterAcclaimAsf>);
+    ZuSetWriterFactory(kAmcWriterKind, &NewWriter<ZuMoxWriterAcclaimAmc>);
 }
 
 }  // namespace moxsdk_2005_08_beta1

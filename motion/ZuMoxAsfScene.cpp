@@ -1,9 +1,11 @@
 #include "motion/ZuMoxAsfScene.h"
 
+#include "base/ZuNumberText.h"
 #include "base/ZugeEuler.h"
 #include "base/ZugeMatrixMath.h"
 #include "curves/ZuFCurve.h"
 #include "curves/ZuFCurveNode.h"
+#include "motion/ZuAsfSteps.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxNodeLimitsHelper.h"
 #include "scene/ZuMoxSdkManager.h"
@@ -12,50 +14,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <utility>
 
 namespace moxsdk_2005_08_beta1 {
 
-namespace {
-
-// v · m over the 3x3 part, w = 1.
-ZugeTVector RowTimes(const ZugeTVector& v, const double* m)
-{
-    return ZugeTVector(v[0] * m[0] + v[1] * m[4] + v[2] * m[8], v[0] * m[1] + v[1] * m[5] + v[2] * m[9],
-                       v[0] * m[2] + v[1] * m[6] + v[2] * m[10], 1.0);
-}
-
-// a then b, row vectors.
-ZugeAffineMatrix Then(const double* a, const double* b)
-{
-    ZugeAffineMatrix m;
-    ZugeMatrixMultiplyRotation(m, b, a);
-    return m;
-}
-
-void Transpose(double* out, const double* in)
-{
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            out[4 * r + c] = in[4 * c + r];
-}
-
-void CopyRotation(double* out, const double* in)
-{
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            out[4 * r + c] = in[4 * r + c];
-}
-
-ZuFCurveNode* Channel(ZuMoxTakeNode* take, const char* step)
-{
-    ZuFCurveNode* root = take ? take->GetRootCurveNode() : nullptr;
-    ZuFCurveNode* transform = root ? root->FindChildByStep("Transform") : nullptr;
-    return transform ? transform->FindChildByStep(step) : nullptr;
-}
-
-}  // namespace
+using namespace asfsteps;
 
 ZuMoxAsfBone::~ZuMoxAsfBone()
 {
@@ -163,15 +128,7 @@ void ZuMoxAsfBone::RemoveDummyBones()
 {
     // Children before their parents: the reverse of a walk that visits a
     // parent before its children.
-    std::vector<ZuMoxAsfBone*> order;
-    std::vector<ZuMoxAsfBone*> pending{this};
-    while (!pending.empty()) {
-        ZuMoxAsfBone* bone = pending.back();
-        pending.pop_back();
-        order.push_back(bone);
-        for (ZuMoxAsfBone* child : bone->children)
-            pending.push_back(child);
-    }
+    const std::vector<ZuMoxAsfBone*> order = Subtree();
     for (auto at = order.rbegin(); at != order.rend(); ++at) {
         ZuMoxAsfBone* bone = *at;
         for (size_t i = bone->children.size(); i-- > 0;) {
@@ -209,6 +166,20 @@ int ZuMoxAsfBone::GetDepth() const
     return deepest;
 }
 
+std::vector<ZuMoxAsfBone*> ZuMoxAsfBone::Subtree()
+{
+    std::vector<ZuMoxAsfBone*> order;
+    std::vector<ZuMoxAsfBone*> pending{this};
+    while (!pending.empty()) {
+        ZuMoxAsfBone* bone = pending.back();
+        pending.pop_back();
+        order.push_back(bone);
+        for (auto child = bone->children.rbegin(); child != bone->children.rend(); ++child)
+            pending.push_back(*child);
+    }
+    return order;
+}
+
 bool ZuMoxAsfBone::ApplyToNode(ZuMoxNode* node, const char* takeName)
 {
     ZuMoxTakeNode* take = node->CreateTakeNode(takeName);
@@ -218,7 +189,7 @@ bool ZuMoxAsfBone::ApplyToNode(ZuMoxNode* node, const char* takeName)
     const double* values[2] = {&localTranslation[0], localRotation};
     const char* steps[2] = {"T", "R"};
     for (int part = 0; part < 2; ++part) {
-        ZuFCurveNode* channel = Channel(take, steps[part]);
+        ZuFCurveNode* channel = TransformChannel(take, steps[part]);
         for (int a = 0; a < 3; ++a) {
             // Child by child: a channel a file gave more children keeps them.
             ZuFCurveNode* child = channel ? channel->FindChildByStep(kAxes[a]) : nullptr;
@@ -366,6 +337,43 @@ double* AsfAxisOrderMatrix(double* matrix, int order)
     return matrix;
 }
 
+double* AsfReorderAngles(double* angles, int order)
+{
+    ZugeEulerAxes axes{0, 1, 2, false, false};
+    ZugeEulerAxesOfOrder(order, &axes);
+    const double in[3] = {angles[0], angles[1], angles[2]};
+    angles[axes.i] = in[0];
+    angles[axes.j] = in[1];
+    angles[axes.k] = in[2];
+    return angles;
+}
+
+namespace {
+
+bool StartsWithNoCase(const char* text, const char* prefix)
+{
+    for (; *prefix; ++text, ++prefix) {
+        if (ZuFoldAsciiLower(static_cast<unsigned char>(*text)) != static_cast<unsigned char>(*prefix))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AsfNameRefused(const char* name)
+{
+    if (!name || !*name)
+        return true;
+    if (std::strlen(name) > 50 || std::strpbrk(name, " \t\r\n,()"))
+        return true;
+    // A line's first token: a comment, a keyword or a frame number there.
+    double number = 0.0;
+    if (*name == '#' || *name == ':' || ZuScanCDouble(name, number) > 0)
+        return true;
+    return StartsWithNoCase(name, "begin") || StartsWithNoCase(name, "end");
+}
+
 ZuMoxAsfScene* ZuMoxAsfScene::Create()
 {
     return new (std::nothrow) ZuMoxAsfScene;
@@ -397,16 +405,10 @@ void ZuMoxAsfScene::IndexBone(ZuMoxAsfBone* bone)
 void ZuMoxAsfScene::RebuildIndex()
 {
     m_index.clear();
-    std::vector<ZuMoxAsfBone*> pending;
-    if (root)
-        pending.push_back(root);
-    while (!pending.empty()) {
-        ZuMoxAsfBone* bone = pending.back();
-        pending.pop_back();
+    if (!root)
+        return;
+    for (ZuMoxAsfBone* bone : root->Subtree())
         IndexBone(bone);
-        for (auto child = bone->children.rbegin(); child != bone->children.rend(); ++child)
-            pending.push_back(*child);
-    }
 }
 
 ZuMoxNode* ZuMoxAsfScene::CreateRootNode(ZuMoxSdkManager* manager, const char* takeName, bool limits)

@@ -11,6 +11,7 @@
 #include <vector>
 
 class ZuFCurve;
+class ZuFCurveNode;
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -65,6 +66,10 @@ struct ZuMoxAsfBone
     ZugeTVector offset{0.0, 0.0, 0.0, 1.0};
     ZugeTVector localTranslation{0.0, 0.0, 0.0, 1.0};
     double localRotation[3] = {};
+    // The "T", "R" and "S" channels of the node bound for one write.
+    ZuFCurveNode* translationChannel = nullptr;
+    ZuFCurveNode* rotationChannel = nullptr;
+    ZuFCurveNode* scalingChannel = nullptr;
     ZuFCurve* curves[eCurveCount] = {};  // owned until a node takes them
     bool unordered = false;              // frames came back in time
 
@@ -83,6 +88,8 @@ struct ZuMoxAsfBone
     void RemoveDummyBones();
     // The number of levels of the subtree, this bone's included.
     int GetDepth() const;
+    // The subtree depth first, a bone before its children, in order.
+    std::vector<ZuMoxAsfBone*> Subtree();
 
     // The node subtree of the bone, each node a limb-node skeleton in a take
     // of the name made current; null when the manager makes nothing or a
@@ -103,6 +110,18 @@ struct ZuMoxAsfBone
     void EndKeys();
     void DestroyCurves();
 
+    // Export: the root bone of a node tree, with every dof, bound to it.
+    static ZuMoxAsfBone* CreateRoot(ZuMoxNode* node);
+    // The channels of the node's current take, unless that is its default
+    // take.
+    void BindCurveNodes(ZuMoxNode* node);
+    // Over the subtree: no bone keeps a channel of an earlier write.
+    void ClearBindings();
+    // Zero-length leaves whose bound channels hold no key go, children last
+    // to first, parents before children; a bone that becomes a leaf here
+    // stays.
+    void PruneStaticLeaves();
+
 private:
     void DestroyOwnCurves();
 };
@@ -111,6 +130,12 @@ private:
 int AsfRotationOrderFromDofs(int dofCount, const int* dofs);
 // Rows: the order's first axis, its second, their cross product.
 double* AsfAxisOrderMatrix(double* matrix, int order);
+// Angles in the order's axis sequence into their X, Y and Z places.
+double* AsfReorderAngles(double* angles, int order);
+// Whether ASF or AMC text would read the node name (without prefix) back as
+// something else: separators, a comment, keyword or number at a line's
+// start, a list end of the hierarchy, or more than the 50 characters read.
+bool AsfNameRefused(const char* name);
 
 // An ASF skeleton: units, a name and a tree of bones, shared by the ASF and
 // AMC readers and writers through the motion options.
@@ -142,11 +167,25 @@ public:
     // else a new tree below the parent. Null when a node refuses a child.
     ZuMoxNode* CreateNodes(ZuMoxSdkManager* manager, ZuMoxNode* parent, const char* takeName, bool limits);
 
+    // Export: a skeleton named "ASF" in inches from the node tree, bones
+    // bound to their nodes, static leaves pruned. False without memory.
+    bool BuildFromNodes(ZuMoxNode* rootNode, bool withTranslation, const ZugeTVector& scale);
+    // The bone's frame from a node's translation, rotation and scale, in the
+    // frame of its parent axis.
+    void SetBoneFromNode(ZuMoxAsfBone* bone, const ZugeTVector& translation, const ZugeTVector& rotation,
+                         const ZugeTVector& scale) const;
+    // The bones bound again to the nodes of the tree below the root node by
+    // name, bones without a node (dummies) skipped; earlier bindings are
+    // cleared first. False without memory.
+    bool BindNodes(ZuMoxNode* rootNode);
+
 protected:
     ZuMoxAsfScene();
     ~ZuMoxAsfScene() override;
 
 private:
+    bool BuildBones(ZuMoxNode* node, ZuMoxAsfBone* bone, bool withTranslation, const ZugeTVector& parentScale);
+
     ZuString m_name;
     std::unordered_map<std::string, ZuMoxAsfBone*> m_index;
 };

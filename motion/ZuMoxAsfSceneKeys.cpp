@@ -20,21 +20,6 @@ namespace moxsdk_2005_08_beta1 {
 
 namespace {
 
-// Parents before children over the subtree.
-std::vector<ZuMoxAsfBone*> Subtree(ZuMoxAsfBone* top)
-{
-    std::vector<ZuMoxAsfBone*> order;
-    std::vector<ZuMoxAsfBone*> pending{top};
-    while (!pending.empty()) {
-        ZuMoxAsfBone* bone = pending.back();
-        pending.pop_back();
-        order.push_back(bone);
-        for (auto child = bone->children.rbegin(); child != bone->children.rend(); ++child)
-            pending.push_back(*child);
-    }
-    return order;
-}
-
 // The triple's keys in time order, the later of equal times kept: frames
 // may come in any order.
 bool SortByTime(ZuFCurve** triple)
@@ -75,7 +60,7 @@ bool SortByTime(ZuFCurve** triple)
 bool ZuMoxAsfBone::CreateCurves()
 {
     static const float kColours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (ZuMoxAsfBone* bone : Subtree(this)) {
+    for (ZuMoxAsfBone* bone : Subtree()) {
         bone->DestroyOwnCurves();
         const bool wanted[2] = {bone->HasTranslationDof(), bone->HasRotationDof()};
         for (int part = 0; part < 2; ++part) {
@@ -102,13 +87,13 @@ void ZuMoxAsfBone::DestroyOwnCurves()
 
 void ZuMoxAsfBone::DestroyCurves()
 {
-    for (ZuMoxAsfBone* bone : Subtree(this))
+    for (ZuMoxAsfBone* bone : Subtree())
         bone->DestroyOwnCurves();
 }
 
 void ZuMoxAsfBone::BeginKeys()
 {
-    for (ZuMoxAsfBone* bone : Subtree(this)) {
+    for (ZuMoxAsfBone* bone : Subtree()) {
         for (ZuFCurve* curve : bone->curves) {
             if (curve)
                 curve->KeyModifyBegin();
@@ -165,7 +150,7 @@ void ZuMoxAsfBone::EndKeys()
 {
     const bool reduce = GetApplyConstantKeyReducer();
     const int mode = GetRotationFilterMode();
-    for (ZuMoxAsfBone* bone : Subtree(this)) {
+    for (ZuMoxAsfBone* bone : Subtree()) {
         for (int part = 0; part < 2; ++part) {
             ZuFCurve** triple = bone->curves + part * 3;
             if (!triple[0])

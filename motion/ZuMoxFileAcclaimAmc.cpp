@@ -1,7 +1,11 @@
 #include "motion/ZuMoxFileAcclaimAmc.h"
 
 #include "base/ZuNumberText.h"
+#include "base/ZugeEuler.h"
+#include "base/ZugeMatrixMath.h"
+#include "curves/ZuFCurveNode.h"
 #include "io/ZuStreamOptionsMotion.h"
+#include "motion/ZuAsfSteps.h"
 #include "motion/ZuMotionFrameTime.h"
 #include "motion/ZuMoxAsfScene.h"
 
@@ -9,6 +13,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -199,6 +205,97 @@ bool ZuMoxFileAcclaimAmc::ReadFrames(ZuMoxAsfScene* skeleton, ZuStreamOptionsMot
         return fail();
     root->EndKeys();
     return true;
+}
+
+void ZuMoxFileAcclaimAmc::WriteHeader(bool writeRate, double rate, bool writeRange, int first, int last)
+{
+    if (writeRate)
+        WriteLine(0, "%s %g\n", ":SAMPLES-PER-SECOND", rate);
+    if (writeRange)
+        WriteLine(0, "%s %d-%d\n", ":FRAME-RANGE", first, last);
+    WriteLine(0, "%s\n", ":FULLY-SPECIFIED");
+    WriteLine(0, "%s\n", ":DEGREES");
+}
+
+void ZuMoxFileAcclaimAmc::WriteFrame(ZuMoxAsfScene* skeleton, ZuTime time, int frameNumber, const double* matrix)
+{
+    if (!skeleton || !skeleton->root)
+        return;
+    WriteLine(0, "%d\n", frameNumber);
+    struct Pending
+    {
+        ZuMoxAsfBone* bone;
+        ZugeAffineMatrix matrix;
+        bool given;
+    };
+    std::vector<Pending> pending;
+    pending.push_back({skeleton->root, ZugeAffineMatrix(), matrix != nullptr});
+    if (matrix)
+        ZugeMatrixCopy(pending.back().matrix, matrix);
+    while (!pending.empty()) {
+        Pending at = std::move(pending.back());
+        pending.pop_back();
+        ZugeAffineMatrix handed;
+        WriteBoneFrame(skeleton, at.bone, time, at.given ? static_cast<const double*>(at.matrix) : nullptr, handed);
+        for (auto child = at.bone->children.rbegin(); child != at.bone->children.rend(); ++child)
+            pending.push_back({*child, handed, true});
+    }
+}
+
+void ZuMoxFileAcclaimAmc::WriteBoneFrame(ZuMoxAsfScene* skeleton, ZuMoxAsfBone* bone, ZuTime time,
+                                         const double* m, double* childMatrix)
+{
+    using namespace asfsteps;
+    ZugeMatrixIdentity(childMatrix);
+    if (m) {
+        double scaling[3];
+        ZugeAffineMatrixGetScaling(scaling, m);
+        ZugeMatrixSetDiagonal(childMatrix, scaling);
+    }
+    if (bone->dofCount <= 0)
+        return;
+    // Three values each: a channel a file gave more children writes no
+    // further.
+    double t[3] = {0.0, 0.0, 0.0};
+    double r[3] = {0.0, 0.0, 0.0};
+    double s[3] = {1.0, 1.0, 1.0};
+    if (bone->translationChannel)
+        bone->translationChannel->EvaluateBounded(t, 3, time);
+    if (bone->rotationChannel)
+        bone->rotationChannel->EvaluateBounded(r, 3, time);
+    if (bone->scalingChannel) {
+        bone->scalingChannel->EvaluateBounded(s, 3, time);
+        ZugeMatrixScaleRows(childMatrix, childMatrix, s);
+    }
+    if (m) {
+        const double point[3] = {t[0], t[1], t[2]};
+        ZugeMatrixTransformPoint(t, m, point);
+        ZugeAffineMatrix turn;
+        ZugeEulerXYZToMatrix(turn, r[0], r[1], r[2]);
+        ZugeAffineMatrix axes;
+        ZugeAffineMatrixNormalizeAxes(axes, m);
+        ZugeMatrixToEulerXYZ(r, Then(turn, axes));
+    }
+    const int order = AsfRotationOrderFromDofs(bone->dofCount, bone->dofs);
+    ZugeAffineMatrix g;
+    ZugeEulerXYZToMatrix(g, r[0], r[1], r[2]);
+    g = Then(Then(g, bone->parentAxis), bone->axisInverse);
+    double angles[3];
+    ZugeMatrixToEulerByOrder(angles, g, order);
+    AsfReorderAngles(angles, order);
+    ZugeTVector moved = RowTimes(ZugeTVector(t[0], t[1], t[2], 1.0), bone->parentAxis);
+    for (int c = 0; c < 3; ++c)
+        moved[c] -= bone->offset[c];
+    ZugeTVector translation = RowTimes(moved, bone->axisInverse);
+    const double unit = skeleton->lengthUnit * 0.39370078740157477;
+    WriteLine(0, "%s ", bone->name.Buffer());
+    for (int i = 0; i < bone->dofCount; ++i) {
+        const int dof = bone->dofs[i];
+        const double value = dof <= ZuMoxAsfBone::eTz ? translation[dof] * unit : angles[ZuMoxAsfBone::eRx - dof];
+        // A zero the decomposition signed reads the same unsigned.
+        WriteLine(0, " %g", value == 0.0 ? 0.0 : value);
+    }
+    WriteLine(0, "\n");
 }
 
 }  // namespace moxsdk_2005_08_beta1

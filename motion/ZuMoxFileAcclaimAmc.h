@@ -6,6 +6,7 @@
 namespace moxsdk_2005_08_beta1 {
 
 class ZuMoxAsfScene;
+struct ZuMoxAsfBone;
 class ZuStreamOptionsMotion;
 
 // AMC motion text: a few header keywords, then per frame a line with its
@@ -23,6 +24,16 @@ public:
     bool ReadFrames(ZuMoxAsfScene* skeleton, ZuStreamOptionsMotion* options);
     // The latest key time of the last ReadFrames.
     ZuTime GetLastTime() const { return m_lastTime; }
+
+    // Writing; errors show at the file's Flush.
+    void WriteHeader(bool writeRate, double rate, bool writeRange, int first, int last);
+    // The frame's number line, then a line per bone with dofs sampled from
+    // the bones' bound channels at the time, under the matrix when one is
+    // given (global placement), depth first.
+    void WriteFrame(ZuMoxAsfScene* skeleton, ZuTime time, int frameNumber, const double* matrix);
+    // One bone's line; childMatrix receives the scaling the bone hands on.
+    void WriteBoneFrame(ZuMoxAsfScene* skeleton, ZuMoxAsfBone* bone, ZuTime time, const double* matrix,
+                        double* childMatrix);
 
 private:
     bool ReadFrame(ZuMoxAsfScene* skeleton, ZuTime time);

@@ -23,6 +23,9 @@ public:
     // The whole open file into a fresh skeleton. False leaves what was read
     // in the skeleton, which the caller destroys.
     bool ReadScene(ZuMoxAsfScene* scene, bool removeDummies);
+    // The skeleton as ASF text: the root at the origin, bones depth first.
+    // Write errors show at the file's Flush.
+    void WriteScene(ZuMoxAsfScene* scene);
 
 private:
     bool AtSection() const;

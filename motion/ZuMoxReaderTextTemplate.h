@@ -3,6 +3,7 @@
 #include "base/ZuString.h"
 #include "io/ZuMoxReader.h"
 #include "io/ZuStreamOptionsMotion.h"
+#include "motion/ZuMotionOptions.h"
 
 #include <new>
 
@@ -46,12 +47,7 @@ public:
     bool IsFileOpen() override { return m_file != nullptr; }
 
 protected:
-    // The options when they are the motion formats' own, else null.
-    static ZuStreamOptionsMotion* AsMotionOptions(ZuStreamOptions* options)
-    {
-        return options && options->IsA(ZuStreamOptionsMotion::ClassId()) ? static_cast<ZuStreamOptionsMotion*>(options)
-                                                                          : nullptr;
-    }
+    static ZuStreamOptionsMotion* AsMotionOptions(ZuStreamOptions* options) { return ZuAsMotionOptions(options); }
     // New options of a skeleton or motion read: a reference node, no dummy
     // bones, no limits. Null without a file (error 3) or memory.
     ZuStreamOptionsMotion* NewAcclaimOptions()

@@ -1,6 +1,6 @@
 #include "motion/ZuMoxReaderAcclaimAmc.h"
 
-#include "BvhFixture.h"
+#include "AcclaimFixture.h"
 #include "RowMatrix.h"
 #include "curves/ZuFCurve.h"
 #include "motion/ZuMoxAsfScene.h"
@@ -10,14 +10,38 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
+using namespace acclaimtest;
 using namespace bvhtest;
 using namespace rowmatrix;
 
 namespace {
+
+Mat Transposed(const Mat& m)
+{
+    Mat t;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            t[size_t(r)][size_t(c)] = m[size_t(c)][size_t(r)];
+    return t;
+}
+
+// The unit direction times the length, as a row vector turned by m.
+std::array<double, 3> Apply(const double* direction, double length, const Mat& m)
+{
+    const double norm = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
+    std::array<double, 3> out{};
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k)
+            out[size_t(c)] += (norm > 0 ? direction[k] / norm * length : 0.0) * m[size_t(k)][size_t(c)];
+    return out;
+}
 
 class ZuMoxReaderAcclaimAmcTest : public SceneTest
 {
@@ -31,24 +55,9 @@ protected:
     }
     ~ZuMoxReaderAcclaimAmcTest() override { options->Destroy(); }
 
-    // The motion read as the plug-in does: its header into the shared
-    // options, then the read.
     bool Read(const std::string& name, const std::string& text)
     {
-        ZuMoxReaderAcclaimAmc reader(manager);
-        if (!reader.FileOpen(Write(name, text).c_str()))
-            return false;
-        ZuStreamOptions* header = reader.GetReadOptions(true);
-        if (header) {
-            auto* motion = static_cast<ZuStreamOptionsMotion*>(header);
-            options->SetFrameRate(motion->GetTimeMode(), motion->GetFrameRate());
-            options->SetStart(motion->GetStart());
-            options->SetFrameCount(motion->GetFrameCount());
-            header->Destroy();
-        }
-        const bool read = header && reader.Read(scene, options);
-        code = reader.GetErrorCode();
-        return read;
+        return ReadAmc(manager, scene, options, Write(name, text), &code);
     }
 
     static std::vector<float> Keys(ZuFCurve* curve)
@@ -172,6 +181,117 @@ TEST_F(ZuMoxReaderAcclaimAmcTest, FramesAndHeaders)
     EXPECT_FALSE(reader.Read(scene, own));
     EXPECT_EQ(reader.GetErrorCode(), 6);
     own->Destroy();
+}
+
+TEST_F(ZuMoxReaderAcclaimAmcTest, DamagedCopiesEndTrueOrCorrupted)
+{
+    const std::string walk = FixtureBytes("walk.amc");
+    std::vector<std::string> copies;
+    for (size_t at = 0; at < walk.size(); at += 17)
+        copies.push_back(walk.substr(0, at));
+    std::mt19937 random(7);
+    for (int i = 0; i < 40; ++i) {
+        std::string copy = walk;
+        for (int flips = 0; flips < 3; ++flips)
+            copy[random() % copy.size()] = char(random() % 256);
+        copies.push_back(copy);
+    }
+    for (const char* by : {"1e300", "-2147483649", "99999999999", "nan", "inf", ":FRAME-RANGE 5-2147483647"}) {
+        std::string copy = walk;
+        copy.replace(copy.find("\n2\n") + 1, 1, by);
+        copies.push_back(copy);
+    }
+    for (size_t i = 0; i < copies.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool read = Read("damaged.amc", copies[i]);
+        EXPECT_TRUE(read || code == 0) << code;
+    }
+}
+
+// Forward kinematics written from the ASF description of the walker alone:
+// each bone's motion frame W = (axisᵀ · R · axis) · W(parent), R its dof
+// turns first dof first; a bone starts where its parent's bone vector,
+// turned by W(parent), ends.
+TEST_F(ZuMoxReaderAcclaimAmcTest, WorldMotionFollowsTheSkeletonDescription)
+{
+    FilterSettings off(0, false);
+    struct Bone
+    {
+        const char* name;
+        int parent;  // index in the table, -1 for the root
+        Mat axis;
+        std::vector<int> dofs;  // axes turned, first applied first
+        double direction[3];
+        double length;
+    };
+    const Mat yzx = Times(Times(AxisTurn(1, 20), AxisTurn(2, 30)), AxisTurn(0, 10));
+    const std::vector<Bone> bones = {
+        {"root", -1, Identity(), {0, 1, 2}, {0, 0, 0}, 0},
+        {"lhip", 0, Times(Times(AxisTurn(0, 0), AxisTurn(1, 0)), AxisTurn(2, 20)), {0, 1, 2}, {0.5, -0.5, 0}, 10},
+        {"lfemur", 1, yzx, {0}, {0, -1, 0}, 15},
+        {"ltibia", 2, Identity(), {0, 2}, {0, -1, 0}, 12},
+        {"lowerback", 0, Identity(), {}, {0, 1, 0}, 5},
+        {"upperback", 4, AxisTurn(2, -15), {2, 1, 0}, {0, 1, 0}, 6},
+    };
+    const double unit = 2.54 / 0.45;
+    // Per frame: the root's translation and turns, then each bone's values.
+    const std::vector<std::vector<std::vector<double>>> frames = {
+        {{1, 2, 3, 10, -20, 30}, {30, 0, 0}, {10}, {5, 6}, {}, {1, 2, 3}},
+        {{2, 2, 3, 15, -25, 35}, {40, 5, -5}, {20}, {5, 7}, {}, {1, 2, 4}},
+        {{3, 1, 0, -5, 80, 0}, {-10, 60, 5}, {90}, {-45, 7}, {}, {30, -20, 4}},
+    };
+    std::string amc = ":FULLY-SPECIFIED\n:DEGREES\n";
+    for (size_t f = 0; f < frames.size(); ++f) {
+        amc += std::to_string(f + 1) + "\n";
+        for (size_t b = 0; b < bones.size(); ++b) {
+            if (bones[b].dofs.empty())
+                continue;
+            amc += bones[b].name;
+            for (double v : frames[f][b])
+                amc += " " + std::to_string(v);
+            amc += "\n";
+        }
+    }
+    ASSERT_TRUE(Read("world.amc", amc)) << code;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        SCOPED_TRACE(f);
+        const ZuTime time(options->GetFramePeriod().Get() * std::int64_t(f));
+        std::vector<Mat> w(bones.size());
+        std::vector<std::array<double, 3>> start(bones.size());
+        for (size_t b = 0; b < bones.size(); ++b) {
+            const Bone& bone = bones[b];
+            const std::vector<double>& values = frames[f][b];
+            Mat r = Identity();
+            const size_t turns = bone.parent < 0 ? 3 : 0;
+            for (size_t d = 0; d < bone.dofs.size(); ++d)
+                r = Times(r, AxisTurn(bone.dofs[d], values[turns + d]));
+            Mat local = Times(Times(Transposed(bone.axis), r), bone.axis);
+            if (bone.parent < 0) {
+                w[b] = local;
+                for (int c = 0; c < 3; ++c)
+                    start[b][size_t(c)] = values[size_t(c)] * unit;
+            } else {
+                const Bone& parent = bones[size_t(bone.parent)];
+                w[b] = Times(local, w[size_t(bone.parent)]);
+                const std::array<double, 3> vector = Apply(parent.direction, parent.length * unit, w[size_t(bone.parent)]);
+                for (int c = 0; c < 3; ++c)
+                    start[b][size_t(c)] = start[size_t(bone.parent)][size_t(c)] + vector[size_t(c)];
+            }
+            // The dummy went at reading: its children carry its frame.
+            if (bone.dofs.empty())
+                continue;
+            SCOPED_TRACE(bone.name);
+            const ZugeAffineMatrix& global = Find(bone.name)->EvaluateGlobalTransform(time);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(global[12 + c], start[b][size_t(c)], 1e-3) << c;
+            EXPECT_TRUE(Near(FromLibrary(global), Times(bone.axis, w[b]), 1e-5));
+        }
+        // The end node: where the last bone's vector ends.
+        const std::array<double, 3> tip = Apply(bones[3].direction, bones[3].length * unit, w[3]);
+        const ZugeAffineMatrix& end = Find("ltibia_End")->EvaluateGlobalTransform(time);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(end[12 + c], start[3][size_t(c)] + tip[size_t(c)], 1e-3) << c;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+#pragma once
+// ASF and AMC files read and written as the plug-in and the exporter do,
+// and animated node trees to write.
+#include "BvhFixture.h"
+#include "curves/ZuFCurve.h"
+#include "io/ZuStreamOptionsMotion.h"
+#include "motion/ZuMoxReaderAcclaimAmc.h"
+#include "motion/ZuMoxReaderAcclaimAsf.h"
+#include "motion/ZuMoxWriterAcclaimAmc.h"
+#include "motion/ZuMoxWriterAcclaimAsf.h"
+#include "scene/ZuMoxTakeNode.h"
+
+#include <functional>
+#include <string>
+
+namespace acclaimtest {
+
+using namespace moxsdk_2005_08_beta1;
+
+// A skeleton read into the scene; the options hold it, null on failure.
+inline ZuStreamOptionsMotion* ReadAsf(ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, const std::string& path,
+                                      int* code = nullptr)
+{
+    ZuMoxReaderAcclaimAsf reader(manager);
+    if (!reader.FileOpen(path.c_str()))
+        return nullptr;
+    auto* options = static_cast<ZuStreamOptionsMotion*>(reader.GetReadOptions(true));
+    const bool read = options && reader.Read(scene, options);
+    if (code)
+        *code = reader.GetErrorCode();
+    if (!read && options) {
+        options->Destroy();
+        options = nullptr;
+    }
+    return options;
+}
+
+// A motion read as the plug-in does: the file's header into the shared
+// options, then the read.
+inline bool ReadAmc(ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, ZuStreamOptionsMotion* options,
+                    const std::string& path, int* code = nullptr)
+{
+    ZuMoxReaderAcclaimAmc reader(manager);
+    if (!reader.FileOpen(path.c_str()))
+        return false;
+    ZuStreamOptions* header = reader.GetReadOptions(true);
+    if (header) {
+        auto* motion = static_cast<ZuStreamOptionsMotion*>(header);
+        options->SetFrameRate(motion->GetTimeMode(), motion->GetFrameRate());
+        options->SetStart(motion->GetStart());
+        options->SetFrameCount(motion->GetFrameCount());
+        header->Destroy();
+    }
+    const bool read = header && reader.Read(scene, options);
+    if (code)
+        *code = reader.GetErrorCode();
+    return read;
+}
+
+// One write of a writer class into the path; the error code in code.
+template <class Writer>
+bool WriteWith(ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, ZuStreamOptions* options,
+               const std::string& path, int* code = nullptr, std::string* text = nullptr)
+{
+    Writer writer(manager);
+    bool written = writer.FileCreate(path.c_str()) && writer.Write(scene, options);
+    if (code)
+        *code = writer.GetLastErrorCode();
+    if (text)
+        *text = writer.GetLastErrorText() ? writer.GetLastErrorText() : "";
+    return written;
+}
+
+// The messages a write sent, title and text.
+struct Messages
+{
+    static std::string& Last()
+    {
+        static std::string text;
+        return text;
+    }
+    static int Record(const char* title, const char* text, const char*, const char*, int, int)
+    {
+        Last() = std::string(title ? title : "") + "|" + (text ? text : "");
+        return 0;
+    }
+};
+
+// Write options of the ASF and AMC writers at 30 frames a second from 0,
+// messages recorded.
+inline ZuStreamOptionsMotion* NewWriteOptions(int frames, bool translation)
+{
+    ZuStreamOptionsMotion* options = ZuNewAcclaimWriteOptions();
+    options->SetFrameRate(0, 30.0);
+    options->SetStart(ZuTime(0));
+    options->SetFrameCount(frames);
+    options->SetOption(0, translation ? 1 : 0);
+    options->mMessage = &Messages::Record;
+    Messages::Last().clear();
+    return options;
+}
+
+inline ZuMoxNode* AddJoint(ZuMoxSdkManager* manager, ZuMoxNode* parent, const char* name, ZugeTVector t,
+                           ZugeTVector r)
+{
+    ZuMoxNode* node = manager->CreateNode(name);
+    node->SetLocalTranslation(t);
+    node->SetLocalRotation(r);
+    if (parent) {
+        EXPECT_TRUE(parent->AddChild(node));
+    }
+    return node;
+}
+
+// Keys at every frame of the take, made current: motion (frame, t, r) fills
+// the translation and the rotation.
+using Motion = std::function<void(int frame, double* t, double* r)>;
+
+inline void Animate(ZuMoxNode* node, const char* takeName, int frames, ZuTime period, const Motion& motion)
+{
+    ZuMoxTakeNode* take = node->CreateTakeNode(takeName);
+    ASSERT_TRUE(take);
+    ASSERT_TRUE(node->SetCurrentTakeNode(takeName));
+    ZuFCurve* curves[6] = {take->GetTransformTX(), take->GetTransformTY(), take->GetTransformTZ(),
+                           take->GetTransformRX(), take->GetTransformRY(), take->GetTransformRZ()};
+    for (ZuFCurve* curve : curves)
+        curve->KeyModifyBegin();
+    for (int i = 0; i < frames; ++i) {
+        double values[6] = {};
+        motion(i, values, values + 3);
+        for (int c = 0; c < 6; ++c)
+            curves[c]->KeyAppend(ZuTime(period.Get() * i), float(values[c]));
+    }
+    for (ZuFCurve* curve : curves)
+        curve->KeyModifyEnd();
+}
+
+}  // namespace acclaimtest
