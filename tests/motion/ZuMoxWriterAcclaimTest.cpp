@@ -115,7 +115,9 @@ protected:
 
 TEST_F(ZuMoxWriterAcclaimTest, TheAsfWriterWritesWhatTheReaderReads)
 {
-    BuildWalker(scene, false);
+    ZuMoxNode* hips = BuildWalker(scene, false);
+    // A leaf at the end of its parent without keys goes; keyed ones stay.
+    AddJoint(manager, hips->FindChild("foot", true), "toe", {0, 0, 0, 1}, {0, 0, 0, 1});
     ZuStreamOptionsMotion* options = NewWriteOptions(kFrames, true);
     int code = -1;
     ASSERT_TRUE(WriteWith<ZuMoxWriterAcclaimAsf>(manager, scene, options, dir.Path("out.asf"), &code)) << code;
@@ -123,6 +125,8 @@ TEST_F(ZuMoxWriterAcclaimTest, TheAsfWriterWritesWhatTheReaderReads)
     ASSERT_TRUE(written);
     EXPECT_STREQ(written->GetSkeletonName().Buffer(), "ASF");
     // Two children at different offsets: a dummy above each.
+    EXPECT_FALSE(written->FindBone("toe"));
+    EXPECT_TRUE(written->FindBone("foot"));
     ASSERT_TRUE(written->FindBone("thighDummy"));
     EXPECT_EQ(written->FindBone("thighDummy")->dofCount, 0);
     EXPECT_EQ(written->FindBone("thigh")->parent, written->FindBone("thighDummy"));
