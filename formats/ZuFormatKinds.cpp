@@ -1,6 +1,8 @@
 #include "formats/ZuFormatKinds.h"
 
+#include "formats/ZuMoxReaderDxf.h"
 #include "formats/ZuMoxReaderObj.h"
+#include "formats/ZuMoxWriterDxf.h"
 #include "formats/ZuMoxWriterObj.h"
 #include "io/ZuMoxKindRegistry.h"
 
@@ -8,7 +10,9 @@ namespace moxsdk_2005_08_beta1 {
 
 void ZuRegisterFormatKinds()
 {
+    ZuSetReaderFactory(3, &ZuCreateReaderDxf);
     ZuSetReaderFactory(5, &ZuCreateReaderObj);
+    ZuSetWriterFactory(5, &ZuCreateWriterDxf);
     ZuSetWriterFactory(7, &ZuCreateWriterObj);
 }
 

@@ -43,11 +43,6 @@ bool IsSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-char Fold(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 void StripRight(std::string& text)
 {
     size_t n = text.size();
@@ -297,17 +292,6 @@ int ZuObjConvertIndex(std::int64_t index, std::int64_t count)
 int ZuObjRemapControlPoint(int k, int nv, int nu)
 {
     return k / nu + nv * (k % nu);
-}
-
-bool ZuMoxReaderObj::CaseLess::operator()(const std::string& a, const std::string& b) const
-{
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(Fold(a[i])), y = static_cast<unsigned char>(Fold(b[i]));
-        if (x != y)
-            return x < y;
-    }
-    return a.size() < b.size();
 }
 
 // The statement loop of one read.

@@ -3,6 +3,7 @@
 #include "base/ZuFile.h"
 #include "base/ZuString.h"
 #include "base/ZugeTVector.h"
+#include "formats/ZuCaseLess.h"
 #include "formats/ZuHeapAllocator.h"
 #include "io/ZuMoxReader.h"
 #include "scene/ZuNumberRenamingStrategy.h"
@@ -86,10 +87,7 @@ public:
         using Statement = std::pair<std::string, std::string>;
         ZuHeapMap<std::string, ZuHeapVector<Statement>> blocks;
     };
-    struct CaseLess
-    {
-        bool operator()(const std::string& a, const std::string& b) const;
-    };
+    using CaseLess = ZuCaseLess;
 
 private:
     class Impl;
