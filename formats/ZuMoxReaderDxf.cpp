@@ -982,13 +982,14 @@ bool ZuMoxReaderDxf::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* options)
         if (start >= 0 && m_file.Seek(2, 0) == 0)
             end = m_file.Tell();
         m_file.SetPosition(start < 0 ? 0 : start);
-        size_t size = 0, capacity = end > start ? size_t(end - start) : 1 << 16;
+        const bool known = start >= 0 && end >= start;
+        size_t size = 0, capacity = known ? size_t(end - start) : 1 << 16;
         data = static_cast<char*>(ZuHeapRealloc(nullptr, capacity + 1));
         for (;;) {
             if (!data)
                 throw std::bad_alloc();
             if (size == capacity) {
-                if (end > start)
+                if (known)
                     break;
                 // Not a file of a known size: grow as it comes.
                 capacity *= 2;

@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          nettle-dev zlib1g-dev libtiff-dev libgcrypt20-dev lib3ds-dev libtinyobjloader-dev)
+          nettle-dev zlib1g-dev libtiff-dev libgcrypt20-dev lib3ds-dev libtinyobjloader-dev
+          libdxflib-dev python3-ezdxf)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -254,3 +254,59 @@ public:
 };
 
 }  // namespace dxftest
+
+namespace dxftest {
+
+using DxfPairs = std::vector<std::pair<std::string, std::string>>;
+
+// The pairs of a DXF text, codes without their blanks.
+inline DxfPairs ParsePairs(const std::string& text)
+{
+    DxfPairs pairs;
+    std::istringstream in(text);
+    std::string code, value;
+    while (std::getline(in, code) && std::getline(in, value)) {
+        size_t first = code.find_first_not_of(' ');
+        pairs.push_back({first == std::string::npos ? "" : code.substr(first), value});
+    }
+    return pairs;
+}
+
+// One VERTEX or other entity as its codes and values in order.
+struct DxfEntity
+{
+    std::string type;
+    DxfPairs pairs;
+    std::string Get(const std::string& code, const std::string& missing = "") const
+    {
+        for (const auto& [c, v] : pairs)
+            if (c == code)
+                return v;
+        return missing;
+    }
+    int Int(const std::string& code) const { return std::stoi(Get(code, "0")); }
+};
+
+inline std::vector<DxfEntity> Entities(const std::string& text)
+{
+    std::vector<DxfEntity> out;
+    bool inside = false;
+    for (const auto& [code, value] : ParsePairs(text)) {
+        if (code == "2" && value == "ENTITIES" && !inside) {
+            inside = true;
+            continue;
+        }
+        if (!inside)
+            continue;
+        if (code == "0") {
+            if (value == "ENDSEC")
+                break;
+            out.push_back({value, {}});
+        } else if (!out.empty()) {
+            out.back().pairs.push_back({code, value});
+        }
+    }
+    return out;
+}
+
+}  // namespace dxftest

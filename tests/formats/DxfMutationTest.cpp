@@ -1,0 +1,128 @@
+#include "DxfFixture.h"
+#include "HeapLargestRequest.h"
+
+#include <chrono>
+#include <random>
+#include <set>
+
+using namespace dxftest;
+
+namespace {
+
+// A drawing with every kind the reader knows: layers, lines, faces,
+// polyface meshes, 3D polylines, and blocks nested and inserting each other.
+std::string Fixture()
+{
+    Dxf d;
+    d.Section("HEADER")(9, "$ACADVER")(1, "AC1009").End();
+    d.Layers({{"Walls", -3}, {"roof", 5}, {"Beams", 250}});
+    d.Section("BLOCKS")
+        .Block("Door", {1, 1, 0})
+        .Face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, "Walls", 3)
+        .Insert("Knob", {0.5, 0.5, 0}, {2, 2, 2}, 45)
+        .EndBlock()
+        .Block("Knob")
+        .Line({0, 0, 0}, {0, 0, 1}, "roof")
+        .Insert("Loop")
+        .EndBlock()
+        .Block("Loop")
+        .Insert("Knob")
+        .Polyline3d({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true, "Beams", 7)
+        .EndBlock()
+        .End();
+    d.Section("ENTITIES")
+        .Line({0, 0, 0}, {1, 2, 3}, "Walls")
+        .Line({1, 2, 3}, {4, 5, 6}, "roof", 1)
+        .Face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}}, "Beams")
+        .Polyface({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{1, 2, 3, 4}, {-1, 2, 3}, {1, 2}}, "roof", 256)
+        .Polyline3d({{0, 0, 1}, {2, 0, 1}}, false, "Walls")
+        .Insert("Door", {5, 5, 0}, {1, 2, 3}, 90)
+        .Insert("Loop", {1, 0, 0})
+        .End()
+        .Eof();
+    return d.Text();
+}
+
+class DxfMutationTest : public DxfTest
+{
+};
+
+TEST_F(DxfMutationTest, DamagedDrawingsAreReadSafely)
+{
+    const std::string fixture = Fixture();
+    DxfPairs pairs = ParsePairs(fixture);
+    auto join = [](const DxfPairs& p) {
+        std::string text;
+        for (const auto& [code, value] : p)
+            text += code + "\n" + value + "\n";
+        return text;
+    };
+    std::vector<std::string> mutants;
+    for (size_t cut = 0; cut < fixture.size(); cut += 97)
+        mutants.push_back(fixture.substr(0, cut));
+    std::mt19937 random(11);
+    for (int i = 0; i < 40; ++i) {
+        std::string m = fixture;
+        for (int k = 0; k < 3; ++k)
+            m[random() % m.size()] ^= char(1 << (random() % 8));
+        mutants.push_back(m);
+    }
+    const char* values[] = {"0", "-1", "-2147483648", "2147483648", "1e308", "nan"};
+    const std::set<std::string> codes = {"62", "70", "71", "72", "73", "74", "10", "20", "30", "11", "21", "31",
+                                         "12", "22", "32", "13", "23", "33", "41", "42", "43", "50"};
+    std::vector<size_t> numbered;
+    for (size_t i = 0; i < pairs.size(); ++i)
+        if (codes.count(pairs[i].first))
+            numbered.push_back(i);
+    for (int i = 0; i < 60; ++i) {
+        DxfPairs m = pairs;
+        m[numbered[random() % numbered.size()]].second = values[random() % 6];
+        m[numbered[random() % numbered.size()]].second = values[random() % 6];
+        mutants.push_back(join(m));
+    }
+    // Every value a block name: insertions loop and names go missing.
+    std::vector<size_t> names;
+    for (size_t i = 0; i < pairs.size(); ++i)
+        if (pairs[i].first == "2" && pairs[i].second != "LAYER" && pairs[i].second != "ENTITIES")
+            names.push_back(i);
+    const char* blocks[] = {"Door", "Knob", "Loop", "door", ""};
+    for (int i = 0; i < 20; ++i) {
+        DxfPairs m = pairs;
+        m[names[random() % names.size()]].second = blocks[random() % 5];
+        mutants.push_back(join(m));
+    }
+    for (int i = 0; i < 10; ++i) {
+        DxfPairs m = pairs;
+        m[random() % m.size()].first = "text";
+        mutants.push_back(join(m));
+    }
+
+    auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < mutants.size(); ++i) {
+        const std::string& text = mutants[i];
+        // Welding on and off in turn, over the whole set.
+        const bool weld = i % 2 == 0;
+        for (int choice : {kByLayer, kByBlock, kByEntity}) {
+                m_manager->DestroyAllObjects();
+                m_scene = m_manager->CreateSceneContainer();
+                m_dir().WriteBytes("x.dxf", text);
+                DxfOptions options = MakeDxfOptions(choice, weld, true);
+                DxfRead r;
+                size_t largest;
+                {
+                    HeapLargestRequest largestRequest;
+                    r = ReadFile(m_dir().Path("x.dxf"), options.get());
+                    largest = HeapLargestRequest::Largest();
+                }
+                if (!r.ok) {
+                    EXPECT_GE(r.code, 0) << text;
+                    EXPECT_LT(r.code, 8) << text;
+                }
+                // The file's bytes and the fixed tables.
+                EXPECT_LE(largest, text.size() + 64 * 1024) << text;
+            }
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
+}
+
+}  // namespace
