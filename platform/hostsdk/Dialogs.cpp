@@ -32,6 +32,8 @@ struct HostWindow
     std::intptr_t result = 0;
     DialogProcedure procedure = nullptr;
     std::string* log = nullptr;
+    // Change notifications sent from within change notifications.
+    int notifying = 0;
 
     Control* Find(int id)
     {
@@ -51,6 +53,7 @@ struct HostModule
 namespace {
 
 constexpr int MaxNesting = 16;
+constexpr int MaxNotifyNesting = 64;
 
 struct Action
 {
@@ -149,9 +152,11 @@ HostWindow::Control* ControlOf(WindowHandle dialog, int id, const char* operatio
         core.Fault(Format("%s on a window that is no dialog", operation));
         return nullptr;
     }
+    // As the system does, a control the template lacks answers failure;
+    // the dialog's record tells.
     HostWindow::Control* c = dialog->Find(id);
     if (!c)
-        core.Fault(Format("%s: dialog %d has no control %d", operation, dialog->dialogId, id));
+        Log(dialog, Format("  %s: no control %d", operation, id));
     return c;
 }
 
@@ -571,6 +576,17 @@ bool SetControlText(WindowHandle dialog, int id, const char* text)
     if (!c)
         return false;
     c->text = text ? text : "";
+    // An edit tells its dialog of every change, its program's too.
+    if (c->kind == kEdit) {
+        if (dialog->notifying >= MaxNotifyNesting) {
+            HostCore::Get().Fault(Format("dialog %d: change notifications of control %d nested %d deep",
+                                         dialog->dialogId, id, MaxNotifyNesting));
+            return true;
+        }
+        ++dialog->notifying;
+        Send(dialog, kDialogCommand, MakeCommand(id, kNotifyTextChanged), 0);
+        --dialog->notifying;
+    }
     return true;
 }
 

@@ -20,7 +20,11 @@ TEST_F(AcclaimTest, ASkeletonAsksForMotionFilesOnlyWithPrompts)
               std::string::npos)
         << dialogs;
     EXPECT_NE(dialogs.find("    result picked\n"), std::string::npos) << dialogs;
-    // The options dialog's cancel follows the chooser: nothing is read.
+    // The options dialog follows the chooser; the skeleton does not read,
+    // which the warning dialog tells.
+    EXPECT_NE(dialogs.find("  dialog 101 \"MOX Importer\"\n"), std::string::npos) << dialogs;
+    EXPECT_NE(dialogs.find("title \"Import ASF File\""), std::string::npos) << dialogs;
+    EXPECT_NE(dialogs.find("  dialog 105 "), std::string::npos) << dialogs;
     EXPECT_NE(asked.out.find("  result 1\n"), std::string::npos);
 
     for (const char* file : {"walk.asf", "walk.amc"}) {

@@ -18,12 +18,32 @@ TEST_F(BiovisionTest, TheWalkImportsWithoutPrompts)
     ExpectGolden(ImportPart(r.out), "bvh_walk.dump");
 }
 
+// The options dialog names the file's kind and offers no takes; "Ok"
+// imports what the silent road imports.
 TEST_F(BiovisionTest, PromptsOpenTheOptionsDialog)
 {
-    SbhostResult r = Sbhost("import", {Fixture("walk.bvh")}, {"--solver"});
+    std::string answers = Write("answers",
+                                "dialog 101\n"
+                                "  expect title \"Import BVH File\"\n"
+                                "  expect enabled 1239 off\n"
+                                "  expect items 1239\n"
+                                "  expect enabled 1237 on\n"
+                                "  press 1\n"
+                                "end\n");
+    SbhostResult r = Sbhost("import", {Fixture("walk.bvh")}, {"--solver", "--answers", answers});
     EXPECT_EQ(r.code, 0) << r.err << r.out;
     EXPECT_EQ(Faults(r.out), "");
     ExpectGolden(ImportPart(r.out), "bvh_walk_prompts.dump");
+    SbhostResult silent = Sbhost("import", {Fixture("walk.bvh")}, {"--solver", "--suppress-prompts"});
+    EXPECT_EQ(DumpSection(r.out, "scene"), DumpSection(silent.out, "scene"));
+
+    // Without animation the skeleton stands in its rest pose.
+    answers = Write("answers", "dialog 101\n  check 1061 off\n  press 1\nend\n");
+    SbhostResult still = Sbhost("import", {Fixture("walk.bvh")}, {"--solver", "--answers", answers});
+    EXPECT_EQ(Faults(still.out), "");
+    std::string scene = DumpSection(still.out, "scene");
+    EXPECT_NE(scene.find("node \"BVH:Hips\""), std::string::npos) << scene;
+    EXPECT_EQ(scene.find(" keys "), std::string::npos) << scene;
 }
 
 // Cut in the frames the read fails, cut in the hierarchy the options call

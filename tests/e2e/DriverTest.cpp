@@ -120,17 +120,23 @@ TEST_F(DriverTest, AFailedOpenWithPromptsShowsWarningZero)
     EXPECT_EQ(DumpSection(silent.out, "dialogs"), "dialogs\n");
 }
 
-// Until the options dialog exists every opening of it is a cancel: nothing
-// is read, no new scene asked, no pass run, and the user's choice stands.
+// Cancel or the close box in the options dialog: nothing is read, no new
+// scene asked, no pass run, and the user's choice stands.
 TEST_F(DriverTest, CancelInTheOptionsDialogChangesNothing)
 {
     StoreText("kImportLoadMode", "kCreate");
-    SbhostResult r = Sbhost("import", {Fixture("three-takes.mox")}, {"--trace"});
-    EXPECT_EQ(r.code, 0) << r.err << r.out;
-    std::string import = DumpSection(r.out, "import");
-    EXPECT_NE(import.find("  result 1\n"), std::string::npos) << import;
-    EXPECT_EQ(import.find("new scene"), std::string::npos) << import;
-    EXPECT_EQ(r.out.find("NewScene"), std::string::npos);
+    for (const char* action : {"press 2", "close"}) {
+        std::string answers = Write("answers", std::string("dialog 101\n  ") + action + "\nend\n");
+        SbhostResult r = Sbhost("import", {Fixture("three-takes.mox")}, {"--trace", "--answers", answers});
+        EXPECT_EQ(r.code, 0) << action << r.err << r.out;
+        EXPECT_EQ(Faults(r.out), "") << action;
+        std::string import = DumpSection(r.out, "import");
+        EXPECT_NE(import.find("  result 1\n"), std::string::npos) << import;
+        EXPECT_EQ(import.find("new scene"), std::string::npos) << import;
+        EXPECT_EQ(import.find("progress \"MOXplugin File Import\""), std::string::npos) << import;
+        EXPECT_EQ(r.out.find("NewScene"), std::string::npos);
+        EXPECT_NE(DumpSection(r.out, "dialogs").find("    result 0\n"), std::string::npos) << action;
+    }
 }
 
 TEST_F(DriverTest, ADeclinedNewSceneAnswersOneAndRunsNoPass)

@@ -123,6 +123,38 @@ inline std::string Faults(const std::string& dump)
     return section.empty() ? "no faults section" : section.substr(std::strlen("faults\n"));
 }
 
+// The animated axis below the node's dump: "keys N" and its printed key
+// times, or "value V" without keys.
+struct AxisKeys
+{
+    int count = -1;
+    std::vector<int> times;
+};
+
+inline AxisKeys FindAxis(const std::string& dump, const std::string& node, const std::string& channel, const char* axis)
+{
+    AxisKeys out;
+    std::size_t at = dump.find("node \"" + node + "\"");
+    at = at == std::string::npos ? at : dump.find(channel + " #", at);
+    at = at == std::string::npos ? at : dump.find(std::string(axis) + " #", at);
+    if (at == std::string::npos)
+        return out;
+    std::istringstream lines(dump.substr(dump.rfind('\n', at) + 1));
+    std::string line;
+    std::getline(lines, line);
+    std::size_t keys = line.find(" keys ");
+    if (keys == std::string::npos)
+        return out;
+    out.count = std::stoi(line.substr(keys + 6));
+    std::size_t indent = line.find_first_not_of(' ');
+    while (std::getline(lines, line) && line.find_first_not_of(' ') > indent) {
+        std::size_t t = line.find(" t=");
+        if (t != std::string::npos)
+            out.times.push_back(std::stoi(line.substr(t + 3)));
+    }
+    return out;
+}
+
 // Compares with the golden file, which SB_UPDATE_GOLDEN=1 rewrites.
 inline void ExpectGolden(const std::string& text, const std::string& name)
 {

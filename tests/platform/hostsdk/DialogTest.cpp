@@ -253,3 +253,44 @@ TEST_F(DialogTest, TheTemporaryFolderAnswersWithItsBufferRule)
     EXPECT_FALSE(sbhost::ChooseTempFolder(scratch.Path("missing").c_str(), &error));
     EXPECT_EQ(error, scratch.Path("missing") + ": not a folder of this user (or a link)");
 }
+
+// A program's own writes: a control the template lacks answers failure and
+// is recorded, no fault; an edit tells its dialog of every change, and two
+// edits that keep answering each other are stopped.
+TEST_F(DialogTest, TheProgramsWritesToMissingControlsAndEdits)
+{
+    static int changes = 0;
+    changes = 0;
+    auto procedure = [](WindowHandle dialog, unsigned message, std::uintptr_t first, std::intptr_t) -> std::intptr_t {
+        if (message == kDialogInit) {
+            EXPECT_FALSE(SetCheck(dialog, 99, 1));
+            EXPECT_EQ(GetCheck(dialog, 99), 0);
+            EXPECT_FALSE(SetControlText(dialog, 98, "x"));
+            EXPECT_TRUE(SetControlText(dialog, 17, "program"));
+            EXPECT_EQ(changes, 1) << "the change notification came at once";
+            EXPECT_TRUE(SetControlText(dialog, 16, "a static"));
+            EXPECT_EQ(changes, 1) << "a static text tells nothing";
+            EnableControl(dialog, 13, true);
+            return 1;
+        }
+        int id = CommandId(first);
+        if (message == kDialogCommand && CommandNotification(first) == kNotifyTextChanged) {
+            ++changes;
+            // Each edit copies itself into the other: without a guard of
+            // the program's own this never ends.
+            if (changes > 1)
+                SetControlText(dialog, id == 13 ? 17 : 13, "ping");
+        }
+        if (id == 1)
+            EndModalDialog(dialog, 1);
+        return 1;
+    };
+    Answers("dialog 200\n  text 13 \"typed\"\n  press 1\nend\n");
+    EXPECT_EQ(RunModalDialog(mModule, 200, sbhost::MainWindowHandle(), procedure, 0), 1);
+    std::string log = Record(0);
+    EXPECT_NE(log.find("  SetCheck: no control 99\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("  SetControlText: no control 98\n"), std::string::npos) << log;
+    EXPECT_EQ(changes, 2 + 64);
+    ASSERT_EQ(sbhost::Faults().size(), 1u);
+    EXPECT_EQ(sbhost::Faults()[0], "dialog 200: change notifications of control 17 nested 64 deep");
+}
