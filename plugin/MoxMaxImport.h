@@ -17,6 +17,7 @@ class HostObject;
 class Modifier;
 class ImportNodeHandle;
 class Material;
+class NURBSSet;
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -25,7 +26,9 @@ struct MoxMaxEnvelopeRecord;
 class ZuMoxImporter;
 class ZuMoxMesh;
 class ZuMoxNode;
+class ZuMoxNurb;
 class ZuMoxSceneContainer;
+class ZuMoxShape;
 class ZuMoxWarning;
 
 // The import object the host makes per import: it reads a file into the
@@ -103,9 +106,18 @@ public:
     // in the order first met, and, when materials or textures change per
     // polygon, each polygon's position in the list (a new array the caller
     // frees with delete[], else null). False without a mesh, without
-    // materials and textures, or for material modes of no case.
+    // materials and textures, or for material modes of no case. The mesh
+    // read is the node's unless another (a triangulated copy) is given.
     bool BuildMaterialList(ZuMoxNode* node, HostNode* hostNode, ZuArrayTemplate<Material*>& materials,
-                           int*& polygonMaterials);
+                           int*& polygonMaterials, ZuMoxMesh* mesh = nullptr);
+    // The node's mesh, NURBS or patch triangulated into a new host triangle
+    // object on the host node; the object stays empty for any other
+    // attribute, and for a triangle that names no vertex of its own.
+    HostObject* ImportTriMesh(ZuMoxNode* node, HostNode* hostNode);
+    // The node's NURBS surface (or its patch as one) as a host NURBS object
+    // with its first material; nothing for a surface whose counts, orders,
+    // points or knots do not hold together.
+    void CreateHostNurbsObject(ZuMoxNode* node, HostNode* hostNode, void* parameters);
     HostObject* CreateMorphModifier(ZuMoxNode* node, HostNode* hostNode);
     void CreateCustomAttributes(ZuMoxNode* node);
     void ImportNodeAnimation(ZuMoxNode* node, int& counter);
@@ -183,6 +195,13 @@ protected:
     std::unordered_map<const ZuMoxNode*, ZugeTVector> m_inverseScales;
 };
 
+// One host CV surface of the nurb's orders, knots, closed directions and
+// weighted points (the shape's points and a "_shape" name when a shape is
+// given) appended to the set: 1. 0, and nothing appended, for a surface
+// without points in a direction, an order below 1, fewer points than its
+// counts or fewer knots than its knot counts. The parameters are the
+// host's, passed through unread.
+int AddNurbsSurface(NURBSSet& set, ZuMoxNurb* nurb, const char* name, void* parameters, ZuMoxShape* shape);
 // The largest polygon of the mesh; 0 without polygons.
 int GetLargestPolygonSize(ZuMoxMesh* mesh);
 // The kind of the file's extension among the importer's kinds: false with

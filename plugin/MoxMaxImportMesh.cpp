@@ -104,10 +104,13 @@ int GetLargestPolygonSize(ZuMoxMesh* mesh)
 }
 
 bool MoxMaxImport::BuildMaterialList(ZuMoxNode* node, HostNode*, ZuArrayTemplate<Material*>& materials,
-                                     int*& polygonMaterials)
+                                     int*& polygonMaterials, ZuMoxMesh* mesh)
 {
     polygonMaterials = nullptr;
-    ZuMoxMesh* mesh = node ? node->GetMesh() : nullptr;
+    if (!node)
+        return false;
+    if (!mesh)
+        mesh = node->GetMesh();
     if (!mesh)
         return false;
     ZuMoxLayer* layer = mesh->GetLayer(0);

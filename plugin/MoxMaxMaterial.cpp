@@ -29,6 +29,25 @@ Color HostColor(const ZugeRGBVector& c)
     return Color(float(c[0]), float(c[1]), float(c[2]));
 }
 
+ZugeRGBVector SceneColor(const Color& c)
+{
+    return ZugeRGBVector(c.r, c.g, c.b, 1.0);
+}
+
+const char* ShadingModelOf(int shading)
+{
+    switch (shading) {
+    case 0:
+        return "const";
+    case 2:
+        return "metal";
+    case 3:
+        return "blinn";
+    default:
+        return "phong";
+    }
+}
+
 }  // namespace
 
 MoxMaxMaterial::MoxMaxMaterial(MoxMaxMoxSdkManager* manager, const char* name) : ZuMoxMaterial(manager, name) {}
@@ -56,6 +75,34 @@ StandardMaterial* MoxMaxMaterial::CreateHostMaterial()
     m->SetSelfIllum(float(0.3 * e[0] + 0.59 * e[1] + 0.11 * e[2]), 0);
     m_hostMaterials.Add(m);
     return m;
+}
+
+MoxMaxMaterial* MoxMaxMaterial::ConvertFromHostMaterial(Material* host)
+{
+    if (!host)
+        return this;
+    SetName(host->GetName().data());
+    m_sourceMaterial = host;
+    SetAmbient(SceneColor(host->GetAmbient(0, false)));
+    SetDiffuse(SceneColor(host->GetDiffuse(0, false)));
+    Color specular = host->GetSpecular(0, false);
+    float strength = host->GetShineStrength(0, false);
+    SetSpecular(ZugeRGBVector(specular.r * strength, specular.g * strength, specular.b * strength, 1.0));
+    SetShininess(1.0 - host->GetShininess(0, false));
+    SetOpacity(1.0 - host->GetTransparency(0, false));
+    if (host->GetSelfIllumColorOn(0, false)) {
+        SetEmissive(SceneColor(host->GetSelfIllumColor(0, false)));
+    } else {
+        double amount = host->GetSelfIllum(0, false);
+        SetEmissive(ZugeRGBVector(amount, amount, amount, 1.0));
+    }
+    ClassId id = host->GetClassId();
+    if (id == ClassId(2, 0) || id == ClassId(3, 0)) {
+        if (auto* standard = dynamic_cast<StandardMaterial*>(host))
+            SetShadingModel(ShadingModelOf(standard->GetShading()));
+    }
+    SetReflectivity(0.0);
+    return this;
 }
 
 StandardMaterial* MoxMaxMaterial::GetHostMaterial(ZuMoxTexture* texture)

@@ -37,6 +37,9 @@ public:
     // A new host material of this material's values, appended to the host
     // materials; null when the host makes none.
     StandardMaterial* CreateHostMaterial();
+    // Name, colours, shininess, opacity and shading from the host material,
+    // which becomes the source material; the material itself.
+    MoxMaxMaterial* ConvertFromHostMaterial(Material* hostMaterial);
 
     // The host material an exported material came from.
     Material* m_sourceMaterial = nullptr;

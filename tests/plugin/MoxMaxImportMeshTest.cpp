@@ -6,6 +6,10 @@
 #include "geometry/ZuMoxLayer.h"
 #include "geometry/ZuMoxLayerElement.h"
 #include "geometry/ZuMoxMesh.h"
+#include "geometry/ZuMoxNurb.h"
+#include "geometry/ZuMoxPatch.h"
+#include "geometry/ZuMoxShape.h"
+#include "rigging/ZuMoxCamera.h"
 #include "platform/hostsdk/HostFixture.h"
 #include "platform/hostsdk/HostIds.h"
 #include "platform/hostsdk/HostNode.h"
@@ -13,6 +17,8 @@
 #include "platform/hostsdk/Interface.h"
 #include "platform/hostsdk/Materials.h"
 #include "platform/hostsdk/Mesh.h"
+#include "platform/hostsdk/Nurbs.h"
+#include "plugin/MoxMaxHostHelpers.h"
 #include "plugin/MoxMaxImport.h"
 #include "plugin/MoxMaxImportPasses.h"
 #include "plugin/MoxMaxMaterial.h"
@@ -25,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -672,3 +679,440 @@ TEST_F(MoxMaxImportMeshTest, TheEditorTakesTheFirstTwentyFourDistinctMaterials)
 }
 
 }  // namespace
+
+// Triangle meshes written straight from the geometry converter
+
+namespace {
+
+ZuMoxNurb* SmallNurb(MoxMaxMoxSdkManager& manager, int nu, int nv, int uType, int vType, int order)
+{
+    ZuMoxNurb* nurb = manager.CreateNurb();
+    nurb->SetOrder(order, order);
+    nurb->InitControlPoints(nu, uType, nv, vType);
+    for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < nu; ++i)
+            nurb->GetControlPoints()[i + j * nu] = ZugeTVector(i, j, 0.1 * i * j, 1.0 + 0.25 * i);
+    nurb->SetStep(2, 2);
+    // Clamped where open, uniform where closed.
+    for (int d = 0; d < 2; ++d) {
+        double* knots = d == 0 ? nurb->GetUKnotVector() : nurb->GetVKnotVector();
+        int count = d == 0 ? nurb->GetUKnotCapacity() : nurb->GetVKnotCapacity();
+        bool open = (d == 0 ? uType : vType) == ZuMoxNurb::eOpen;
+        for (int k = 0; k < count; ++k)
+            knots[k] = !open ? k : k < order ? 0 : k >= count - order ? count - 2 * order + 1 : k - order + 1;
+    }
+    return nurb;
+}
+
+ZuMoxPatch* SmallPatch(MoxMaxMoxSdkManager& manager, int type)
+{
+    ZuMoxPatch* patch = manager.CreatePatch();
+    patch->InitControlPoints(4, type, 4, type);
+    patch->SetStep(2, 2);
+    for (int i = 0; i < 16; ++i)
+        patch->GetControlPoints()[i] = ZugeTVector(i % 4, i / 4, 0, 1);
+    return patch;
+}
+
+}  // namespace
+
+TEST_F(MoxMaxImportMeshTest, TriangleMeshesOfEveryKindOfNode)
+{
+    struct Case
+    {
+        const char* name;
+        int attributeAfter;  // -1: none
+        bool written;
+    };
+    const Case cases[] = {
+        {"Quad", ZuMoxNodeAttribute::eMesh, true},
+        {"Surface", ZuMoxNodeAttribute::eNurb, true},
+        {"Patch", ZuMoxNodeAttribute::eMesh, true},
+        {"Camera", ZuMoxNodeAttribute::eCamera, false},
+        {"Empty", -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZuMoxNode* node = nullptr;
+        std::string name = c.name;
+        if (name == "Quad") {
+            node = MeshNode(c.name, 4, {{0, 1, 2, 3}});
+        } else {
+            node = Manager().CreateNode(c.name);
+            if (name == "Surface")
+                node->SetNodeAttribute(SmallNurb(Manager(), 4, 4, ZuMoxNurb::eOpen, ZuMoxNurb::eOpen, 4));
+            else if (name == "Patch")
+                node->SetNodeAttribute(SmallPatch(Manager(), ZuMoxPatch::eBSpline));
+            else if (name == "Camera")
+                node->SetNodeAttribute(Manager().CreateCamera());
+        }
+        HostNode* host = NewHostNode(c.name);
+        HostObject* object = m_import.ImportTriMesh(node, host);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(host->GetObjectRef(), object);
+        EXPECT_EQ(host->NodeSetting(), 0);
+        Mesh& out = HostMesh(object);
+        EXPECT_EQ(out.getNumFaces() > 0, c.written);
+        EXPECT_EQ(out.getNumVerts() > 0, c.written);
+        EXPECT_EQ(out.TopologyInvalidations(), c.written ? 1 : 0);
+        ZuMoxNodeAttribute* attribute = node->GetNodeAttribute();
+        EXPECT_EQ(attribute ? attribute->GetAttributeType() : -1, c.attributeAfter);
+        for (int f = 0; f < out.getNumFaces(); ++f) {
+            EXPECT_EQ(out.face(f).flags & 7u, 7u);
+            EXPECT_EQ(out.face(f).smGroup, 1u);
+        }
+        EXPECT_TRUE(NewFaults().empty());
+    }
+}
+
+// Each triangle keeps its polygon's material number.
+TEST_F(MoxMaxImportMeshTest, TrianglesTakeTheirPolygonsMaterials)
+{
+    ZuMoxNode* node = MeshNode("Two", 6, {{0, 1, 2, 3}, {2, 3, 4, 5}});
+    SetMaterials(node, Element::eByPolygon, {NewMaterial("m0"), NewMaterial("m1")}, {0, 1});
+    HostNode* host = NewHostNode("Two");
+    Mesh& out = HostMesh(m_import.ImportTriMesh(node, host));
+    ASSERT_EQ(out.getNumFaces(), 4);
+    std::vector<int> numbers;
+    for (int f = 0; f < 4; ++f)
+        numbers.push_back(out.face(f).getMatID());
+    EXPECT_EQ(numbers, std::vector<int>({0, 0, 1, 1}));
+    auto* multi = dynamic_cast<MultiMaterial*>(host->GetMaterial());
+    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(multi->NumSubMtls(), 2);
+
+    // One material for the whole mesh: number 0 everywhere.
+    ZuMoxNode* one = MeshNode("One", 4, {{0, 1, 2, 3}});
+    SetMaterials(one, Element::eAllSame, {NewMaterial("m")}, {0});
+    HostNode* oneHost = NewHostNode("One");
+    Mesh& single = HostMesh(m_import.ImportTriMesh(one, oneHost));
+    EXPECT_EQ(single.face(1).getMatID(), 0);
+    EXPECT_NE(dynamic_cast<StandardMaterial*>(oneHost->GetMaterial()), nullptr);
+}
+
+TEST_F(MoxMaxImportMeshTest, TriangleMeshUVsAndNormals)
+{
+    for (int mode : {Element::eByPolygonVertex, Element::eByVertice}) {
+        SCOPED_TRACE(mode);
+        std::string name = "UV" + std::to_string(mode);
+        ZuMoxNode* node = MeshNode(name.c_str(), 3, {{0, 1, 2}});
+        ZuMoxLayerElementUV* uvs = Layer(node)->GetOrCreateUVs();
+        uvs->SetMappingMode(mode);
+        uvs->SetReferenceMode(Element::eIndexToDirect);
+        for (int i = 0; i < 3; ++i) {
+            uvs->GetDirectArray().Add(ZugeTVector2(0.5 * i, 0.25));
+            uvs->GetIndexArray().Add(2 - i);
+        }
+        ZuMoxMesh* mesh = MeshOf(node);
+        mesh->InitNormals(3);
+        for (int i = 0; i < 3; ++i)
+            mesh->GetNormals()[i] = ZugeTVector(0, 0, 2.0 + i, 0);
+        Mesh& out = HostMesh(m_import.ImportTriMesh(node, NewHostNode(name.c_str())));
+        ASSERT_EQ(out.getNumTVerts(), 3);
+        EXPECT_EQ(out.mapVerts(1)[1].x, 0.5f);
+        EXPECT_EQ(out.mapVerts(1)[1].y, 0.25f);
+        ASSERT_EQ(out.getNumMapFaces(1), 1);
+        const TVFace& t = out.mapFaces(1)[0];
+        if (mode == Element::eByPolygonVertex)
+            EXPECT_EQ(std::vector<int>(t.t, t.t + 3), std::vector<int>({2, 1, 0}));
+        else
+            EXPECT_EQ(std::vector<int>(t.t, t.t + 3), std::vector<int>({0, 1, 2}));
+        // Given normals pass as they are, not normalised.
+        EXPECT_EQ(out.getNormal(2).z, 4.0f);
+    }
+    // Without normals the host builds them.
+    ZuMoxNode* plain = MeshNode("Plain", 3, {{0, 1, 2}});
+    Mesh& built = HostMesh(m_import.ImportTriMesh(plain, NewHostNode("Plain")));
+    ASSERT_EQ(built.getNumNormals(), 3);
+    EXPECT_NEAR(built.getNormal(0).Length(), 1.0f, 1e-6f);
+    EXPECT_EQ(built.getNumTVerts(), 0);
+}
+
+TEST_F(MoxMaxImportMeshTest, TriangleMeshIndicesFromTheFileAreChecked)
+{
+    // A degenerate triangle empties the whole mesh.
+    ZuMoxNode* degenerate = MeshNode("Degenerate", 4, {{0, 1, 2}, {1, 1, 3}});
+    Mesh& empty = HostMesh(m_import.ImportTriMesh(degenerate, NewHostNode("Degenerate")));
+    EXPECT_EQ(empty.getNumFaces(), 0);
+    EXPECT_EQ(empty.getNumVerts(), 0);
+
+    // So does a point outside the mesh, which reaches no host call.
+    ZuMoxNode* outside = MeshNode("Outside", 3, {{0, 1, 2}, {0, 2, 9}});
+    Mesh& none = HostMesh(m_import.ImportTriMesh(outside, NewHostNode("Outside")));
+    EXPECT_EQ(none.getNumFaces(), 0);
+    EXPECT_TRUE(NewFaults().empty());
+
+    // A UV index past the UVs leaves its texture face as allocated; short
+    // normals are read no further than they go.
+    ZuMoxNode* node = MeshNode("Short", 4, {{0, 1, 2}, {1, 3, 2}});
+    ZuMoxLayerElementUV* uvs = Layer(node)->GetOrCreateUVs();
+    uvs->SetMappingMode(Element::eByPolygonVertex);
+    uvs->SetReferenceMode(Element::eIndexToDirect);
+    uvs->GetDirectArray().Add(ZugeTVector2(0, 0));
+    uvs->GetDirectArray().Add(ZugeTVector2(1, 0));
+    for (int i : {1, 1, 0, 1, 40, 1})
+        uvs->GetIndexArray().Add(i);
+    ZuMoxMesh* mesh = MeshOf(node);
+    mesh->InitNormals(0);
+    mesh->GetLayer(0)->GetNormals()->GetDirectArray().Resize(2);
+    for (int i = 0; i < 2; ++i)
+        mesh->GetNormals()[i] = ZugeTVector(3, 0, 0, 0);
+    Mesh& out = HostMesh(m_import.ImportTriMesh(node, NewHostNode("Short")));
+    ASSERT_EQ(out.getNumFaces(), 2);
+    EXPECT_EQ(std::vector<int>(out.mapFaces(1)[0].t, out.mapFaces(1)[0].t + 3), std::vector<int>({1, 1, 0}));
+    EXPECT_EQ(std::vector<int>(out.mapFaces(1)[1].t, out.mapFaces(1)[1].t + 3), std::vector<int>({0, 0, 0}));
+    EXPECT_EQ(out.getNormal(1).x, 3.0f);
+    EXPECT_EQ(out.getNormal(2).x, 0.0f);
+    EXPECT_TRUE(NewFaults().empty());
+}
+
+// Host NURBS surfaces
+
+namespace {
+
+const NurbsObject* HostNurbs(HostNode* host)
+{
+    return dynamic_cast<const NurbsObject*>(host->GetObjectRef());
+}
+
+}  // namespace
+
+TEST_F(MoxMaxImportMeshTest, AClosedDirectionRepeatsItsFirstPointsAtTheEnd)
+{
+    struct Case
+    {
+        int uType, vType;
+        bool closedU, closedV;
+        int cvU, cvV;
+    };
+    const Case cases[] = {
+        {ZuMoxNurb::ePeriodic, ZuMoxNurb::eOpen, true, false, 9, 5},
+        {ZuMoxNurb::eClosed, ZuMoxNurb::eOpen, true, false, 9, 5},
+        {ZuMoxNurb::eOpen, ZuMoxNurb::ePeriodic, false, true, 6, 8},
+        {ZuMoxNurb::eOpen, ZuMoxNurb::eOpen, false, false, 6, 5},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(k);
+        std::string name = "Sheet" + std::to_string(k++);
+        ZuMoxNode* node = Manager().CreateNode(name.c_str());
+        ZuMoxNurb* nurb = SmallNurb(Manager(), 6, 5, c.uType, c.vType, 4);
+        node->SetNodeAttribute(nurb);
+        HostNode* host = NewHostNode(name.c_str());
+        m_import.CreateHostNurbsObject(node, host, nullptr);
+        const NurbsObject* object = HostNurbs(host);
+        ASSERT_NE(object, nullptr);
+        EXPECT_TRUE(IsNurbsObjectNode(host, 0));
+        ASSERT_EQ(object->surfaces.size(), 1u);
+        const NURBSCVSurface& s = object->surfaces[0];
+        EXPECT_EQ(s.name, name);
+        EXPECT_EQ(s.closedU, c.closedU);
+        EXPECT_EQ(s.closedV, c.closedV);
+        EXPECT_EQ(s.flipped, 1);
+        ASSERT_EQ(s.uCount, c.cvU);
+        ASSERT_EQ(s.vCount, c.cvV);
+        EXPECT_EQ(s.uOrder, 4);
+        EXPECT_EQ(s.vOrder, 4);
+        ASSERT_EQ(int(s.uKnots.size()), nurb->GetUKnotCount());
+        ASSERT_EQ(int(s.vKnots.size()), nurb->GetVKnotCount());
+        EXPECT_EQ(s.uKnots.back(), nurb->GetUKnotVector()[s.uKnots.size() - 1]);
+        EXPECT_EQ(s.vKnots[3], nurb->GetVKnotVector()[3]);
+        for (int v = 0; v < s.vCount; ++v) {
+            for (int u = 0; u < s.uCount; ++u) {
+                const NURBSControlVertex& cv = s.cvs[std::size_t(u + v * s.uCount)];
+                const ZugeTVector& p = nurb->GetControlPoints()[u % 6 + (v % 5) * 6];
+                ASSERT_EQ(cv.position.x, float(p[0])) << u << " " << v;
+                ASSERT_EQ(cv.position.y, float(p[1]));
+                ASSERT_EQ(cv.weight, p[3]);
+                ASSERT_EQ(cv.name, "CV[" + std::to_string(u) + "," + std::to_string(v) + "]");
+            }
+        }
+        EXPECT_EQ(host->GetMaterial(), nullptr) << "no material, none set";
+    }
+    EXPECT_TRUE(NewFaults().empty());
+}
+
+TEST_F(MoxMaxImportMeshTest, AShapeGivesThePointsAndTheName)
+{
+    ZuMoxNurb* nurb = SmallNurb(Manager(), 3, 3, ZuMoxNurb::eOpen, ZuMoxNurb::eOpen, 2);
+    ZuMoxShape* shape = Manager().CreateShape();
+    shape->InitControlPoints(9);
+    for (int i = 0; i < 9; ++i)
+        shape->GetControlPoints()[i] = ZugeTVector(10 + i, 0, 0, 2);
+    nurb->AddShape(shape, "smile");
+    NURBSSet set;
+    EXPECT_EQ(AddNurbsSurface(set, nurb, "Face", nullptr, shape), 1);
+    ASSERT_EQ(set.GetNumObjects(), 1);
+    auto* s = dynamic_cast<NURBSCVSurface*>(set.objects[0].get());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->name, "Face_shape");
+    EXPECT_EQ(s->cvs[4].position.x, 14.0f);
+    EXPECT_EQ(s->cvs[4].weight, 2.0);
+}
+
+TEST_F(MoxMaxImportMeshTest, PatchesBecomeNurbsWhenTheConverterCan)
+{
+    for (int type : {ZuMoxPatch::eBSpline, ZuMoxPatch::eCardinal}) {
+        std::string name = "Patch" + std::to_string(type);
+        ZuMoxNode* node = Manager().CreateNode(name.c_str());
+        node->SetNodeAttribute(SmallPatch(Manager(), type));
+        HostNode* host = NewHostNode(name.c_str());
+        m_import.CreateHostNurbsObject(node, host, nullptr);
+        EXPECT_EQ(HostNurbs(host) != nullptr, type == ZuMoxPatch::eBSpline) << type;
+        EXPECT_NE(node->GetPatch(), nullptr) << "the node keeps its patch";
+    }
+    EXPECT_TRUE(NewFaults().empty());
+}
+
+TEST_F(MoxMaxImportMeshTest, TheSurfaceTakesItsFirstMaterial)
+{
+    // A texture alone names a new material after itself.
+    ZuMoxNode* node = Manager().CreateNode("Wood");
+    node->SetNodeAttribute(SmallNurb(Manager(), 4, 4, ZuMoxNurb::eOpen, ZuMoxNurb::eOpen, 3));
+    ZuMoxLayer* layer = node->GetNurb()->GetOrCreateLayer0();
+    Fill(layer->GetOrCreateTextures(), Element::eAllSame, std::vector<MoxMaxTexture*>{NewTexture("oak")}, {0});
+    HostNode* host = NewHostNode("Wood");
+    m_import.CreateHostNurbsObject(node, host, nullptr);
+    ASSERT_NE(host->GetMaterial(), nullptr);
+    EXPECT_STREQ(host->GetMaterial()->GetName().data(), "oak_oak");
+    EXPECT_NE(Manager().FindMaterial("Material::oak", 0), nullptr);
+
+    // A material and a texture, and a material element that gives null.
+    ZuMoxNode* both = Manager().CreateNode("Both");
+    both->SetNodeAttribute(SmallNurb(Manager(), 4, 4, ZuMoxNurb::eOpen, ZuMoxNurb::eOpen, 3));
+    ZuMoxLayer* l = both->GetNurb()->GetOrCreateLayer0();
+    Fill(l->GetOrCreateMaterials(), Element::eAllSame, std::vector<MoxMaxMaterial*>{NewMaterial("paint")}, {0});
+    Fill(l->GetOrCreateTextures(), Element::eAllSame, std::vector<MoxMaxTexture*>{NewTexture("grain")}, {0});
+    HostNode* bothHost = NewHostNode("Both");
+    m_import.CreateHostNurbsObject(both, bothHost, nullptr);
+    ASSERT_NE(bothHost->GetMaterial(), nullptr);
+    EXPECT_STREQ(bothHost->GetMaterial()->GetName().data(), "paint_grain");
+
+    ZuMoxNode* ghost = Manager().CreateNode("Ghost");
+    ghost->SetNodeAttribute(SmallNurb(Manager(), 4, 4, ZuMoxNurb::eOpen, ZuMoxNurb::eOpen, 3));
+    Fill(ghost->GetNurb()->GetOrCreateLayer0()->GetOrCreateMaterials(), Element::eAllSame,
+         std::vector<MoxMaxMaterial*>{nullptr}, {0});
+    HostNode* ghostHost = NewHostNode("Ghost");
+    m_import.CreateHostNurbsObject(ghost, ghostHost, nullptr);
+    EXPECT_NE(HostNurbs(ghostHost), nullptr);
+    EXPECT_EQ(ghostHost->GetMaterial(), nullptr);
+}
+
+// Counts, orders, points and knots from a file that do not hold together
+// build nothing.
+TEST_F(MoxMaxImportMeshTest, ABrokenSurfaceBuildsNothing)
+{
+    const std::function<void(ZuMoxNurb*)> breaks[] = {
+        [](ZuMoxNurb* n) { n->InitControlPoints(0, ZuMoxNurb::ePeriodic, 4, ZuMoxNurb::eOpen); },
+        [](ZuMoxNurb* n) { n->InitControlPoints(4, ZuMoxNurb::eOpen, 0, ZuMoxNurb::eOpen); },
+        [](ZuMoxNurb* n) { n->SetOrder(0, 3); },
+        [](ZuMoxNurb* n) { n->SetOrder(3, -2); },
+        [](ZuMoxNurb* n) { static_cast<ZuMoxGeometryBase*>(n)->InitControlPoints(15); },
+        [](ZuMoxNurb* n) { n->SetOrder(3, 5); },  // more knots than were allocated
+    };
+    int k = 0;
+    for (const auto& spoil : breaks) {
+        SCOPED_TRACE(k);
+        std::string name = "Broken" + std::to_string(k++);
+        ZuMoxNode* node = Manager().CreateNode(name.c_str());
+        ZuMoxNurb* nurb = SmallNurb(Manager(), 4, 4, ZuMoxNurb::eOpen, ZuMoxNurb::eOpen, 3);
+        spoil(nurb);
+        node->SetNodeAttribute(nurb);
+        NURBSSet set;
+        EXPECT_EQ(AddNurbsSurface(set, nurb, "x", nullptr, nullptr), 0);
+        EXPECT_EQ(set.GetNumObjects(), 0);
+        HostNode* host = NewHostNode(name.c_str());
+        m_import.CreateHostNurbsObject(node, host, nullptr);
+        EXPECT_EQ(host->GetObjectRef(), nullptr);
+    }
+    // A shape shorter than the surface.
+    ZuMoxNurb* nurb = SmallNurb(Manager(), 4, 4, ZuMoxNurb::eOpen, ZuMoxNurb::eOpen, 3);
+    ZuMoxShape* shape = Manager().CreateShape();
+    shape->InitControlPoints(3);
+    nurb->AddShape(shape, "short");
+    NURBSSet set;
+    EXPECT_EQ(AddNurbsSurface(set, nurb, "x", nullptr, shape), 0);
+    EXPECT_EQ(AddNurbsSurface(set, nullptr, "x", nullptr, nullptr), 0);
+    EXPECT_TRUE(NewFaults().empty());
+}
+
+// Scene materials from host materials
+
+TEST_F(MoxMaxImportMeshTest, ShadingModelsByHostClassAndShading)
+{
+    const struct
+    {
+        int shading;  // -1: a material of another class
+        const char* model;
+    } cases[] = {{0, "const"}, {1, "phong"}, {2, "metal"}, {3, "blinn"}, {4, "phong"}, {-1, "phong"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shading);
+        Material* host = nullptr;
+        if (c.shading >= 0) {
+            StandardMaterial* standard = NewDefaultStdMat();
+            standard->SetShading(c.shading);
+            host = standard;
+        } else {
+            host = NewDefaultMultiMtl();
+        }
+        host->SetName("host");
+        MoxMaxMaterial* m = NewMaterial("scene");
+        // A standard material's shading replaces what was there; another
+        // class leaves the library's default.
+        if (c.shading >= 0)
+            m->SetShadingModel("lambert");
+        EXPECT_EQ(m->ConvertFromHostMaterial(host), m);
+        EXPECT_STREQ(m->GetShadingModel(), c.model);
+        EXPECT_STREQ(m->GetName(), "Material::host");
+        EXPECT_EQ(m->m_sourceMaterial, host);
+    }
+}
+
+TEST_F(MoxMaxImportMeshTest, HostMaterialValuesComeOverClampedAndScaled)
+{
+    StandardMaterial* host = NewDefaultStdMat();
+    host->SetAmbient(Color(0.2f, 1.5f, -0.5f), 0);
+    host->SetDiffuse(Color(0.1f, 0.2f, 0.3f), 0);
+    host->SetSpecular(Color(0.8f, 0.4f, 1.0f), 0);
+    host->SetShineStrength(0.5f, 0);
+    host->SetShininess(0.25f, 0);
+    host->SetOpacity(0.75f, 0);
+    host->SetSelfIllum(0.4f, 0);
+    host->SetSelfIllumColor(Color(0.1f, 0.9f, 0.5f), 0);
+    for (int on : {0, 1}) {
+        SCOPED_TRACE(on);
+        host->SetSelfIllumColorOn(on);
+        MoxMaxMaterial* m = NewMaterial("m");
+        m->SetReflectivity(0.5);
+        m->ConvertFromHostMaterial(host);
+        EXPECT_EQ(m->GetAmbient(), ZugeRGBVector(0.2f, 1.0, 0.0));
+        EXPECT_EQ(m->GetSpecular(), ZugeRGBVector(0.8f * 0.5f, 0.4f * 0.5f, 0.5));
+        EXPECT_EQ(m->GetShininess(), 1.0 - 0.25);
+        EXPECT_EQ(m->GetOpacity(), 1.0 - (1.0f - 0.75f));
+        EXPECT_EQ(m->GetReflectivity(), 0.0);
+        EXPECT_EQ(m->GetEmissive(), on ? ZugeRGBVector(0.1f, 0.9f, 0.5f) : ZugeRGBVector(0.4f, 0.4f, 0.4f));
+    }
+}
+
+// Host to scene and back: the values return as they were.
+TEST_F(MoxMaxImportMeshTest, AHostMaterialRoundTrips)
+{
+    StandardMaterial* host = NewDefaultStdMat();
+    host->SetAmbient(Color(0.1f, 0.2f, 0.3f), 0);
+    host->SetDiffuse(Color(0.4f, 0.5f, 0.6f), 0);
+    host->SetSpecular(Color(0.7f, 0.8f, 0.9f), 0);
+    host->SetShineStrength(1.0f, 0);
+    host->SetShininess(0.25f, 0);
+    host->SetOpacity(0.5f, 0);
+    MoxMaxMaterial* m = NewMaterial("m");
+    m->ConvertFromHostMaterial(host);
+    EXPECT_EQ(m->GetShininess(), 0.75);
+    StandardMaterial* back = m->CreateHostMaterial();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetShininess(), 0.25f);
+    for (auto read : {&Material::GetAmbient, &Material::GetDiffuse, &Material::GetSpecular}) {
+        Color a = (host->*read)(0, false), b = (back->*read)(0, false);
+        EXPECT_EQ(std::vector<float>({a.r, a.g, a.b}), std::vector<float>({b.r, b.g, b.b}));
+    }
+    EXPECT_EQ(back->GetTransparency(), host->GetTransparency());
+}
