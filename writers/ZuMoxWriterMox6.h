@@ -3,8 +3,8 @@
 #include "base/ZuArrayTemplate.h"
 #include "base/ZuSortedPairArray.h"
 #include "base/ZuString.h"
-#include "io/IZuMoxFileObjectWriter.h"
-#include "io/ZuMoxWriter.h"
+#include "writers/ZuMoxMediaConversion.h"
+#include "writers/ZuMoxWriterMoxFrame.h"
 
 class ZuPlug;
 
@@ -35,35 +35,14 @@ struct ZuMoxCharacterLinkRecord;
 // "Objects", "Relations", "Connections" and "Takes" in one body section,
 // and in binary files a "Summary" section after it. The sections are
 // members, one source per group of them.
-//
-// Write answers false whenever it sets an error; into its own file it also
-// ends and closes the field file, so that a failure of the last bytes is
-// reported. The field-file object stays until FileClose or the destructor.
-class ZuMoxWriterMox6 : public ZuMoxWriter, public IZuMoxFileObjectWriter
+class ZuMoxWriterMox6 : public ZuMoxWriterMoxFrame
 {
 public:
-    enum EFileMode : int
-    {
-        eAscii = 0,
-        eBinary = 1,
-        eEncrypted = 2,
-    };
-
     // The exporter gets the progress notifications; without one none are sent.
     ZuMoxWriterMox6(ZuMoxSdkManager* manager, ZuMoxExporter* exporter);
     ~ZuMoxWriterMox6() override;
 
-    // 0, 1 or 2; any other value leaves the mode as it was.
-    void SetFileMode(int mode);
-    int GetFileMode() const { return m_fileMode; }
-
-    bool FileCreate(const char* path) override;
-    bool FileClose() override;
-    bool IsFileOpen() override;
-    ZuStreamOptions* GetWriteOptions() override;
-    bool Write(ZuMoxSceneContainer* scene, ZuStreamOptions* options) override;
-    // New default MOX options; the file is not used.
-    ZuStreamOptions* GetWriteOptions(IMoxObject* file) override;
+    using ZuMoxWriterMoxFrame::Write;
     // Into the handed file, which the caller keeps open: no footer, no
     // Summary. Null writes into the writer's own file.
     bool Write(ZuMoxSceneContainer* scene, ZuStreamOptions* options, IMoxObject* file) override;
@@ -134,27 +113,11 @@ protected:
     // "Kind": full name, type name, and the block opened.
     void BeginObjectBlock(const char* kind, const char* fullName, const char* typeName);
     void EndObjectBlock();
-    void Notify(const char* text);
-    void NotifyProgress();
 
-    ZuMoxExporter* m_exporter;
-    IMoxObject* m_ownFile = nullptr;
-    // The file written into, only inside Write.
-    IMoxObject* m_file = nullptr;
-    int m_fileMode = eBinary;
-    ZuStreamOptionsMox* m_options = nullptr;
-    int m_modelCounter = 0;
-    int m_modelTotal = 0;
     // The scene content being written, inside Write.
     ZuMoxSceneContent* m_content = nullptr;
 
 private:
-    // The own file's state: created and not yet written into, and closed
-    // by a completed write.
-    bool m_fileReady = false;
-    bool m_fileClosed = false;
-    // The node identifier goes into the handed file where the layout puts it.
-    bool m_handedFile = false;
     // The deformers scene preparation made, to be removed after the write.
     ZuArrayTemplate<ZuMoxDeformer*> m_madeDeformers;
     // Videos pointed at a converted file, with the names they had.
@@ -167,19 +130,13 @@ private:
     ZuArrayTemplate<ConvertedVideo> m_convertedVideos;
     // The objects whose connections were walked with recursion on.
     ZuSortedPairArray m_walked;
-    // The private folder of converted images, made on first need.
-    ZuString m_mediaFolder;
+    ZuMoxMediaConversion m_conversion;
 
-    ZuString ConvertedMediaPath(const ZuString& original);
-    void RemoveConvertedMedia();
     void RememberVideoNames(ZuMoxVideo* video);
     void RestoreVideoNames();
 
-    // Maps the field file's error after a section; true when it is clear.
-    bool CheckSection();
     void PrepareScene(ZuMoxSceneContainer* scene);
     void RemoveMadeDeformers(ZuMoxSceneContainer* scene);
-    void AppendFileErrorText();
 };
 
 }  // namespace moxsdk_2005_08_beta1

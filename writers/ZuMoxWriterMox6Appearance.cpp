@@ -3,21 +3,13 @@
 #include <cctype>
 #include <new>
 
-#include <string>
-
-#include "base/ZuDirectory.h"
-#include "base/ZuFile.h"
-#include "base/ZuFileQuery.h"
-#include "base/ZuPath.h"
 #include "base/ZugeAffineMatrix.h"
 #include "base/ZugeMatrixMath.h"
 #include "geometry/ZuImageBuffer.h"
-#include "geometry/ZuImageHandlerRegistry.h"
 #include "geometry/ZuMoxDeformer.h"
 #include "geometry/ZuMoxMaterial.h"
 #include "geometry/ZuMoxTexture.h"
 #include "geometry/ZuMoxVideo.h"
-#include "geometry/ZuTiffImage.h"
 #include "io/IMoxObject.h"
 #include "io/ZuStreamOptionsMox.h"
 #include "objects/ZuPlug.h"
@@ -170,7 +162,7 @@ void ZuMoxWriterMox6::WriteVideos(ZuMoxSceneContainer*)
         WriteVideoBody(video, embed);
         EndObjectBlock();
     }
-    RemoveConvertedMedia();
+    m_conversion.Remove();
 }
 
 void ZuMoxWriterMox6::WriteVideoBody(ZuMoxVideo* video, bool embed)
@@ -178,24 +170,11 @@ void ZuMoxWriterMox6::WriteVideoBody(ZuMoxVideo* video, bool embed)
     ZuString original(video->GetFileName() ? video->GetFileName() : "");
     m_file->WriteStringField("Type", video->GetTypeName());
     ZuImageBuffer image;
-    image.SetOriginalFormat(true);
-    image.SetOriginalFileName(original);
     ZuString name = original;
-    if (embed && m_manager) {
-        for (int r = 0; !image.IsValid() && r < m_manager->GetImageHandlerRegistryCount(); ++r) {
-            ZuImageHandlerRegistry* registry = m_manager->GetImageHandlerRegistry(r);
-            // A name a handler puts in is not taken: only a file this
-            // writer made replaces the original.
-            ZuString offered = original;
-            if (!registry || !registry->HandleImage(0, offered, &image) || !image.IsValid())
-                continue;
-            if (image.IsPixelsAllocated() && image.GetPixels()) {
-                ZuString converted = ConvertedMediaPath(original);
-                if (!converted.IsEmpty() && WriteTiffImage(converted, false, &image))
-                    name = converted;
-            }
-            break;
-        }
+    if (embed) {
+        ZuString converted = m_conversion.Convert(m_manager, original, image);
+        if (!converted.IsEmpty())
+            name = converted;
     }
     // Each text lives only until the next call of either: copied at once.
     ZuString media(m_file->GetMediaFilePath(name));
@@ -257,32 +236,6 @@ void ZuMoxWriterMox6::WriteTextures(ZuMoxSceneContainer*)
         m_file->EndField();
         EndObjectBlock();
     }
-}
-
-ZuString ZuMoxWriterMox6::ConvertedMediaPath(const ZuString& original)
-{
-    // One private folder per video pass; nothing else is ever written.
-    if (m_mediaFolder.IsEmpty())
-        m_mediaFolder = ZuCreatePrivateDirectory(nullptr, "moxwrite-");
-    if (m_mediaFolder.IsEmpty())
-        return ZuString("");
-    ZuString base = ZuExtractFileName(original, false);
-    ZuString file = (base.IsEmpty() ? ZuString("media") : base) + ".tif";
-    // A later video's file of the same name goes to a numbered folder.
-    ZuString folder = m_mediaFolder;
-    for (int n = 1; ZuFileExists(ZuMakeFullPath(folder, file)); ++n) {
-        folder = ZuMakeFullPath(m_mediaFolder, std::to_string(n).c_str());
-        if (!ZuDirectoryExists(folder) && !ZuCreateDirectoryPath(folder + "/"))
-            return ZuString("");
-    }
-    return ZuMakeFullPath(folder, file);
-}
-
-void ZuMoxWriterMox6::RemoveConvertedMedia()
-{
-    if (!m_mediaFolder.IsEmpty())
-        ZuDeleteDirectory(m_mediaFolder, true);
-    m_mediaFolder.Empty();
 }
 
 void ZuMoxWriterMox6::RememberVideoNames(ZuMoxVideo* video)

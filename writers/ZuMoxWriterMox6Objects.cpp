@@ -180,11 +180,9 @@ void ZuMoxWriterMox6::WriteModelTree(ZuMoxNode* root)
         return;
     // A percentage before each node's children.
     NotifyProgress();
-    ++m_modelCounter;
     WalkTree(root, false, [this](ZuMoxNode* child) {
         WriteModel(child);
         NotifyProgress();
-        ++m_modelCounter;
     });
 }
 

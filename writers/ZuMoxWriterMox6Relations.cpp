@@ -340,11 +340,9 @@ void ZuMoxWriterMox6::WriteTake(ZuMoxSceneContainer* scene, const ZuString& name
         WriteTakeBlock(switcher, name, "Model");
     if (root) {
         NotifyProgress();
-        ++m_modelCounter;
         WalkTree(root, false, [&](ZuMoxNode* node) {
             WriteTakeBlock(node, name, "Model");
             NotifyProgress();
-            ++m_modelCounter;
         });
     }
     m_file->WriteComment("");
@@ -358,7 +356,6 @@ void ZuMoxWriterMox6::WriteTake(ZuMoxSceneContainer* scene, const ZuString& name
     m_file->WriteComment(kShortDashes);
     for (int i = 0; content && i < content->GetTextureCount(); ++i) {
         NotifyProgress();
-        ++m_modelCounter;
         WriteTakeBlock(content->GetTexture<ZuMoxTexture>(i), name, "Texture");
     }
     m_file->WriteComment("");
@@ -367,7 +364,6 @@ void ZuMoxWriterMox6::WriteTake(ZuMoxSceneContainer* scene, const ZuString& name
     m_file->WriteComment("");
     for (int i = 0; content && i < content->GetMaterialCount(); ++i) {
         NotifyProgress();
-        ++m_modelCounter;
         WriteTakeBlock(content->GetMaterial<ZuMoxMaterial>(i), name, "Material");
     }
     m_file->WriteComment("");
@@ -375,7 +371,6 @@ void ZuMoxWriterMox6::WriteTake(ZuMoxSceneContainer* scene, const ZuString& name
     m_file->WriteComment(kShortDashes);
     for (int i = 0; i < scene->GetConstraintCount(); ++i) {
         NotifyProgress();
-        ++m_modelCounter;
         WriteTakeBlock(scene->GetConstraint(i), name, "Constraint");
     }
     m_file->CloseFieldBlock();

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "base/ZuString.h"
+#include "io/IZuMoxFileObjectWriter.h"
+#include "io/ZuMoxWriter.h"
+
+namespace moxsdk_2005_08_beta1 {
+
+class IMoxObject;
+class ZuMoxExporter;
+class ZuStreamOptionsMox;
+
+// What the MOX writers of both layouts share: the life of their own field
+// file with the mapping of its failures, the choice of options and of the
+// file a write goes into, the end of the own file, and the notifications.
+//
+// Write answers false whenever it sets an error; into its own file it also
+// ends and closes the field file, so that a failure of the last bytes is
+// reported. The field-file object stays until FileClose or the destructor.
+class ZuMoxWriterMoxFrame : public ZuMoxWriter, public IZuMoxFileObjectWriter
+{
+public:
+    enum EFileMode : int
+    {
+        eAscii = 0,
+        eBinary = 1,
+        eEncrypted = 2,
+    };
+
+    ~ZuMoxWriterMoxFrame() override;
+
+    // 0, 1 or 2; any other value leaves the mode as it was.
+    void SetFileMode(int mode);
+    int GetFileMode() const { return m_fileMode; }
+
+    bool FileCreate(const char* path) override;
+    bool FileClose() override;
+    bool IsFileOpen() override;
+    ZuStreamOptions* GetWriteOptions() override;
+    // Into the writer's own file.
+    bool Write(ZuMoxSceneContainer* scene, ZuStreamOptions* options) override;
+    using IZuMoxFileObjectWriter::Write;
+    // New default MOX options; the file is not used.
+    ZuStreamOptions* GetWriteOptions(IMoxObject* file) override;
+
+protected:
+    // The exporter gets the progress notifications; without one none are
+    // sent. The file version and layout mark go into every file created.
+    ZuMoxWriterMoxFrame(ZuMoxSdkManager* manager, ZuMoxExporter* exporter, int fileVersion, bool oldLayout);
+
+    // The options a write uses: MOX options as given, motion options as the
+    // local ones with the motion switches; null (error 4) for others.
+    ZuStreamOptionsMox* ChooseOptions(ZuStreamOptions* options, ZuStreamOptionsMox* local);
+    // The handed file, else the own one while it waits for its write; false
+    // (error 2) without either.
+    bool ChooseFile(IMoxObject* file);
+    // The number of the options' takes whose select flag is set.
+    static int SelectedTakeCount(const ZuStreamOptionsMox& options);
+    // The status line of a password an ascii file cannot carry.
+    void NotePasswordInAscii();
+    bool HasPassword() const;
+    // After the last section of the own file: closes it, checks the last
+    // bytes (error 3 when no error came before) and marks it written.
+    void CloseWrittenFile();
+    // Error 3 with the field file's text when it is in error; true when clear.
+    bool CheckFile();
+    void Notify(const char* text);
+    // The model counter's share of the total as a percentage; the counter
+    // then counts one more.
+    void NotifyProgress();
+    // Forgets the file of the write.
+    void EndFileChoice();
+
+    ZuMoxExporter* m_exporter;
+    IMoxObject* m_ownFile = nullptr;
+    // The file written into, only inside Write.
+    IMoxObject* m_file = nullptr;
+    bool m_handedFile = false;
+    int m_fileMode = eBinary;
+    ZuStreamOptionsMox* m_options = nullptr;
+    int m_modelCounter = 0;
+    int m_modelTotal = 0;
+
+private:
+    int m_fileVersion;
+    bool m_oldLayout;
+    // The own file's state: created and not yet written into, and closed
+    // by a completed write.
+    bool m_fileReady = false;
+    bool m_fileClosed = false;
+};
+
+}  // namespace moxsdk_2005_08_beta1
