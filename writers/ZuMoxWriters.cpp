@@ -3,16 +3,17 @@
 #include <new>
 
 #include "io/ZuMoxKindRegistry.h"
+#include "writers/ZuMoxWriterMox.h"
 #include "writers/ZuMoxWriterMox6.h"
 
 namespace moxsdk_2005_08_beta1 {
 
 namespace {
 
-template <int Mode>
-ZuMoxWriter* NewMox6Writer(ZuMoxSdkManager* manager, ZuMoxExporter* exporter)
+template <class Writer, int Mode>
+ZuMoxWriter* NewMoxWriter(ZuMoxSdkManager* manager, ZuMoxExporter* exporter)
 {
-    auto* writer = new (std::nothrow) ZuMoxWriterMox6(manager, exporter);
+    auto* writer = new (std::nothrow) Writer(manager, exporter);
     if (writer)
         writer->SetFileMode(Mode);
     return writer;
@@ -22,9 +23,11 @@ ZuMoxWriter* NewMox6Writer(ZuMoxSdkManager* manager, ZuMoxExporter* exporter)
 
 void ZuRegisterMoxWriters()
 {
-    ZuSetWriterFactory(0, &NewMox6Writer<ZuMoxWriterMox6::eBinary>);
-    ZuSetWriterFactory(1, &NewMox6Writer<ZuMoxWriterMox6::eAscii>);
-    ZuSetWriterFactory(2, &NewMox6Writer<ZuMoxWriterMox6::eEncrypted>);
+    ZuSetWriterFactory(0, &NewMoxWriter<ZuMoxWriterMox6, ZuMoxWriterMox6::eBinary>);
+    ZuSetWriterFactory(1, &NewMoxWriter<ZuMoxWriterMox6, ZuMoxWriterMox6::eAscii>);
+    ZuSetWriterFactory(2, &NewMoxWriter<ZuMoxWriterMox6, ZuMoxWriterMox6::eEncrypted>);
+    ZuSetWriterFactory(3, &NewMoxWriter<ZuMoxWriterMox, ZuMoxWriterMox::eBinary>);
+    ZuSetWriterFactory(4, &NewMoxWriter<ZuMoxWriterMox, ZuMoxWriterMox::eAscii>);
 }
 
 }  // namespace moxsdk_2005_08_beta1

@@ -167,9 +167,10 @@ protected:
 
     // Writes through a writer of its own file; the writer's result, with
     // its code and status text kept.
+    template <class Writer = ZuMoxWriterMox6>
     bool WriteFile(ZuMoxSceneContainer* scene, ZuStreamOptions* options, int mode, const std::string& name)
     {
-        ZuMoxWriterMox6 writer(manager, nullptr);
+        Writer writer(manager, nullptr);
         writer.SetFileMode(mode);
         if (!writer.FileCreate(dir.Path(name).c_str())) {
             lastCode = writer.GetLastErrorCode();

@@ -1,0 +1,8 @@
+// The "Takes" block of the version 5 layout.
+#include "writers/ZuMoxWriterMox.h"
+
+namespace moxsdk_2005_08_beta1 {
+
+void ZuMoxWriterMox::WriteTakes(ZuMoxSceneContainer*) {}
+
+}  // namespace moxsdk_2005_08_beta1
