@@ -13,6 +13,10 @@
 // Object references and texts of properties are left out as well: the
 // references are connections, and the hierarchy, which arrive with the
 // "Connections" section.
+//
+// The version 5 layout carries less; DumpNode5 leaves out what its model
+// blocks do not hold (Version5Exclusions, each with its reason) and shows
+// the limits, aim targets and user properties as the layout holds them.
 #include <algorithm>
 #include <charconv>
 #include <sstream>
@@ -42,7 +46,9 @@
 #include "rigging/ZuMoxLight.h"
 #include "rigging/ZuMoxMarker.h"
 #include "scene/ZuMoxCameraSwitcher.h"
+#include "scene/ZuMoxCustomProperty.h"
 #include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxNodeLimitsHelper.h"
 #include "scene/ZuMoxPose.h"
 #include "scene/ZuMoxSceneContainer.h"
 #include "scene/ZuMoxSceneContent.h"
@@ -50,6 +56,7 @@
 #include "scene/ZuMoxSkeleton.h"
 #include "scene/ZuMoxTakeNodeContainer.h"
 #include "scene/ZuMoxThumbnail.h"
+#include "writers/ZuMoxWriterMox.h"
 
 namespace scenedump {
 
@@ -100,15 +107,16 @@ inline std::string Text(const char* text)
     return std::string("\"") + (text ? text : "") + "\"";
 }
 
-// Stored numeric properties, sorted by name.
-inline void DumpProperties(std::ostringstream& out, ZuMoxObject* object)
+// Stored numeric properties, sorted by name, those the filter keeps.
+template <class Keep>
+void DumpProperties(std::ostringstream& out, ZuMoxObject* object, Keep keep)
 {
     ZuArrayTemplate<ZuProperty*> list(64);
     object->FillPropertyList(list);
     std::vector<std::string> lines;
     for (int i = 0; i < list.GetCount(); ++i) {
         ZuProperty* property = list[i];
-        if (!property || property->IsStateFlagSet(ZuProperty::StateNotStored))
+        if (!property || property->IsStateFlagSet(ZuProperty::StateNotStored) || !keep(property->GetName()))
             continue;
         int type = property->GetType();
         int components = type == ZuPropertyVector3D || type == ZuPropertyColorRGB    ? 3
@@ -128,6 +136,11 @@ inline void DumpProperties(std::ostringstream& out, ZuMoxObject* object)
         out << line << "\n";
 }
 
+inline void DumpProperties(std::ostringstream& out, ZuMoxObject* object)
+{
+    DumpProperties(out, object, [](const char*) { return true; });
+}
+
 inline void DumpTypeNames(std::ostringstream& out, const ZuStringList& names)
 {
     out << "  typeNames";
@@ -136,9 +149,9 @@ inline void DumpTypeNames(std::ostringstream& out, const ZuStringList& names)
     out << "\n";
 }
 
-inline std::string DumpNode(ZuMoxNode* node)
+// The node's own fields and attribute, without its properties.
+inline void DumpNodeFields(std::ostringstream& out, ZuMoxNode* node)
 {
-    std::ostringstream out;
     out << "Model " << Text(node->GetName()) << " type " << Text(node->GetTypeName()) << "\n";
     if (ZuMoxNode* parent = node->GetParent())
         out << "  parent " << Text(parent->GetParent() ? parent->GetName() : "(root)") << "\n";
@@ -165,7 +178,163 @@ inline std::string DumpNode(ZuMoxNode* node)
         out << "  light " << light->GetLightType() << "\n";
     if (ZuMoxCameraSwitcher* switcher = node->GetCameraSwitcher())
         out << "  switcher camera " << switcher->GetDefaultCameraIndex() << "\n";
+}
+
+inline std::string DumpNode(ZuMoxNode* node)
+{
+    std::ostringstream out;
+    DumpNodeFields(out, node);
     DumpProperties(out, node);
+    return out.str();
+}
+
+struct Exclusion
+{
+    const char* names[24];
+    const char* reason;
+};
+
+// Node properties outside the version 5 model block.
+inline const std::vector<Exclusion>& Version5Exclusions()
+{
+    static const std::vector<Exclusion> exclusions = {
+        {{"RotationOffset", "RotationPivot", "ScalingOffset", "ScalingPivot", "GeometricTranslation",
+          "GeometricRotation", "GeometricScaling"},
+         "the block holds no pivot set"},
+        {{"RotationOrder"}, "every node reads back with Euler XYZ order (spheric for rotation limit type 0)"},
+        {{"InheritType", "QuaternionInterpolate", "NegativePercentShapeSupport", "Show", "PreferedAngleX",
+          "PreferedAngleY", "PreferedAngleZ", "RotationStiffnessX", "RotationStiffnessY", "RotationStiffnessZ",
+          "MinDampRangeX", "MinDampRangeY", "MinDampRangeZ", "MaxDampRangeX", "MaxDampRangeY", "MaxDampRangeZ",
+          "MinDampStrengthX", "MinDampStrengthY", "MinDampStrengthZ", "MaxDampStrengthX", "MaxDampStrengthY",
+          "MaxDampStrengthZ"},
+         "node settings the block does not hold"},
+        {{"AxisLen"}, "the limits' own axis length is what the block holds (shown with the limits)"},
+        {{"IKPivot"}, "a marker's IK pivot is not written"},
+        {{"IK Reach Translation", "IK Reach Rotation"},
+         "the reader makes these properties of an IK effector; the defaults are shown with the marker"},
+        {{"2D Magnifier X", "2D Magnifier Y", "2D Magnifier Zoom", "Use2DMagnifierZoom", "DisplayTurnTableIcon",
+          "LockInterestNavigation", "Motion Blur Intensity", "UseMotionBlur", "UseRealTimeMotionBlur",
+          "SafeAreaAspectRatio", "ShowOpticalCenter", "ViewFrustum"},
+         "camera values the camera fields do not hold"},
+        {{"DrawFrontFacingVolumetricLight", "DrawGroundProjection", "DrawVolumetricLight"},
+         "light values other than type, cast-light, colour, intensity, cone angle and fog are lost"},
+    };
+    return exclusions;
+}
+
+inline bool IsVersion5Excluded(const std::string& name)
+{
+    for (const Exclusion& exclusion : Version5Exclusions())
+        for (const char* excluded : exclusion.names)
+            if (excluded && name == excluded)
+                return true;
+    return false;
+}
+
+// A user property's name as the version 5 reader gives it back: the type
+// suffix the writer strips, then " (Type)" added unless the type is Vector.
+inline std::string Version5PropertyName(ZuMoxCustomProperty* property)
+{
+    ZuString name = property->GetName();
+    moxsdk_2005_08_beta1::ZuMoxWriterMox::StripTypeSuffix(name);
+    const char* type = ZuMoxCustomProperty::GetTypeName(property->GetType());
+    std::string text = name.Buffer();
+    return property->GetType() == eCustomVector ? text : text + " (" + (type ? type : "") + ")";
+}
+
+inline std::string DumpNode5(ZuMoxNode* node)
+{
+    std::ostringstream out;
+    DumpNodeFields(out, node);
+    // Limits, pre- and post-rotations as the state holds them; only active
+    // kinds travel, and with rotation limits the pre- and post-rotation.
+    node->CopyStateToProperties();
+    ZuMoxNodeLimitsHelper limits(node->GetLimits());
+    const char* const kinds[3] = {"Translation", "Rotation", "Scaling"};
+    out << "  limits";
+    for (int kind = 0; kind < 3; ++kind) {
+        out << " " << kinds[kind] << (limits.GetAuto(kind) ? " auto" : " active");
+        if (!limits.GetAuto(kind))
+            out << " enable " << limits.GetEnable(kind) << " default " << Vector(limits.GetDefault(kind)) << " min "
+                << Vector(limits.GetMin(kind)) << " max " << Vector(limits.GetMax(kind));
+    }
+    if (!limits.GetAuto(1))
+        out << " type " << limits.GetRotationType() << " clamp " << limits.GetRotationClampType() << " axis "
+            << Vector(limits.GetRotationAxis()) << " length " << Number(limits.GetAxisLen());
+    out << "\n";
+    if (ZuMoxMarker* marker = node->GetMarker<ZuMoxMarker>(); marker && marker->GetType() == 2)
+        out << "  reach " << Number(marker->GetDefaultIKReachTranslation()) << " "
+            << Number(marker->GetDefaultIKReachRotation()) << "\n";
+    if (ZuMoxNode* target = node->GetLookAtTarget())
+        out << "  lookAt " << Text(target->GetName()) << " post " << Vector(node->GetPostTargetRotation()) << " up "
+            << Vector(node->GetUpTargetRotation()) << "\n";
+    if (ZuMoxNode* up = node->GetUpVectorTarget())
+        out << "  upVector " << Text(up->GetName()) << "\n";
+    std::vector<std::string> custom;
+    for (int i = 0; i < node->GetCustomPropertyCount(); ++i) {
+        ZuMoxCustomProperty* property = node->GetCustomProperty(i);
+        if (!property || !property->GetFlag(ZuMoxCustomProperty::eFlagUser))
+            continue;
+        std::ostringstream line;
+        line << "  user " << Text(Version5PropertyName(property).c_str()) << " type " << property->GetType()
+             << " label " << Text(property->GetLabel(true)) << " min " << Number(property->GetMinLimit()) << " max "
+             << Number(property->GetMaxLimit());
+        // Enum and unidentified properties keep no value.
+        double values[3] = {0.0, 0.0, 0.0};
+        switch (property->GetType()) {
+        case eCustomBool: {
+            bool value = false;
+            property->GetBoolValue(value);
+            values[0] = value;
+            break;
+        }
+        case eCustomInteger: {
+            int value = 0;
+            property->GetIntValue(value);
+            values[0] = value;
+            break;
+        }
+        case eCustomReal:
+            property->GetDoubleValue(values[0]);
+            break;
+        case eCustomColor: {
+            ZugeRGBVector color;
+            property->GetColorValue(color);
+            for (int c = 0; c < 3; ++c)
+                values[c] = color[c];
+            break;
+        }
+        case eCustomVector:
+            property->GetVectorValue(values[0], values[1], values[2]);
+            break;
+        default:
+            break;
+        }
+        line << " value " << Vector(values, 3) << "\n";
+        custom.push_back(line.str());
+    }
+    std::sort(custom.begin(), custom.end());
+    for (const std::string& line : custom)
+        out << line;
+    bool rotationAuto = limits.GetAuto(1);
+    bool autoKinds[3] = {limits.GetAuto(0), rotationAuto, limits.GetAuto(2)};
+    DumpProperties(out, node, [&](const char* text) {
+        std::string name = text;
+        if (IsVersion5Excluded(name))
+            return false;
+        // User properties are shown above under the names the reader gives them.
+        for (int i = 0; i < node->GetCustomPropertyCount(); ++i)
+            if (ZuMoxCustomProperty* property = node->GetCustomProperty(i))
+                if (property->GetFlag(ZuMoxCustomProperty::eFlagUser) && property->GetName() == text)
+                    return false;
+        for (int kind = 0; kind < 3; ++kind)
+            if (autoKinds[kind] && name.compare(0, std::string(kinds[kind]).size(), kinds[kind]) == 0 &&
+                name != std::string(kinds[kind]) + "Active")
+                return false;
+        if (rotationAuto && (name == "PreRotation" || name == "PostRotation"))
+            return false;
+        return true;
+    });
     return out.str();
 }
 

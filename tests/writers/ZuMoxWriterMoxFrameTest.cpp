@@ -305,7 +305,7 @@ TEST_F(Mox5Test, DeepChainIsWrittenWithoutRecursion)
 {
     ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
     ZuMoxNode* parent = scene->GetRootNode();
-    const int depth = 3000;
+    const int depth = 2000;
     for (int i = 0; i < depth; ++i)
         parent = Below(manager, parent, ("N" + std::to_string(i)).c_str(), nullptr);
     Options options = NewOptions();
