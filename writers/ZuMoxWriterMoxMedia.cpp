@@ -236,10 +236,10 @@ void ZuMoxWriterMox::WriteMedia(ZuMoxSceneContainer* scene, bool embed, int& cli
 void ZuMoxWriterMox::WriteMediaClip(const ZuString& path, bool embed)
 {
     // Each text lives only until the next call: copied at once. A relative
-    // path is taken against the scene file's folder, never the working one.
+    // path is taken against the scene file's folder, never the working one,
+    // both for the bytes and for the relative name the reader looks for.
     ZuString resolved(m_file->GetDataFilePath(path));
-    ZuString relative(m_file->GetMediaFilePath(path));
-    ZuString alternative(m_file->GetDataFilePath(relative));
+    ZuString relative(m_file->GetMediaFilePath(resolved));
     ZuImageBuffer image;
     ZuString converted = embed ? m_conversion.Convert(m_manager, resolved, image) : ZuString("");
     image.SetOriginalFileName(path);
@@ -253,7 +253,7 @@ void ZuMoxWriterMox::WriteMediaClip(const ZuString& path, bool embed)
     if (embed) {
         m_file->BeginField("Content");
         if (converted.IsEmpty())
-            m_file->WriteValueEmbeddedFile(resolved, alternative);
+            m_file->WriteValueEmbeddedFile(resolved, resolved);
         else
             m_file->WriteValueEmbeddedFile(converted, converted);
         m_file->EndField();

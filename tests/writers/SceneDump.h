@@ -217,7 +217,8 @@ inline const std::vector<Exclusion>& Version5Exclusions()
           "SafeAreaAspectRatio", "ShowOpticalCenter", "ViewFrustum"},
          "camera values the camera fields do not hold"},
         {{"DrawFrontFacingVolumetricLight", "DrawGroundProjection", "DrawVolumetricLight"},
-         "light values other than type, cast-light, colour, intensity, cone angle and fog are lost"},
+         "light values other than type, cast-light, colour, intensity, cone angle and fog are lost "
+         "(the gobo block keeps the drawing values of lights with a gobo file)"},
     };
     return exclusions;
 }

@@ -418,6 +418,9 @@ const Loss kLosses[] = {
          ZuMoxCamera* camera = m->CreateCamera();
          camera->SetFormat(ZuMoxCamera::ECameraFormat(9));
          Below(m, scene->GetRootNode(), "Lens", camera);
+         ZuMoxLight* light = m->CreateLight();
+         light->SetDrawVolumetricLight(false);
+         Below(m, scene->GetRootNode(), "Lamp", light);
      },
      [](ZuMoxSceneContainer*, ZuMoxSdkManager* r) {
          ZuMoxMesh* mesh = Node(r, "Model::Strange")->GetGeometry<ZuMoxMesh>();
@@ -435,6 +438,7 @@ const Loss kLosses[] = {
          EXPECT_EQ(switching->GetCameraSwitcher()->GetCameraNameCount(), 0);
          EXPECT_EQ(switching->GetCustomPropertyCountWithFlag(ZuMoxCustomProperty::eFlagUser), 0);
          EXPECT_EQ(static_cast<int>(Node(r, "Model::Lens")->GetCamera<ZuMoxCamera>()->GetFormat()), 0);
+         EXPECT_TRUE(Node(r, "Model::Lamp")->GetLight<ZuMoxLight>()->GetDrawVolumetricLight());
      }},
     {"user property names, enums and flags",
      [](ZuMoxSdkManager* m, ZuMoxSceneContainer* scene) {
