@@ -3,6 +3,7 @@
 // into a scratch folder and the read back through the importer into a
 // scene of a manager of its own.
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,25 @@ inline SmallScene BuildSmallScene(ZuMoxSdkManager* manager)
     }
     scene->CreateControlSetPlug("Rig");
     return s;
+}
+
+// Lines of an ascii file without those holding the creation time.
+inline std::string WithoutCreationTime(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string line, out;
+    bool inStamp = false;
+    while (std::getline(in, line)) {
+        if (line.find("CreationTimeStamp") != std::string::npos)
+            inStamp = true;
+        bool skip = inStamp || line.find("CreationTime") != std::string::npos ||
+                    line.find("FileId") != std::string::npos;
+        if (inStamp && line.find('}') != std::string::npos)
+            inStamp = false;
+        if (!skip)
+            out += line + "\n";
+    }
+    return out;
 }
 
 class Mox6Test : public ::testing::Test

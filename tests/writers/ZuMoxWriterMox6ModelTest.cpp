@@ -209,25 +209,6 @@ TEST_F(Mox6Test, ProgressThroughTheExporter)
     }
 }
 
-// Lines of an ascii file without those holding the creation time.
-std::string WithoutCreationTime(const std::string& text)
-{
-    std::istringstream in(text);
-    std::string line, out;
-    bool inStamp = false;
-    while (std::getline(in, line)) {
-        if (line.find("CreationTimeStamp") != std::string::npos)
-            inStamp = true;
-        bool skip = inStamp || line.find("CreationTime") != std::string::npos ||
-                    line.find("FileId") != std::string::npos;
-        if (inStamp && line.find('}') != std::string::npos)
-            inStamp = false;
-        if (!skip)
-            out += line + "\n";
-    }
-    return out;
-}
-
 TEST_F(Mox6Test, GoldenAsciiFileOfTheSmallScene)
 {
     SmallScene s = BuildSmallScene(manager);

@@ -16,7 +16,7 @@
 #include "rigging/ZuMoxCamera.h"
 #include "scene/ZuMoxNodeLimitsHelper.h"
 #include "scene/ZuMoxTakeNode.h"
-#include "tests/io/MoxWalk.h"
+#include "io/ZuMox.h"
 
 namespace mox5test {
 namespace {
@@ -492,6 +492,101 @@ INSTANTIATE_TEST_SUITE_P(Rows, Mox5LossTest, ::testing::Combine(::testing::Value
                                      c = '_';
                              return name + "_" + std::to_string(std::get<1>(info.param));
                          });
+
+TEST_F(Mox5Test, GoldenAsciiFileOfTheSmallScene)
+{
+    SmallScene s = BuildSmallScene(manager);
+    Options options = NewOptions();
+    IMoxObject* file = IMoxObject::Create();
+    file->SetOldLayout(true);
+    file->SetCreationTime(moxtest::FixedTime());
+    ZuMoxHeaderInfo header;
+    header.m_version = ZuMoxWriterMox::kFileVersion;
+    header.m_cameraResolutionPresent = false;
+    ASSERT_TRUE(file->FileCreateAt(dir.Path("golden.mox").c_str(), false, false, &header));
+    ZuMoxWriterMox writer(manager, nullptr);
+    writer.SetFileMode(0);
+    EXPECT_TRUE(writer.Write(s.scene, options.get(), file));
+    file->FileClose();
+    file->Destroy();
+    std::string text = dir.ReadBytes("golden.mox");
+    const std::string golden = std::string(SB_GOLDEN_DIR) + "/small_scene_v5.mox";
+    if (std::getenv("SB_UPDATE_GOLDEN"))
+        std::ofstream(golden, std::ios::binary) << text;
+    std::ifstream in(golden, std::ios::binary);
+    std::string pinned((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(SameDump(pinned, text));
+
+    ASSERT_TRUE(Write5(s.scene, options.get(), 0, "own.mox"));
+    EXPECT_TRUE(SameDump(mox6test::WithoutCreationTime(pinned), mox6test::WithoutCreationTime(dir.ReadBytes("own.mox"))));
+}
+
+// The body section as a tree of field names, instances and value counts,
+// each block's names sorted (a binary file keeps them so), without the
+// fields named.
+std::string FieldTree(const std::string& path, const std::vector<std::string>& without)
+{
+    ZuMox mox;
+    if (!mox.FileOpen(path.c_str(), false, true, nullptr))
+        return "(not opened)";
+    std::string out;
+    struct Level
+    {
+        std::vector<std::pair<std::string, int>> fields;  // name, instance
+        std::size_t next = 0;
+    };
+    auto list = [&mox, &without] {
+        Level level;
+        std::vector<std::string> names;
+        for (int i = 0; i < mox.GetFieldCount(); ++i)
+            names.push_back(mox.GetFieldName(i));
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names)
+            if (std::find(without.begin(), without.end(), name) == without.end())
+                for (int k = 0; k < mox.GetFieldInstanceCount(name.c_str()); ++k)
+                    level.fields.emplace_back(name, k);
+        return level;
+    };
+    std::vector<Level> stack = {list()};
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next == level.fields.size()) {
+            stack.pop_back();
+            if (!stack.empty()) {
+                mox.LeaveFieldBlock();
+                mox.EndReadField();
+            }
+            out += std::string(stack.size() * 2, ' ') + "}\n";
+            continue;
+        }
+        const auto& [name, instance] = level.fields[level.next++];
+        if (!mox.FindFieldInstance(name.c_str(), instance))
+            return out + "(lost " + name + ")";
+        out += std::string(stack.size() * 2, ' ') + name + " " + std::to_string(mox.GetFieldValueCount());
+        if (mox.FieldHasBlock() && mox.EnterFieldBlock()) {
+            out += " {\n";
+            stack.push_back(list());
+        } else {
+            out += "\n";
+            mox.EndReadField();
+        }
+    }
+    return out;
+}
+
+TEST_F(Mox5Test, BinaryAndAsciiFilesHoldTheSameFields)
+{
+    SmallScene s = BuildSmallScene(manager);
+    AddUserProperty(manager, s.lamp, "Flag (Bool)", "Bool");
+    Options options = NewOptions();
+    ASSERT_TRUE(Write5(s.scene, options.get(), 0, "ascii.mox"));
+    ASSERT_TRUE(Write5(s.scene, options.get(), 1, "binary.mox"));
+    // The header's identity fields, and embedded content (none here).
+    const std::vector<std::string> without = {"FileId", "CreationTime", "Creator", "MOXHeaderExtension", "Content"};
+    std::string ascii = FieldTree(dir.Path("ascii.mox"), without);
+    EXPECT_NE(ascii.find("Model 1 {"), std::string::npos);
+    EXPECT_EQ(ascii, FieldTree(dir.Path("binary.mox"), without));
+}
 
 }  // namespace
 }  // namespace mox5test
