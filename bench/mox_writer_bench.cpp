@@ -1,15 +1,22 @@
-// Writing scenes as version 6 MOX files against the bare field file.
+// Writing scenes as version 6 and version 5 MOX files against the bare
+// field file.
 //
-// BM_Mox6StaticNodes/<binary>/<N>: a scene of N static nodes (nulls in wide
-// fans, 100-deep skeleton chains, cameras and lights), each with its
-// property block.
+// BM_Mox6StaticNodes/<binary>/<N>, BM_Mox5StaticNodes/<binary>/<N>: a scene
+// of N static nodes (nulls in wide fans, 100-deep skeleton chains, cameras
+// and lights); for version 5 each also has active limits, a user property
+// and its default channels.
 // - baseline: the fields and values of the file the writer wrote, walked
 //   once outside the timing into flat arrays, written straight through ZuMox
 //   into a new file of the same encoding;
-// - ours: ZuMoxWriterMox6 creates the file and writes the scene.
+// - ours: the writer creates the file and writes the scene.
 //
 // Counters: ours_ms, baseline_ms, ours_MBps and ratio = ours time / baseline
 // time. Run with N = 5000 and 10000: ours_ms(2N) / ours_ms(N) is the scaling.
+//
+// BM_Mox5DeepChain/<N>: one chain of N nulls, binary (50000 against 100000).
+// BM_Mox5ClipNames/<N>: N textures in N folders, every file named wood.png,
+// ascii (10000 against 20000). Both report ours_ms alone: the ratio of the
+// two sizes is the scaling.
 
 #include "FieldFileBench.h"
 #include "io/ZuMox.h"
@@ -20,7 +27,12 @@
 #include "scene/ZuMoxNull.h"
 #include "scene/ZuMoxSceneContainer.h"
 #include "scene/ZuMoxSdkManager.h"
+#include "geometry/ZuMoxTexture.h"
+#include "scene/ZuMoxCustomProperty.h"
+#include "scene/ZuMoxNodeLimitsHelper.h"
+#include "scene/ZuMoxSceneContent.h"
 #include "scene/ZuMoxSkeleton.h"
+#include "writers/ZuMoxWriterMox.h"
 #include "writers/ZuMoxWriterMox6.h"
 
 #include <benchmark/benchmark.h>
@@ -125,7 +137,22 @@ struct StaticScene
     ZuMoxSceneContainer* scene = nullptr;
 };
 
-StaticScene MakeScene(int count)
+// Active limits and a user property with a value, as version 5 writes them.
+void AddVersion5Extras(ZuMoxSdkManager* m, ZuMoxNode* node)
+{
+    ZuMoxNodeLimitsHelper limits(node->GetLimits());
+    limits.SetAuto(0, false);
+    limits.SetEnable(0, true);
+    limits.SetMin(0, ZugeTVector(-1, -2, -3));
+    limits.SetMax(0, ZugeTVector(1, 2, 3));
+    if (ZuMoxCustomProperty* property = m->CreateNamedCustomProperty("Weight (Real)", "Real", "")) {
+        property->SetFlag(ZuMoxCustomProperty::eFlagUser, true);
+        property->SetDoubleValue(0.5);
+        node->AddCustomProperty(property);
+    }
+}
+
+StaticScene MakeScene(int count, bool extras = false)
 {
     StaticScene s;
     s.manager.reset(ZuMoxSdkManager::Create());
@@ -138,6 +165,8 @@ StaticScene MakeScene(int count)
         std::string name = "N";
         name += std::to_string(i);
         ZuMoxNode* node = m->CreateNode(name.c_str());
+        if (extras)
+            AddVersion5Extras(m, node);
         switch (i % 4) {
         case 0:
             node->SetNodeAttribute(m->CreateNull());
@@ -171,15 +200,16 @@ StaticScene MakeScene(int count)
     return s;
 }
 
-void BM_Mox6StaticNodes(benchmark::State& state)
+template <class Writer>
+void StaticNodes(benchmark::State& state, bool extras)
 {
     const bool binary = state.range(0) != 0;
     const int count = static_cast<int>(state.range(1));
-    StaticScene s = MakeScene(count);
+    StaticScene s = MakeScene(count, extras);
     ZuStreamOptionsMox* options = ZuStreamOptionsMox::Create();
     auto writeOurs = [&](const std::string& path) {
-        ZuMoxWriterMox6 writer(s.manager.get(), nullptr);
-        writer.SetFileMode(binary ? ZuMoxWriterMox6::eBinary : ZuMoxWriterMox6::eAscii);
+        Writer writer(s.manager.get(), nullptr);
+        writer.SetFileMode(binary ? Writer::eBinary : Writer::eAscii);
         return writer.FileCreate(path.c_str()) && writer.Write(s.scene, options);
     };
     // The fields of the writer's own file, walked once from its binary form.
@@ -192,8 +222,8 @@ void BM_Mox6StaticNodes(benchmark::State& state)
     std::string walked = file.dir + "/walked.mox";
     std::vector<Field> fields;
     {
-        ZuMoxWriterMox6 writer(s.manager.get(), nullptr);
-        writer.SetFileMode(ZuMoxWriterMox6::eBinary);
+        Writer writer(s.manager.get(), nullptr);
+        writer.SetFileMode(Writer::eBinary);
         ZuMox mox;
         if (!writer.FileCreate(walked.c_str()) || !writer.Write(s.scene, options) ||
             !mox.FileOpen(walked.c_str(), false, true, nullptr)) {
@@ -220,10 +250,84 @@ void BM_Mox6StaticNodes(benchmark::State& state)
     options->Destroy();
 }
 
+void BM_Mox6StaticNodes(benchmark::State& state)
+{
+    StaticNodes<ZuMoxWriterMox6>(state, false);
+}
+
+void BM_Mox5StaticNodes(benchmark::State& state)
+{
+    StaticNodes<ZuMoxWriterMox>(state, true);
+}
+
+// Times the version 5 writer alone on the scene.
+void TimeVersion5(benchmark::State& state, ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, bool binary)
+{
+    BenchFieldFile file("scene.mox", binary, [](ZuMox&) {});
+    ZuStreamOptionsMox* options = ZuStreamOptionsMox::Create();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration total{};
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        ZuMoxWriterMox writer(manager, nullptr);
+        writer.SetFileMode(binary ? ZuMoxWriterMox::eBinary : ZuMoxWriterMox::eAscii);
+        bool ok = !file.dir.empty() && writer.FileCreate(file.path.c_str()) && writer.Write(scene, options);
+        total += Clock::now() - start;
+        if (!ok) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+    options->Destroy();
+    state.counters["ours_ms"] = std::chrono::duration<double, std::milli>(total).count() / double(state.iterations());
+}
+
+void BM_Mox5DeepChain(benchmark::State& state)
+{
+    std::unique_ptr<ZuMoxSdkManager> manager(ZuMoxSdkManager::Create());
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    ZuMoxNode* parent = scene->GetRootNode();
+    for (int i = 0; i < state.range(0); ++i) {
+        std::string name = "N";
+        name += std::to_string(i);
+        ZuMoxNode* node = manager->CreateNode(name.c_str());
+        node->SetNodeAttribute(manager->CreateNull());
+        parent->AddChild(node);
+        parent = node;
+    }
+    TimeVersion5(state, manager.get(), scene, true);
+}
+
+void BM_Mox5ClipNames(benchmark::State& state)
+{
+    std::unique_ptr<ZuMoxSdkManager> manager(ZuMoxSdkManager::Create());
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    for (int i = 0; i < state.range(0); ++i) {
+        std::string number = std::to_string(i);
+        std::string name = "T", file = "/maps/";
+        name += number;
+        file += number;
+        file += "/wood.png";
+        ZuMoxTexture* texture = manager->CreateTexture(name.c_str());
+        texture->SetFileName(file.c_str());
+        scene->GetSceneContent()->AddTexture(texture);
+    }
+    TimeVersion5(state, manager.get(), scene, false);
+}
+
 BENCHMARK(BM_Mox6StaticNodes)
     ->ArgsProduct({{1, 0}, {5000, 10000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+BENCHMARK(BM_Mox5StaticNodes)
+    ->ArgsProduct({{1, 0}, {5000, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+BENCHMARK(BM_Mox5DeepChain)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK(BM_Mox5ClipNames)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
