@@ -48,14 +48,6 @@ void Key(ZuFCurve* curve, double seconds, double value)
     ZuFCurveInsertCubicAutoKey(*curve, time, float(value));
 }
 
-// Keys in a take other than take 0 on the node's channel.
-void Animate(ZuMoxSceneContainer* scene, ZuMoxNode* node, const char* a, const char* b = nullptr)
-{
-    scene->AddTakeToAll("Take 001");
-    node->SetCurrentTakeNode("Take 001");
-    Key(node->GetCurrentTakeNode()->GetCurve(a, b), 1.0, 0.5);
-}
-
 ZuMoxCamera* FullCamera(ZuMoxSdkManager* manager)
 {
     ZuMoxCamera* camera = manager->CreateCamera();
