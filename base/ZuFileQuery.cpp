@@ -37,6 +37,12 @@ bool ZuFileExists(const char* path)
     return file.Open(path, "rb") && (file.Close(), true);
 }
 
+bool ZuIsRegularFile(const char* path)
+{
+    sbos::FileStatus status;
+    return Status(path, status) && status.regular;
+}
+
 bool ZuIsReadOnlyFile(const char* path)
 {
     sbos::FileStatus status;

@@ -13,6 +13,9 @@ struct File;
 
 // False for a null or empty path and for a folder.
 bool ZuFileExists(const char* path);
+// The path names a regular file (through links): never a FIFO, whose open
+// would wait for a writer, or a device.
+bool ZuIsRegularFile(const char* path);
 // The owner may not write it.
 bool ZuIsReadOnlyFile(const char* path);
 // The path names a symbolic link (a final separator is ignored).

@@ -287,6 +287,7 @@ bool GetFileStatus(const char* path, FileStatus* status)
     status->modified = info.st_mtime;
     status->writable = (info.st_mode & S_IWUSR) != 0;
     status->directory = S_ISDIR(info.st_mode);
+    status->regular = S_ISREG(info.st_mode);
     return true;
 }
 

@@ -60,6 +60,7 @@ struct FileStatus
     std::int64_t modified;
     bool writable;
     bool directory;
+    bool regular;  // neither a folder nor a FIFO, device or socket
 };
 // Follows links, as the C library's status call does.
 bool GetFileStatus(const char* path, FileStatus* status);
