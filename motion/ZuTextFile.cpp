@@ -357,20 +357,30 @@ int ZuTextFile::InfinityAt(const char* p, double* value)
 
 bool ZuTextFile::InfinityAtEnd(double* value, int* length) const
 {
+    // Only the word itself with blanks after it qualifies: a number is told
+    // apart by its first character, without a look at the rest of the line.
     const char* rest = m_buffer + m_cursor;
-    int n = int(std::strlen(rest));
-    while (n > 0 && IsBlank(rest[n - 1]))
-        --n;
-    if (n != 3 && n != 4)
+    const int n = rest[0] == '-' ? 4 : 3;
+    if (rest[n - 3] != 'i' && rest[n - 3] != 'I')
         return false;
     char word[5] = {};
-    std::memcpy(word, rest, std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        if (!rest[i] || IsBlank(rest[i]))
+            return false;
+        word[i] = rest[i];
+    }
+    double infinity = 0.0;
     if (CompareText(word, "-inf") == 0)
-        *value = -HUGE_VAL;
+        infinity = -HUGE_VAL;
     else if (CompareText(word, "inf") == 0)
-        *value = HUGE_VAL;
+        infinity = HUGE_VAL;
     else
         return false;
+    for (const char* p = rest + n; *p; ++p) {
+        if (!IsBlank(*p))
+            return false;
+    }
+    *value = infinity;
     *length = n;
     return true;
 }
