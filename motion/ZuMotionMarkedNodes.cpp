@@ -1,0 +1,93 @@
+#include "motion/ZuMotionMarkedNodes.h"
+
+#include "base/ZugeAffineMatrix.h"
+#include "curves/ZuFCurve.h"
+#include "io/ZuMoxWriter.h"
+#include "io/ZuStreamOptionsMotion.h"
+#include "motion/ZuMotionOptionEntries.h"
+#include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxNodeAttribute.h"
+#include "scene/ZuMoxSceneContainer.h"
+#include "scene/ZuMoxTakeNode.h"
+
+#include <cstring>
+
+namespace moxsdk_2005_08_beta1 {
+
+namespace {
+
+void MakeOrigin(ZuMoxNode* start)
+{
+    start->SetGlobalTransformCache(ZugeAffineMatrix());
+    start->SetGlobalTransformCacheState(0, true);
+    start->SetGlobalTransformCacheState(1, false);
+}
+
+}  // namespace
+
+ZuMoxNode* ZuMotionStartNode(ZuMoxWriter& writer, ZuMoxSceneContainer* scene, const ZuStreamOptionsMotion& options)
+{
+    ZuMoxNode* root = scene ? scene->GetRootNode() : nullptr;
+    if (!root || options.GetOption(kMotionExportFromGlobalPosition) == 1)
+        return root;
+    ZuMoxNode* marked = writer.FindRootNode(scene);
+    return marked ? marked : root;
+}
+
+void ZuMotionPrepareStartNode(ZuMoxNode* start)
+{
+    if (!start)
+        return;
+    start->BakePivots();
+    start->UpdateLocalTransformCacheFromDefault(true);
+    MakeOrigin(start);
+}
+
+void ZuMotionCollectMarkedNodes(ZuMoxNode* start, std::vector<ZuMoxNode*>& nodes)
+{
+    nodes.clear();
+    std::vector<ZuMoxNode*> pending;
+    if (start)
+        pending.push_back(start);
+    while (!pending.empty()) {
+        ZuMoxNode* node = pending.back();
+        pending.pop_back();
+        const ZuMoxNodeAttribute* attribute = node->GetNodeAttribute();
+        const bool reference = attribute && attribute->GetAttributeType() == ZuMoxNodeAttribute::eOpticalReference;
+        if (node->GetRootMark(false) && !reference)
+            nodes.push_back(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            pending.push_back(node->GetChild(i));
+    }
+}
+
+void ZuMotionPrepareFrame(ZuMoxNode* start, ZuTime time)
+{
+    if (!start)
+        return;
+    start->EvaluateLocalTransformCache(time, true);
+    MakeOrigin(start);
+}
+
+const ZugeAffineMatrix& ZuMotionGlobalMatrix(ZuMoxNode* node)
+{
+    node->UpdateGlobalTransformCache(1, false);
+    return node->GetGlobalTransformCache();
+}
+
+ZuString ZuMotionShortName(const char* fullName)
+{
+    if (!fullName)
+        return ZuString();
+    const char* colon = std::strrchr(fullName, ':');
+    return ZuString(colon ? colon + 1 : fullName);
+}
+
+double ZuMotionOcclusion(ZuMoxNode* node, ZuTime time)
+{
+    ZuMoxTakeNode* take = node ? node->GetCurrentTakeNode() : nullptr;
+    ZuFCurve* curve = take ? take->GetOcclusion() : nullptr;
+    return curve ? curve->Evaluate(time) : 0.0;
+}
+
+}  // namespace moxsdk_2005_08_beta1

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "base/ZuString.h"
+#include "base/ZuTime.h"
+
+#include <vector>
+
+class ZugeAffineMatrix;
+
+namespace moxsdk_2005_08_beta1 {
+
+class ZuMoxNode;
+class ZuMoxSceneContainer;
+class ZuMoxWriter;
+class ZuStreamOptionsMotion;
+
+// The steps the motion writers share: the node their values are relative
+// to, the marked nodes they write, and the writer caches of each frame.
+
+// The scene's root when "ExportFromGlobalPosition" is on, else the marked
+// node FindRootNode picks, the root when it picks none.
+ZuMoxNode* ZuMotionStartNode(ZuMoxWriter& writer, ZuMoxSceneContainer* scene, const ZuStreamOptionsMotion& options);
+
+// Pivots baked, local caches from the defaults over the subtree, and the
+// start node made the origin of the global caches.
+void ZuMotionPrepareStartNode(ZuMoxNode* start);
+
+// Depth first, parent before children, children in index order, from the
+// start node itself: every node carrying its own mark and no optical
+// reference. The walk keeps its own stack.
+void ZuMotionCollectMarkedNodes(ZuMoxNode* start, std::vector<ZuMoxNode*>& nodes);
+
+// The subtree's local caches evaluated at the time, the start node the
+// origin of the global caches again.
+void ZuMotionPrepareFrame(ZuMoxNode* start, ZuTime time);
+
+// The node's global cache brought up to date, relative to the start node.
+const ZugeAffineMatrix& ZuMotionGlobalMatrix(ZuMoxNode* node);
+
+// A full name without everything up to and including its last ':'.
+ZuString ZuMotionShortName(const char* fullName);
+
+// The occlusion of the node's current take at the time, 0 without a curve.
+double ZuMotionOcclusion(ZuMoxNode* node, ZuTime time);
+
+}  // namespace moxsdk_2005_08_beta1
