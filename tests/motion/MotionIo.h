@@ -1,0 +1,124 @@
+#pragma once
+// Reads and writes through the importer and the exporter as library users
+// do, and the same read straight through a reader for its error code.
+#include "MarkerFixture.h"
+#include "io/ZuMoxExporter.h"
+#include "io/ZuMoxImporter.h"
+#include "io/ZuMoxKindRegistry.h"
+
+#include <functional>
+#include <string>
+
+namespace markertest {
+
+struct ReadResult
+{
+    bool ok = false;
+    int code = -1;
+    std::string text;
+};
+
+using OptionsEdit = std::function<void(ZuStreamOptionsMotion&)>;
+
+// The importer's sequence: its options call, then the import with them.
+inline bool ImportFile(ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, int kind, const std::string& path,
+                       const OptionsEdit& edit = nullptr)
+{
+    ZuMoxImporter* importer = manager->CreateImporter();
+    if (!importer)
+        return false;
+    importer->SetFileKind(kind);
+    bool ok = importer->Initialize(path.c_str());
+    importer->SetFileKind(kind);
+    ZuStreamOptions* options = ok ? importer->GetImportOptions(false) : nullptr;
+    if (options) {
+        Calls::Attach(options);
+        if (edit)
+            edit(*static_cast<ZuStreamOptionsMotion*>(options));
+        ok = importer->ImportScene(scene, options);
+        options->Destroy();
+    } else {
+        ok = false;
+    }
+    manager->DestroyImporter(importer);
+    return ok;
+}
+
+// The importer's sequence straight through the reader of the kind: options
+// asked twice, then the read; the reader's own code and text.
+inline ReadResult ReadFile(ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, int kind, const std::string& path,
+                           const OptionsEdit& edit = nullptr)
+{
+    ReadResult result;
+    ZuMoxReader* reader = ZuGetReaderFactory(kind)(manager);
+    if (!reader->FileOpen(path.c_str())) {
+        result.code = reader->GetLastErrorCode();
+        result.text = reader->GetLastErrorText();
+        delete reader;
+        return result;
+    }
+    if (ZuStreamOptions* first = reader->GetReadOptions(true))
+        first->Destroy();
+    ZuStreamOptions* options = reader->GetReadOptions(true);
+    if (options) {
+        Calls::Attach(options);
+        if (edit)
+            edit(*static_cast<ZuStreamOptionsMotion*>(options));
+        result.ok = reader->Read(scene, options);
+        options->Destroy();
+    }
+    result.code = reader->GetLastErrorCode();
+    result.text = reader->GetLastErrorText();
+    delete reader;
+    return result;
+}
+
+// The exporter's sequence: its options, edited, then the export.
+inline bool ExportFile(ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, int kind, const std::string& path,
+                       const OptionsEdit& edit = nullptr, std::string* status = nullptr)
+{
+    ZuMoxExporter* exporter = manager->CreateExporter();
+    if (!exporter)
+        return false;
+    bool ok = exporter->Initialize(path.c_str());
+    exporter->SetFileKind(kind);
+    ZuStreamOptions* options = ok ? exporter->GetExportOptions() : nullptr;
+    if (options) {
+        Calls::Attach(options);
+        if (edit)
+            edit(*static_cast<ZuStreamOptionsMotion*>(options));
+        ok = exporter->Export(scene, options);
+        options->Destroy();
+    } else {
+        ok = false;
+    }
+    if (status) {
+        ZuString text;
+        exporter->GetStatusText(text);
+        *status = text.Buffer();
+    }
+    manager->DestroyExporter(exporter);
+    return ok;
+}
+
+// The defaults a reader's or writer's options carry, -1 for unset entries.
+inline std::vector<int> Entries(ZuStreamOptions* options)
+{
+    std::vector<int> entries;
+    auto* motion = static_cast<ZuStreamOptionsMotion*>(options);
+    for (int i = 0; i < ZuStreamOptionsMotion::OptionCount; ++i)
+        entries.push_back(motion->GetOption(i));
+    options->Destroy();
+    return entries;
+}
+
+// Entries unset but for those listed.
+inline std::vector<int> Only(std::initializer_list<std::pair<int, int>> set)
+{
+    std::vector<int> entries(ZuStreamOptionsMotion::OptionCount, -1);
+    for (auto [index, value] : set)
+        entries[size_t(index)] = value;
+    return entries;
+}
+
+}  // namespace markertest
