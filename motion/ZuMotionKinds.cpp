@@ -6,6 +6,8 @@
 #include "motion/ZuMoxReaderBiovision.h"
 #include "motion/ZuMoxWriterAcclaimAmc.h"
 #include "motion/ZuMoxWriterAcclaimAsf.h"
+#include "motion/ZuMoxReaderMotionAnalysisTrc.h"
+#include "motion/ZuMoxWriterMotionAnalysisTrc.h"
 
 #include <new>
 
@@ -18,6 +20,8 @@ constexpr int kAsfReaderKind = 9;
 constexpr int kAmcReaderKind = 10;
 constexpr int kAsfWriterKind = 11;
 constexpr int kAmcWriterKind = 12;
+constexpr int kTrcReaderKind = 8;
+constexpr int kTrcWriterKind = 10;
 
 template <class Reader>
 ZuMoxReader* NewReader(ZuMoxSdkManager* manager)
@@ -40,6 +44,8 @@ void ZuRegisterMotionKinds()
     ZuSetReaderFactory(kAmcReaderKind, &NewReader<ZuMoxReaderAcclaimAmc>);
     ZuSetWriterFactory(kAsfWriterKind, &NewWriter<ZuMoxWriterAcclaimAsf>);
     ZuSetWriterFactory(kAmcWriterKind, &NewWriter<ZuMoxWriterAcclaimAmc>);
+    ZuSetReaderFactory(kTrcReaderKind, &NewReader<ZuMoxReaderMotionAnalysisTrc>);
+    ZuSetWriterFactory(kTrcWriterKind, &NewWriter<ZuMoxWriterMotionAnalysisTrc>);
 }
 
 }  // namespace moxsdk_2005_08_beta1
