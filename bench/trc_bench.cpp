@@ -1,0 +1,298 @@
+// TRC files against a bare parse of the same bytes, in the same run, with
+// the file in the page cache (warm).
+//
+// The file: 100 markers, 5 % of the cells empty, at 10,000 and 20,000
+// frames (about 30 and 60 MB).
+// - trc_file: the file layer (header, names, every frame into sample
+//   arrays) against a bare loop that splits the lines at tabs and converts
+//   every number with std::from_chars into one flat array;
+// - trc_import: the import through the importer into a fresh scene, against
+//   the same bare loop (MB/s);
+// - trc_write: 100 marked nodes with keyed translations through the
+//   exporter, against writing the bytes of a file of that size (MB/s);
+// - rename: 100,000 and 200,000 copies of one name made unique as the
+//   reader does with "RenameDuplicateNames" on, against inserting their
+//   folded forms into a std::unordered_set.
+// The scale table gives time(2N) / time(N) of each row (at most 2.2).
+
+#include "ScaleReporter.h"
+#include "io/ZuMoxExporter.h"
+#include "io/ZuMoxImporter.h"
+#include "io/ZuStreamOptionsMotion.h"
+#include "curves/ZuFCurve.h"
+#include "motion/ZuMotionKinds.h"
+#include "motion/ZuMoxFileMotionAnalysisTrc.h"
+#include "motion/ZuMoxReaderMotionBase.h"
+#include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxSceneContainer.h"
+#include "scene/ZuMoxSdkManager.h"
+#include "scene/ZuMoxTakeNode.h"
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+using namespace moxsdk_2005_08_beta1;
+
+constexpr int kMarkers = 100;
+
+std::string TempPath(const std::string& name)
+{
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
+// The file of that many frames, written once per run.
+const std::string& TrcFile(int frames)
+{
+    static std::map<int, std::string> paths;
+    std::string& path = paths[frames];
+    if (!path.empty())
+        return path;
+    path = TempPath("trc_bench_" + std::to_string(frames) + ".trc");
+    std::ofstream out(path, std::ios::binary);
+    out << "PathFileType\t4\t(X/Y/Z)\tbench.trc\n"
+           "DataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\tOrigDataRate\tOrigDataStartFrame\tOrigNumFrames\n"
+        << "120.00\t120.00\t" << frames << "\t" << kMarkers << "\tmm\t120.00\t1\t" << frames << "\nFrame#\tTime";
+    for (int i = 1; i <= kMarkers; ++i)
+        out << "\tMarker " << i << "\t\t";
+    out << "\n\t";
+    for (int i = 1; i <= kMarkers; ++i)
+        out << "\tX" << i << "\tY" << i << "\tZ" << i;
+    out << "\n\n";
+    std::mt19937 random(1);
+    std::uniform_real_distribution<double> position(-2000.0, 2000.0);
+    char number[48];
+    std::string line;
+    for (int f = 0; f < frames; ++f) {
+        line.clear();
+        int n = std::snprintf(number, sizeof number, "%d\t%.3f", f + 1, f / 120.0);
+        line.append(number, std::size_t(n));
+        for (int i = 0; i < kMarkers; ++i) {
+            if (random() % 20 == 0) {
+                line += "\t\t\t";
+                continue;
+            }
+            n = std::snprintf(number, sizeof number, "\t%.5f\t%.5f\t%.5f", position(random), position(random),
+                              position(random));
+            line.append(number, std::size_t(n));
+        }
+        line += " \n";
+        out << line;
+    }
+    return path;
+}
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void SetBytes(benchmark::State& state, const std::string& path)
+{
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(std::filesystem::file_size(path)));
+}
+
+// Read the file, split it at tabs and line ends, convert every number.
+void BareParse(benchmark::State& state, int frames)
+{
+    const std::string& path = TrcFile(frames);
+    std::vector<double> values;
+    for (auto _ : state) {
+        const std::string bytes = Bytes(path);
+        values.clear();
+        const char* p = bytes.data();
+        const char* end = p + bytes.size();
+        while (p < end) {
+            const char* cell = p;
+            while (p < end && *p != '\t' && *p != '\n')
+                ++p;
+            double value = 0;
+            if (std::from_chars(cell, p, value).ec == std::errc())
+                values.push_back(value);
+            ++p;
+        }
+        benchmark::DoNotOptimize(values.data());
+    }
+    SetBytes(state, path);
+}
+
+void FileLayer(benchmark::State& state, int frames)
+{
+    const std::string& path = TrcFile(frames);
+    for (auto _ : state) {
+        ZuMoxFileMotionAnalysisTrc file;
+        int markers = 0, count = 0;
+        ZuTime start, time;
+        double rate = 0, scale = 0;
+        if (!file.Open(path.c_str(), "r") || !file.ReadHeader(markers, start, count, rate, scale)) {
+            state.SkipWithError("header");
+            break;
+        }
+        ZuMotionNames names;
+        for (int i = 0; i < markers; ++i)
+            names.Add(new ZuString());
+        bool ok = file.ReadMarkerNames(names, false);
+        std::vector<ZuMotionSamples*> samples;
+        int number = 0;
+        for (int j = 0; ok && j < count; ++j) {
+            samples.push_back(new ZuMotionSamples(markers));
+            ok = file.ReadFrame(*samples.back(), markers, time, number, ZuTime(), false);
+        }
+        if (!ok)
+            state.SkipWithError("frames");
+        for (ZuMotionSamples* s : samples)
+            delete s;
+        for (int i = 0; i < names.GetCount(); ++i)
+            delete names[i];
+        if (!ok)
+            break;
+    }
+    SetBytes(state, path);
+}
+
+void Import(benchmark::State& state, int frames)
+{
+    const std::string& path = TrcFile(frames);
+    ZuRegisterMotionKinds();
+    for (auto _ : state) {
+        ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
+        ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+        ZuMoxImporter* importer = manager->CreateImporter();
+        importer->Initialize(path.c_str());
+        importer->SetFileKind(8);
+        ZuStreamOptions* options = importer->GetImportOptions(false);
+        const bool ok = options && importer->ImportScene(scene, options);
+        if (options)
+            options->Destroy();
+        manager->DestroyImporter(importer);
+        delete manager;
+        if (!ok) {
+            state.SkipWithError("import");
+            break;
+        }
+    }
+    SetBytes(state, path);
+}
+
+void PlainWrite(benchmark::State& state, int frames)
+{
+    const std::string bytes = Bytes(TrcFile(frames));
+    const std::string path = TempPath("trc_bench_plain.trc");
+    for (auto _ : state) {
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    SetBytes(state, path);
+}
+
+void Export(benchmark::State& state, int frames)
+{
+    ZuRegisterMotionKinds();
+    ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    std::mt19937 random(2);
+    std::uniform_real_distribution<float> position(-200.0f, 200.0f);
+    const ZuTime period(ZuTimeTicksPerSecond / 120);
+    for (int i = 0; i < kMarkers; ++i) {
+        std::string name = "M";
+        name += std::to_string(i);
+        ZuMoxNode* node = manager->CreateNode(name.c_str());
+        scene->GetRootNode()->AddChild(node);
+        node->SetRootMark(true, false);
+        node->CreateTakeNode("Take");
+        node->SetCurrentTakeNode("Take");
+        ZuMoxTakeNode* take = node->GetCurrentTakeNode();
+        for (ZuFCurve* curve : {take->GetTransformTX(), take->GetTransformTY(), take->GetTransformTZ()}) {
+            curve->ResizeKeyBuffer(frames);
+            for (int j = 0; j < frames; ++j)
+                curve->KeySet(j, ZuTime(j * period.Get()), position(random), ZuFCurveKey::eInterpolationLinear,
+                              ZuFCurveKey::eTangentAuto, 0, 0, 0, 1.0f / 3, 1.0f / 3, 0, 0);
+        }
+    }
+    const std::string path = TempPath("trc_bench_out.trc");
+    for (auto _ : state) {
+        ZuMoxExporter* exporter = manager->CreateExporter();
+        exporter->Initialize(path.c_str());
+        exporter->SetFileKind(10);
+        auto* options = static_cast<ZuStreamOptionsMotion*>(exporter->GetExportOptions());
+        options->SetFrameRate(1, 0.0);
+        options->SetFrameCount(frames);
+        const bool ok = exporter->Export(scene, options);
+        options->Destroy();
+        manager->DestroyExporter(exporter);
+        if (!ok) {
+            state.SkipWithError("export");
+            break;
+        }
+    }
+    SetBytes(state, path);
+    delete manager;
+}
+
+void FoldedSet(benchmark::State& state, int copies)
+{
+    for (auto _ : state) {
+        std::unordered_set<std::string> folded;
+        for (int i = 0; i < copies; ++i) {
+            std::string name = "marker";
+            if (!folded.insert(name).second)
+                folded.insert(name + " " + std::to_string(i));
+        }
+        benchmark::DoNotOptimize(folded.size());
+    }
+}
+
+void Rename(benchmark::State& state, int copies)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        ZuMotionNames names;
+        for (int i = 0; i < copies; ++i)
+            names.Add(new ZuString("Marker"));
+        state.ResumeTiming();
+        ZuString report;
+        if (!ZuMotionRenameDuplicates(names, report))
+            state.SkipWithError("rename");
+        state.PauseTiming();
+        for (int i = 0; i < names.GetCount(); ++i)
+            delete names[i];
+        state.ResumeTiming();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (int frames : {10000, 20000}) {
+        const std::string n = " n=" + std::to_string(frames);
+        RegisterRatioCase("trc_file" + n, [=](benchmark::State& s) { BareParse(s, frames); },
+                          [=](benchmark::State& s) { FileLayer(s, frames); });
+        RegisterRatioCase("trc_import" + n, [=](benchmark::State& s) { BareParse(s, frames); },
+                          [=](benchmark::State& s) { Import(s, frames); });
+        RegisterRatioCase("trc_write" + n, [=](benchmark::State& s) { PlainWrite(s, frames); },
+                          [=](benchmark::State& s) { Export(s, frames); });
+    }
+    for (int copies : {100000, 200000}) {
+        const std::string n = " n=" + std::to_string(copies);
+        RegisterRatioCase("rename" + n, [=](benchmark::State& s) { FoldedSet(s, copies); },
+                          [=](benchmark::State& s) { Rename(s, copies); });
+    }
+    ScaleReporter reporter;
+    return RunWithReporter(argc, argv, reporter);
+}
