@@ -631,7 +631,7 @@ std::string DumpText(const DumpInput& input)
     }
     w.Line(0, "scripts");
     for (const sbscript::ScriptRecord& s : sbscript::Records())
-        w.Line(1, "text " + Quote(s.text) + " value " + s.value);
+        w.Line(1, "text " + Quote(s.text) + " value " + s.value + (s.error.empty() ? "" : " error " + Quote(s.error)));
     if (!sbscript::ExtensionEvents().empty()) {
         w.Line(0, "script extensions");
         for (const std::string& event : sbscript::ExtensionEvents())

@@ -346,6 +346,10 @@ int RunImport(LoadedModule& module, const std::string& file, bool suppressPrompt
         result = import->ImportFile(file.c_str(), &importInterface, GetCOREInterface(), suppressPrompts);
         delete import;
     }
+    // Whatever ran scripts during the import closed what it opened.
+    if (sbscript::OpenAllocFrames() != 0 || GetValueFrame() != nullptr)
+        AddFault(Format("the import left %d allocation frames and %s value frame open", sbscript::OpenAllocFrames(),
+                        GetValueFrame() ? "a" : "no"));
     core.EndImport(result);
     return result;
 }

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class HostNode;
@@ -142,14 +143,19 @@ class SolverFunctions : public HostInterface
 };
 
 // The interface (0x2C4629F5, 0x2F2365D6) of a solver character's object:
-// the properties its script sets and reads.
+// the properties its script sets and reads, and the initial pose of its
+// bones.
 class SolverCharacter : public HostInterface
 {
 public:
     std::map<std::string, HostNode*> bones;  // slot name -> node
     std::map<std::string, double> values;     // parameter stem (and _Mode, _x ...) -> value
     std::vector<std::string> poses;           // setBoneInitialPose lines
+    std::map<int, Matrix3> initialPoses;      // character node id -> world transform
     std::vector<std::string> calls;           // characterize, setInitialPose
+    // While in the initial pose: the bones moved, parents first, with the
+    // world transforms they had before.
+    std::vector<std::pair<HostNode*, Matrix3>> held;
 };
 
 class SolverCharacterObject : public HostObject

@@ -5,14 +5,28 @@
 // functions and primitives, $'...' node literals with property reads,
 // assignments and method calls, global assignments, the attributes
 // definition and custAttributes.add, the superclasses that script extensions
-// register and their classes); any other text is a fault and evaluates to
-// undefined.
+// register and their classes); any other text is a fault. Refused texts and
+// modelled forms that fail while running throw the engine's ScriptError.
 #include <cstdarg>
+#include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 class HostNode;
 struct Matrix3;
+
+// The engine's script error: thrown by compiling a text outside the modelled
+// forms and by a modelled form that fails while it runs.
+class ScriptError : public std::exception
+{
+public:
+    explicit ScriptError(std::string text) : mText(std::move(text)) {}
+    const char* what() const noexcept override { return mText.c_str(); }
+
+private:
+    std::string mText;
+};
 
 enum class ValueKind { Undefined, Unsupplied, Ok, Boolean, Integer, Float, Name, String, Node, Matrix, Point, Code,
                        AttributeDefinition, Class, SuperClass, Array };
@@ -179,7 +193,7 @@ private:
 CharStream* GetCurrentOutput();
 
 // Compiled text; evaluating it runs its statements and answers the last
-// one's value.
+// one's value, or throws the script error of the statement that failed.
 class CodeValue : public Value
 {
 public:
@@ -197,8 +211,8 @@ class Parser : public Value
 {
 public:
     explicit Parser(CharStream* errors) : Value(ValueKind::Code), mErrors(errors) {}
-    // The whole stream as code; a text outside the modelled forms gives code
-    // that evaluates to undefined, and a fault.
+    // The whole stream as code; a text outside the modelled forms is a
+    // fault and throws.
     Value* compile_all(CharStream* source);
     std::string Print() const override { return "Parser"; }
 
@@ -311,12 +325,17 @@ struct ScriptRecord
 {
     std::string text;
     std::string value;
+    // The script error's text when one stopped it.
+    std::string error;
 };
 
-// Every evaluated text and its value, in order.
+// Every compiled or evaluated text and its value, in order.
 const std::vector<ScriptRecord>& Records();
-// Runs a text as the host's listener would; answers its value's print form.
+// Runs a text as the host's listener would; answers its value's print form,
+// "undefined" when a script error stopped it.
 std::string RunText(const std::string& text);
+// Allocation frames pushed and not yet popped.
+int OpenAllocFrames();
 // The primitives now registered, by name.
 std::vector<std::string> PrimitiveNames();
 // The superclasses now registered, in the order they were made.

@@ -223,7 +223,7 @@ private:
         t.integer = integer;
         auto [end, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), t.number);
         if (ec != std::errc() || end != t.text.data() + t.text.size() || !std::isfinite(t.number) ||
-            (integer && std::fabs(t.number) > 2147483647.0))
+            (integer && (t.number < -2147483648.0 || t.number > 2147483647.0)))
             return Fail("number " + t.text, error);
         return true;
     }
@@ -681,8 +681,6 @@ std::string Shorten(const std::string& text)
 class Evaluator
 {
 public:
-    explicit Evaluator(const std::string& source) : mSource(source) {}
-
     Value* Run(const CodeValue::Program& program)
     {
         Value* last = &undefined;
@@ -694,11 +692,9 @@ public:
     }
 
 private:
-    bool Fail(const std::string& reason)
-    {
-        HostCore::Get().Fault("script error: " + reason + " in " + sbhost::Quote(Shorten(mSource)));
-        return false;
-    }
+    // Thrown, as the engine does: the text stops and its caller's handler
+    // takes over.
+    bool Fail(const std::string& reason) { throw ScriptError("script error: " + reason); }
 
     bool Statement1(const Statement& s, Value*& result)
     {
@@ -877,8 +873,6 @@ private:
             return true;
         return Fail(error.empty() ? "function " + e.text + " not modelled" : error);
     }
-
-    const std::string& mSource;
 };
 
 }  // namespace
@@ -891,15 +885,24 @@ const std::vector<ScriptRecord>& Records()
 std::string RunText(const std::string& text)
 {
     push_alloc_frame();
-    StringStream* stream = new StringStream(text.c_str());
-    Parser* parser = new Parser(GetCurrentOutput());
-    stream->Prepare();
-    Value* code = parser->compile_all(stream);
-    stream->Close();
-    Value* result = static_cast<CodeValue*>(code)->Evaluate();
-    std::string printed = result ? result->Print() : "undefined";
+    std::string printed = "undefined";
+    try {
+        StringStream* stream = new StringStream(text.c_str());
+        Parser* parser = new Parser(GetCurrentOutput());
+        stream->Prepare();
+        Value* code = parser->compile_all(stream);
+        stream->Close();
+        Value* result = static_cast<CodeValue*>(code)->Evaluate();
+        printed = result ? result->Print() : "undefined";
+    } catch (const ScriptError&) {
+    }
     pop_alloc_frame();
     return printed;
+}
+
+int OpenAllocFrames()
+{
+    return int(TheHeap().frames.size());
 }
 
 std::vector<std::string> PrimitiveNames()
@@ -960,7 +963,8 @@ Value* Parser::compile_all(CharStream* source)
                               ")");
         if (mErrors)
             mErrors->Print("-- script not modelled: %s\n", error.c_str());
-        return code;
+        sbscript::RecordList().push_back({code->source, "undefined", "script not modelled: " + error});
+        throw ScriptError("script not modelled: " + error);
     }
     code->program = program.release();
     return code;
@@ -969,8 +973,17 @@ Value* Parser::compile_all(CharStream* source)
 Value* CodeValue::Evaluate()
 {
     Value* result = &undefined;
-    if (program)
-        result = sbscript::Evaluator(source).Run(*program);
-    sbscript::RecordList().push_back({source, result->Print()});
+    try {
+        if (program)
+            result = sbscript::Evaluator().Run(*program);
+    } catch (const ScriptError& e) {
+        sbscript::RecordList().push_back({source, "undefined", e.what()});
+        throw;
+    } catch (...) {
+        // A primitive's own exception passes through the engine as it is.
+        sbscript::RecordList().push_back({source, "undefined", "exception from a primitive"});
+        throw;
+    }
+    sbscript::RecordList().push_back({source, result->Print(), ""});
     return result;
 }

@@ -8,6 +8,7 @@
 #include "platform/hostsdk/HostText.h"
 #include "platform/script/ScriptHeap.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -33,6 +34,49 @@ const char* SlotOf(const std::string& property)
         if (sbhost::SameFolded(property, slot))
             return slot;
     return nullptr;
+}
+
+int SlotId(const std::string& slot)
+{
+    for (int id = 0; id < int(sizeof BoneSlots / sizeof BoneSlots[0]); ++id)
+        if (slot == BoneSlots[id])
+            return id;
+    return -1;
+}
+
+int Depth(HostNode* node)
+{
+    int depth = 0;
+    for (HostNode* up = node->GetParentNode(); up; up = up->GetParentNode())
+        ++depth;
+    return depth;
+}
+
+// Parents before children, so that each bone ends at its own matrix.
+void SetInitialPose(SolverCharacter& character, bool on)
+{
+    HostTime t = HostCore::Get().Options().time;
+    if (!on) {
+        for (auto& [bone, world] : character.held)
+            if (!bone->IsDeleted())
+                bone->SetNodeTM(t, world);
+        character.held.clear();
+        return;
+    }
+    if (!character.held.empty())
+        return;
+    std::vector<std::pair<int, std::pair<HostNode*, const Matrix3*>>> moves;
+    for (const auto& [slot, bone] : character.bones) {
+        auto pose = character.initialPoses.find(SlotId(slot));
+        if (bone && !bone->IsDeleted() && pose != character.initialPoses.end())
+            moves.push_back({Depth(bone), {bone, &pose->second}});
+    }
+    std::stable_sort(moves.begin(), moves.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& move : moves)
+        character.held.emplace_back(move.second.first, move.second.first->GetNodeTM(t));
+    for (const auto& move : moves)
+        move.second.first->SetNodeTM(t, *move.second.second);
 }
 
 // Solver parameters: a stem "Adv_..." and its "_Mode", "_x", "_y", "_z".
@@ -147,8 +191,9 @@ Value* CallNodeMethod(HostNode* node, const std::string& method, const std::vect
     }
     if (sbhost::SameFolded(method, "setBoneInitialPose") && args.size() == 2 && keywords.empty() &&
         args[0]->Kind() == ValueKind::Integer && args[1]->Kind() == ValueKind::Matrix) {
-        character->poses.push_back(Format("%d ", args[0]->ToInteger()) +
-                                   MatrixText(static_cast<MatrixValue*>(args[1])->matrix));
+        const Matrix3& pose = static_cast<MatrixValue*>(args[1])->matrix;
+        character->poses.push_back(Format("%d ", args[0]->ToInteger()) + MatrixText(pose));
+        character->initialPoses[args[0]->ToInteger()] = pose;
         return &ok;
     }
     if (sbhost::SameFolded(method, "characterize") && args.size() == 1 && args[0]->Kind() == ValueKind::Boolean &&
@@ -160,6 +205,7 @@ Value* CallNodeMethod(HostNode* node, const std::string& method, const std::vect
     if (sbhost::SameFolded(method, "setInitialPose") && args.size() == 1 && keywords.empty() &&
         args[0]->Kind() == ValueKind::Boolean) {
         character->calls.push_back("setInitialPose " + args[0]->Print());
+        SetInitialPose(*character, args[0]->ToBool());
         return &ok;
     }
     error = "method " + method + " of solver character " + NodeName(node) + " with these arguments not modelled";

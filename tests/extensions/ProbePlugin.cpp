@@ -352,15 +352,19 @@ void RunScript(const char* text)
     SetValueFrame(&frame);
     init_thread_locals();
     push_alloc_frame();
-    StringStream* stream = new StringStream(text);
-    Parser* parser = new Parser(GetCurrentOutput());
-    frame.values[0] = stream;
-    frame.values[1] = parser;
-    stream->Prepare();
-    Value* code = parser->compile_all(stream);
-    frame.values[2] = code;
-    stream->Close();
-    Value* result = static_cast<CodeValue*>(code)->Evaluate()->make_heap_permanent();
+    Value* result = &undefined;
+    try {
+        StringStream* stream = new StringStream(text);
+        Parser* parser = new Parser(GetCurrentOutput());
+        frame.values[0] = stream;
+        frame.values[1] = parser;
+        stream->Prepare();
+        Value* code = parser->compile_all(stream);
+        frame.values[2] = code;
+        stream->Close();
+        result = static_cast<CodeValue*>(code)->Evaluate()->make_heap_permanent();
+    } catch (const ScriptError&) {
+    }
     pop_alloc_frame();
     SetValueFrame(frame.previous);
     GetCurrentOutput()->Print("probe script %s gave %s\n", text, result->Print().c_str());

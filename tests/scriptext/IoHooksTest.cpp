@@ -107,26 +107,25 @@ TEST_F(IoHooksTest, ScriptsNameTheSuperclassesWhileTheLibraryIsLoaded)
     Result r = Info({"--script-extension", SB_IOHOOKS, "--script", "ImportPlugins", "--script", "exportplugins",
                      "--script", "ImportPlugins.classes", "--script", "ExportPlugins.Classes", "--script",
                      "ImportPlugins.superclass"});
-    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(Section(r.out, "scripts"),
               Lines({"text \"ImportPlugins\" value ImportPlugins", "text \"exportplugins\" value ExportPlugins",
                      "text \"ImportPlugins.classes\" value #(PROBE)", "text \"ExportPlugins.Classes\" value #()",
-                     "text \"ImportPlugins.superclass\" value undefined"}));
+                     "text \"ImportPlugins.superclass\" value undefined error \"script error: property superclass "
+                     "of ImportPlugins not modelled\""}));
     // Made as the library loads, before LibInit, in the order they stand;
     // destroyed as it unloads, in reverse.
     EXPECT_EQ(Section(r.out, "script extensions"),
               Lines({"load \"iohooks.so\"", MadeExport, MadeImport, "LibInit \"iohooks.so\"", "unload \"iohooks.so\"",
                      "destroyed superclass \"ImportPlugins\"", "destroyed superclass \"ExportPlugins\""}));
-    EXPECT_EQ(Section(r.out, "faults"),
-              Lines({"\"script error: property superclass of ImportPlugins not modelled in "
-                     "\\\"ImportPlugins.superclass\\\"\""}));
+    EXPECT_EQ(Section(r.out, "faults"), Lines({}));
 
     // Without the library the names mean nothing, and the section is absent.
     r = Info({"--script", "ImportPlugins"});
-    EXPECT_EQ(r.code, 3);
-    EXPECT_EQ(Section(r.out, "scripts"), Lines({"text \"ImportPlugins\" value undefined"}));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(Section(r.out, "scripts"),
+              Lines({"text \"ImportPlugins\" value undefined error \"script error: no variable ImportPlugins\""}));
     EXPECT_EQ(Section(r.out, "script extensions"), "");
-    EXPECT_NE(r.out.find("script error: no variable ImportPlugins"), std::string::npos) << r.out;
 }
 
 TEST_F(IoHooksTest, LibInitChangesNothingAndUnloadingRemovesBoth)

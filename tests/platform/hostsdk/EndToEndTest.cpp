@@ -157,12 +157,12 @@ TEST_F(EndToEndTest, BadInputFilesStopWithFileAndLine)
 TEST_F(EndToEndTest, ScriptsReachThePrimitivesThePluginRegistered)
 {
     Result r = Import("x.prb", {"--script", "ProbeHello 41", "--script", "ProbeName #merge", "--script", "Nothing 1"});
-    EXPECT_EQ(r.code, 3);
+    // A script error is the script's own outcome, not a fault of the host.
+    EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("scripts\n  text \"ProbeHello 41\" value 42\n  text \"ProbeName #merge\" value \"merge\"\n"
-                         "  text \"Nothing 1\" value undefined\n"),
+                         "  text \"Nothing 1\" value undefined error \"script error: function Nothing not modelled\"\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("\"script error: function Nothing not modelled in \\\"Nothing 1\\\"\""), std::string::npos);
 }
 
 TEST_F(EndToEndTest, TheRegistryIsSharedWithThePlugin)

@@ -138,25 +138,41 @@ TEST_F(ScriptTest, TextsOutsideTheFormsAreFaultsAndUndefined)
     EXPECT_EQ(sbscript::RunText(fine), "2.0");
 }
 
-TEST_F(ScriptTest, ErrorsWhileRunningStopTheTextAndAreFaults)
+TEST_F(ScriptTest, ErrorsWhileRunningAreThrownAndRecordedNotFaults)
 {
     Scene("node \"N\" object mesh\n");
     struct Case
     {
         const char* text;
-        const char* fault;
+        const char* error;
     } cases[] = {
         {"Unknown 1", "script error: function Unknown not modelled"},
         {"Twice y", "script error: no variable y"},
         {"$'nobody'.Hips = $'N'", "script error: no node named \"nobody\""},
         {"$'N'.Hips = $'N'", "script error: property Hips of \"N\" not modelled"},
-        {"custAttributes.add $'N' 3 #unique", "custAttributes.add takes a node, an attributes definition and a name"},
+        {"custAttributes.add $'N' 3 #unique",
+         "script error: custAttributes.add takes a node, an attributes definition and a name"},
         {"Twice key:1 2", "script error: keyword arguments to Twice not modelled"},
+        {"Twice 1; Unknown 2; Twice 3", "script error: function Unknown not modelled"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sbscript::RunText(c.text), "undefined") << c.text;
-        EXPECT_TRUE(HasFault(c.fault)) << c.text << ": " << sbhost::Faults().back();
+        ASSERT_FALSE(sbscript::Records().empty());
+        EXPECT_EQ(sbscript::Records().back().text, c.text);
+        EXPECT_EQ(sbscript::Records().back().error, c.error);
     }
+    EXPECT_TRUE(sbhost::Faults().empty()) << sbhost::Faults().front();
+    // What the engine throws is its script error, which a caller's handler
+    // takes; every frame it opened is its caller's to close.
+    push_alloc_frame();
+    StringStream* stream = new StringStream("Unknown 1");
+    Value* code = Parser(GetCurrentOutput()).compile_all(stream);
+    EXPECT_THROW(static_cast<CodeValue*>(code)->Evaluate(), ScriptError);
+    StringStream* refused = new StringStream("for i in 1 to 3 do print i");
+    EXPECT_THROW(Parser(GetCurrentOutput()).compile_all(refused), ScriptError);
+    EXPECT_EQ(sbscript::OpenAllocFrames(), 1);
+    pop_alloc_frame();
+    EXPECT_EQ(sbscript::OpenAllocFrames(), 0);
 }
 
 TEST_F(ScriptTest, TheSolverCharacterTakesItsProperties)
@@ -185,6 +201,37 @@ TEST_F(ScriptTest, TheSolverCharacterTakesItsProperties)
     EXPECT_NE(pelvis->GetInterface(hostid::SolverBone), nullptr);
     HostObject* character = sbhost::FindNode("Limbrig001")->GetObjectRef();
     EXPECT_NE(character->GetInterface(hostid::SolverCharacter), nullptr);
+}
+
+TEST_F(ScriptTest, TheInitialPoseMovesTheAssignedBonesAndGivesThemBack)
+{
+    Scene("node \"Pelvis\" object bone at 1 2 3\nnode \"Thigh\" parent \"Pelvis\" object bone at 0 -4 0\n"
+          "node \"Loose\" object bone at 7 7 7\n");
+    EXPECT_EQ(sbscript::RunText("LBG_CreateNewLimbrig()"), "\"$'Limbrig001'\"");
+    // The child's slot comes first: the parent still moves before it.
+    for (const char* line : {"$'Limbrig001'.LeftUpleg = $'Thigh'", "$'Limbrig001'.Hips = $'Pelvis'",
+                             "$'Limbrig001'.Spine = $'Loose'",
+                             "$'Limbrig001'.setBoneInitialPose 1 (Matrix3 [1,0,0] [0,1,0] [0,0,1] [5,0,0])",
+                             "$'Limbrig001'.setBoneInitialPose 0 (Matrix3 [1,0,0] [0,0,1] [0,-1,0] [0,10,0])"})
+        EXPECT_NE(sbscript::RunText(line), "undefined") << line;
+    HostNode* pelvis = sbhost::FindNode("Pelvis");
+    HostNode* thigh = sbhost::FindNode("Thigh");
+    HostNode* loose = sbhost::FindNode("Loose");
+    Matrix3 pelvisBefore = pelvis->GetNodeTM(0), thighBefore = thigh->GetNodeTM(0), looseBefore = loose->GetNodeTM(0);
+    EXPECT_EQ(sbscript::RunText("$'Limbrig001'.setInitialPose true"), "OK");
+    Matrix3 hips(true);
+    hips.row[1] = Point3(0.0f, 0.0f, 1.0f);
+    hips.row[2] = Point3(0.0f, -1.0f, 0.0f);
+    hips.row[3] = Point3(0.0f, 10.0f, 0.0f);
+    Matrix3 leg(true);
+    leg.row[3] = Point3(5.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(pelvis->GetNodeTM(0).Equals(hips, 1e-5f));
+    EXPECT_TRUE(thigh->GetNodeTM(0).Equals(leg, 1e-5f));
+    EXPECT_TRUE(loose->GetNodeTM(0).Equals(looseBefore, 0)) << "no pose was given for it";
+    EXPECT_EQ(sbscript::RunText("$'Limbrig001'.setInitialPose false"), "OK");
+    EXPECT_TRUE(pelvis->GetNodeTM(0).Equals(pelvisBefore, 1e-5f));
+    EXPECT_TRUE(thigh->GetNodeTM(0).Equals(thighBefore, 1e-5f));
+    EXPECT_TRUE(sbhost::Faults().empty()) << sbhost::Faults().front();
 }
 
 TEST_F(ScriptTest, PrimitivesComeAndGoWithTheirObjects)
@@ -232,12 +279,12 @@ TEST_F(ScriptTest, SuperclassesAreNamedWhileTheyLiveAndListTheirHostClasses)
             EXPECT_EQ(sbscript::RunText(c.text), c.value) << c.text;
         EXPECT_TRUE(sbhost::Faults().empty()) << sbhost::Faults().front();
         EXPECT_EQ(sbscript::RunText("Helpers.count"), "undefined");
-        EXPECT_TRUE(HasFault("script error: property count of Helpers not modelled"));
+        EXPECT_EQ(sbscript::Records().back().error, "script error: property count of Helpers not modelled");
         EXPECT_EQ(sbscript::RunText("Helpers.classes.count"), "undefined");
         EXPECT_TRUE(HasFault("script not modelled: \"Helpers.classes.count\""));
     }
     EXPECT_EQ(sbscript::RunText("Helpers"), "undefined");
-    EXPECT_TRUE(HasFault("script error: no variable Helpers"));
+    EXPECT_EQ(sbscript::Records().back().error, "script error: no variable Helpers");
     // The list kept in a global owns its classes.
     EXPECT_EQ(sbscript::RunText("x"), "#(Dummy, Target)");
     EXPECT_EQ(sbscript::ExtensionEvents(),
