@@ -2,6 +2,7 @@
 
 #include "base/ZugeMatrixMath.h"
 #include "platform/hostsdk/HostNode.h"
+#include "plugin/MoxMaxHostWalk.h"
 #include "plugin/MoxMaxModule.h"
 #include "plugin/MoxMaxNode.h"
 #include "scene/ZuMoxSceneContainer.h"
@@ -68,30 +69,6 @@ unsigned int MoxMaxImport::GetPluginVersion()
 }
 
 void MoxMaxImport::ShowAboutBox(WindowHandle) {}
-
-namespace {
-
-// Every node below the host node, depth first, pre-order, with a stack of
-// its own: host trees can be of any depth.
-template <class Visit>
-void WalkHostChildren(HostNode* hostNode, Visit visit)
-{
-    std::vector<std::pair<HostNode*, int>> stack{{hostNode, 0}};
-    while (!stack.empty()) {
-        auto& [node, next] = stack.back();
-        if (next >= node->NumberOfChildren()) {
-            stack.pop_back();
-            continue;
-        }
-        HostNode* child = node->GetChildNode(next++);
-        if (!child)
-            continue;
-        visit(child);
-        stack.emplace_back(child, 0);
-    }
-}
-
-}  // namespace
 
 // A host name enters whole, whatever its length and whatever "::" it
 // holds: a cut one could match another node of the file.

@@ -4,8 +4,10 @@
 #include "motion/ZuMotionKinds.h"
 #include "plugin/MoxMaxModule.h"
 #include "plugin/MoxMaxResources.h"
+#include "plugin/MoxMaxScriptPrimitives.h"
 #include "plugin/MoxMaxUserParams.h"
 #include "platform/os/OsLibrary.h"
+#include "platform/script/Script.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -16,6 +18,12 @@ extern "C" int __sanitizer_get_ownership(const volatile void* pointer);
 using namespace moxsdk_2005_08_beta1;
 
 namespace {
+
+// The script functions of the import options, registered while the module
+// is loaded: before the options are built below, and gone from the engine
+// once the module unloads, so that no script reaches into unloaded code.
+Primitive s_setParam("MOXImporterSetParam", MOXImporterSetParam, 0);
+Primitive s_getParam("MOXImporterGetParam", MOXImporterGetParam, 0);
 
 // Load: the readers of the other folders join the importer's kinds, and the
 // options are built and read from the registry. Unload: the descriptor goes,
