@@ -6,6 +6,8 @@
 #include "platform/hostsdk/Mesh.h"
 #include "platform/hostsdk/Modifiers.h"
 
+#include <cmath>
+
 // ------------------------------------------------------- AnimatedParameter
 
 AnimatedParameter::AnimatedParameter(ValueType type, float value) : mType(type)
@@ -93,6 +95,22 @@ bool AnimatedParameter::SetController(Controller* c)
 
 // ---------------------------------------------------------- ParameterBlock
 
+namespace {
+
+// Values are kept as floats: the largest ints round up past the int range.
+int ToInt(float f)
+{
+    if (std::isnan(f))
+        return 0;
+    if (f >= 2147483647.0f)
+        return 2147483647;
+    if (f <= -2147483648.0f)
+        return -2147483647 - 1;
+    return int(f);
+}
+
+}  // namespace
+
 void ParameterBlock::Add(const char* name, ParameterType type, float initial)
 {
     ValueType value = type == kParamColor ? ValueType::Point3 : ValueType::Float;
@@ -129,7 +147,7 @@ bool ParameterBlock::SetValue(int index, HostTime t, float value)
     }
     if (HostCore::Get().Tracing())
         HostCore::Get().Trace("ParameterBlock::SetValue %d t=%d %g", index, t, double(value));
-    p->value.Set(t, p->type == kParamInt || p->type == kParamBool ? float(int(value)) : value);
+    p->value.Set(t, p->type == kParamInt || p->type == kParamBool ? float(ToInt(value)) : value);
     ++mWrites;
     return true;
 }
@@ -174,7 +192,7 @@ bool ParameterBlock::GetValue(int index, HostTime t, int& value, Interval& valid
     float f = 0;
     if (!GetValue(index, t, f, valid))
         return false;
-    value = int(f);
+    value = ToInt(f);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // sbhost in process over the plug-in module, with a private temporary
 // folder and registry store per test.
+#include "GoldenFile.h"
 #include "ScratchDir.h"
 #include "platform/hostrun/HostRun.h"
 #include "platform/hostsdk/Inspection.h"
@@ -153,15 +154,4 @@ inline AxisKeys FindAxis(const std::string& dump, const std::string& node, const
             out.times.push_back(std::stoi(line.substr(t + 3)));
     }
     return out;
-}
-
-// Compares with the golden file, which SB_UPDATE_GOLDEN=1 rewrites.
-inline void ExpectGolden(const std::string& text, const std::string& name)
-{
-    std::string path = std::string(SB_GOLDEN_DIR) + "/" + name;
-    if (std::getenv("SB_UPDATE_GOLDEN"))
-        std::ofstream(path, std::ios::binary) << text;
-    std::ifstream in(path, std::ios::binary);
-    std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, golden) << name;
 }
