@@ -18,7 +18,6 @@
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -174,22 +173,20 @@ bool ZuMoxReaderDxf::Impl::Line(std::string_view& line)
 {
     if (m_at >= m_size)
         return false;
+    // One pass over the short lines of a drawing: a line ends at "\n",
+    // "\r\n" or a lone "\r"; its text ends at a NUL byte.
     const char* start = m_data + m_at;
-    size_t rest = m_size - m_at;
-    const char* nl = static_cast<const char*>(std::memchr(start, '\n', rest));
-    size_t length = nl ? size_t(nl - start) : rest;
-    const char* cr = static_cast<const char*>(std::memchr(start, '\r', length));
-    if (cr) {
-        length = size_t(cr - start);
-        m_at += length + (length + 1 < rest && cr[1] == '\n' ? 2 : 1);
-    } else {
-        m_at += length + (nl ? 1 : 0);
-    }
-    line = std::string_view(start, length);
-    // The text of a line ends at a NUL byte.
-    size_t nul = line.find('\0');
-    if (nul != std::string_view::npos)
-        line = line.substr(0, nul);
+    const char* end = m_data + m_size;
+    const char* p = start;
+    while (p < end && *p != '\n' && *p != '\r' && *p != '\0')
+        ++p;
+    line = std::string_view(start, size_t(p - start));
+    if (p < end && *p == '\0')
+        while (p < end && *p != '\n' && *p != '\r')
+            ++p;
+    if (p < end)
+        p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
+    m_at = size_t(p - m_data);
     return true;
 }
 

@@ -6,16 +6,14 @@
 namespace {
 
 constexpr double kTolerance = 1e-6;
-// Wider than the tolerance, so that two values within it lie in the same
-// or neighbouring cells whatever the rounding of the division.
-constexpr double kCell = 1.01e-6;
+constexpr double kCell = ZuPointWeldIndex::kCellWidth;
 // The search box edge, beyond the tolerance by more than the rounding of
 // the subtraction below kLinearLimit.
 constexpr double kReach = 1.001e-6;
-// From here on the cells are runs of 2^13 consecutive doubles, at least
-// 1.9e-6 wide, so that the cell numbers stay in range at any magnitude.
+// From here on the cells are runs of 2^16 consecutive doubles, at least
+// 1.5e-5 wide, so that the cell numbers stay in range at any magnitude.
 constexpr double kLinearLimit = 1048576.0;
-constexpr int kRunBits = 13;
+constexpr int kRunBits = 16;
 
 std::int64_t CellOfPositive(double v)
 {
@@ -86,7 +84,7 @@ void ZuPointWeldIndex::Add(const ZugeTVector* points, int index)
         return;
     if (m_next.size() <= size_t(index))
         m_next.resize(size_t(index) + 1, -1);
-    if ((m_used + 1) * 10 > m_slots.size() * 7)
+    if ((m_used + 1) * 2 > m_slots.size())
         Grow();
     std::int64_t key[3] = {CellOf(p[0]), CellOf(p[1]), CellOf(p[2])};
     Slot& slot = m_slots[SlotOf(key)];

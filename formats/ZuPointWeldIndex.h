@@ -21,6 +21,12 @@ public:
     void Add(const ZugeTVector* points, int index);
     void Clear();
 
+    // The width of the cells below 2^20: many times the tolerance, so that a
+    // search box mostly lies in one cell per axis (about one probe a search)
+    // while a cell still holds few of the points a drawing has; not a round
+    // number, or points on a round grid would all sit on cell boundaries.
+    static constexpr double kCellWidth = 1.5707963e-5;
+
     static bool IsFinite(const ZugeTVector& p);
     // The cell coordinate of a value: non-decreasing in the value, so that
     // the cells between those of v - d and v + d hold every value within d.

@@ -37,7 +37,8 @@ TEST(ZuPointWeldIndex, FindsWhatTheArraySearchFinds)
             } else if (kind == 2) {
                 // On a cell boundary, and beside it.
                 for (int c = 0; c < 3; ++c) {
-                    double v = std::round(coordinate(random) / 1.01e-6) * 1.01e-6;
+                    const double w = ZuPointWeldIndex::kCellWidth;
+                    double v = std::round(coordinate(random) / w) * w;
                     p[c] = v + offsets[random() % 8];
                 }
             } else {

@@ -1,0 +1,126 @@
+// The DXF writer on one mesh node of 1,000,000 triangles, written as they
+// are, against a bare fprintf loop writing the same lines and numbers from
+// world points computed beforehand.
+#include "RatioReporter.h"
+
+#include "base/ZuPath.h"
+#include "formats/ZuDxfColours.h"
+#include "formats/ZuMoxWriterDxf.h"
+#include "geometry/ZuMoxMaterial.h"
+#include "geometry/ZuMoxMesh.h"
+#include "io/ZuStreamOptionsBase.h"
+#include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxSceneContainer.h"
+#include "scene/ZuMoxSdkManager.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace moxsdk_2005_08_beta1;
+
+namespace {
+
+std::string g_folder;
+
+struct Scene
+{
+    explicit Scene(int triangles)
+    {
+        manager = ZuMoxSdkManager::Create();
+        scene = manager->CreateSceneContainer();
+        node = manager->CreateNode("big");
+        node->SetLocalTranslation(ZugeTVector(1, 2, 3));
+        mesh = manager->CreateMesh();
+        const int n = triangles / 2 + 2;
+        mesh->InitControlPoints(n);
+        std::mt19937 random(6);
+        std::uniform_real_distribution<double> u(-100, 100);
+        for (int i = 0; i < n; ++i)
+            mesh->GetControlPoints()[i] = ZugeTVector(u(random), u(random), u(random), 1);
+        mesh->ReservePolygons(triangles, 3 * triangles);
+        for (int t = 0; t < triangles; ++t) {
+            mesh->BeginPolygon();
+            int a = t / 2;
+            mesh->AddPolygon(a);
+            mesh->AddPolygon(a + 1);
+            mesh->AddPolygon(a + 2);
+            mesh->EndPolygon();
+        }
+        ZuMoxMaterial* material = manager->CreateMaterial("paint");
+        material->SetDiffuse(ZuDxfPaletteColour(30));
+        mesh->AddMaterial(material, 0);
+        mesh->InitMaterialIndices(ZuMoxLayerElement::eAllSame);
+        node->SetNodeAttribute(mesh);
+        scene->GetRootNode()->AddChild(node);
+        ZugeAffineMatrix w(node->GetPivotSetTranslation(0, false), node->GetPivotSetRotation(0, false),
+                           node->GetPivotSetScaling(0, false));
+        for (int i = 0; i < n; ++i)
+            world.push_back(w.TransformPoint(mesh->GetControlPoints()[i]));
+    }
+    ~Scene() { delete manager; }
+
+    ZuMoxSdkManager* manager;
+    ZuMoxSceneContainer* scene;
+    ZuMoxNode* node;
+    ZuMoxMesh* mesh;
+    std::vector<ZugeTVector> world;
+};
+
+void Fprintf(benchmark::State& state, Scene& s)
+{
+    std::string path = g_folder + "/base.dxf";
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        std::fprintf(f, "999\nBrisvel Dxf writer for MOX\n  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1008\n"
+                        "  0\nENDSEC\n  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n   1\n  0\nLAYER\n"
+                        "  2\nModel::big\n 70\n   0\n 62\n   30\n  6\nCONTINUOUS\n  0\nENDTAB\n  0\nENDSEC\n"
+                        "  0\nSECTION\n  2\nBLOCKS\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n");
+        const int polygons = s.mesh->GetPolygonCount();
+        std::fprintf(f, "  0\nPOLYLINE\n  8\nModel::big\n 62\n   30\n 66\n   1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+                        " 70\n   64\n 71\n   %d\n 72\n   %d\n", int(s.world.size()), polygons);
+        for (const ZugeTVector& p : s.world)
+            std::fprintf(f, "  0\nVERTEX\n  8\nModel::big\n 10\n%lf\n 20\n%lf\n 30\n%lf\n 70\n   192\n", p[0], -p[2], p[1]);
+        for (int p = 0; p < polygons; ++p)
+            std::fprintf(f, "  0\nVERTEX\n  8\nModel::big\n 62\n   30\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n"
+                            " 71\n   %d\n 72\n   %d\n 73\n   %d\n",
+                         s.mesh->GetPolygonVertex(p, 2) + 1, s.mesh->GetPolygonVertex(p, 1) + 1,
+                         s.mesh->GetPolygonVertex(p, 0) + 1);
+        std::fprintf(f, "  0\nSEQEND\n  0\nENDSEC\n  0\nEOF\n");
+        std::fclose(f);
+    }
+}
+
+void Ours(benchmark::State& state, Scene& s)
+{
+    std::string path = g_folder + "/ours.dxf";
+    ZuStreamOptionsDxf* options = ZuStreamOptionsDxf::Create();
+    options->SetOption(2, 0);
+    for (auto _ : state) {
+        ZuMoxWriterDxf* writer = new ZuMoxWriterDxf(s.manager);
+        writer->FileCreate(path.c_str());
+        benchmark::DoNotOptimize(writer->Write(s.scene, options));
+        delete writer;
+    }
+    options->Destroy();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ZuString folder = ZuCreatePrivateDirectory(nullptr, "dxfwritebench");
+    g_folder = std::string(folder.Buffer(), size_t(folder.GetLen()));
+    if (!g_folder.empty() && g_folder.back() == '/')
+        g_folder.pop_back();
+    static Scene half(500000), full(1000000);
+    RegisterRatioCase("write 1,000,000 triangles", [](benchmark::State& st) { Fprintf(st, full); },
+                      [](benchmark::State& st) { Ours(st, full); });
+    RegisterRatioCase("write scaling 2N over N", [](benchmark::State& st) { Ours(st, half); },
+                      [](benchmark::State& st) { Ours(st, full); });
+    int result = RunWithRatios(argc, argv);
+    std::filesystem::remove_all(g_folder);
+    return result;
+}

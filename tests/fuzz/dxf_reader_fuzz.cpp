@@ -1,0 +1,56 @@
+// libFuzzer entry point of the DXF reader: the input is written to a file of
+// a private folder and read into a fresh scene; its first byte picks the
+// derivation (its value mod 3 as option 6) and the weld flag (bit 2).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "base/ZuDirectory.h"
+#include "base/ZuPath.h"
+#include "formats/ZuMoxReaderDxf.h"
+#include "io/ZuStreamOptionsBase.h"
+#include "scene/ZuMoxSceneContainer.h"
+#include "scene/ZuMoxSdkManager.h"
+
+using namespace moxsdk_2005_08_beta1;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > (1u << 24))
+        return 0;
+    static const std::string folder = [] {
+        ZuString made = ZuCreatePrivateDirectory(nullptr, "dxffuzz");
+        return std::string(made.Buffer(), size_t(made.GetLen()));
+    }();
+    if (folder.empty())
+        return 0;
+    const std::string path = folder + "x.dxf";
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    const int choice = size > 0 ? data[0] % 3 : 0;
+    const bool weld = size > 0 && (data[0] & 4);
+
+    ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
+    if (manager) {
+        ZuMoxReaderDxf reader(manager);
+        // An exploding insertion ends within a fuzzer's patience.
+        reader.SetInsertBudget(std::int64_t(1) << 22);
+        if (reader.FileOpen(path.c_str())) {
+            ZuStreamOptions* options = reader.GetReadOptions(false);
+            ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+            if (options && scene) {
+                auto* dxf = static_cast<ZuStreamOptionsDxf*>(options);
+                dxf->SetOption(6, choice);
+                dxf->SetOption(4, weld ? 1 : 0);
+                reader.Read(scene, options);
+            }
+            if (options)
+                options->Destroy();
+        }
+        delete manager;
+    }
+    return 0;
+}
