@@ -4,16 +4,16 @@
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
 
+#include "FormatRuns.h"
 #include "RatioReporter.h"
+#include "ScratchFolder.h"
 
-#include "base/ZuPath.h"
 #include "formats/ZuMoxReaderDxf.h"
 #include "io/ZuStreamOptionsBase.h"
 #include "scene/ZuMoxSceneContainer.h"
 #include "scene/ZuMoxSdkManager.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -81,19 +81,7 @@ std::string WriteDrawing(double scale)
 // The whole read into a fresh scene, with the default options.
 void Ours(benchmark::State& state, const std::string& file)
 {
-    for (auto _ : state) {
-        ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
-        ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
-        ZuMoxReaderDxf* reader = new ZuMoxReaderDxf(manager);
-        reader->FileOpen(file.c_str());
-        ZuStreamOptions* options = reader->GetReadOptions(false);
-        benchmark::DoNotOptimize(reader->Read(scene, options));
-        options->Destroy();
-        delete reader;
-        state.PauseTiming();
-        delete manager;
-        state.ResumeTiming();
-    }
+    ReadRuns<ZuMoxReaderDxf>(state, file);
 }
 
 // Points, faces and lines as dxflib hands them over.
@@ -145,16 +133,12 @@ void Peer(benchmark::State& state, const std::string& file)
 
 int main(int argc, char** argv)
 {
-    ZuString folder = ZuCreatePrivateDirectory(nullptr, "dxfreadbench");
-    g_folder = std::string(folder.Buffer(), size_t(folder.GetLen()));
-    if (!g_folder.empty() && g_folder.back() == '/')
-        g_folder.pop_back();
+    ScratchFolder folder("dxfreadbench");
+    g_folder = folder.Path();
     static const std::string half = WriteDrawing(0.5), full = WriteDrawing(1.0);
     RegisterRatioCase("read the drawing", [](benchmark::State& s) { Peer(s, full); },
                       [](benchmark::State& s) { Ours(s, full); });
     RegisterRatioCase("read scaling 2N over N", [](benchmark::State& s) { Ours(s, half); },
                       [](benchmark::State& s) { Ours(s, full); });
-    int result = RunWithRatios(argc, argv);
-    std::filesystem::remove_all(g_folder);
-    return result;
+    return RunWithRatios(argc, argv);
 }

@@ -1,21 +1,16 @@
 // The DXF writer on one mesh node of 1,000,000 triangles, written as they
 // are, against a bare fprintf loop writing the same lines and numbers from
 // world points computed beforehand.
+#include "FormatRuns.h"
 #include "RatioReporter.h"
+#include "ScratchFolder.h"
+#include "TriangleStrip.h"
 
-#include "base/ZuPath.h"
 #include "formats/ZuDxfColours.h"
 #include "formats/ZuMoxWriterDxf.h"
-#include "geometry/ZuMoxMaterial.h"
-#include "geometry/ZuMoxMesh.h"
 #include "io/ZuStreamOptionsBase.h"
-#include "scene/ZuMoxNode.h"
-#include "scene/ZuMoxSceneContainer.h"
-#include "scene/ZuMoxSdkManager.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -25,48 +20,10 @@ namespace {
 
 std::string g_folder;
 
-struct Scene
+// The strip with a colour the palette holds.
+struct Scene : TriangleStrip
 {
-    explicit Scene(int triangles)
-    {
-        manager = ZuMoxSdkManager::Create();
-        scene = manager->CreateSceneContainer();
-        node = manager->CreateNode("big");
-        node->SetLocalTranslation(ZugeTVector(1, 2, 3));
-        mesh = manager->CreateMesh();
-        const int n = triangles / 2 + 2;
-        mesh->InitControlPoints(n);
-        std::mt19937 random(6);
-        std::uniform_real_distribution<double> u(-100, 100);
-        for (int i = 0; i < n; ++i)
-            mesh->GetControlPoints()[i] = ZugeTVector(u(random), u(random), u(random), 1);
-        mesh->ReservePolygons(triangles, 3 * triangles);
-        for (int t = 0; t < triangles; ++t) {
-            mesh->BeginPolygon();
-            int a = t / 2;
-            mesh->AddPolygon(a);
-            mesh->AddPolygon(a + 1);
-            mesh->AddPolygon(a + 2);
-            mesh->EndPolygon();
-        }
-        ZuMoxMaterial* material = manager->CreateMaterial("paint");
-        material->SetDiffuse(ZuDxfPaletteColour(30));
-        mesh->AddMaterial(material, 0);
-        mesh->InitMaterialIndices(ZuMoxLayerElement::eAllSame);
-        node->SetNodeAttribute(mesh);
-        scene->GetRootNode()->AddChild(node);
-        ZugeAffineMatrix w(node->GetPivotSetTranslation(0, false), node->GetPivotSetRotation(0, false),
-                           node->GetPivotSetScaling(0, false));
-        for (int i = 0; i < n; ++i)
-            world.push_back(w.TransformPoint(mesh->GetControlPoints()[i]));
-    }
-    ~Scene() { delete manager; }
-
-    ZuMoxSdkManager* manager;
-    ZuMoxSceneContainer* scene;
-    ZuMoxNode* node;
-    ZuMoxMesh* mesh;
-    std::vector<ZugeTVector> world;
+    explicit Scene(int triangles) : TriangleStrip(triangles) { material->SetDiffuse(ZuDxfPaletteColour(30)); }
 };
 
 void Fprintf(benchmark::State& state, Scene& s)
@@ -95,15 +52,9 @@ void Fprintf(benchmark::State& state, Scene& s)
 
 void Ours(benchmark::State& state, Scene& s)
 {
-    std::string path = g_folder + "/ours.dxf";
     ZuStreamOptionsDxf* options = ZuStreamOptionsDxf::Create();
     options->SetOption(2, 0);
-    for (auto _ : state) {
-        ZuMoxWriterDxf* writer = new ZuMoxWriterDxf(s.manager);
-        writer->FileCreate(path.c_str());
-        benchmark::DoNotOptimize(writer->Write(s.scene, options));
-        delete writer;
-    }
+    WriteRuns<ZuMoxWriterDxf>(state, s.manager, s.scene, g_folder + "/ours.dxf", options);
     options->Destroy();
 }
 
@@ -111,16 +62,12 @@ void Ours(benchmark::State& state, Scene& s)
 
 int main(int argc, char** argv)
 {
-    ZuString folder = ZuCreatePrivateDirectory(nullptr, "dxfwritebench");
-    g_folder = std::string(folder.Buffer(), size_t(folder.GetLen()));
-    if (!g_folder.empty() && g_folder.back() == '/')
-        g_folder.pop_back();
+    ScratchFolder folder("dxfwritebench");
+    g_folder = folder.Path();
     static Scene half(500000), full(1000000);
     RegisterRatioCase("write 1,000,000 triangles", [](benchmark::State& st) { Fprintf(st, full); },
                       [](benchmark::State& st) { Ours(st, full); });
     RegisterRatioCase("write scaling 2N over N", [](benchmark::State& st) { Ours(st, half); },
                       [](benchmark::State& st) { Ours(st, full); });
-    int result = RunWithRatios(argc, argv);
-    std::filesystem::remove_all(g_folder);
-    return result;
+    return RunWithRatios(argc, argv);
 }

@@ -4,16 +4,16 @@
 #define TINYOBJLOADER_USE_DOUBLE
 #include <tiny_obj_loader.h>
 
+#include "FormatRuns.h"
 #include "RatioReporter.h"
+#include "ScratchFolder.h"
 
-#include "base/ZuPath.h"
 #include "formats/ZuMoxReaderObj.h"
 #include "io/ZuStreamOptionsBase.h"
 #include "scene/ZuMoxSceneContainer.h"
 #include "scene/ZuMoxSdkManager.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -69,22 +69,10 @@ std::string WriteLibraryFile(int blocks)
     return name;
 }
 
-// The whole read into a fresh scene.
+// The whole read into a fresh scene, with the default options.
 void Ours(benchmark::State& state, const std::string& file)
 {
-    for (auto _ : state) {
-        ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
-        ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
-        ZuMoxReaderObj* reader = new ZuMoxReaderObj(manager);
-        reader->FileOpen(file.c_str());
-        ZuStreamOptions* options = reader->GetReadOptions(false);
-        benchmark::DoNotOptimize(reader->Read(scene, options));
-        options->Destroy();
-        delete reader;
-        state.PauseTiming();
-        delete manager;
-        state.ResumeTiming();
-    }
+    ReadRuns<ZuMoxReaderObj>(state, file);
 }
 
 void Peer(benchmark::State& state, const std::string& file)
@@ -127,10 +115,8 @@ void LibraryAlone(benchmark::State& state, const std::string& file)
 
 int main(int argc, char** argv)
 {
-    ZuString folder = ZuCreatePrivateDirectory(nullptr, "objreadbench");
-    g_folder = std::string(folder.Buffer(), size_t(folder.GetLen()));
-    if (!g_folder.empty() && g_folder.back() == '/')
-        g_folder.pop_back();
+    ScratchFolder folder("objreadbench");
+    g_folder = folder.Path();
     static const std::string half = WriteMeshFile(500000), full = WriteMeshFile(1000000);
     static const std::string lib = WriteLibraryFile(10000), lib2 = WriteLibraryFile(20000);
     RegisterRatioCase("read 1,000,000 triangles", [](benchmark::State& s) { Peer(s, full); },
@@ -141,7 +127,5 @@ int main(int argc, char** argv)
                       [](benchmark::State& s) { Ours(s, lib); });
     RegisterRatioCase("materials scaling 2N over N", [](benchmark::State& s) { Ours(s, lib); },
                       [](benchmark::State& s) { Ours(s, lib2); });
-    int result = RunWithRatios(argc, argv);
-    std::filesystem::remove_all(g_folder);
-    return result;
+    return RunWithRatios(argc, argv);
 }
