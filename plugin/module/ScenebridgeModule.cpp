@@ -1,6 +1,7 @@
 // The entry points of the plug-in module, as the host's loader asks them.
 #include "platform/hostsdk/Interface.h"
 #include "platform/hostsdk/PluginProtocol.h"
+#include "formats/ZuFormatKinds.h"
 #include "motion/ZuMotionKinds.h"
 #include "plugin/MoxMaxModule.h"
 #include "plugin/MoxMaxResources.h"
@@ -32,6 +33,7 @@ struct ModuleLifetime
 {
     ModuleLifetime()
     {
+        ZuRegisterFormatKinds();
         ZuRegisterMotionKinds();
         GetUserParams();
     }

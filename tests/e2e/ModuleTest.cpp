@@ -29,6 +29,32 @@ TEST_F(ModuleTest, AMoxFileImportsWithPromptsSuppressed)
     EXPECT_NE(r.out.find("  result 1\n"), std::string::npos) << r.out;
 }
 
+// The module gives the importer the readers of the foreign formats at load.
+TEST_F(ModuleTest, ForeignFormatsImportThroughTheirReaders)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+        const char* node;
+    } files[] = {
+        {"tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\ng plate\nf 1 2 3\n", "plate"},
+        {"tri.dxf",
+         "  0\nSECTION\n  2\nENTITIES\n  0\n3DFACE\n  8\nplate\n 10\n0\n 20\n0\n 30\n0\n 11\n1\n 21\n0\n 31\n0\n"
+         " 12\n0\n 22\n1\n 32\n0\n 13\n0\n 23\n1\n 33\n0\n  0\nENDSEC\n  0\nEOF\n",
+         "plate"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        // The host offers the module only its own extensions: forced here.
+        SbhostResult r = Sbhost("import", {Write(f.name, f.text)}, {"--suppress-prompts", "--force"});
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+        EXPECT_NE(r.out.find("  result 1\n"), std::string::npos) << r.out;
+        EXPECT_EQ(Faults(r.out), "");
+        EXPECT_NE(ImportPart(r.out).find(f.node), std::string::npos) << r.out;
+    }
+}
+
 // The descriptor is the module's one class; any other index has none.
 TEST_F(ModuleTest, OnlyClassZeroHasADescriptor)
 {
