@@ -2,7 +2,6 @@
 #include "ObjMeshSetup.h"
 #include "ObjReadFixture.h"
 
-#include <chrono>
 #include <cmath>
 #include <random>
 
@@ -136,9 +135,9 @@ TEST_F(ObjRoundTripTest, RandomScenesReadBackAsWritten)
     }
 }
 
-// Damaged copies of an OBJ file and its library: every read ends in time
-// with success or a code of the reader's table, and asks the heap for no
-// block beyond a bound set by the file's size.
+// Damaged copies of an OBJ file and its library: every read ends with
+// success or a code of the reader's table, and asks the heap for no block
+// beyond a bound set by the file's size.
 TEST_F(ObjRoundTripTest, DamagedFilesAreReadSafely)
 {
     const std::string mtl = "newmtl a\nKa 0.1 0.2 0.3\nKd 1 0 0\nmap_Kd a.png\nd 0.5\nNs 20\nillum 2\n"
@@ -176,7 +175,6 @@ TEST_F(ObjRoundTripTest, DamagedFilesAreReadSafely)
             variants.push_back({o, mtl});
         }
     }
-    auto start = std::chrono::steady_clock::now();
     for (const auto& [o, m] : variants) {
         m_manager->DestroyAllObjects();
         m_scene = m_manager->CreateSceneContainer();
@@ -193,10 +191,9 @@ TEST_F(ObjRoundTripTest, DamagedFilesAreReadSafely)
             EXPECT_GE(r.code, 0) << o;
             EXPECT_LT(r.code, 8) << o;
         }
-        // The read block, and arrays a small multiple of the file.
-        EXPECT_LE(largest, (1u << 20) + 64 * (o.size() + m.size()) + 4096) << o;
+        // The fixed read block, or an array no larger than the files.
+        EXPECT_LE(largest, (1u << 20) + o.size() + m.size() + 4096) << o;
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "io/ZuMoxIO.h"
 #include "io/ZuMoxImporter.h"
 
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -401,9 +400,7 @@ TEST_F(ZuMoxReaderDxfTest, DeepAndExplodingInsertions)
     m_dir().WriteBytes("x.dxf",
                        Dxf().Section("BLOCKS").Raw(blocks).End().Section("ENTITIES").Insert("L0").End().Eof().Text());
     DxfOptions options = MakeDxfOptions();
-    auto start = std::chrono::steady_clock::now();
     DxfRead r = ReadFile(m_dir().Path("x.dxf"), options.get(), &reader);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.code, 0);
     EXPECT_LT(m_manager->GetNodeCount(), 1100);

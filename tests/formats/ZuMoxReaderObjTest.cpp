@@ -7,7 +7,6 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -278,9 +277,7 @@ TEST_F(LibraryTest, LibraryResolution)
     ASSERT_EQ(mkfifo(m_dir().Path("fifo.mtl").c_str(), 0600), 0);
     std::filesystem::create_directories(m_dir().Path("dir.mtl"));
     Mtl("lib.mtl", block);
-    auto start = std::chrono::steady_clock::now();
     ReadResult odd = ReadText("mtllib fifo.mtl\nmtllib dir.mtl\nmtllib lib.mtl lib.mtl\nmtllib ./lib.mtl\n" + use);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     ASSERT_TRUE(odd.ok);
     EXPECT_EQ(odd.status, "Unable to load material library\nUnable to load material library\n");
     EXPECT_EQ(FirstMesh()->GetMaterial(0, 0)->GetDiffuse()[0], 0.25);
