@@ -214,6 +214,8 @@ protected:
     virtual void MergeMaterials(ZuMoxSceneContainer* scene);
     virtual void ReadMedia(ZuMoxSceneContainer* scene, const char* text);
     virtual void ReadGobos(ZuMoxSceneContainer* scene);
+    // The gobos of a "GoboManager" field of the current block, when it has one.
+    virtual void ReadGoboManager(ZuMoxSceneContainer* scene);
     virtual void ReadCharacters(ZuMoxSceneContainer* scene);
     virtual void ReadSceneGenericPersistence(ZuMoxSceneContainer* scene);
     virtual void ReadAmbientRenderSettings(ZuMoxSceneContainer* scene);

@@ -25,6 +25,17 @@ struct Gobo
 
 }  // namespace
 
+void ZuMoxReaderMox::ReadGoboManager(ZuMoxSceneContainer* scene)
+{
+    if (!m_file || !m_file->FindField("GoboManager"))
+        return;
+    if (EnterBlock()) {
+        ReadGobos(scene);
+        m_file->LeaveFieldBlock();
+    }
+    m_file->EndReadField();
+}
+
 void ZuMoxReaderMox::ReadGobos(ZuMoxSceneContainer* scene)
 {
     if (!scene || !m_file)

@@ -127,13 +127,8 @@ bool ZuMoxReaderMox::ReadSections(ZuMoxSceneContainer* scene, bool ok, bool nest
         MergeMaterials(scene);
         if (m_options->GetOption(eMoxOptionTextures))
             ReadMedia(scene, "");
-        if (m_options->GetOption(eMoxOptionGobos) && m_file->FindField("GoboManager")) {
-            if (EnterBlock()) {
-                ReadGobos(scene);
-                m_file->LeaveFieldBlock();
-            }
-            m_file->EndReadField();
-        }
+        if (m_options->GetOption(eMoxOptionGobos))
+            ReadGoboManager(scene);
         if (m_options->GetOption(eMoxOptionCharacters) && oldLayout)
             ReadCharacters(scene);
         ReadSceneGenericPersistence(scene);

@@ -25,6 +25,7 @@ public:
     using ZuMoxReaderMox::FixCameraSwitcherIndexes;
     using ZuMoxReaderMox::MergeMaterials;
     using ZuMoxReaderMox::MergeTextures;
+    using ZuMoxReaderMox::ReadGoboManager;
     using ZuMoxReaderMox::ReadMaterial;
     using ZuMoxReaderMox::ReadMediaContent;
     using ZuMoxReaderMox::ReadTexture;

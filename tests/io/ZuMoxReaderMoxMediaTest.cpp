@@ -375,33 +375,45 @@ TEST_F(MediaFilesTest, GobosReachTheLightsThatNameThem)
         mox.EndFieldBlock();
     });
     ASSERT_FALSE(WriteSceneFile(dir, recipe).empty());
-    HookReader reader(manager);
-    ASSERT_TRUE(reader.FileOpen(dir.Path("scene.mox").c_str()));
-    fmt::ZuMoxLight* lights[2] = {};
-    reader.objects = [&](HookReader&, ZuMoxSceneContainer* into) {
-        const char* names[] = {"Lamp", "Lamp2"};
-        for (int i = 0; i < 2; ++i) {
-            ZuMoxNode* node = manager->CreateNode(names[i]);
-            lights[i] = manager->CreateLight();
-            node->SetNodeAttribute(lights[i]);
-            lights[i]->SetFileName("before.png");
-            lights[i]->SetDrawGroundProjection(false);
-            lights[i]->SetDrawVolumetricLight(true);
-            lights[i]->SetDrawFrontFacingVolumetricLight(false);
-            into->GetRootNode()->AddChild(node);
-        }
-    };
-    Options options = NewOptions();
-    options->SetOption(fmt::eMoxOptionGobos, true);
-    ASSERT_TRUE(reader.Read(scene, options.get()));
-    EXPECT_STREQ(lights[0]->GetFileName(), "/gobos/one.png");
-    EXPECT_TRUE(lights[0]->GetDrawGroundProjection());
-    EXPECT_FALSE(lights[0]->GetDrawVolumetricLight());
-    EXPECT_TRUE(lights[0]->GetDrawFrontFacingVolumetricLight());
-    EXPECT_STREQ(lights[1]->GetFileName(), "before.png");
-    EXPECT_FALSE(lights[1]->GetDrawGroundProjection());
-    EXPECT_TRUE(lights[1]->GetDrawVolumetricLight());
-    EXPECT_FALSE(lights[1]->GetDrawFrontFacingVolumetricLight());
+    // Through the read's option, or with the option off by a read of the
+    // "GoboManager" field on its own at the top level.
+    for (bool byOption : {true, false}) {
+        SCOPED_TRACE(byOption ? "by the option" : "on its own");
+        manager->DestroyAllObjects();
+        scene = manager->CreateSceneContainer();
+        HookReader reader(manager);
+        ASSERT_TRUE(reader.FileOpen(dir.Path("scene.mox").c_str()));
+        fmt::ZuMoxLight* lights[2] = {};
+        reader.objects = [&](HookReader&, ZuMoxSceneContainer* into) {
+            const char* names[] = {"Lamp", "Lamp2"};
+            for (int i = 0; i < 2; ++i) {
+                ZuMoxNode* node = manager->CreateNode(names[i]);
+                lights[i] = manager->CreateLight();
+                node->SetNodeAttribute(lights[i]);
+                lights[i]->SetFileName("before.png");
+                lights[i]->SetDrawGroundProjection(false);
+                lights[i]->SetDrawVolumetricLight(true);
+                lights[i]->SetDrawFrontFacingVolumetricLight(false);
+                into->GetRootNode()->AddChild(node);
+            }
+        };
+        ZuMoxSceneContainer* into = scene;
+        reader.beforeMerges = [&](HookReader& r) {
+            if (!byOption)
+                r.ReadGoboManager(into);
+        };
+        Options options = NewOptions();
+        options->SetOption(fmt::eMoxOptionGobos, byOption);
+        ASSERT_TRUE(reader.Read(scene, options.get()));
+        EXPECT_STREQ(lights[0]->GetFileName(), "/gobos/one.png");
+        EXPECT_TRUE(lights[0]->GetDrawGroundProjection());
+        EXPECT_FALSE(lights[0]->GetDrawVolumetricLight());
+        EXPECT_TRUE(lights[0]->GetDrawFrontFacingVolumetricLight());
+        EXPECT_STREQ(lights[1]->GetFileName(), "before.png");
+        EXPECT_FALSE(lights[1]->GetDrawGroundProjection());
+        EXPECT_TRUE(lights[1]->GetDrawVolumetricLight());
+        EXPECT_FALSE(lights[1]->GetDrawFrontFacingVolumetricLight());
+    }
 }
 
 }  // namespace
