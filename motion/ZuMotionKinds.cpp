@@ -4,10 +4,12 @@
 #include "motion/ZuMoxReaderAcclaimAmc.h"
 #include "motion/ZuMoxReaderAcclaimAsf.h"
 #include "motion/ZuMoxReaderBiovision.h"
+#include "motion/ZuMoxReaderMotionAnalysisTrc.h"
+#include "motion/ZuMoxReaderVicon.h"
 #include "motion/ZuMoxWriterAcclaimAmc.h"
 #include "motion/ZuMoxWriterAcclaimAsf.h"
-#include "motion/ZuMoxReaderMotionAnalysisTrc.h"
 #include "motion/ZuMoxWriterMotionAnalysisTrc.h"
+#include "motion/ZuMoxWriterVicon.h"
 
 #include <new>
 
@@ -22,6 +24,8 @@ constexpr int kAsfWriterKind = 11;
 constexpr int kAmcWriterKind = 12;
 constexpr int kTrcReaderKind = 8;
 constexpr int kTrcWriterKind = 10;
+constexpr int kC3dReaderKind = 11;
+constexpr int kC3dWriterKind = 13;
 
 template <class Reader>
 ZuMoxReader* NewReader(ZuMoxSdkManager* manager)
@@ -46,6 +50,8 @@ void ZuRegisterMotionKinds()
     ZuSetWriterFactory(kAmcWriterKind, &NewWriter<ZuMoxWriterAcclaimAmc>);
     ZuSetReaderFactory(kTrcReaderKind, &NewReader<ZuMoxReaderMotionAnalysisTrc>);
     ZuSetWriterFactory(kTrcWriterKind, &NewWriter<ZuMoxWriterMotionAnalysisTrc>);
+    ZuSetReaderFactory(kC3dReaderKind, &NewReader<ZuMoxReaderVicon>);
+    ZuSetWriterFactory(kC3dWriterKind, &NewWriter<ZuMoxWriterVicon>);
 }
 
 }  // namespace moxsdk_2005_08_beta1

@@ -1,6 +1,7 @@
 #pragma once
 // Reads and writes through the importer and the exporter as library users
 // do, and the same read straight through a reader for its error code.
+#include "FileSizeLimit.h"
 #include "MarkerFixture.h"
 #include "io/ZuMoxExporter.h"
 #include "io/ZuMoxImporter.h"
@@ -73,6 +74,20 @@ inline ReadResult ReadFile(ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene,
     return result;
 }
 
+// A file the reader refuses: the import fails, the reader's own error is
+// 0 "File is corrupted", and both leave the scene as it was.
+inline void ExpectCorrupted(ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, int kind, const std::string& path)
+{
+    const std::string before = SceneState(manager, scene);
+    EXPECT_FALSE(ImportFile(manager, scene, kind, path));
+    EXPECT_EQ(SceneState(manager, scene), before);
+    ReadResult r = ReadFile(manager, scene, kind, path);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.text, "File is corrupted");
+    EXPECT_EQ(SceneState(manager, scene), before);
+}
+
 // The exporter's sequence: its options, edited, then the export.
 inline bool ExportFile(ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, int kind, const std::string& path,
                        const OptionsEdit& edit = nullptr, std::string* status = nullptr)
@@ -99,6 +114,28 @@ inline bool ExportFile(ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, int
     }
     manager->DestroyExporter(exporter);
     return ok;
+}
+
+// frames frames at 30 a second through the writer of the kind into a file
+// that may not grow past limit bytes: the write fails with error 3.
+inline void ExpectFullDisk(ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, int kind, const std::string& path,
+                           int frames, rlim_t limit)
+{
+    ZuMoxWriter* writer = ZuGetWriterFactory(kind)(manager, nullptr);
+    ASSERT_TRUE(writer->FileCreate(path.c_str()));
+    auto* options = static_cast<ZuStreamOptionsMotion*>(writer->GetWriteOptions());
+    options->SetFrameRate(6, 0.0);
+    options->SetFrameCount(frames);
+    bool ok;
+    {
+        FileSizeLimit sizeLimit(limit);
+        ok = writer->Write(scene, options);
+    }
+    options->Destroy();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(writer->GetLastErrorCode(), 3);
+    EXPECT_STREQ(writer->GetLastErrorText(), "Out of disk space");
+    delete writer;
 }
 
 // The defaults a reader's or writer's options carry, -1 for unset entries.

@@ -1,5 +1,4 @@
 #include "CommaLocale.h"
-#include "FileSizeLimit.h"
 #include "MotionIo.h"
 #include "base/ZuFile.h"
 #include "motion/ZuMoxFileMotionAnalysisTrc.h"
@@ -189,17 +188,9 @@ TEST_F(ZuMoxFileMotionAnalysisTrcTest, BrokenFilesThroughTheImporter)
         {"no Frame# line", Header(kLine1, kLine2, "30\t30\t1\t1\tmm", "Frames\tTime\tA\n\t\tX1\tY1\tZ1\n")},
     };
     Marked("Other");
-    const std::string before = SceneState(manager, scene);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = Write("broken.trc", c.text);
-        EXPECT_FALSE(ImportFile(manager, scene, kTrcReader, path));
-        EXPECT_EQ(SceneState(manager, scene), before);
-        ReadResult r = ReadFile(manager, scene, kTrcReader, path);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(r.text, "File is corrupted");
-        EXPECT_EQ(SceneState(manager, scene), before);
+        ExpectCorrupted(manager, scene, kTrcReader, Write("broken.trc", c.text));
     }
     // The good form of the same lines reads.
     EXPECT_TRUE(ImportFile(manager, scene, kTrcReader, Write("good.trc", Header(kLine1, kLine2, "30\t30\t1\t1\tmm"))));
@@ -463,20 +454,7 @@ TEST_F(ZuMoxFileMotionAnalysisTrcTest, AFullDiskFailsTheWrite)
 {
     for (int i = 0; i < 20; ++i)
         Marked(("Marker" + std::to_string(i)).c_str());
-    ZuMoxWriterMotionAnalysisTrc writer(manager);
-    ASSERT_TRUE(writer.FileCreate(dir.Path("full.trc").c_str()));
-    auto* options = static_cast<ZuStreamOptionsMotion*>(writer.GetWriteOptions());
-    options->SetFrameRate(6, 0.0);
-    options->SetFrameCount(2000);
-    bool ok;
-    {
-        FileSizeLimit limit(8192);
-        ok = writer.Write(scene, options);
-    }
-    options->Destroy();
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(writer.GetLastErrorCode(), 3);
-    EXPECT_STREQ(writer.GetLastErrorText(), "Out of disk space");
+    ExpectFullDisk(manager, scene, kTrcWriter, dir.Path("full.trc"), 2000, 8192);
 
     ZuMoxWriterMotionAnalysisTrc blocked(manager);
     EXPECT_FALSE(blocked.FileCreate(dir.Root().c_str()));

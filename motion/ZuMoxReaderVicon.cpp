@@ -1,0 +1,37 @@
+#include "motion/ZuMoxReaderVicon.h"
+
+#include "io/ZuStreamOptionsMotion.h"
+#include "motion/ZuMotionOptionEntries.h"
+#include "motion/ZuMoxFileVicon.h"
+
+#include <new>
+
+namespace moxsdk_2005_08_beta1 {
+
+ZuMoxReaderVicon::ZuMoxReaderVicon(ZuMoxSdkManager* manager) : ZuMoxReaderMotionBase(manager)
+{
+    m_description = "Vicon C3D File Importer";
+    m_namePrefix = "C3D";
+}
+
+IMoxFileMotionBase* ZuMoxReaderVicon::OpenMotionFile(const char* path)
+{
+    ZuMoxFileVicon* file = new (std::nothrow) ZuMoxFileVicon();
+    if (file && !file->Open(path, "rb")) {
+        file->Delete();
+        return nullptr;
+    }
+    return file;
+}
+
+void ZuMoxReaderVicon::SetDefaultOptions(ZuStreamOptionsMotion* options)
+{
+    options->SetOption(kMotionUnusedSegments, 1);
+    options->SetOption(kMotionImportAsOpticalSegments, 1);
+    options->SetOption(kMotionImportSetOccludedToLastValidPosition, 1);
+    options->SetOption(kMotionImportActorPrefix, 1);
+    if (m_file)
+        static_cast<ZuMoxFileVicon*>(m_file)->ReadTimecodes(options);
+}
+
+}  // namespace moxsdk_2005_08_beta1
