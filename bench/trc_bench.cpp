@@ -15,18 +15,15 @@
 //   folded forms into a std::unordered_set.
 // The scale table gives time(2N) / time(N) of each row (at most 2.2).
 
+#include "MarkerBench.h"
 #include "ScaleReporter.h"
-#include "io/ZuMoxExporter.h"
 #include "io/ZuMoxImporter.h"
 #include "io/ZuStreamOptionsMotion.h"
-#include "curves/ZuFCurve.h"
 #include "motion/ZuMotionKinds.h"
 #include "motion/ZuMoxFileMotionAnalysisTrc.h"
 #include "motion/ZuMoxReaderMotionBase.h"
-#include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxSceneContainer.h"
 #include "scene/ZuMoxSdkManager.h"
-#include "scene/ZuMoxTakeNode.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,13 +41,9 @@
 namespace {
 
 using namespace moxsdk_2005_08_beta1;
+using namespace markerbench;
 
 constexpr int kMarkers = 100;
-
-std::string TempPath(const std::string& name)
-{
-    return (std::filesystem::temp_directory_path() / name).string();
-}
 
 // The file of that many frames, written once per run.
 const std::string& TrcFile(int frames)
@@ -99,11 +92,6 @@ std::string Bytes(const std::string& path)
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
-}
-
-void SetBytes(benchmark::State& state, const std::string& path)
-{
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(std::filesystem::file_size(path)));
 }
 
 // Read the file, split it at tabs and line ends, convert every number.
@@ -202,46 +190,7 @@ void PlainWrite(benchmark::State& state, int frames)
 
 void Export(benchmark::State& state, int frames)
 {
-    ZuRegisterMotionKinds();
-    ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
-    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
-    std::mt19937 random(2);
-    std::uniform_real_distribution<float> position(-200.0f, 200.0f);
-    const ZuTime period(ZuTimeTicksPerSecond / 120);
-    for (int i = 0; i < kMarkers; ++i) {
-        std::string name = "M";
-        name += std::to_string(i);
-        ZuMoxNode* node = manager->CreateNode(name.c_str());
-        scene->GetRootNode()->AddChild(node);
-        node->SetRootMark(true, false);
-        node->CreateTakeNode("Take");
-        node->SetCurrentTakeNode("Take");
-        ZuMoxTakeNode* take = node->GetCurrentTakeNode();
-        for (ZuFCurve* curve : {take->GetTransformTX(), take->GetTransformTY(), take->GetTransformTZ()}) {
-            curve->ResizeKeyBuffer(frames);
-            for (int j = 0; j < frames; ++j)
-                curve->KeySet(j, ZuTime(j * period.Get()), position(random), ZuFCurveKey::eInterpolationLinear,
-                              ZuFCurveKey::eTangentAuto, 0, 0, 0, 1.0f / 3, 1.0f / 3, 0, 0);
-        }
-    }
-    const std::string path = TempPath("trc_bench_out.trc");
-    for (auto _ : state) {
-        ZuMoxExporter* exporter = manager->CreateExporter();
-        exporter->Initialize(path.c_str());
-        exporter->SetFileKind(10);
-        auto* options = static_cast<ZuStreamOptionsMotion*>(exporter->GetExportOptions());
-        options->SetFrameRate(1, 0.0);
-        options->SetFrameCount(frames);
-        const bool ok = exporter->Export(scene, options);
-        options->Destroy();
-        manager->DestroyExporter(exporter);
-        if (!ok) {
-            state.SkipWithError("export");
-            break;
-        }
-    }
-    SetBytes(state, path);
-    delete manager;
+    ExportScene(state, 10, kMarkers, frames, TempPath("trc_bench_out.trc"));
 }
 
 void FoldedSet(benchmark::State& state, int copies)
