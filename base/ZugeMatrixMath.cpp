@@ -216,6 +216,30 @@ double* ZugeAffineMatrixInverse(double* dst, const double* src)
     return ZugeAffineMatrixCopy(dst, inverse);
 }
 
+double* ZugeAffineMatrixInverseGeneral(double* dst, const double* src)
+{
+    auto a = [src](int r, int c) { return At(src, r, c); };
+    double inverse[16];
+    // Cofactors of the transposed part, so that inverse[r][c] = C[c][r] / det.
+    inverse[0] = a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1);
+    inverse[1] = a(0, 2) * a(2, 1) - a(0, 1) * a(2, 2);
+    inverse[2] = a(0, 1) * a(1, 2) - a(0, 2) * a(1, 1);
+    inverse[4] = a(1, 2) * a(2, 0) - a(1, 0) * a(2, 2);
+    inverse[5] = a(0, 0) * a(2, 2) - a(0, 2) * a(2, 0);
+    inverse[6] = a(0, 2) * a(1, 0) - a(0, 0) * a(1, 2);
+    inverse[8] = a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0);
+    inverse[9] = a(0, 1) * a(2, 0) - a(0, 0) * a(2, 1);
+    inverse[10] = a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0);
+    double det = a(0, 0) * inverse[0] + a(0, 1) * inverse[4] + a(0, 2) * inverse[8];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            inverse[4 * r + c] /= det;
+    double negated[3];
+    ZugeVector3Negate(negated, Row(src, 3));
+    ZugeMatrixRotateVector(Row(inverse, 3), inverse, negated);
+    return ZugeAffineMatrixCopy(dst, inverse);
+}
+
 double* AffineInverseMultiply(double* out, const double* a, const double* b)
 {
     double inverse[16];

@@ -29,6 +29,10 @@ double* ZugeMatrixMultiplyRotation(double* dst, const double* a, const double* b
 double* ZugeMatrixMultiply(double* dst, const double* a, const double* b);
 // For transforms whose axes are orthogonal; dst's w column is not written.
 double* ZugeAffineMatrixInverse(double* dst, const double* src);
+// For any invertible 3x3 part, sheared axes included: the cofactor inverse,
+// translation -t times it; dst's w column is not written. A singular part
+// gives infinities, as the division by its determinant does.
+double* ZugeAffineMatrixInverseGeneral(double* dst, const double* src);
 // b then the inverse of a (as ZugeAffineMatrixInverse gives it).
 double* AffineInverseMultiply(double* out, const double* a, const double* b);
 double* TransposeRotationMatrix(double* out, const double* in);

@@ -1,5 +1,6 @@
 #include "formats/ZuFormatKinds.h"
 
+#include "formats/ZuMoxReader3DS.h"
 #include "formats/ZuMoxReaderDxf.h"
 #include "formats/ZuMoxReaderObj.h"
 #include "formats/ZuMoxWriterDxf.h"
@@ -11,6 +12,7 @@ namespace moxsdk_2005_08_beta1 {
 void ZuRegisterFormatKinds()
 {
     ZuSetReaderFactory(3, &ZuCreateReaderDxf);
+    ZuSetReaderFactory(4, &ZuCreateReader3DS);
     ZuSetReaderFactory(5, &ZuCreateReaderObj);
     ZuSetWriterFactory(5, &ZuCreateWriterDxf);
     ZuSetWriterFactory(7, &ZuCreateWriterObj);

@@ -1,5 +1,6 @@
 #include "base/ZugeMatrixMath.h"
 
+#include <cmath>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -132,6 +133,35 @@ TEST(ZugeMatrixMathTest, InverseOfScaledAxes)
     ExpectNear(product, identity, 16, 1e-12);
     Product(product, inverse, m);
     ExpectNear(product, identity, 16, 1e-12);
+}
+
+// Sheared axes, where the orthogonal form is wrong, and orthogonal ones,
+// where both forms agree within rounding.
+TEST(ZugeMatrixMathTest, GeneralInverseOfShearedAndOrthogonalAxes)
+{
+    RandomAngles random(13);
+    double identity[16];
+    Identity(identity);
+    for (int n = 0; n < 200; ++n) {
+        double m[16], general[16], orthogonal[16], product[16];
+        RandomOrthogonalTransform(m, random);
+        Identity(general);
+        Identity(orthogonal);
+        ZugeAffineMatrixInverseGeneral(general, m);
+        ZugeAffineMatrixInverse(orthogonal, m);
+        ExpectNear(general, orthogonal, 16, 1e-9);
+        m[4] += random.Uniform(0.5, 2.0);  // shear the Y axis along X
+        ZugeAffineMatrixInverseGeneral(general, m);
+        Product(product, m, general);
+        ExpectNear(product, identity, 16, 1e-9);
+        Product(product, general, m);
+        ExpectNear(product, identity, 16, 1e-9);
+    }
+    double sheared[16] = {1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, wrong[16], product[16];
+    Identity(wrong);
+    ZugeAffineMatrixInverse(wrong, sheared);
+    Product(product, sheared, wrong);
+    EXPECT_GT(std::fabs(product[4]) + std::fabs(product[5] - 1), 0.1);
 }
 
 TEST(ZugeMatrixMathTest, ScalingIsSignedByTheDeterminant)
