@@ -199,9 +199,9 @@ void ZuMoxReader3DS::ConvertCamera(const sb3ds::Camera& record, ZuMoxCamera* cam
 
 bool ZuMoxReader3DS::CreateNodes(ZuMoxSceneContainer* scene)
 {
-    ZuMoxNode* root = scene->GetRootNode();
-    bool walked = ZuMoxWalkSubtree(root, [this, root](ZuMoxNode* node) {
-        return node == root || m_usedNames.Add(node->GetName()) || m_usedNames.Contains(node->GetName());
+    // The scene's names, its root's included, are taken.
+    bool walked = ZuMoxWalkSubtree(scene->GetRootNode(), [this](ZuMoxNode* node) {
+        return m_usedNames.Add(node->GetName()) || m_usedNames.Contains(node->GetName());
     });
     if (!walked)
         return false;
@@ -290,9 +290,17 @@ bool ZuMoxReader3DS::CreateNodes(ZuMoxSceneContainer* scene)
         return true;
     };
     ZuHeapVector<ZuMoxMarker*>* none = nullptr;
-    return attach(m_omniNodes, m_omniRecords, m_flags.lights, m_omniLights, none) &&
-           attach(m_spotNodes, m_spotRecords, m_flags.lights, m_spotLights, &m_spotTargets) &&
-           attach(m_cameraNodes, m_cameraRecords, m_flags.cameras, m_cameras, &m_cameraTargets);
+    if (!attach(m_omniNodes, m_omniRecords, m_flags.lights, m_omniLights, none) ||
+        !attach(m_spotNodes, m_spotRecords, m_flags.lights, m_spotLights, &m_spotTargets) ||
+        !attach(m_cameraNodes, m_cameraRecords, m_flags.cameras, m_cameras, &m_cameraTargets))
+        return false;
+    // A node makes a camera's animated channels anew from their defaults:
+    // the background colour is given again once the camera has its node.
+    const ZugeRGBVector background(m_background[0], m_background[1], m_background[2]);
+    for (int k : m_cameraNodes.carried)
+        if (k >= 0)
+            m_cameras[size_t(k)]->SetBackgroundColor(background);
+    return true;
 }
 
 bool ZuMoxReader3DS::LinkNodes(ZuMoxSceneContainer* scene)

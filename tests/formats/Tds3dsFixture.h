@@ -7,6 +7,7 @@
 #include "formats/ZuMoxReader3DS.h"
 #include "io/ZuStreamOptionsBase.h"
 #include "platform/tk3ds/Tk3ds.h"
+#include "platform/tk3ds/Tk3dsFixture.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxSceneContainer.h"
 #include "scene/ZuMoxSdkManager.h"
@@ -212,9 +213,10 @@ public:
     }
 
     // Builds the database through the kit and saves it; the kit's errors
-    // are cleared afterwards.
+    // are cleared before and after.
     bool Save(const std::string& path) const
     {
+        sb3ds::ClearErrors();
         sb3ds::Database* db = nullptr;
         bool ok = sb3ds::InitDatabase(&db) && sb3ds::CreateNewDatabase(db, sb3ds::DatabaseMeshFile) &&
                   sb3ds::PutMeshSettings(db, &settings) && sb3ds::PutBackground(db, &background) &&
@@ -260,6 +262,35 @@ private:
     std::vector<std::pair<int, size_t>> m_order;
 };
 
+// Hand-made chunks, for what the kit's puts refuse to make: repeated
+// material names, parents named by ids in any order.
+namespace raw {
+using tk3dstest::Chunk;
+using tk3dstest::File3ds;
+using tk3dstest::Floats;
+using tk3dstest::Str;
+using tk3dstest::U16;
+
+inline std::string Material(const std::string& name, float r, float g, float b)
+{
+    return Chunk(0xAFFF, Chunk(0xA000, Str(name)) + Chunk(0xA020, Chunk(0x0010, Floats({r, g, b}))));
+}
+// A triangle, its one face in a group of the material.
+inline std::string Triangle(const std::string& name, const std::string& material)
+{
+    std::string vertices = U16(3) + Floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    std::string group = Chunk(0x4130, Str(material) + U16(1) + U16(0));
+    std::string faces = Chunk(0x4120, U16(1) + U16(0) + U16(1) + U16(2) + U16(7) + group);
+    return Chunk(0x4000, Str(name) + Chunk(0x4100, Chunk(0x4110, vertices) + faces));
+}
+// An object node of the id given whose parent is the node of parent's id.
+inline std::string ObjectNode(const std::string& name, int id, int parent)
+{
+    return Chunk(0xB002, Chunk(0xB030, U16(std::uint16_t(id))) +
+                             Chunk(0xB010, Str(name) + U16(0) + U16(0) + U16(std::uint16_t(parent))));
+}
+}  // namespace raw
+
 struct ReadResult
 {
     bool ok = false;
@@ -285,6 +316,13 @@ public:
         m_manager = nullptr;
         m_folder.reset();
         sb3ds::ClearErrors();
+    }
+    // A new manager and scene, for table cases that read again.
+    void Fresh()
+    {
+        delete m_manager;
+        m_manager = ZuMoxSdkManager::Create();
+        m_scene = m_manager->CreateSceneContainer();
     }
     ScratchDir& Dir() { return *m_folder; }
     ZuMoxNode* Root() { return m_scene->GetRootNode(); }
@@ -323,6 +361,11 @@ public:
         }
         return ReadPath(path, options, noOptions);
     }
+    ReadResult ReadBytes(const std::string& bytes, ZuStreamOptions3ds* options = nullptr)
+    {
+        Dir().WriteBytes("raw.3ds", bytes);
+        return ReadPath(Dir().Path("raw.3ds"), options);
+    }
     ReadResult Read(const Tds3dsFile& file, std::initializer_list<std::pair<int, int>> options)
     {
         Options o = MakeOptions(options);
@@ -347,6 +390,13 @@ public:
     ZuMoxSceneContainer* m_scene = nullptr;
     std::unique_ptr<ScratchDir> m_folder;
 };
+
+inline ZuTime FrameTime(int frame)
+{
+    ZuTime time;
+    time.SetFromTimecode(0, 0, 0, frame, 0, ZuMoxReader3DS::kTimeMode);
+    return time;
+}
 
 // The keys of a curve as (seconds, value) pairs.
 inline std::vector<std::pair<double, float>> KeysOf(const ZuFCurve* curve)
