@@ -12,6 +12,7 @@
 #include "platform/tk3ds/Tk3ds.h"
 
 #include "RatioReporter.h"
+#include "Tds3dsBenchScene.h"
 
 #include <lib3ds/file.h>
 #include <lib3ds/material.h>
@@ -27,53 +28,11 @@ namespace {
 
 using namespace sb3ds;
 
-struct Layout
-{
-    int meshes;
-    int faces;  // per mesh
-};
-
-// A mesh's vertices are shared by neighbouring faces, as in a strip.
-int VerticesOf(int faces)
-{
-    return faces / 2 + 2;
-}
+using tdsbench::Layout;
 
 bool PutScene(Database* db, Layout layout)
 {
-    Material* material = nullptr;
-    bool ok = InitMaterial(&material);
-    for (const char* name : {"Red", "Blue"}) {
-        material->name = name;
-        ok = ok && PutMaterial(db, material);
-    }
-    ReleaseMaterial(&material);
-    for (int m = 0; m < layout.meshes && ok; ++m) {
-        int vertices = VerticesOf(layout.faces);
-        Mesh* mesh = nullptr;
-        ok = InitMesh(&mesh, vertices, layout.faces, MeshAllArrays);
-        mesh->name = ("Mesh" + std::to_string(m)).c_str();
-        for (int i = 0; i < vertices; ++i) {
-            mesh->vertices[i] = Vec3{float(i / 2), float(i % 2), float(m)};
-            mesh->textureVertices[i] = Uv{float(i) / float(vertices), float(i % 2)};
-        }
-        for (int f = 0; f < layout.faces; ++f) {
-            int a = f / 2;
-            mesh->faces[f] = Face{std::uint16_t(a), std::uint16_t(a + 1), std::uint16_t(a + 2), 7};
-            mesh->smoothing[f] = 1u << (f % 4);
-        }
-        mesh->groupCount = 2;
-        int half = layout.faces / 2;
-        ok = ok && InitMeshArrays(mesh, MeshMaterialGroups) && InitGroupFaces(mesh, 0, half) &&
-             InitGroupFaces(mesh, 1, layout.faces - half);
-        mesh->groups[0].name = "Red";
-        mesh->groups[1].name = "Blue";
-        for (int f = 0; f < layout.faces; ++f)
-            mesh->groups[f < half ? 0 : 1].faces[f < half ? f : f - half] = std::uint16_t(f);
-        ok = ok && PutMesh(db, mesh);
-        ReleaseMesh(&mesh);
-    }
-    return ok;
+    return tdsbench::PutMeshes(db, layout);
 }
 
 // The same meshes built through lib3ds.

@@ -291,7 +291,20 @@ bool ZuMoxReader3DS::ConvertMesh(const sb3ds::Mesh& record, ZuMoxMesh* mesh)
         return false;
 
     ZugeTVector* points = mesh->GetControlPoints();
+    ZugeTVector* normals = mesh->GetNormals();
+    if (!points || !normals)
+        return false;
+    // Each vertex placed once: through the inverse, scaled, axes changed.
     const double unit = m_flags.createReferenceNode ? 1.0 : m_unitFactor;
+    ZuHeapVector<ZugeTVector> placed(static_cast<size_t>(vertexCount));
+    for (int v = 0; v < vertexCount; ++v) {
+        const sb3ds::Vec3& in = record.vertices[size_t(v)];
+        double p[3] = {in.x, in.y, in.z};
+        ZugeMatrixTransformPoint(p, matrix, p);
+        for (double& x : p)
+            x *= unit;
+        placed[size_t(v)] = ZugeTVector(p[0], p[2], -p[1], 1.0);
+    }
     for (int f = 0; f < faceCount; ++f) {
         const sb3ds::Face& face = record.faces[size_t(f)];
         if (!valid(face))
@@ -315,12 +328,9 @@ bool ZuMoxReader3DS::ConvertMesh(const sb3ds::Mesh& record, ZuMoxMesh* mesh)
             textures[polygon] = texture1;
         }
         const std::uint32_t g = maskOf(f);
+        int corner[3];
+        int k = 0;
         for (int v : {int(face.a), int(face.b), int(face.c)}) {
-            const sb3ds::Vec3& in = record.vertices[size_t(v)];
-            double p[3] = {in.x, in.y, in.z};
-            ZugeMatrixTransformPoint(p, matrix, p);
-            for (double& x : p)
-                x *= unit;
             uvs[v] = record.hasTextureVertices && size_t(v) < record.textureVertices.size()
                          ? ZugeTVector2(record.textureVertices[size_t(v)].u, record.textureVertices[size_t(v)].v)
                          : ZugeTVector2(0, 0);
@@ -329,11 +339,20 @@ bool ZuMoxReader3DS::ConvertMesh(const sb3ds::Mesh& record, ZuMoxMesh* mesh)
                 int e = firstMatch(v, g);
                 c = e >= 0 ? e : v;
             }
-            points[c] = ZugeTVector(p[0], p[2], -p[1], 1.0);
+            points[c] = placed[size_t(v)];
+            corner[k++] = c;
             if (mesh->AddPolygon(c, v) < 0)
                 return false;
         }
         mesh->EndPolygon();
+        // Normals weighted by face area, shared by the faces of a group.
+        const ZugeTVector& p0 = points[corner[0]];
+        const ZugeTVector& p1 = points[corner[1]];
+        const ZugeTVector& p2 = points[corner[2]];
+        const ZugeTVector n = (p2 - p1).CrossProduct(p0 - p1);
+        for (int c : corner)
+            for (int i = 0; i < 3; ++i)
+                normals[c][i] += n[i];
     }
     // Layer 1 shares layer 0's texture coordinates; copied once, at the end,
     // as they stand after the last face.
@@ -344,21 +363,6 @@ bool ZuMoxReader3DS::ConvertMesh(const sb3ds::Mesh& record, ZuMoxMesh* mesh)
             return false;
     }
 
-    // Normals weighted by face area, shared by the faces of a group.
-    ZugeTVector* normals = mesh->GetNormals();
-    if (!normals)
-        return false;
-    for (int p = 0; p < mesh->GetPolygonCount(); ++p) {
-        const ZugeTVector& p0 = points[mesh->GetPolygonVertex(p, 0)];
-        const ZugeTVector& p1 = points[mesh->GetPolygonVertex(p, 1)];
-        const ZugeTVector& p2 = points[mesh->GetPolygonVertex(p, 2)];
-        ZugeTVector n = (p2 - p1).CrossProduct(p0 - p1);
-        for (int k = 0; k < 3; ++k) {
-            ZugeTVector& sum = normals[mesh->GetPolygonVertex(p, k)];
-            for (int c = 0; c < 3; ++c)
-                sum[c] += n[c];
-        }
-    }
     for (int i = 0; i < mesh->GetControlPointsCount(); ++i) {
         ZugeTVector& n = normals[i];
         double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
