@@ -11,19 +11,16 @@
 // object node each.
 
 #include "formats/ZuMoxReader3DS.h"
-#include "io/ZuStreamOptions.h"
-#include "scene/ZuMoxSceneContainer.h"
-#include "scene/ZuMoxSdkManager.h"
 
+#include "FormatRuns.h"
 #include "RatioReporter.h"
+#include "ScratchFolder.h"
 #include "Tds3dsBenchScene.h"
 
 #include <lib3ds/file.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -80,13 +77,11 @@ struct File3ds
 
 struct Files
 {
-    std::string folder;
+    ScratchFolder scratch{"tdsbench"};
     File3ds *small = nullptr, *medium = nullptr, *large = nullptr, *nodes500 = nullptr, *nodes1000 = nullptr;
     Files()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sbbench-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            folder = pattern;
+        const std::string& folder = scratch.Path();
         auto meshes = [](tdsbench::Layout layout) {
             return [layout](Database* db) { return tdsbench::PutMeshes(db, layout, ".png", true); };
         };
@@ -100,7 +95,6 @@ struct Files
     {
         for (File3ds* f : {small, medium, large, nodes500, nodes1000})
             delete f;
-        std::filesystem::remove_all(folder);
     }
 };
 
@@ -112,26 +106,7 @@ Files& Data()
 
 void ReadOurs(benchmark::State& state, const File3ds& file)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        fmt::ZuMoxSdkManager* manager = fmt::ZuMoxSdkManager::Create();
-        fmt::ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
-        state.ResumeTiming();
-        bool ok = false;
-        {
-            fmt::ZuMoxReader3DS reader(manager);
-            if (reader.FileOpen(file.path.c_str())) {
-                fmt::ZuStreamOptions* options = reader.GetReadOptions(false);
-                ok = reader.Read(scene, options);
-                options->Destroy();
-            }
-        }
-        state.PauseTiming();
-        delete manager;
-        state.ResumeTiming();
-        if (!ok)
-            state.SkipWithError("the reader could not read the file");
-    }
+    ReadRuns<fmt::ZuMoxReader3DS>(state, file.path);
 }
 
 // What the reader asks of the kit: the database and every record.
