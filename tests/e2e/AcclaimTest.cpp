@@ -47,4 +47,31 @@ TEST_F(AcclaimTest, ASkeletonAloneImportsInItsRestPose)
     ExpectGolden(ImportPart(r.out), "asf_walk.dump");
 }
 
+// Motions picked in the chooser: each read as a take after the skeleton,
+// the last one current and given to the host at its own rate: the third,
+// at 120 frames a second, keys its positions every 40 ticks over 480.
+TEST_F(AcclaimTest, PickedMotionsFollowTheSkeleton)
+{
+    std::string skeleton = Fixture("walk.asf");
+    for (const char* motion : {"walk1.amc", "walk2.amc", "walk3.amc"})
+        Fixture(motion);
+    std::string answers = Write("answers", "open-file\n  pick \"" + mScratch.Path("") +
+                                               "\" \"walk1.amc\" \"walk2.amc\" \"walk3.amc\"\nend\n");
+    SbhostResult r = Sbhost("import", {skeleton}, {"--solver", "--answers", answers});
+    EXPECT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_EQ(Faults(r.out), "");
+    EXPECT_NE(DumpSection(r.out, "import").find("  animation range 0 480\n"), std::string::npos) << r.out;
+    ExpectGolden(ImportPart(r.out), "asf_walk_motions.dump");
+
+    // The chooser cancelled: the skeleton alone, as without prompts.
+    answers = Write("answers", "open-file\n  cancel\nend\n");
+    SbhostResult cancelled = Sbhost("import", {skeleton}, {"--solver", "--answers", answers});
+    EXPECT_EQ(cancelled.code, 0) << cancelled.err << cancelled.out;
+    EXPECT_EQ(Faults(cancelled.out), "");
+    SbhostResult silent = Sbhost("import", {skeleton}, {"--solver", "--suppress-prompts"});
+    EXPECT_EQ(DumpSection(cancelled.out, "scene"), DumpSection(silent.out, "scene"));
+    EXPECT_NE(DumpSection(cancelled.out, "scene").find("node \"ASF:lhip\""), std::string::npos)
+        << DumpSection(cancelled.out, "scene");
+}
+
 }  // namespace
