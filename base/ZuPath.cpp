@@ -379,8 +379,8 @@ bool ZuRebasePath(char* destination, int destinationSize, const char* path, cons
 
 // The name of a new file or folder that create made in the folder, the
 // temporary folder when none is given; empty when it made none.
-static ZuString CreateTemporary(const char* folder, const char* prefix,
-                                bool (*create)(const char*, const char*, char*, int))
+template <class Create>
+static ZuString CreateTemporary(const char* folder, Create create)
 {
     char temporary[ZuPathMax + 1];
     if (!folder || !folder[0]) {
@@ -389,19 +389,28 @@ static ZuString CreateTemporary(const char* folder, const char* prefix,
         folder = temporary;
     }
     char name[ZuPathMax + 1];
-    if (!create(folder, OrEmpty(prefix), name, sizeof name))
+    if (!create(folder, name, int(sizeof name)))
         return ZuString();
     return ZuString(name);
 }
 
 ZuString ZuGetTemporaryFileName(const char* folder, const char* prefix)
 {
-    return CreateTemporary(folder, prefix, sbos::CreateTempFile);
+    return ZuGetTemporaryFileName(folder, prefix, "");
+}
+
+ZuString ZuGetTemporaryFileName(const char* folder, const char* prefix, const char* suffix)
+{
+    return CreateTemporary(folder, [&](const char* in, char* name, int size) {
+        return sbos::CreateTempFile(in, OrEmpty(prefix), OrEmpty(suffix), name, size);
+    });
 }
 
 ZuString ZuCreatePrivateDirectory(const char* folder, const char* prefix)
 {
-    ZuString path = CreateTemporary(folder, prefix, sbos::CreateTempFolder);
+    ZuString path = CreateTemporary(folder, [&](const char* in, char* name, int size) {
+        return sbos::CreateTempFolder(in, OrEmpty(prefix), name, size);
+    });
     if (!path.IsEmpty())
         path += '/';
     return path;

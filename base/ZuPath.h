@@ -60,6 +60,10 @@ bool ZuRebasePath(char* destination, int destinationSize, const char* path, cons
 // the folder (the temporary folder when null or empty) and returns its name;
 // empty on failure.
 ZuString ZuGetTemporaryFileName(const char* folder, const char* prefix);
+// The same, named prefix, the unique part and suffix (a suffix holding a
+// separator is refused), so that a file of a fixed ending is never a name
+// another could have taken first.
+ZuString ZuGetTemporaryFileName(const char* folder, const char* prefix, const char* suffix);
 // Creates a new folder, named prefix and a unique suffix, that the user
 // alone may enter, in the folder (the temporary folder when null or empty);
 // its path with a final '/', empty on failure.

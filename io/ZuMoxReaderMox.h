@@ -412,10 +412,12 @@ private:
     // The embedded media of the current "Content" field unpacked into the
     // media folder; a file it wrote joins the files this read extracted.
     bool ExtractMedia(ZuString& fileName, ZuString& relativeName);
-    // An extracted file stored as TIFF saved under its ".tif" name by the
-    // image handlers (or, with writeWithoutHandler and no registry, as a
-    // TIFF file), then removed; a file already under that name is used as
-    // it is. Only files this read extracted; false leaves the name.
+    // An extracted file stored as TIFF moved to its ".tif" name and saved
+    // there by the image handlers, whose new name (a file in the original
+    // format) is taken (or, with writeWithoutHandler and no registry,
+    // written there as a TIFF file); a file already under the ".tif" name is
+    // used as it is. Only files this read extracted; without a registry or
+    // writeWithoutHandler, or on a failed read, false leaves the name.
     bool ConvertExtractedMedia(ZuString& fileName, const ZuString& originalName, bool writeWithoutHandler);
     // The property block into the object's properties, their values into
     // its default take, and handles for them.

@@ -114,28 +114,45 @@ bool ZuMoxReaderMox::ConvertExtractedMedia(ZuString& fileName, const ZuString& o
     if (!ReadTiffImage(fileName, &image, false))
         return false;
     ZuString target = ToTiffFileName(fileName);
-    if (target == fileName)
+    ZuTemporaryFileManager* files = ZuGetTemporaryFileManager();
+    if (target != fileName && ZuFileExists(target)) {
+        // A file under the new name is taken as it is and never overwritten.
+        ZuRemoveFile(fileName);
+        if (files)
+            files->Add(target, false);
+        fileName = target;
         return true;
-    // A file under the new name is taken as it is and never overwritten.
-    bool existed = ZuFileExists(target);
-    bool saved = existed;
+    }
     int registries = m_manager ? m_manager->GetImageHandlerRegistryCount() : 0;
-    for (int i = 0; !saved && i < registries; ++i)
-        if (ZuImageHandlerRegistry* registry = m_manager->GetImageHandlerRegistry(i))
-            saved = registry->HandleImage(ZuImageHandlerRegistry::eWrite, static_cast<const ZuString&>(target), &image);
-    if (!saved && registries == 0 && writeWithoutHandler)
-        saved = WriteTiffImage(target, false, &image);
-    // The extracted original goes only once the image stands under the new name.
-    if (!saved)
+    if (registries == 0 && !writeWithoutHandler)
         return false;
-    ZuRemoveFile(fileName);
-    // Temporary as the extracted file was, unless it was there before.
-    if (!existed)
+    // The extracted file holds the TIFF: moved under the new name, nothing
+    // is lost whatever the handlers do, and the original's own name is free
+    // for a handler that converts back to it.
+    if (target != fileName) {
+        if (ZuRenameFile(fileName, target) != 0)
+            return false;
         m_extractedMedia.Add(target);
-    if (ZuTemporaryFileManager* files = ZuGetTemporaryFileManager())
-        files->Add(target, !existed);
-    fileName = target;
-    return true;
+    }
+    // A handler may answer the name of the file it made instead.
+    ZuString saved = target;
+    bool done = false;
+    for (int i = 0; !done && i < registries; ++i) {
+        ZuImageHandlerRegistry* registry = m_manager->GetImageHandlerRegistry(i);
+        saved = target;
+        done = registry && registry->HandleImage(ZuImageHandlerRegistry::eWrite, saved, &image);
+    }
+    if (!done && registries == 0)
+        done = WriteTiffImage(target, false, &image);
+    if (!done || !ZuFileExists(saved))
+        saved = target;
+    // Temporary as the extracted file was.
+    if (saved != target)
+        m_extractedMedia.Add(saved);
+    if (files)
+        files->Add(saved, true);
+    fileName = saved;
+    return done;
 }
 
 bool ZuMoxReaderMox::ExtractMedia(ZuString& fileName, ZuString& relativeName)

@@ -11,6 +11,8 @@
 #include "plugin/MoxMaxMaterial.h"
 #include "plugin/MoxMaxTexture.h"
 #include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxSceneContainer.h"
+#include "scene/ZuMoxSceneContent.h"
 
 #include <algorithm>
 #include <new>
@@ -127,8 +129,14 @@ bool MoxMaxImport::BuildMaterialList(ZuMoxNode* node, HostNode*, ZuArrayTemplate
 
     HostMaterialList list(materials);
     ZuMoxTexture* lastTexture = objects.Texture(objects.textureCount - 1);
+    // A material made here joins the scene, so that the material editor
+    // lists its host materials with the file's own.
+    ZuMoxSceneContent* content = m_scene ? m_scene->GetSceneContent() : nullptr;
     auto newMaterial = [&](const ZuString& name) {
-        return static_cast<MoxMaxMaterial*>(m_manager.CreateMaterial(name.Buffer()));
+        auto* made = static_cast<MoxMaxMaterial*>(m_manager.CreateMaterial(name.Buffer()));
+        if (made && content)
+            content->AddMaterial(made);
+        return made;
     };
 
     if (wholeMesh) {

@@ -12,13 +12,32 @@ namespace {
 
 constexpr std::uint64_t MaxImageBytes = std::uint64_t(1) << 30;
 
-bool IsTiffName(const std::string& name)
+enum class ImageFormat
+{
+    None,
+    Tiff,
+    Targa,
+};
+
+// The format of a name's extension: the text after a last '.' behind
+// every separator.
+ImageFormat FormatOf(const std::string& name)
 {
     std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos)
-        return false;
+    std::size_t separator = name.find_last_of("/\\");
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
+        return ImageFormat::None;
     std::string ext = sbhost::LowerAscii(name.substr(dot + 1));
-    return ext == "tif" || ext == "tiff";
+    if (ext == "tif" || ext == "tiff")
+        return ImageFormat::Tiff;
+    return ext == "tga" ? ImageFormat::Targa : ImageFormat::None;
+}
+
+// The format a write goes in: an empty device name picks it by the
+// target's extension; named devices are not modelled.
+ImageFormat OutputFormat(const BitmapInfo& info)
+{
+    return info.Device()[0] ? ImageFormat::None : FormatOf(info.Name());
 }
 
 // libtiff reports through these; the stand-in reports through its status.
@@ -98,6 +117,178 @@ std::set<std::string>& WrittenFiles()
     return files;
 }
 
+// The target of a write: a new file, one the stand-in wrote itself, or an
+// empty regular file of the user's own (a name the caller claimed first).
+// Never through a link; a file with content that is not the stand-in's own
+// stays as it was.
+sbos::File* OpenTarget(const std::string& name)
+{
+    if (WrittenFiles().count(name))
+        return sbos::FileOpenNoFollow(name.c_str(), "wb", 0600, true);
+    if (sbos::File* created = sbos::FileOpenNoFollow(name.c_str(), "wbx"))
+        return created;
+    sbos::File* claimed = sbos::FileOpenNoFollow(name.c_str(), "r+b", 0600, true);
+    if (claimed && sbos::FileSeek(claimed, 0, 2) && sbos::FileTell(claimed) == 0)
+        return claimed;
+    if (claimed)
+        sbos::FileClose(claimed);
+    return nullptr;
+}
+
+// RGBA rows from the top through libtiff; false, with an event, for a file
+// it cannot read or a size past the limit.
+bool ReadTiff(const std::string& name, int& width, int& height, std::vector<unsigned char>& pixels)
+{
+    HostCore& core = HostCore::Get();
+    QuietTiff quiet;
+    TIFF* tiff = OpenTiff(sbos::FileOpenRegular(name.c_str(), "rb"), name.c_str(), "r");
+    if (!tiff) {
+        core.Event("bitmap load of %s failed", Shown(name.c_str()).c_str());
+        return false;
+    }
+    std::uint32_t w = 0, h = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+    if (w == 0 || h == 0 || std::uint64_t(w) * h * 4 > MaxImageBytes || w > INT32_MAX || h > INT32_MAX) {
+        TIFFClose(tiff);
+        core.Event("bitmap load of %s refused: %ux%u", Shown(name.c_str()).c_str(), w, h);
+        return false;
+    }
+    std::vector<std::uint32_t> raster(std::size_t(w) * h);
+    bool ok = TIFFReadRGBAImageOriented(tiff, w, h, raster.data(), ORIENTATION_TOPLEFT, 0) != 0;
+    TIFFClose(tiff);
+    if (!ok) {
+        core.Event("bitmap load of %s failed", Shown(name.c_str()).c_str());
+        return false;
+    }
+    pixels.resize(raster.size() * 4);
+    for (std::size_t i = 0; i < raster.size(); ++i) {
+        std::uint32_t p = raster[i];
+        pixels[4 * i] = TIFFGetR(p);
+        pixels[4 * i + 1] = TIFFGetG(p);
+        pixels[4 * i + 2] = TIFFGetB(p);
+        pixels[4 * i + 3] = TIFFGetA(p);
+    }
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+// RGBA with unassociated alpha, uncompressed; the file is closed.
+bool WriteTiff(sbos::File* file, const std::string& name, int width, int height,
+               const std::vector<unsigned char>& pixels)
+{
+    QuietTiff quiet;
+    TIFF* tiff = OpenTiff(file, name.c_str(), "w");
+    if (!tiff)
+        return false;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(height));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    bool ok = true;
+    for (int row = 0; row < height && ok; ++row)
+        ok = TIFFWriteScanline(tiff, const_cast<unsigned char*>(pixels.data()) + std::size_t(row) * std::size_t(width) * 4,
+                               std::uint32_t(row), 0) >= 0;
+    TIFFClose(tiff);
+    return ok;
+}
+
+// Uncompressed true-colour Targa files of 24 or 32 bits a pixel.
+constexpr std::size_t kTargaHeader = 18;
+
+unsigned Word(const unsigned char* p)
+{
+    return unsigned(p[0]) | unsigned(p[1]) << 8;
+}
+
+// The pixels as RGBA rows from the top; false for anything but an
+// uncompressed true-colour image of 24 or 32 bits, or a file shorter than
+// its header says.
+bool ReadTarga(sbos::File* file, int& width, int& height, std::vector<unsigned char>& pixels, std::string& why)
+{
+    unsigned char header[kTargaHeader];
+    if (sbos::FileRead(file, header, sizeof header) != sizeof header) {
+        why = "short header";
+        return false;
+    }
+    unsigned idLength = header[0], mapType = header[1], imageType = header[2], depth = header[16];
+    unsigned descriptor = header[17];
+    unsigned w = Word(header + 12), h = Word(header + 14);
+    if (mapType != 0 || imageType != 2 || (depth != 24 && depth != 32) || (descriptor & 0x10) != 0) {
+        why = "not an uncompressed true-colour image";
+        return false;
+    }
+    if (w == 0 || h == 0) {
+        why = "no pixels";
+        return false;
+    }
+    // A header may claim 65535 x 65535, past the limit: checked before allocating.
+    if (std::uint64_t(w) * h * 4 > MaxImageBytes) {
+        why = "too large";
+        return false;
+    }
+    unsigned char skip[255];
+    if (idLength > 0 && sbos::FileRead(file, skip, idLength) != idLength) {
+        why = "short header";
+        return false;
+    }
+    std::size_t bytes = depth / 8;
+    std::size_t rowBytes = std::size_t(w) * bytes;
+    std::vector<unsigned char> row(rowBytes);
+    pixels.assign(std::size_t(w) * h * 4, 0);
+    bool top = (descriptor & 0x20) != 0;
+    for (unsigned y = 0; y < h; ++y) {
+        if (sbos::FileRead(file, row.data(), rowBytes) != rowBytes) {
+            why = "short pixel data";
+            return false;
+        }
+        unsigned char* out = pixels.data() + std::size_t(top ? y : h - 1 - y) * w * 4;
+        for (unsigned x = 0; x < w; ++x) {
+            const unsigned char* in = row.data() + std::size_t(x) * bytes;
+            out[4 * x] = in[2];
+            out[4 * x + 1] = in[1];
+            out[4 * x + 2] = in[0];
+            out[4 * x + 3] = bytes == 4 ? in[3] : 255;
+        }
+    }
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+// 32 bits a pixel, 8 of them alpha, rows from the top.
+bool WriteTarga(sbos::File* file, int width, int height, const std::vector<unsigned char>& pixels)
+{
+    unsigned char header[kTargaHeader] = {};
+    header[2] = 2;
+    header[12] = static_cast<unsigned char>(width);
+    header[13] = static_cast<unsigned char>(width >> 8);
+    header[14] = static_cast<unsigned char>(height);
+    header[15] = static_cast<unsigned char>(height >> 8);
+    header[16] = 32;
+    header[17] = 0x28;
+    bool ok = sbos::FileWrite(file, header, sizeof header) == sizeof header;
+    std::vector<unsigned char> row(std::size_t(width) * 4);
+    for (int y = 0; ok && y < height; ++y) {
+        const unsigned char* in = pixels.data() + std::size_t(y) * std::size_t(width) * 4;
+        for (int x = 0; x < width; ++x) {
+            row[4 * std::size_t(x)] = in[4 * x + 2];
+            row[4 * std::size_t(x) + 1] = in[4 * x + 1];
+            row[4 * std::size_t(x) + 2] = in[4 * x];
+            row[4 * std::size_t(x) + 3] = in[4 * x + 3];
+        }
+        ok = sbos::FileWrite(file, row.data(), row.size()) == row.size();
+    }
+    return sbos::FileClose(file) && ok;
+}
+
 }  // namespace
 
 BitmapManager* TheManager = [] {
@@ -119,47 +310,33 @@ Bitmap* BitmapManager::Load(BitmapInfo* info, int* status)
     if (!info)
         return nullptr;
     std::string name = info->Name();
-    if (!IsTiffName(name)) {
+    ImageFormat format = FormatOf(name);
+    if (format == ImageFormat::None) {
         result = kBitmapFormatNotModelled;
-        core.Fault(Format("bitmap load of %s: only TIFF is modelled", Shown(name.c_str()).c_str()));
+        core.Fault(Format("bitmap load of %s: only TIFF and TGA are modelled", Shown(name.c_str()).c_str()));
         return nullptr;
     }
-    QuietTiff quiet;
-    TIFF* tiff = OpenTiff(sbos::FileOpen(name.c_str(), "rb"), name.c_str(), "r");
-    if (!tiff) {
-        core.Event("bitmap load of %s failed", Shown(name.c_str()).c_str());
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    if (format == ImageFormat::Targa) {
+        sbos::File* file = sbos::FileOpenRegular(name.c_str(), "rb");
+        std::string why = "cannot be opened";
+        bool ok = file && ReadTarga(file, width, height, pixels, why);
+        if (file)
+            sbos::FileClose(file);
+        if (!ok) {
+            core.Event("bitmap load of %s failed: %s", Shown(name.c_str()).c_str(), why.c_str());
+            return nullptr;
+        }
+    } else if (!ReadTiff(name, width, height, pixels)) {
         return nullptr;
     }
-    std::uint32_t width = 0, height = 0;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-    if (width == 0 || height == 0 || std::uint64_t(width) * height * 4 > MaxImageBytes || width > INT32_MAX ||
-        height > INT32_MAX) {
-        TIFFClose(tiff);
-        core.Event("bitmap load of %s refused: %ux%u", Shown(name.c_str()).c_str(), width, height);
-        return nullptr;
-    }
-    Bitmap* bitmap = core.Make<Bitmap>(int(width), int(height));
-    std::vector<std::uint32_t> raster(std::size_t(width) * height);
-    bool ok = TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0) != 0;
-    TIFFClose(tiff);
-    if (!ok) {
-        bitmap->DeleteThis();
-        core.Event("bitmap load of %s failed", Shown(name.c_str()).c_str());
-        return nullptr;
-    }
-    std::vector<unsigned char>& pixels = bitmap->Pixels();
-    for (std::size_t i = 0; i < raster.size(); ++i) {
-        std::uint32_t p = raster[i];
-        pixels[4 * i] = TIFFGetR(p);
-        pixels[4 * i + 1] = TIFFGetG(p);
-        pixels[4 * i + 2] = TIFFGetB(p);
-        pixels[4 * i + 3] = TIFFGetA(p);
-    }
-    info->SetWidth(int(width));
-    info->SetHeight(int(height));
+    Bitmap* bitmap = core.Make<Bitmap>(width, height);
+    bitmap->Pixels() = std::move(pixels);
+    info->SetWidth(width);
+    info->SetHeight(height);
     result = kBitmapOk;
-    core.Event("bitmap loaded %s %ux%u", Shown(name.c_str()).c_str(), width, height);
+    core.Event("bitmap loaded %s %dx%d", Shown(name.c_str()).c_str(), width, height);
     return bitmap;
 }
 
@@ -168,8 +345,9 @@ int Bitmap::OpenOutput(BitmapInfo* info)
     if (Dead("Bitmap::OpenOutput") || !info)
         return kBitmapError;
     HostCore& core = HostCore::Get();
-    if (!IsTiffName(info->Name())) {
-        core.Fault(Format("bitmap output to %s: only TIFF is modelled", Shown(info->Name()).c_str()));
+    if (OutputFormat(*info) == ImageFormat::None) {
+        core.Fault(Format("bitmap output to %s (device %s): only TIFF and TGA by extension are modelled",
+                          Shown(info->Name()).c_str(), Shown(info->Device()).c_str()));
         return kBitmapFormatNotModelled;
     }
     mOutputs.push_back(info->Name());
@@ -193,35 +371,19 @@ int Bitmap::Write(BitmapInfo* info, int frame)
         core.Fault(Format("Bitmap::Write of frame %d not modelled", frame));
         return kBitmapError;
     }
-    QuietTiff quiet;
-    // A file that is there already and not the stand-in's own stays as it is.
-    bool own = WrittenFiles().count(name) != 0;
-    sbos::File* file = sbos::FileOpenNoFollow(name.c_str(), own ? "wb" : "wbx");
+    ImageFormat format = OutputFormat(*info);
+    if (format == ImageFormat::Targa && (mWidth > 0xFFFF || mHeight > 0xFFFF)) {
+        core.Event("bitmap write of %s failed: %dx%d is too large for TGA", Shown(name.c_str()).c_str(), mWidth,
+                   mHeight);
+        return kBitmapError;
+    }
+    sbos::File* file = OpenTarget(name);
     if (!file) {
         core.Fault(Format("Bitmap::Write to %s refused: it exists or cannot be made", Shown(name.c_str()).c_str()));
         return kBitmapError;
     }
     WrittenFiles().insert(name);
-    TIFF* tiff = OpenTiff(file, name.c_str(), "w");
-    if (!tiff) {
-        core.Event("bitmap write of %s failed", Shown(name.c_str()).c_str());
-        return kBitmapError;
-    }
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(mWidth));
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(mHeight));
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
-    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    bool ok = true;
-    for (int row = 0; row < mHeight && ok; ++row)
-        ok = TIFFWriteScanline(tiff, mPixels.data() + std::size_t(row) * std::size_t(mWidth) * 4, std::uint32_t(row),
-                               0) >= 0;
-    TIFFClose(tiff);
+    bool ok = format == ImageFormat::Targa ? WriteTarga(file, mWidth, mHeight, mPixels) : WriteTiff(file, name, mWidth, mHeight, mPixels);
     core.Event("bitmap written %s %dx%d%s", Shown(name.c_str()).c_str(), mWidth, mHeight, ok ? "" : " (failed)");
     return ok ? kBitmapOk : kBitmapError;
 }

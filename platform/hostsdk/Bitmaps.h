@@ -1,8 +1,12 @@
 #pragma once
 // The host's bitmap manager: images described by a bitmap info, loaded and
-// written as TIFF through libtiff. Other formats are refused with a
-// non-zero status and a fault; an image whose width x height x 4 bytes
-// passes 1 GiB is refused before anything is allocated.
+// written as TIFF through libtiff or as uncompressed 24- or 32-bit TGA by
+// the stand-in itself, the format picked by the name's extension (a write
+// with an empty device name; named devices are not modelled). Other
+// formats are refused with a non-zero status and a fault; an image whose
+// width x height x 4 bytes passes 1 GiB is refused before anything is
+// allocated. A write goes to a new file, to one the stand-in wrote, or to an
+// empty regular file of the user's own, never through a link.
 #include "platform/hostsdk/Animatable.h"
 
 #include <string>

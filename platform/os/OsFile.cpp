@@ -190,18 +190,26 @@ File* FileOpenNoFollow(const char* name, const char* mode, unsigned createMode, 
 
 File* FileCreateTemp(const char* folder, const char* prefix, char* name, int size)
 {
-    if (!folder || !prefix || !name || size <= 0)
+    return FileCreateTemp(folder, prefix, "", name, size);
+}
+
+File* FileCreateTemp(const char* folder, const char* prefix, const char* suffix, char* name, int size)
+{
+    if (!folder || !prefix || !suffix || !name || size <= 0)
         return nullptr;
     std::size_t length = std::strlen(folder);
     bool slash = length > 0 && folder[length - 1] != '/' && folder[length - 1] != '\\';
+    // A separator in the suffix would put the file in another folder.
+    if (std::strpbrk(suffix, "/\\"))
+        return nullptr;
     char joined[PathMax + 1];
-    int n = std::snprintf(joined, sizeof joined, "%s%s%sXXXXXX", folder, slash ? "/" : "", prefix);
+    int n = std::snprintf(joined, sizeof joined, "%s%s%sXXXXXX%s", folder, slash ? "/" : "", prefix, suffix);
     NativePath pattern(n >= 0 && n < int(sizeof joined) ? joined : nullptr);
     if (!pattern.IsValid() || std::strlen(pattern.Text()) >= static_cast<std::size_t>(size))
         return nullptr;
     std::memcpy(name, pattern.Text(), std::strlen(pattern.Text()) + 1);
-    // mkstemp creates the file with mode 0600 and never opens one that exists.
-    int fd = mkstemp(name);
+    // mkstemps creates the file with mode 0600 and never opens one that exists.
+    int fd = mkstemps(name, int(std::strlen(suffix)));
     std::FILE* stream = fd >= 0 ? fdopen(fd, "w") : nullptr;
     if (!stream) {
         if (fd >= 0) {

@@ -23,6 +23,9 @@ File* FileOpenRegular(const char* name, const char* mode);
 // A new file folder/prefixXXXXXX (mode 0600, never one that existed) opened
 // with "w"; its name goes to the buffer.
 File* FileCreateTemp(const char* folder, const char* prefix, char* name, int size);
+// The same with a fixed ending: folder/prefixXXXXXXsuffix. A suffix holding a
+// separator is refused.
+File* FileCreateTemp(const char* folder, const char* prefix, const char* suffix, char* name, int size);
 bool FileClose(File* file);                               // false when the final flush failed
 std::size_t FileRead(File* file, void* buffer, std::size_t size);
 std::size_t FileWrite(File* file, const void* data, std::size_t size);

@@ -41,7 +41,12 @@ bool Format(char* buffer, int size, const char* format, Texts... texts)
 
 bool CreateTempFile(const char* folder, const char* prefix, char* name, int size)
 {
-    File* file = FileCreateTemp(folder, prefix, name, size);
+    return CreateTempFile(folder, prefix, "", name, size);
+}
+
+bool CreateTempFile(const char* folder, const char* prefix, const char* suffix, char* name, int size)
+{
+    File* file = FileCreateTemp(folder, prefix, suffix, name, size);
     return file && FileClose(file);
 }
 

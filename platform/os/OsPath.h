@@ -27,6 +27,8 @@ bool GetCurrentFolder(char* buffer, int size);
 // Creates a new empty file folder/prefixXXXXXX, readable and writable by the
 // user alone, with a name no other file had; the name goes to the buffer.
 bool CreateTempFile(const char* folder, const char* prefix, char* name, int size);
+// The same, named folder/prefixXXXXXXsuffix.
+bool CreateTempFile(const char* folder, const char* prefix, const char* suffix, char* name, int size);
 // Creates a new folder folder/prefixXXXXXX that the user alone may enter,
 // with a name no other folder had; the name goes to the buffer.
 bool CreateTempFolder(const char* folder, const char* prefix, char* name, int size);

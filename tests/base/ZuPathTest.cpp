@@ -212,6 +212,9 @@ TEST(ZuPath, TemporaryFilesAndFoldersAreNewAndPrivate)
         const char* end;  // what the name ends with
     } cases[] = {
         {"file", ZuGetTemporaryFileName, 0600u, ""},
+        {"file with an ending", [](const char* in, const char* prefix) {
+             return ZuGetTemporaryFileName(in, prefix, ".tif");
+         }, 0600u, ".tif"},
         {"folder", ZuCreatePrivateDirectory, 0700u, "/"},
     };
     for (const auto& c : cases) {
@@ -234,6 +237,9 @@ TEST(ZuPath, TemporaryFilesAndFoldersAreNewAndPrivate)
         EXPECT_EQ(S(fallback).rfind(folder + "/x", 0), 0u) << "the temporary folder: " << S(fallback);
         EXPECT_TRUE(c.create(sandbox.Path("missing").c_str(), "x").IsEmpty());
     }
+    // An ending that names another folder is refused.
+    for (const char* suffix : {"/x.tif", "\\x.tif"})
+        EXPECT_TRUE(ZuGetTemporaryFileName(folder.c_str(), "sb", suffix).IsEmpty()) << suffix;
 }
 
 TEST(ZuPath, CurrentDirectory)

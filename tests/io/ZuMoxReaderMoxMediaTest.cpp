@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,6 +70,19 @@ int RecordingHandler(int operation, ZuString& fileName, ZuImageBuffer* image)
 {
     handled.push_back(std::to_string(operation) + " " + fileName.Buffer() + " " +
                       std::to_string(image ? image->GetWidth() : -1));
+    return 0;
+}
+
+// Converts back as an image handler does: the TIFF under the name becomes
+// a ".png" beside it, and the name follows.
+int ConvertingHandler(int operation, ZuString& fileName, ZuImageBuffer* image)
+{
+    RecordingHandler(operation, fileName, image);
+    std::string tiff = Slashes(fileName.Buffer());
+    std::string png = tiff.substr(0, tiff.rfind('.')) + ".png";
+    std::ofstream(png) << "converted";
+    std::remove(tiff.c_str());
+    fileName = png.c_str();
     return 0;
 }
 
@@ -240,6 +254,30 @@ TEST_F(MediaFilesTest, ConvertedVideosBecomeTiffFiles)
             if (!before.count(file)) {
                 EXPECT_EQ(file.rfind("scene.ptm/", 0), 0u) << file;
             }
+        reader.reset();
+        std::filesystem::remove_all(dir.Path("scene.ptm"));
+    }
+}
+
+TEST_F(MediaFilesTest, TheNameAHandlerConvertedToIsTaken)
+{
+    std::string source = Tiff();
+    manager->CreateImageHandlerRegistry()->RegisterHandler(ZuString("tif"), ConvertingHandler);
+    // Extracted under another name, or already under a TIFF name: the
+    // handler gets the ".tif" name either way.
+    for (const char* relative : {"photo.jpg", "photo.tif"}) {
+        SCOPED_TRACE(relative);
+        handled.clear();
+        std::unique_ptr<HookReader> reader = Open({101, 0, source, relative});
+        ZuMoxVideo* video = Clip(relative);
+        EXPECT_TRUE(reader->ReadVideo(video));
+        ASSERT_EQ(handled.size(), 1u);
+        EXPECT_EQ(Slashes(handled[0].c_str()), "1 " + dir.Path("scene.ptm/photo.tif") + " 3");
+        EXPECT_EQ(Slashes(video->GetFileName()), dir.Path("scene.ptm/photo.png"));
+        EXPECT_EQ(dir.ReadBytes("scene.ptm/photo.png"), "converted");
+        EXPECT_EQ(DeletesAtTheEnd(dir.Path("scene.ptm/photo.png")), 1);
+        for (const char* gone : {"scene.ptm/photo.jpg", "scene.ptm/photo.tif"})
+            EXPECT_FALSE(std::filesystem::exists(dir.Path(gone))) << gone;
         reader.reset();
         std::filesystem::remove_all(dir.Path("scene.ptm"));
     }

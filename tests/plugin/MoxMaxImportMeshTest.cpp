@@ -210,6 +210,29 @@ TEST_F(MoxMaxImportMeshTest, DirectElementsAreReadOnePerPolygon)
     EXPECT_EQ(numbers, nullptr);
 }
 
+TEST_F(MoxMaxImportMeshTest, MaterialsMadeForTexturesReachTheEditor)
+{
+    // Textures by polygon without material: one new material per texture
+    // and one for the polygon whose texture is missing.
+    ZuMoxNode* node = MeshNode("Box", 3, {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}});
+    SetMaterials(node, Element::eAllSame, {}, {});
+    SetTextures(node, Element::eByPolygon, {NewTexture("wood"), NewTexture("rock")}, {0, 1, 5});
+    ZuArrayTemplate<Material*> list(16);
+    int* numbers = nullptr;
+    ASSERT_TRUE(m_import.BuildMaterialList(node, nullptr, list, numbers));
+    delete[] numbers;
+    ASSERT_EQ(Names(list), (std::vector<std::string>{"wood_wood", "rock_rock", "Box"}));
+    ZuMoxSceneContent* content = m_import.GetScene()->GetSceneContent();
+    EXPECT_EQ(content->GetMaterialCount(), 3);
+    FillMaterialEditor(m_import.GetScene());
+    auto* editor = static_cast<MaterialEditor*>(GetCOREInterface(hostid::MaterialEditor));
+    ASSERT_NE(editor, nullptr);
+    for (int slot = 0; slot < 3; ++slot)
+        EXPECT_EQ(editor->GetSlot(slot), list[slot]) << slot;
+    // Each has one host material, which takes the plain name.
+    EXPECT_EQ(std::string(list[0]->GetName().data()), "wood");
+}
+
 // Host materials
 
 TEST_F(MoxMaxImportMeshTest, GhostTexturesByNameAndAlpha)

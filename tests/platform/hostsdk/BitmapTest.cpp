@@ -4,6 +4,8 @@
 #include "platform/hostsdk/Bitmaps.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <unistd.h>
 #include <tiffio.h>
 
 namespace {
@@ -111,7 +113,7 @@ TEST_F(BitmapTest, OtherFormatsAndForeignFilesAreRefused)
     int status = -1;
     EXPECT_EQ(TheManager->Load(&jpeg, &status), nullptr);
     EXPECT_EQ(status, kBitmapFormatNotModelled);
-    EXPECT_TRUE(HasFault("only TIFF is modelled"));
+    EXPECT_TRUE(HasFault("only TIFF and TGA are modelled"));
     BitmapInfo in;
     in.SetName(Tiff("in.tif", 2, 2).c_str());
     Bitmap* bitmap = TheManager->Load(&in, &status);
@@ -154,4 +156,129 @@ TEST_F(BitmapTest, HostileSizesAreRefusedBeforeAllocating)
     int status = -1;
     EXPECT_EQ(TheManager->Load(&info, &status), nullptr);
     EXPECT_EQ(status, kBitmapError);
+}
+
+// A Targa file as bytes: 18-byte header, then pixels in BGR(A) order.
+std::string TargaBytes(int imageType, int width, int height, int depth, int descriptor,
+                       const std::string& pixels, int idLength = 0)
+{
+    std::string b(18, '\0');
+    b[0] = char(idLength);
+    b[2] = char(imageType);
+    b[12] = char(width & 0xFF);
+    b[13] = char(width >> 8);
+    b[14] = char(height & 0xFF);
+    b[15] = char(height >> 8);
+    b[16] = char(depth);
+    b[17] = char(descriptor);
+    return b + std::string(std::size_t(idLength), 'i') + pixels;
+}
+
+TEST_F(BitmapTest, TargaByExtensionBothOriginsAndBothDepths)
+{
+    // Two pixels across, two rows: blue-green-red bytes.
+    const std::string rows24 = std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c", 12);
+    struct Case
+    {
+        const char* label;
+        std::string bytes;
+        unsigned char firstRed, firstAlpha;  // of the top-left pixel
+    } cases[] = {
+        {"24 bits from the bottom", TargaBytes(2, 2, 2, 24, 0, rows24), 9, 255},
+        {"24 bits from the top, with an id", TargaBytes(2, 2, 2, 24, 0x20, rows24, 3), 3, 255},
+        {"32 bits from the top", TargaBytes(2, 2, 1, 32, 0x28, std::string("\x01\x02\x03\x80\x04\x05\x06\x90", 8)), 3,
+         0x80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        mScratch.WriteBytes("in.TGA", c.bytes);
+        BitmapInfo in;
+        in.SetName(mScratch.Path("in.TGA").c_str());
+        int status = -1;
+        Bitmap* bitmap = TheManager->Load(&in, &status);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(status, kBitmapOk);
+        EXPECT_EQ(bitmap->Pixels()[0], c.firstRed);
+        EXPECT_EQ(bitmap->Pixels()[3], c.firstAlpha);
+        // Written back by extension, as TGA and as TIFF: the same pixels
+        // (TIFF reads premultiply a partial alpha).
+        for (const char* target : {"out.tga", "out.tif"}) {
+            if (c.firstAlpha != 255 && std::string(target) == "out.tif")
+                continue;
+            std::filesystem::remove(mScratch.Path(target));
+            BitmapInfo out;
+            out.SetName(mScratch.Path(target).c_str());
+            out.SetDevice("");
+            ASSERT_EQ(bitmap->OpenOutput(&out), kBitmapOk);
+            ASSERT_EQ(bitmap->Write(&out, kSingleFrame), kBitmapOk);
+            Bitmap* again = TheManager->Load(&out, &status);
+            ASSERT_NE(again, nullptr) << target;
+            EXPECT_EQ(again->Pixels(), bitmap->Pixels()) << target;
+        }
+        bitmap->CloseAll(0);
+    }
+    // A named device is not modelled.
+    BitmapInfo device;
+    device.SetName(mScratch.Path("dev.tga").c_str());
+    device.SetDevice("Targa");
+    BitmapInfo in;
+    in.SetName(mScratch.Path("in.TGA").c_str());
+    int status = -1;
+    Bitmap* bitmap = TheManager->Load(&in, &status);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->OpenOutput(&device), kBitmapFormatNotModelled);
+    EXPECT_TRUE(HasFault("(device \"Targa\")"));
+}
+
+TEST_F(BitmapTest, BrokenAndHugeTargaFilesAreRefused)
+{
+    struct Case
+    {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"short header", std::string(10, '\0')},
+        {"run-length coded", TargaBytes(10, 1, 1, 24, 0, "abc")},
+        {"colour-mapped", TargaBytes(1, 1, 1, 24, 0, "abc")},
+        {"16 bits", TargaBytes(2, 1, 1, 16, 0, "ab")},
+        {"right to left", TargaBytes(2, 1, 1, 24, 0x10, "abc")},
+        {"no pixels", TargaBytes(2, 0, 4, 24, 0, "")},
+        {"short pixel data", TargaBytes(2, 4, 4, 24, 0, "abc")},
+        {"huge", TargaBytes(2, 65535, 65535, 32, 0, "abcd")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        mScratch.WriteBytes("bad.tga", c.bytes);
+        BitmapInfo info;
+        info.SetName(mScratch.Path("bad.tga").c_str());
+        int status = -1;
+        EXPECT_EQ(TheManager->Load(&info, &status), nullptr);
+        EXPECT_EQ(status, kBitmapError);
+    }
+    EXPECT_TRUE(sbhost::Faults().empty());
+}
+
+TEST_F(BitmapTest, WritesGoIntoClaimedEmptyFilesNeverThroughLinks)
+{
+    BitmapInfo in;
+    in.SetName(Tiff("in.tif", 2, 2).c_str());
+    int status = -1;
+    Bitmap* bitmap = TheManager->Load(&in, &status);
+    ASSERT_NE(bitmap, nullptr);
+    // An empty file the caller claimed takes the image.
+    mScratch.WriteBytes("claimed.tga", "");
+    BitmapInfo claimed;
+    claimed.SetName(mScratch.Path("claimed.tga").c_str());
+    bitmap->OpenOutput(&claimed);
+    EXPECT_EQ(bitmap->Write(&claimed), kBitmapOk);
+    EXPECT_GT(mScratch.ReadBytes("claimed.tga").size(), 18u);
+    // A link at the name is not followed, even to an empty file.
+    mScratch.WriteBytes("victim.tga", "");
+    ASSERT_EQ(symlink(mScratch.Path("victim.tga").c_str(), mScratch.Path("link.tga").c_str()), 0);
+    BitmapInfo link;
+    link.SetName(mScratch.Path("link.tga").c_str());
+    bitmap->OpenOutput(&link);
+    EXPECT_EQ(bitmap->Write(&link), kBitmapError);
+    EXPECT_EQ(mScratch.ReadBytes("victim.tga"), "");
+    EXPECT_TRUE(HasFault("refused: it exists or cannot be made"));
 }
