@@ -174,6 +174,11 @@ void ApplyValue(ZuProperty* property, const FieldValue& value)
         if (property->GetStorageType() == ZuPropertyString) {
             ZuString text(value.text.IsValid() ? value.text.Buffer() : "");
             property->SetValue(&text);
+        } else if (property->GetStorageType() == ZuPropertyCharPtr && property->GetFlags()->m_setter.IsSet()) {
+            // Only through the owner's setter, which keeps its own copy: a
+            // cached pointer would outlive the text read.
+            char* text = const_cast<char*>(value.text.IsValid() ? value.text.Buffer() : "");
+            property->SetValue(&text);
         } else {
             property->SetFromText(value.text.IsValid() ? value.text.Buffer() : "");
         }

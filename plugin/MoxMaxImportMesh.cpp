@@ -179,14 +179,25 @@ bool MoxMaxImport::BuildMaterialList(ZuMoxNode* node, HostNode*, ZuArrayTemplate
         return true;
     }
 
+    // Neighbouring polygons mostly share their pair: its number is kept.
+    MoxMaxMaterial* lastMaterial = nullptr;
+    ZuMoxTexture* lastPairTexture = nullptr;
+    int lastNumber = 0;
     for (int i = 0; i < count; ++i) {
         MoxMaxMaterial* material = objects.Material(objects.MaterialIndex(i));
         ZuMoxTexture* texture = textureMode == Element::eByPolygon   ? objects.Texture(objects.TextureIndex(i))
                                 : textureMode == Element::eAllSame ? lastTexture
                                                                    : nullptr;
+        if (material && material == lastMaterial && texture == lastPairTexture) {
+            polygonMaterials[i] = lastNumber;
+            continue;
+        }
         if (!material && texture && textureMode == Element::eByPolygon)
             material = newMaterial(texture->GetNameWithoutPrefix());
         polygonMaterials[i] = list.Add(HostMaterialOf(material, texture));
+        lastMaterial = material;
+        lastPairTexture = texture;
+        lastNumber = polygonMaterials[i];
     }
     return true;
 }
@@ -263,7 +274,15 @@ HostObject* MoxMaxImport::ImportPolyMesh(ZuMoxNode* node, HostNode* hostNode)
         for (int u = 0; u < uvCount; ++u)
             *map->V(u) = Point3(float(uvs[u][0]), float(uvs[u][1]), 0.0f);
         int mode = mesh->GetTextureUVMappingMode();
-        if (mode == Element::eByVertice || mode == Element::eByPolygonVertex) {
+        // By polygon vertex, the corners' UV indices read once per mesh
+        // rather than looked up per corner.
+        ZuMoxLayer* uvLayer = mesh->GetLayer(0);
+        const ZuMoxLayerElementUV* byCorner = mode == Element::eByPolygonVertex && uvLayer ? uvLayer->GetUVs() : nullptr;
+        if (byCorner && byCorner->GetReferenceMode() != Element::eIndexToDirect)
+            byCorner = nullptr;
+        const int* uvIndex = byCorner ? byCorner->GetIndexArray().GetArray() : nullptr;
+        int uvIndexCount = byCorner ? byCorner->GetIndexArray().GetCount() : 0;
+        if (mode == Element::eByVertice || byCorner) {
             for (int i = 0; i < m; ++i) {
                 int f = hostFace[std::size_t(i)];
                 if (f < 0)
@@ -271,7 +290,8 @@ HostObject* MoxMaxImport::ImportPolyMesh(ZuMoxNode* node, HostNode* hostNode)
                 int first = mesh->GetPolygonVertexIndex(i), size = mesh->GetPolygonSize(i);
                 bool inside = true;
                 for (int j = 0; inside && j < size; ++j) {
-                    int uv = mode == Element::eByVertice ? vertices[first + j] : mesh->GetTextureUVIndex(i, j);
+                    int at = first + j;
+                    int uv = mode == Element::eByVertice ? vertices[at] : at < uvIndexCount ? uvIndex[at] : -1;
                     corners[std::size_t(j)] = uv;
                     inside = uv >= 0 && uv < uvCount;
                 }

@@ -12,16 +12,19 @@ namespace moxsdk_2005_08_beta1 {
 
 namespace {
 
-// Names other tools give a texture that stands for none.
+// Names other tools give a texture that stands for none. Asked per polygon:
+// the alpha test comes first so an ordinary texture costs no name copy.
 bool IsGhostTexture(const ZuMoxTexture* texture)
 {
+    double alpha = texture->GetDefaultAlpha();
+    if (!(alpha > -2.220446e-16 && alpha < 2.220446e-16))
+        return false;
     static const char* const kGhosts[] = {"MaxGhost", "TuvoGhost", "MoxGhostTex"};
     ZuString name = texture->GetNameWithoutPrefix();
-    bool ghost = false;
     for (const char* g : kGhosts)
-        ghost = ghost || std::strcmp(name.Buffer(), g) == 0;
-    double alpha = texture->GetDefaultAlpha();
-    return ghost && alpha > -2.220446e-16 && alpha < 2.220446e-16;
+        if (std::strcmp(name.Buffer(), g) == 0)
+            return true;
+    return false;
 }
 
 Color HostColor(const ZugeRGBVector& c)
@@ -107,11 +110,18 @@ MoxMaxMaterial* MoxMaxMaterial::ConvertFromHostMaterial(Material* host)
 
 StandardMaterial* MoxMaxMaterial::GetHostMaterial(ZuMoxTexture* texture)
 {
-    if (texture && IsGhostTexture(texture))
-        texture = nullptr;
     auto found = m_textureIndex.find(texture);
     if (found != m_textureIndex.end())
         return m_textureCache[found->second]->material;
+    if (texture && IsGhostTexture(texture)) {
+        // A ghost stands for no texture: from now on its own key finds the
+        // untextured material.
+        StandardMaterial* none = GetHostMaterial(nullptr);
+        auto untextured = m_textureIndex.find(nullptr);
+        if (untextured != m_textureIndex.end())
+            m_textureIndex.emplace(texture, untextured->second);
+        return none;
+    }
     StandardMaterial* material = CreateHostMaterial();
     if (!material)
         return nullptr;

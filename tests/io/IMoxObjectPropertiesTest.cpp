@@ -13,6 +13,8 @@
 #include "SceneFileFixture.h"
 #include "base/ZuStringList.h"
 #include "base/ZugeRGBVector.h"
+#include "geometry/ZuMoxVideo.h"
+#include "scene/ZuMoxSdkManager.h"
 #include "objects/ZuDataType.h"
 #include "objects/ZuProperty.h"
 #include "objects/ZuPropertyTemplate.h"
@@ -503,3 +505,19 @@ TEST_F(PropertyBlockTest, EntriesWithoutValuesNameTheEmptyProperty)
 }
 
 }  // namespace
+
+TEST_F(PropertyBlockTest, TextPropertiesWithASetterTakeTheTextRead)
+{
+    ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
+    ZuMoxVideo* source = manager->CreateVideo("Clip");
+    source->SetFileName("/media/photo.jpg");
+    for (Encoding encoding : Encodings) {
+        SCOPED_TRACE(EncodingName(encoding));
+        OpenScene scene(Write(encoding, false, source->GetProperties()), false);
+        ASSERT_TRUE(scene.opened);
+        ZuMoxVideo* target = manager->CreateVideo("Read");
+        EXPECT_TRUE(scene.file->ReadObjectProperties(target->GetProperties()));
+        EXPECT_STREQ(target->GetFileName(), "/media/photo.jpg");
+    }
+    delete manager;
+}

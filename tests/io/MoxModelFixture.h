@@ -76,11 +76,18 @@ inline void Text(ZuMox& mox, const char* name, const char* value)
 {
     mox.WriteStringField(name, value);
 }
-inline void Doubles(ZuMox& mox, const char* name, std::initializer_list<double> values)
+inline void Doubles(ZuMox& mox, const char* name, const std::vector<double>& values)
 {
     mox.BeginField(name);
     for (double value : values)
         mox.WriteValueDouble(value);
+    mox.EndField();
+}
+inline void Ints(ZuMox& mox, const char* name, const std::vector<int>& values)
+{
+    mox.BeginField(name);
+    for (int value : values)
+        mox.WriteValueInt(value);
     mox.EndField();
 }
 inline void Texts(ZuMox& mox, const char* name, std::initializer_list<const char*> values)
