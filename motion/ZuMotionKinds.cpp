@@ -4,10 +4,13 @@
 #include "motion/ZuMoxReaderAcclaimAmc.h"
 #include "motion/ZuMoxReaderAcclaimAsf.h"
 #include "motion/ZuMoxReaderBiovision.h"
+#include "motion/ZuMoxReaderMotionAnalysisHtr.h"
 #include "motion/ZuMoxReaderMotionAnalysisTrc.h"
 #include "motion/ZuMoxReaderVicon.h"
 #include "motion/ZuMoxWriterAcclaimAmc.h"
 #include "motion/ZuMoxWriterAcclaimAsf.h"
+#include "motion/ZuMoxWriterBiovision.h"
+#include "motion/ZuMoxWriterMotionAnalysisHtr.h"
 #include "motion/ZuMoxWriterMotionAnalysisTrc.h"
 #include "motion/ZuMoxWriterVicon.h"
 
@@ -18,6 +21,9 @@ namespace moxsdk_2005_08_beta1 {
 namespace {
 
 constexpr int kBvhReaderKind = 6;
+constexpr int kHtrReaderKind = 7;
+constexpr int kBvhWriterKind = 8;
+constexpr int kHtrWriterKind = 9;
 constexpr int kAsfReaderKind = 9;
 constexpr int kAmcReaderKind = 10;
 constexpr int kAsfWriterKind = 11;
@@ -44,8 +50,11 @@ ZuMoxWriter* NewWriter(ZuMoxSdkManager* manager, ZuMoxExporter*)
 void ZuRegisterMotionKinds()
 {
     ZuSetReaderFactory(kBvhReaderKind, &NewReader<ZuMoxReaderBiovision>);
+    ZuSetReaderFactory(kHtrReaderKind, &NewReader<ZuMoxReaderMotionAnalysisHtr>);
     ZuSetReaderFactory(kAsfReaderKind, &NewReader<ZuMoxReaderAcclaimAsf>);
     ZuSetReaderFactory(kAmcReaderKind, &NewReader<ZuMoxReaderAcclaimAmc>);
+    ZuSetWriterFactory(kBvhWriterKind, &NewWriter<ZuMoxWriterBiovision>);
+    ZuSetWriterFactory(kHtrWriterKind, &NewWriter<ZuMoxWriterMotionAnalysisHtr>);
     ZuSetWriterFactory(kAsfWriterKind, &NewWriter<ZuMoxWriterAcclaimAsf>);
     ZuSetWriterFactory(kAmcWriterKind, &NewWriter<ZuMoxWriterAcclaimAmc>);
     ZuSetReaderFactory(kTrcReaderKind, &NewReader<ZuMoxReaderMotionAnalysisTrc>);

@@ -6,10 +6,10 @@
 #include "curves/ZuFCurve.h"
 #include "curves/ZuFCurveNode.h"
 #include "motion/ZuAsfSteps.h"
+#include "motion/ZuMotionNodes.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxNodeLimitsHelper.h"
 #include "scene/ZuMoxSdkManager.h"
-#include "scene/ZuMoxSkeleton.h"
 #include "scene/ZuMoxTakeNode.h"
 
 #include <algorithm>
@@ -257,21 +257,12 @@ ZuMoxNode* ZuMoxAsfBone::CreateNode(ZuMoxSdkManager* manager, const char* takeNa
 {
     if (!manager)
         return nullptr;
-    auto make = [manager](const char* name) -> ZuMoxNode* {
-        ZuMoxNode* node = manager->CreateNode(name);
-        ZuMoxSkeleton* skeleton = node ? manager->CreateSkeleton() : nullptr;
-        if (!skeleton)
-            return nullptr;
-        skeleton->SetSkeletonType(ZuMoxSkeleton::eLimbNode);
-        node->SetNodeAttribute(skeleton);
-        return node;
-    };
     ZuMoxNode* top = nullptr;
     std::vector<std::pair<ZuMoxAsfBone*, ZuMoxNode*>> pending{{this, nullptr}};
     while (!pending.empty()) {
         auto [bone, parentNode] = pending.back();
         pending.pop_back();
-        ZuMoxNode* node = make(bone->name.Buffer());
+        ZuMoxNode* node = ZuMotionNewLimbNode(manager, bone->name.Buffer());
         if (!node || !bone->ApplyToNode(node, takeName))
             return nullptr;
         if (limits)
@@ -281,7 +272,7 @@ ZuMoxNode* ZuMoxAsfBone::CreateNode(ZuMoxSdkManager* manager, const char* takeNa
         if (!top)
             top = node;
         if (bone->children.empty() && bone->length > 0.0) {
-            ZuMoxNode* end = make((bone->name + "_End").Buffer());
+            ZuMoxNode* end = ZuMotionNewLimbNode(manager, (bone->name + "_End").Buffer());
             if (!end)
                 return nullptr;
             end->SetLocalTranslation(RowTimes(bone->boneVector, bone->axisInverse));

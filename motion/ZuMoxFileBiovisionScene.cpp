@@ -10,11 +10,11 @@
 #include "curves/ZuFCurveSettings.h"
 #include "io/ZuStreamOptionsMotion.h"
 #include "motion/ZuMotionFrameTime.h"
+#include "motion/ZuMotionNodes.h"
 #include "motion/ZuMoxFileBiovision.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxNodeLimitsHelper.h"
 #include "scene/ZuMoxSdkManager.h"
-#include "scene/ZuMoxSkeleton.h"
 #include "scene/ZuMoxTakeNode.h"
 
 #include <algorithm>
@@ -130,12 +130,9 @@ bool ZuMoxFileBiovision::BuildNodes(ZuMoxSdkManager* manager, ZuMoxNode* referen
     for (ZuBvhSegment* segment : m_segments) {
         ZuString name = segment->isEndSite && segment->parent ? ZuString(segment->parent->name) + "_End"
                                                               : ZuString(segment->name);
-        ZuMoxNode* node = manager->CreateNode(name.Buffer());
-        ZuMoxSkeleton* skeleton = node ? manager->CreateSkeleton() : nullptr;
-        if (!skeleton)
+        ZuMoxNode* node = ZuMotionNewLimbNode(manager, name.Buffer());
+        if (!node)
             return false;
-        skeleton->SetSkeletonType(ZuMoxSkeleton::eLimbNode);
-        node->SetNodeAttribute(skeleton);
         segment->node = node;
         ZuMoxNode* parent = segment->parent ? segment->parent->node : reference;
         segment->translation = segment->parent ? segment->offset : ZugeTVector(0.0, 0.0, 0.0, 1.0);

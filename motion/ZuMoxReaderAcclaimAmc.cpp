@@ -50,14 +50,12 @@ ZuString ZuMoxReaderAcclaimAmc::MakeTakeName(ZuMoxSceneContainer* scene, const c
 
 bool ZuMoxReaderAcclaimAmc::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* streamOptions)
 {
-    if (!m_file) {
-        m_error.SetCode(eFileNotOpened);
+    ZuMoxNode* sceneRoot = nullptr;
+    ZuStreamOptionsMotion* options = BeginRead(scene, streamOptions, sceneRoot);
+    if (!options)
         return false;
-    }
-    ZuStreamOptionsMotion* options = AsMotionOptions(streamOptions);
-    ZuObject* held = options ? options->GetAttachedObject() : nullptr;
-    ZuMoxNode* sceneRoot = scene ? scene->GetRootNode() : nullptr;
-    if (!held || !held->IsA(ZuMoxAsfScene::ClassId()) || !sceneRoot) {
+    ZuObject* held = options->GetAttachedObject();
+    if (!held || !held->IsA(ZuMoxAsfScene::ClassId())) {
         m_error.SetCode(eStreamOptionsNotSet);
         return false;
     }
@@ -96,12 +94,7 @@ bool ZuMoxReaderAcclaimAmc::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* st
         // Without a count every frame was read: the take ends at the last.
         stop = m_file->GetLastTime();
     }
-    ZuMoxTakeInfo info;
-    info.mName = take;
-    info.mLocalTimeSpan.Set(start, stop);
-    info.mReferenceTimeSpan.Set(start, stop);
-    scene->SetTakeInfo(info);
-    scene->MakeTakeCurrent(take.Buffer());
+    SetReadTake(scene, take, start, stop);
     return true;
 }
 

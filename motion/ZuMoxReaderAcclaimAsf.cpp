@@ -20,16 +20,10 @@ ZuStreamOptions* ZuMoxReaderAcclaimAsf::GetReadOptions(bool)
 
 bool ZuMoxReaderAcclaimAsf::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* streamOptions)
 {
-    if (!m_file) {
-        m_error.SetCode(eFileNotOpened);
+    ZuMoxNode* sceneRoot = nullptr;
+    ZuStreamOptionsMotion* options = BeginRead(scene, streamOptions, sceneRoot);
+    if (!options)
         return false;
-    }
-    ZuStreamOptionsMotion* options = AsMotionOptions(streamOptions);
-    ZuMoxNode* sceneRoot = scene ? scene->GetRootNode() : nullptr;
-    if (!options || !sceneRoot) {
-        m_error.SetCode(eStreamOptionsNotSet);
-        return false;
-    }
     ZuMoxAsfScene* skeleton = ZuMoxAsfScene::Create();
     if (!skeleton) {
         m_error.SetCode(eFileCorrupted);

@@ -15,32 +15,17 @@ namespace moxsdk_2005_08_beta1 {
 
 ZuStreamOptions* ZuMoxReaderBiovision::GetReadOptions(bool)
 {
-    if (!m_file) {
-        m_error.SetCode(eFileNotOpened);
-        return nullptr;
-    }
-    ZuStreamOptionsMotion* options = ZuStreamOptionsMotion::Create();
-    if (!options || !m_file->ReadOptions(options)) {
-        m_error.SetCode(eFileCorrupted);
-        if (options)
-            options->Destroy();
-        return nullptr;
-    }
-    return options;
+    return NewHeaderOptions([](ZuMoxFileBiovision& file, ZuStreamOptionsMotion* options) {
+        return file.ReadOptions(options);
+    });
 }
 
 bool ZuMoxReaderBiovision::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* streamOptions)
 {
-    if (!m_file) {
-        m_error.SetCode(eFileNotOpened);
+    ZuMoxNode* root = nullptr;
+    ZuStreamOptionsMotion* options = BeginRead(scene, streamOptions, root);
+    if (!options)
         return false;
-    }
-    ZuStreamOptionsMotion* options = AsMotionOptions(streamOptions);
-    ZuMoxNode* root = scene ? scene->GetRootNode() : nullptr;
-    if (!options || !root) {
-        m_error.SetCode(eStreamOptionsNotSet);
-        return false;
-    }
     options->mProgress(0, "Reading BVH nodes", 0.0f);
     if (!m_file->ReadHierarchy()) {
         m_error.SetCode(eFileCorrupted);
@@ -92,12 +77,7 @@ bool ZuMoxReaderBiovision::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* str
     ZuTime stop = start;
     if (frames > 0 && !ZuMotionFrameTime(start, options->GetFramePeriod(), frames - 1, stop))
         stop = start;
-    ZuMoxTakeInfo info;
-    info.mName = takeName;
-    info.mLocalTimeSpan.Set(start, stop);
-    info.mReferenceTimeSpan.Set(start, stop);
-    scene->SetTakeInfo(info);
-    scene->MakeTakeCurrent(takeName.Buffer());
+    SetReadTake(scene, takeName, start, stop);
     return true;
 }
 

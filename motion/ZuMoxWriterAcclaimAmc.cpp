@@ -37,12 +37,12 @@ bool ZuMoxWriterAcclaimAmc::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* s
     // The numbers of the range line must fit it, and time must move on.
     const double first = std::round(start.ToSeconds() * rate);
     const double last = first + double(count) - 1.0;
-    ZuTime end;
-    if (!(first >= double(INT_MIN) && first <= double(INT_MAX) && last >= double(INT_MIN) && last <= double(INT_MAX)) ||
-        (count > 0 && (period.Get() <= 0 || !ZuMotionFrameTime(start, period, count - 1, end)))) {
+    if (!(first >= double(INT_MIN) && first <= double(INT_MAX) && last >= double(INT_MIN) && last <= double(INT_MAX))) {
         m_error.SetCode(eStreamOptionsNotSet);
         return false;
     }
+    if (!CheckFrameTimes(options))
+        return false;
     root->BakePivots();
     if (!skeleton->BindNodes(root)) {
         m_error.SetCode(eUnidentifiedError);

@@ -3,6 +3,7 @@
 #include "base/ZuString.h"
 #include "io/ZuMoxWriter.h"
 #include "io/ZuStreamOptionsMotion.h"
+#include "motion/ZuMotionFrameTime.h"
 #include "motion/ZuMotionOptions.h"
 
 #include <new>
@@ -93,6 +94,47 @@ protected:
         if (!CheckNodeNames(root, refused, message))
             return Refuse(options, message.Buffer(), "OK");
         return true;
+    }
+
+    // The checks of a sampling writer of the format: BeginWrite with "Can
+    // not find root node.", the names, then the frame times. Null after a
+    // refusal.
+    ZuMoxNode* BeginSampledWrite(ZuMoxSceneContainer* scene, ZuStreamOptions* streamOptions, const char* format,
+                                 bool (*refused)(const ZuMoxNode& node), ZuStreamOptionsMotion*& options)
+    {
+        ZuMoxNode* root = BeginWrite(scene, streamOptions, "Can not find root node.", options);
+        if (!root)
+            return nullptr;
+        const ZuString spaces = ZuString("Spaces are not allowed in ") + format + " node names:";
+        const ZuString characters = ZuString("Characters not allowed in ") + format + " node names:";
+        if (!CheckNames(root, options, spaces.Buffer(), characters.Buffer(), refused) || !CheckFrameTimes(options))
+            return nullptr;
+        return root;
+    }
+
+    // Frames that move on in time and end on the time line, else error 4.
+    bool CheckFrameTimes(const ZuStreamOptionsMotion* options)
+    {
+        const int count = options->GetFrameCount();
+        const ZuTime period = options->GetFramePeriod();
+        ZuTime last;
+        if (count > 0 && (period.Get() <= 0 || !ZuMotionFrameTime(options->GetStart(), period, count - 1, last))) {
+            m_error.SetCode(eStreamOptionsNotSet);
+            return false;
+        }
+        return true;
+    }
+
+    // The options of a writer of the skeleton below one root: not from the
+    // global position, a single root required.
+    static ZuStreamOptionsMotion* NewSingleRootOptions()
+    {
+        ZuStreamOptionsMotion* options = ZuStreamOptionsMotion::Create();
+        if (options) {
+            options->SetOption(kExportFromGlobalPosition, 0);
+            options->SetOption(kExportRequireSingleRootNode, 1);
+        }
+        return options;
     }
 
     // Every byte written reached the file, else error 3.

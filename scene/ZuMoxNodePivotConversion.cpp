@@ -250,7 +250,9 @@ void ZuMoxNode::ConvertNodePivots(int d, ZuTime period, bool reduceConstantKeys,
     const ZugeTVector before = GetLocalTranslation();
     if (!ConvertTakes(changed ? &converter : nullptr, rotationOffset))
         all = false;
-    if (!changed)
+    // Without an offset there is nothing to move: setting the property back
+    // would overwrite a current take's own constant with the property's.
+    if (!changed && IsNonZero(rotationOffset))
         SetLocalTranslation(ZugeTVector(before[0] + rotationOffset[0], before[1] + rotationOffset[1],
                                         before[2] + rotationOffset[2], 1.0));
 }

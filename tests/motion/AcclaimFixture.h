@@ -11,6 +11,7 @@
 #include "scene/ZuMoxTakeNode.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace acclaimtest {
@@ -86,18 +87,34 @@ struct Messages
     }
 };
 
-// Write options of the ASF and AMC writers at 30 frames a second from 0,
-// messages recorded.
-inline ZuStreamOptionsMotion* NewWriteOptions(int frames, bool translation)
+// Options at 30 frames a second from 0, messages recorded.
+inline ZuStreamOptionsMotion* PrepareWriteOptions(ZuStreamOptionsMotion* options, int frames)
 {
-    ZuStreamOptionsMotion* options = ZuNewAcclaimWriteOptions();
     options->SetFrameRate(0, 30.0);
     options->SetStart(ZuTime(0));
     options->SetFrameCount(frames);
-    options->SetOption(0, translation ? 1 : 0);
     options->mMessage = &Messages::Record;
     Messages::Last().clear();
     return options;
+}
+
+// Write options of the ASF and AMC writers.
+inline ZuStreamOptionsMotion* NewWriteOptions(int frames, bool translation)
+{
+    ZuStreamOptionsMotion* options = PrepareWriteOptions(ZuNewAcclaimWriteOptions(), frames);
+    options->SetOption(0, translation ? 1 : 0);
+    return options;
+}
+
+// A writer's own options, destroyed with the holder.
+using OwnedOptions = std::unique_ptr<ZuStreamOptionsMotion, void (*)(ZuStreamOptionsMotion*)>;
+
+template <class Writer>
+OwnedOptions NewWriteOptionsOf(ZuMoxSdkManager* manager, int frames)
+{
+    Writer writer(manager);
+    auto* options = static_cast<ZuStreamOptionsMotion*>(writer.GetWriteOptions());
+    return OwnedOptions(PrepareWriteOptions(options, frames), [](ZuStreamOptionsMotion* o) { o->Destroy(); });
 }
 
 inline ZuMoxNode* AddJoint(ZuMoxSdkManager* manager, ZuMoxNode* parent, const char* name, ZugeTVector t,

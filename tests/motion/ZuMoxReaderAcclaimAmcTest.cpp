@@ -71,7 +71,6 @@ protected:
     ZuMoxTakeNode* Take(const char* name) { return Find(name) ? Find(name)->GetCurrentTakeNode() : nullptr; }
 
     ZuStreamOptionsMotion* options = nullptr;
-    int code = -1;
 };
 
 TEST_F(ZuMoxReaderAcclaimAmcTest, KeysWorkedOutByHand)

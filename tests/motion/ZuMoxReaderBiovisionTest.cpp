@@ -30,71 +30,6 @@ using namespace rowmatrix;
 
 namespace {
 
-// The walk fixture's segments with their frames, read without the reader.
-struct Walk
-{
-    struct Segment
-    {
-        std::string name;
-        int parent;
-        std::vector<int> channels;
-        double offset[3];
-        bool endSite;
-    };
-    std::vector<Segment> segments;
-    std::vector<std::vector<double>> frames;
-};
-
-Walk ParseWalk(const std::string& text)
-{
-    Walk walk;
-    std::istringstream in(text);
-    std::string word;
-    std::vector<int> open;
-    int last = -1;
-    const char* names[] = {"Xposition", "Yposition", "Zposition", "Xrotation", "Yrotation", "Zrotation"};
-    while (in >> word) {
-        if (word == "ROOT" || word == "JOINT" || word == "End") {
-            Walk::Segment s;
-            in >> s.name;
-            s.endSite = word == "End";
-            if (s.endSite)
-                s.name = walk.segments[open.back()].name + "_End";
-            s.parent = open.empty() ? -1 : open.back();
-            walk.segments.push_back(s);
-            last = int(walk.segments.size()) - 1;
-        } else if (word == "{") {
-            open.push_back(last);
-        } else if (word == "}") {
-            open.pop_back();
-        } else if (word == "OFFSET") {
-            for (double& v : walk.segments[last].offset)
-                in >> v;
-        } else if (word == "CHANNELS") {
-            int n;
-            in >> n;
-            for (int i = 0; i < n; ++i) {
-                in >> word;
-                walk.segments[last].channels.push_back(int(std::find(names, names + 6, word) - names));
-            }
-        } else if (word == "Time:") {
-            double t;
-            in >> t;
-            std::string line;
-            std::getline(in, line);
-            while (std::getline(in, line)) {
-                std::istringstream values(line);
-                std::vector<double> frame;
-                double v;
-                while (values >> v)
-                    frame.push_back(v);
-                walk.frames.push_back(frame);
-            }
-        }
-    }
-    return walk;
-}
-
 class ZuMoxReaderBiovisionTest : public SceneTest
 {
 protected:
@@ -102,24 +37,7 @@ protected:
     // the read.
     bool Read(const std::string& path, int referenceOption = -2, ZuMoxReaderBiovision* into = nullptr)
     {
-        ZuMoxReaderBiovision own(manager);
-        ZuMoxReaderBiovision& reader = into ? *into : own;
-        if (!reader.FileOpen(path.c_str()))
-            return false;
-        ZuStreamOptions* first = reader.GetReadOptions(true);
-        if (first)
-            first->Destroy();
-        auto* options = static_cast<ZuStreamOptionsMotion*>(reader.GetReadOptions(true));
-        if (!options)
-            options = ZuStreamOptionsMotion::Create();
-        if (referenceOption != -2)
-            options->SetOption(8, referenceOption);
-        options->mMessage = &Message;
-        const bool read = reader.Read(scene, options);
-        code = reader.GetErrorCode();
-        period = options->GetFramePeriod();
-        options->Destroy();
-        return read;
+        return ReadBvh(manager, scene, path, referenceOption, &Message, &code, &period, into);
     }
 
     static int Message(const char* title, const char* text, const char* button, const char*, int, int)
@@ -138,7 +56,6 @@ protected:
         return keys;
     }
 
-    int code = -1;
     ZuTime period;
     static std::vector<std::string> messages;
 };

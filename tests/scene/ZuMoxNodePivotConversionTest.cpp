@@ -98,6 +98,22 @@ TEST_F(ZuMoxNodePivotConversionTest, InactiveSetsChangeNothing)
     EXPECT_EQ(child->GetLocalTranslation(), translation);
 }
 
+TEST_F(ZuMoxNodePivotConversionTest, ABakeWithNothingToMoveKeepsACurrentTakesConstant)
+{
+    ZuMoxNode* node = Node("Node");
+    node->SetLocalTranslation(ZugeTVector(4, -6, 1));
+    ASSERT_NE(node->CreateTakeNode("Walk"), nullptr);
+    ASSERT_TRUE(node->SetCurrentTakeNode("Walk"));
+    // A constant the key reducer left in place of the keys.
+    ZuFCurve* walkX = TransformCurve(node->GetCurrentTakeNode(), 0, 0);
+    walkX->KeyClear();
+    walkX->SetDefaultValue(7.0f);
+    const ZugeTVector property = node->GetLocalTranslation();
+    EXPECT_TRUE(node->BakePivots());
+    EXPECT_EQ(TransformCurve(node->GetCurrentTakeNode(), 0, 0)->GetValue(), 7.0f);
+    EXPECT_EQ(node->GetLocalTranslation(), property);
+}
+
 TEST_F(ZuMoxNodePivotConversionTest, ARotationOffsetMovesTheTranslationOnly)
 {
     NodeSetup setup;
