@@ -35,7 +35,8 @@
 // binary and ascii against the bare walk, and at 1,000,000 over 500,000.
 // The import road (take count, import options, import, options destroyed)
 // over the file of 100,000 version 5 models with its Summary, against the
-// reader's own read options and read of the same file.
+// reader's own read options and read of the same file; and the same over an
+// encrypted copy without a Summary, where the road scans the content twice.
 
 #include "RatioReporter.h"
 
@@ -46,6 +47,7 @@
 #include "curves/ZuFCurveNode.h"
 #include "geometry/ZuMoxMesh.h"
 #include "io/IMoxObject.h"
+#include "io/ZuMoxHeaderInfo.h"
 #include "io/ZuMoxImporter.h"
 #include "io/ZuMoxReaderMox.h"
 #include "io/ZuStreamOptionsMox.h"
@@ -77,6 +79,7 @@ namespace {
 
 using moxsdk_2005_08_beta1::IMoxObject;
 using moxsdk_2005_08_beta1::ZuMox;
+using moxsdk_2005_08_beta1::ZuMoxHeaderInfo;
 using moxsdk_2005_08_beta1::ZuMoxReaderMox;
 using moxsdk_2005_08_beta1::ZuMoxSceneContainer;
 using moxsdk_2005_08_beta1::ZuMoxSdkManager;
@@ -114,9 +117,11 @@ std::string ModelName(int index)
 
 // A file written through the scene-file object into a private folder, as bytes.
 // With oldLayout the file is of the version 5 layout, and with summary the
-// reader's content scan has appended its Summary.
+// reader's content scan has appended its Summary. An encrypted file has its
+// version in the header it is written with, and can take no Summary.
 template <class Write>
-std::string WriteBytes(Write write, bool oldLayout = false, bool summary = false, bool binary = true)
+std::string WriteBytes(Write write, bool oldLayout = false, bool summary = false, bool binary = true,
+                       bool encrypted = false)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "sbbench-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
@@ -129,7 +134,9 @@ std::string WriteBytes(Write write, bool oldLayout = false, bool summary = false
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
-    if (file->FileCreate(path.c_str(), binary, false, nullptr)) {
+    ZuMoxHeaderInfo info;
+    info.m_version = oldLayout ? 5800 : 6000;
+    if (file->FileCreate(path.c_str(), binary, encrypted, encrypted ? &info : nullptr)) {
         write(*file);
         file->FinishSection();
         file->FileClose();
@@ -137,7 +144,7 @@ std::string WriteBytes(Write write, bool oldLayout = false, bool summary = false
             bytes = read();
     }
     file->Destroy();
-    if (oldLayout && !bytes.empty()) {
+    if (oldLayout && !encrypted && !bytes.empty()) {
         bytes = moxtest::WithVersion(bytes, 5000);
         std::ofstream(path, std::ios::binary) << bytes;
     }
@@ -154,7 +161,7 @@ std::string WriteBytes(Write write, bool oldLayout = false, bool summary = false
     return bytes;
 }
 
-std::string ModelsFile(int count, bool oldLayout = false, bool summary = false)
+std::string ModelsFile(int count, bool oldLayout = false, bool summary = false, bool encrypted = false)
 {
     ZuObject* model = new ZuObject;
     AddProperties(model);
@@ -174,7 +181,7 @@ std::string ModelsFile(int count, bool oldLayout = false, bool summary = false)
             out.CloseFieldBlock();
             out.EndField();
         }
-    }, oldLayout, summary);
+    }, oldLayout, summary && !encrypted, true, encrypted);
     model->Destroy();
     return bytes;
 }
@@ -773,23 +780,25 @@ void ReadGrid(benchmark::State& state, int rows, bool binary)
 // ---------------------------------------------------------------------------
 // The import road
 
-// The file of 100,000 version 5 models with its Summary, on disk.
-const std::string& SummaryFilePath(int count)
+// The file of 100,000 version 5 models on disk: plain with its Summary, or
+// an encrypted copy, to which no Summary can be written back.
+const std::string& ModelsFilePath(int count, bool encrypted)
 {
     static ScratchDir dir;
-    static std::map<int, std::string> paths;
-    std::string& path = paths[count];
+    static std::map<std::pair<int, bool>, std::string> paths;
+    std::string& path = paths[{count, encrypted}];
     if (path.empty()) {
-        path = dir.Path("models" + std::to_string(count) + ".mox");
-        std::ofstream(path, std::ios::binary) << Version5File(count, true);
+        path = dir.Path("models" + std::to_string(count) + (encrypted ? "e" : "") + ".mox");
+        std::ofstream(path, std::ios::binary)
+            << (encrypted ? ModelsFile(count, true, false, true) : Version5File(count, true));
     }
     return path;
 }
 
 template <class Run>
-void RunOnFile(benchmark::State& state, int count, Run run)
+void RunOnFile(benchmark::State& state, int count, bool encrypted, Run run)
 {
-    const std::string& path = SummaryFilePath(count);
+    const std::string& path = ModelsFilePath(count, encrypted);
     for (auto _ : state) {
         state.PauseTiming();
         ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
@@ -806,12 +815,12 @@ void RunOnFile(benchmark::State& state, int count, Run run)
         }
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(Version5File(count, true).size()));
+    state.SetBytesProcessed(state.iterations() * std::int64_t(std::filesystem::file_size(path)));
 }
 
-void ReaderOnFile(benchmark::State& state, int count)
+void ReaderOnFile(benchmark::State& state, int count, bool encrypted)
 {
-    RunOnFile(state, count, [](ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, const char* path) -> const char* {
+    RunOnFile(state, count, encrypted, [](ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, const char* path) -> const char* {
         ZuMoxReaderMox reader(manager, nullptr);
         if (!reader.FileOpen(path))
             return "the file did not open";
@@ -824,9 +833,9 @@ void ReaderOnFile(benchmark::State& state, int count)
     });
 }
 
-void ImportRoad(benchmark::State& state, int count)
+void ImportRoad(benchmark::State& state, int count, bool encrypted)
 {
-    RunOnFile(state, count, [](ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, const char* path) -> const char* {
+    RunOnFile(state, count, encrypted, [](ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, const char* path) -> const char* {
         moxsdk_2005_08_beta1::ZuMoxImporter* importer = manager->CreateImporter();
         bool read = importer->Initialize(path) && importer->GetTakeCount() >= 0;
         moxsdk_2005_08_beta1::ZuStreamOptions* options = read ? importer->GetImportOptions(false) : nullptr;
@@ -946,6 +955,11 @@ int main(int argc, char** argv)
     }
     RegisterRatioCase(
         "Import road, 100,000 version 5 models with the Summary",
-        [](benchmark::State& s) { ReaderOnFile(s, models); }, [](benchmark::State& s) { ImportRoad(s, models); });
+        [](benchmark::State& s) { ReaderOnFile(s, models, false); },
+        [](benchmark::State& s) { ImportRoad(s, models, false); });
+    RegisterRatioCase(
+        "Import road, 100,000 version 5 models encrypted without a Summary",
+        [](benchmark::State& s) { ReaderOnFile(s, models, true); },
+        [](benchmark::State& s) { ImportRoad(s, models, true); });
     return RunWithRatios(argc, argv);
 }

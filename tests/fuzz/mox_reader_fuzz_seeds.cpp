@@ -53,6 +53,7 @@ int main(int argc, char** argv)
     probe.definitions = true;
     recipes.push_back({"version5800", probe});
     recipes.push_back({"animated", AnimatedScene()});
+    recipes.push_back({"characters", CharacterScene()});
 
     for (const GeometryCase& c : GeometryCorpus()) {
         SceneRecipe model;

@@ -606,4 +606,74 @@ inline SceneRecipe AnimatedScene()
     return recipe;
 }
 
+// A version 5 scene whose "CHARACTER" sections reach the character readers:
+// links by position and by name with an offset and a rotation space, solver
+// parameters, a control set with its links and an effector, and two
+// characters wired one into the other.
+inline SceneRecipe CharacterScene()
+{
+    SceneRecipe recipe;
+    recipe.oldLayout = true;
+    recipe.version = 5800;
+    recipe.definitions = false;
+    recipe.models = {"Model::Hips", "Model::Spine", "Model::Hand"};
+    recipe.extraTop.push_back([](ZuMox& mox) {
+        auto link = [&mox](const char* name, const char* model, bool offsets) {
+            mox.BeginField("LINK");
+            mox.WriteValueString(name);
+            mox.OpenFieldBlock();
+            mox.WriteStringField("MODEL", model);
+            if (offsets) {
+                mox.WriteDoubleField("SOFFSETX", 2);
+                mox.BeginField("ROTATIONSPACE");
+                mox.OpenFieldBlock();
+                mox.BeginField("MIN");
+                for (double v : {1.0, 2.0, 3.0})
+                    mox.WriteValueDouble(v);
+                mox.EndField();
+                mox.WriteIntField("XMINENABLE", 1);
+                mox.EndFieldBlock();
+            }
+            mox.EndFieldBlock();
+        };
+        mox.BeginField("CHARACTER");
+        mox.OpenFieldBlock();
+        mox.WriteStringField("CONSTRAINT", "Hero");
+        mox.WriteIntField("INPUTOUTPUTTYPE", 1);
+        mox.WriteIntField("CHARACTERINDEX", 1);
+        mox.BeginField("BASE");
+        mox.OpenFieldBlock();
+        link("", "Hips", true);
+        link("", "Spine", false);
+        mox.EndFieldBlock();
+        mox.BeginField("FILTERSET");
+        mox.OpenFieldBlock();
+        mox.BeginField("PARAM");
+        mox.OpenFieldBlock();
+        mox.WriteStringField("NAME", "HipsTOffset");
+        mox.WriteDoubleField("VALUE0", 5);
+        mox.EndFieldBlock();
+        mox.EndFieldBlock();
+        mox.BeginField("CONTROLSET");
+        mox.OpenFieldBlock();
+        mox.WriteIntField("LOCK_XFORM", 1);
+        mox.BeginField("BASE");
+        mox.OpenFieldBlock();
+        link("", "Hand", false);
+        mox.EndFieldBlock();
+        mox.BeginField("EFFECTOR");
+        mox.OpenFieldBlock();
+        link("", "Hips", false);
+        mox.EndFieldBlock();
+        mox.EndFieldBlock();
+        mox.EndFieldBlock();
+        // The character the first takes its input from.
+        mox.BeginField("CHARACTER");
+        mox.OpenFieldBlock();
+        mox.WriteStringField("CONSTRAINT", "Source");
+        mox.EndFieldBlock();
+    });
+    return recipe;
+}
+
 }  // namespace moxtest

@@ -13,12 +13,14 @@
 #include "io/ZuMoxReaderMox.h"
 #include "io/ZuStreamOptionsMox.h"
 #include "rigging/ZuMoxCamera.h"
+#include "rigging/ZuMoxConstraint.h"
 #include "rigging/ZuCharacterNodeTable.h"
 #include "rigging/ZuCharacterParamValues.h"
 #include "rigging/ZuMoxCharacter.h"
 #include "rigging/ZuMoxCharacterPose.h"
 #include "rigging/ZuMoxControlSet.h"
 #include "rigging/ZuMoxControlSetPlug.h"
+#include "scene/ZuMoxCustomProperty.h"
 #include "scene/ZuMoxGlobalCameraSettings.h"
 #include "scene/ZuMoxGlobalLightSettings.h"
 #include "scene/ZuMoxGlobalTimeSettings.h"
@@ -893,6 +895,62 @@ TEST_F(CharacterTest, ConstraintsOffKeepNone)
     for (bool on : {true, false})
         ReadScene({}, false, [on](ZuStreamOptionsMox& options) { options.SetOption(fmt::eMoxOptionConstraints, on); });
     EXPECT_EQ(kept, (std::vector<bool>{true, false}));
+}
+
+// A parent constraint takes its "Offset" field only at "Version" 101; at
+// 100 its offsets are those of its property block.
+TEST_F(CharacterTest, ParentConstraintOffsetsAtVersion100And101)
+{
+    auto property = [](const char* name, double value) {
+        Field field = Doubles("Property", {value, value, value});
+        field.texts = {name, "Vector", "AU"};
+        return field;
+    };
+    const std::vector<Field> block = {Block("Properties60", {property("Parent.Offset R", 1), property("Parent.Offset T", 2)})};
+    for (int version : {100, 101}) {
+        SCOPED_TRACE(version);
+        double r[3] = {}, t[3] = {};
+        hook = [&](HookReader& self, ZuMoxSceneContainer*) {
+            fmt::ZuMoxConstraint* constraint = manager->CreateConstraint("Parent", 4);
+            ASSERT_NE(constraint, nullptr);
+            EXPECT_TRUE(static_cast<SettingsReader&>(self).ReadConstraint(constraint));
+            fmt::ZuMoxCustomProperty* rotation = constraint->FindCustomProperty("Parent.Offset R");
+            fmt::ZuMoxCustomProperty* translation = constraint->FindCustomProperty("Parent.Offset T");
+            ASSERT_TRUE(rotation && translation);
+            rotation->GetVectorValue(r[0], r[1], r[2]);
+            translation->GetVectorValue(t[0], t[1], t[2]);
+        };
+        std::vector<Field> top = block;
+        top.push_back(Int("Version", version));
+        top.push_back(Doubles("Offset", {10, 20, 30, 40, 50, 60}));
+        ReadScene(top, false);
+        const double expectR = version == 101 ? 10 : 1, expectT = version == 101 ? 40 : 2;
+        EXPECT_EQ(r[0], expectR);
+        EXPECT_EQ(t[0], expectT);
+        if (version == 101) {
+            EXPECT_EQ(r[2], 30);
+            EXPECT_EQ(t[2], 60);
+        }
+    }
+}
+
+// The characters sample of the mutation test and the fuzz seeds reaches
+// the character readers whole.
+TEST_F(ReaderTest, TheCharacterSampleReadsWhole)
+{
+    fmt::ZuMoxReaderMox reader(manager, nullptr);
+    ASSERT_TRUE(reader.FileOpen(Write(CharacterScene()).c_str()));
+    Options options = NewOptions();
+    options->SetOption(fmt::eMoxOptionCharacters, true);
+    ASSERT_TRUE(reader.Read(scene, options.get())) << reader.GetErrorText();
+    ASSERT_EQ(scene->GetCharacterCount(), 2);
+    fmt::ZuMoxCharacter* hero = scene->GetCharacter(0);
+    EXPECT_EQ(hero->GetInputCharacter(), scene->GetCharacter(1));
+    ZuMoxCharacterLinkRecord hips;
+    ASSERT_TRUE(hero->GetLinkRecord(fmt::GetCharacterGroupNodeId(0, 0), &hips));
+    ASSERT_NE(hips.node, nullptr);
+    EXPECT_STREQ(hips.node->GetNameWithoutPrefix().Buffer(), "Hips");
+    EXPECT_TRUE(hero->GetControlSet()->GetLockXForm());
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ std::vector<Sample> Samples()
     encrypted.encrypted = true;
     samples.push_back({"encrypted", encrypted, false});
     samples.push_back({"animated", AnimatedScene(), true});
+    samples.push_back({"characters", CharacterScene(), true});
     static const ModelFileRecipe modelsFive = SampleModels(true);
     static const ModelFileRecipe modelsSix = SampleModels(false);
     samples.push_back({"version 5 model bodies", SceneRecipe(), true, &modelsFive});
