@@ -84,7 +84,10 @@ void Ours(benchmark::State& state, const std::string& file)
     ReadRuns<ZuMoxReaderDxf>(state, file);
 }
 
-// Points, faces and lines as dxflib hands them over.
+// Points, faces and lines as dxflib hands them over. This dxflib drops the
+// face records of a polyface mesh (vertices of flags 128) before the
+// adapter sees them, so the baseline stores no faces and does less than
+// the reader.
 class Store : public DL_CreationAdapter
 {
 public:
