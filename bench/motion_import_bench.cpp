@@ -1,19 +1,28 @@
-// BVH import against a bare parse of the same bytes, in the same run, with
-// the file in the page cache (warm).
+// Motion imports against a bare parse of the same bytes, in the same run,
+// with the file in the page cache (warm), with the filters the program
+// starts with.
 //
-// The file: a 30-joint skeleton, a six-channel root and 29 three-channel
-// joints, values of six significant digits, 20,000 frames (about 16 MB).
-// - bvh_20000/baseline: every number of the bytes in memory converted with
-//   std::from_chars;
-// - bvh_20000/ours: the reader's options call and read into a fresh scene,
-//   with the filters the program starts with.
-// - bvh_scale/baseline and /ours: the same read of 20,000 and of 40,000
+// - bvh_20000: a 30-joint skeleton, a six-channel root and 29 three-channel
+//   joints, values of six significant digits, 20,000 frames (about 16 MB).
+//   /baseline: every number of the bytes in memory converted with
+//   std::from_chars; /ours: the reader's options call and read into a fresh
+//   scene.
+// - htr_20000: 30 segments in a chain, 20,000 frame lines a block of seven
+//   values of six significant digits, read with the rotation-offset pass
+//   (the settings file of a private configuration folder is absent).
+// - amc_20000: a 30-bone ASF skeleton read, then the motion's header and
+//   the read of its 20,000 frames on the options that hold the skeleton;
+//   the baseline parses the AMC bytes.
+// - bvh_scale, htr_scale, amc_scale: the same read of 20,000 and of 40,000
 //   frames; the ratio shows the read stays linear (at most 2.2).
 // - BM_BvhShortFile: 2,000 frames with short values (about 0.7 MB).
 
 #include "RatioReporter.h"
 #include "io/ZuStreamOptionsMotion.h"
+#include "motion/ZuMoxReaderAcclaimAmc.h"
+#include "motion/ZuMoxReaderAcclaimAsf.h"
 #include "motion/ZuMoxReaderBiovision.h"
+#include "motion/ZuMoxReaderMotionAnalysisHtr.h"
 #include "scene/ZuMoxSceneContainer.h"
 #include "scene/ZuMoxSdkManager.h"
 
@@ -21,6 +30,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -74,6 +84,101 @@ const std::string& BvhFile(int frames, bool shortValues)
     return path;
 }
 
+std::string TempPath(const std::string& name)
+{
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
+// Six significant digits, as the files carry them.
+void AppendValue(std::string& line, double value, const char* after)
+{
+    char number[32];
+    const int n = std::snprintf(number, sizeof number, "%.6g%s", value, after);
+    line.append(number, std::size_t(n));
+}
+
+const std::string& HtrFile(int frames)
+{
+    static std::map<int, std::string> paths;
+    std::string& path = paths[frames];
+    if (!path.empty())
+        return path;
+    path = TempPath("motion_bench_" + std::to_string(frames) + ".htr");
+    std::ofstream out(path, std::ios::binary);
+    out << "[Header]\nFileType htr\nDataType HTRS\nFileVersion 1\nNumSegments 30\nNumFrames " << frames
+        << "\nDataFrameRate 120\nEulerRotationOrder ZYX\nCalibrationUnits mm\nRotationUnits Degrees\n"
+           "GlobalAxisofGravity Y\nBoneLengthAxis Y\nScaleFactor 1.0\n[SegmentNames&Hierarchy]\n";
+    for (int s = 0; s < 30; ++s)
+        if (s)
+            out << "S" << s << "\tS" << s - 1 << "\n";
+        else
+            out << "S0\tGLOBAL\n";
+    out << "[BasePosition]\n";
+    for (int s = 0; s < 30; ++s)
+        out << "S" << s << "\t0\t100\t0\t5\t-5\t10\t100\n";
+    std::mt19937 random(2);
+    std::uniform_real_distribution<double> angle(-179.0, 179.0);
+    for (int s = 0; s < 30; ++s) {
+        out << "[S" << s << "]\n";
+        for (int f = 0; f < frames; ++f) {
+            std::string line = std::to_string(f + 1) + "\t";
+            for (int v = 0; v < 6; ++v)
+                AppendValue(line, angle(random), "\t");
+            line += "1.0\n";
+            out << line;
+        }
+    }
+    out << "[EndOfFile]\n";
+    return path;
+}
+
+// The skeleton, and the motion of that many frames beside it.
+const std::string& AsfFile()
+{
+    static const std::string path = [] {
+        std::string path = TempPath("motion_bench.asf");
+        std::ofstream out(path, std::ios::binary);
+        out << ":version 1.10\n:name bench\n:units\n  mass 1.0\n  length 1.0\n  angle deg\n:root\n"
+               "   order TX TY TZ RX RY RZ\n   axis XYZ\n   position 0 0 0\n   orientation 0 0 0\n:bonedata\n";
+        for (int b = 1; b < 30; ++b)
+            out << "  begin\n     id " << b << "\n     name B" << b
+                << "\n     direction 0 1 0\n     length 10\n     axis 0 0 0 XYZ\n     dof rx ry rz\n  end\n";
+        out << ":hierarchy\n  begin\n    root B1\n";
+        for (int b = 1; b < 29; ++b)
+            out << "    B" << b << " B" << b + 1 << "\n";
+        out << "  end\n";
+        return path;
+    }();
+    return path;
+}
+
+const std::string& AmcFile(int frames)
+{
+    static std::map<int, std::string> paths;
+    std::string& path = paths[frames];
+    if (!path.empty())
+        return path;
+    path = TempPath("motion_bench_" + std::to_string(frames) + ".amc");
+    std::ofstream out(path, std::ios::binary);
+    out << ":FULLY-SPECIFIED\n:DEGREES\n";
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> angle(-179.0, 179.0);
+    for (int f = 0; f < frames; ++f) {
+        std::string block = std::to_string(f + 1) + "\nroot ";
+        for (int v = 0; v < 6; ++v)
+            AppendValue(block, angle(random), v < 5 ? " " : "\n");
+        for (int b = 1; b < 30; ++b) {
+            block += 'B';
+            block += std::to_string(b);
+            block += ' ';
+            for (int v = 0; v < 3; ++v)
+                AppendValue(block, angle(random), v < 2 ? " " : "\n");
+        }
+        out << block;
+    }
+    return path;
+}
+
 std::string Bytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -82,13 +187,14 @@ std::string Bytes(const std::string& path)
     return bytes.str();
 }
 
+template <class Reader>
 bool Import(const std::string& path)
 {
     ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
     ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
     bool read = false;
     {
-        ZuMoxReaderBiovision reader(manager);
+        Reader reader(manager);
         if (reader.FileOpen(path.c_str())) {
             if (ZuStreamOptions* options = reader.GetReadOptions(true)) {
                 read = reader.Read(scene, options);
@@ -100,19 +206,63 @@ bool Import(const std::string& path)
     return read;
 }
 
-void ReadFrames(benchmark::State& state, int frames)
+// The skeleton read, then the motion on the options holding it, as the
+// plug-in reads them.
+bool ImportAcclaim(const std::string& amc)
 {
-    const std::string& path = BvhFile(frames, false);
+    ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    bool read = false;
+    ZuStreamOptions* options = nullptr;
+    {
+        ZuMoxReaderAcclaimAsf reader(manager);
+        if (reader.FileOpen(AsfFile().c_str()) && (options = reader.GetReadOptions(true)))
+            read = reader.Read(scene, options);
+    }
+    if (read) {
+        ZuMoxReaderAcclaimAmc reader(manager);
+        ZuStreamOptions* header = reader.FileOpen(amc.c_str()) ? reader.GetReadOptions(true) : nullptr;
+        read = header != nullptr;
+        if (header) {
+            static_cast<ZuStreamOptionsMotion*>(options)->SetFramesFrom(*static_cast<ZuStreamOptionsMotion*>(header));
+            header->Destroy();
+            read = reader.Read(scene, options);
+        }
+    }
+    if (options)
+        options->Destroy();
+    delete manager;
+    return read;
+}
+
+template <class Read>
+void ReadPath(benchmark::State& state, const std::string& path, Read read)
+{
     for (auto _ : state) {
-        if (!Import(path))
+        if (!read(path))
             state.SkipWithError("read failed");
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(std::filesystem::file_size(path)));
 }
 
-void ParseBytes(benchmark::State& state)
+void ReadFrames(benchmark::State& state, int frames)
 {
-    const std::string bytes = Bytes(BvhFile(20000, false));
+    ReadPath(state, BvhFile(frames, false), &Import<ZuMoxReaderBiovision>);
+}
+
+void ReadHtr(benchmark::State& state, int frames)
+{
+    ReadPath(state, HtrFile(frames), &Import<ZuMoxReaderMotionAnalysisHtr>);
+}
+
+void ReadAmc(benchmark::State& state, int frames)
+{
+    ReadPath(state, AmcFile(frames), &ImportAcclaim);
+}
+
+void ParseBytes(benchmark::State& state, const std::string& path)
+{
+    const std::string bytes = Bytes(path);
     for (auto _ : state) {
         double sum = 0;
         const char* p = bytes.data();
@@ -136,7 +286,7 @@ void BM_BvhShortFile(benchmark::State& state)
 {
     const std::string& path = BvhFile(2000, true);
     for (auto _ : state) {
-        if (!Import(path))
+        if (!Import<ZuMoxReaderBiovision>(path))
             state.SkipWithError("read failed");
     }
 }
@@ -146,7 +296,20 @@ BENCHMARK(BM_BvhShortFile)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    RegisterRatioCase("bvh_20000", ParseBytes, [](benchmark::State& s) { ReadFrames(s, 20000); });
+    // The HTR reader's pass follows settings of a folder of this run's own.
+    const std::string config = TempPath("motion_import_bench_config");
+    std::filesystem::create_directories(config);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    RegisterRatioCase("bvh_20000", [](benchmark::State& s) { ParseBytes(s, BvhFile(20000, false)); },
+                      [](benchmark::State& s) { ReadFrames(s, 20000); });
+    RegisterRatioCase("htr_20000", [](benchmark::State& s) { ParseBytes(s, HtrFile(20000)); },
+                      [](benchmark::State& s) { ReadHtr(s, 20000); });
+    RegisterRatioCase("htr_scale", [](benchmark::State& s) { ReadHtr(s, 20000); },
+                      [](benchmark::State& s) { ReadHtr(s, 40000); });
+    RegisterRatioCase("amc_20000", [](benchmark::State& s) { ParseBytes(s, AmcFile(20000)); },
+                      [](benchmark::State& s) { ReadAmc(s, 20000); });
+    RegisterRatioCase("amc_scale", [](benchmark::State& s) { ReadAmc(s, 20000); },
+                      [](benchmark::State& s) { ReadAmc(s, 40000); });
     RegisterRatioCase("bvh_scale", [](benchmark::State& s) { ReadFrames(s, 20000); },
                       [](benchmark::State& s) { ReadFrames(s, 40000); });
     return RunWithRatios(argc, argv);

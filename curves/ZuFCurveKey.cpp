@@ -6,13 +6,14 @@ namespace {
 
 int16_t EncodeUnits(float w)
 {
-    long double scaled = static_cast<long double>(w) * 9999.0L;
+    // Exact in double: a float's 24 bits times the 14 of 9999 fit its 53.
+    double scaled = static_cast<double>(w) * 9999.0;
     if (std::isnan(scaled))
         return 0;
     scaled = std::trunc(scaled);
-    if (scaled > 32767.0L)
+    if (scaled > 32767.0)
         return INT16_MAX;
-    if (scaled < -32768.0L)
+    if (scaled < -32768.0)
         return INT16_MIN;
     return static_cast<int16_t>(scaled);
 }

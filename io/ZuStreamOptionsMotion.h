@@ -40,6 +40,14 @@ public:
     double GetFrameRate() const { return m_frameRate; }
     // One frame of the mode, or 1 / rate seconds in mode 0.
     ZuTime GetFramePeriod() const;
+    // The rate, start and frame count of the other: a motion's own header
+    // in options that hold what an earlier read left.
+    void SetFramesFrom(const ZuStreamOptionsMotion& other)
+    {
+        SetFrameRate(other.m_timeMode, other.m_frameRate);
+        m_start = other.m_start;
+        m_frameCount = other.m_frameCount;
+    }
 
     // A different object replaces the one held, which is destroyed first
     // when owned; the same object again changes nothing.

@@ -299,11 +299,8 @@ bool MoxMaxImport::Initialize(const char* fileName)
                     ZuStreamOptions* header =
                         m_importer->Initialize(name.Buffer()) ? m_importer->GetImportOptions(false) : nullptr;
                     auto* shared = AsMotionOptions(options);
-                    if (auto* motion = AsMotionOptions(header); motion && shared) {
-                        shared->SetFrameRate(motion->GetTimeMode(), motion->GetFrameRate());
-                        shared->SetStart(motion->GetStart());
-                        shared->SetFrameCount(motion->GetFrameCount());
-                    }
+                    if (auto* motion = AsMotionOptions(header); motion && shared)
+                        shared->SetFramesFrom(*motion);
                     if (!header || !m_importer->ImportScene(m_scene, options))
                         readFailed();
                     ZuMoxIO::DestroyStreamOptions(header);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -44,6 +46,31 @@ TEST(ZuFCurveKeyTest, VelocitiesAreNotClampedButSaturate)
     EXPECT_EQ(key.GetDataDouble(4), -32768 * 0.00010001f);
     // The halves are independent.
     EXPECT_EQ(key.GetDataDouble(5), -4999 * 0.00010001f);
+}
+
+TEST(ZuFCurveKeyTest, CodesAreThoseOfTheExtendedProduct)
+{
+    // The stored codes of files written before: the product in extended
+    // precision, cut toward zero and saturated.
+    auto reference = [](float v) -> int16_t {
+        long double scaled = static_cast<long double>(v) * 9999.0L;
+        if (std::isnan(scaled))
+            return 0;
+        scaled = std::trunc(scaled);
+        return scaled > 32767.0L ? INT16_MAX : scaled < -32768.0L ? INT16_MIN : static_cast<int16_t>(scaled);
+    };
+    for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4093) {
+        float v;
+        const uint32_t pattern = uint32_t(bits);
+        std::memcpy(&v, &pattern, sizeof v);
+        ASSERT_EQ(Key::EncodeVelocity(v), reference(v)) << pattern;
+    }
+    // Either side of each code's edge.
+    for (int code = -32768; code <= 32767; code += 7) {
+        const float edge = float(code) / 9999.0f;
+        for (float v : {std::nextafter(edge, -10.0f), edge, std::nextafter(edge, 10.0f)})
+            ASSERT_EQ(Key::EncodeVelocity(v), reference(v)) << v;
+    }
 }
 
 TEST(ZuFCurveKeyTest, SwitchingToCubicResetsWeightsOnce)

@@ -40,11 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (options && reader.FileOpen((folder + "x.amc").c_str())) {
             // The motion's own header into the shared options first.
             if (ZuStreamOptions* header = reader.GetReadOptions(true)) {
-                auto* shared = static_cast<ZuStreamOptionsMotion*>(options);
-                auto* motion = static_cast<ZuStreamOptionsMotion*>(header);
-                shared->SetFrameRate(motion->GetTimeMode(), motion->GetFrameRate());
-                shared->SetStart(motion->GetStart());
-                shared->SetFrameCount(motion->GetFrameCount());
+                static_cast<ZuStreamOptionsMotion*>(options)->SetFramesFrom(
+                    *static_cast<ZuStreamOptionsMotion*>(header));
                 header->Destroy();
                 reader.Read(scene, options);
             }

@@ -46,10 +46,7 @@ inline bool ReadAmc(ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, ZuStre
         return false;
     ZuStreamOptions* header = reader.GetReadOptions(true);
     if (header) {
-        auto* motion = static_cast<ZuStreamOptionsMotion*>(header);
-        options->SetFrameRate(motion->GetTimeMode(), motion->GetFrameRate());
-        options->SetStart(motion->GetStart());
-        options->SetFrameCount(motion->GetFrameCount());
+        options->SetFramesFrom(*static_cast<ZuStreamOptionsMotion*>(header));
         header->Destroy();
     }
     const bool read = header && reader.Read(scene, options);
