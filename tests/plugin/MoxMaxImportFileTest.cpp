@@ -97,9 +97,10 @@ TEST_F(MoxMaxImportFileTest, TheTakeNodesOfARead)
         bool prompts = std::isnan(c.index);
         GetUserParams().SetFloat(eParamImportTakeIndex, prompts ? -1.0 : c.index);
         std::string error;
-        if (prompts)
+        if (prompts) {
             ASSERT_TRUE(sbhost::LoadAnswersText("dialog 101\n  select 1239 0\n  press 1\nend\n", "answers", &error))
                 << error;
+        }
         MoxMaxImport import;
         ASSERT_EQ(import.ImportFile(demo.c_str(), &m_importInterface, GetCOREInterface(), !prompts), 1);
         EXPECT_STREQ(import.GetScene()->GetCurrentTakeName(), c.current);
