@@ -36,12 +36,6 @@ bool HasKeys(const ZuFCurve* curve)
     return curve && curve->KeyGetCount() > 0;
 }
 
-HostObject* EvaluatedObject(HostNode* host, SuperClassId superClass)
-{
-    HostObject* object = host ? host->EvalWorldState(0).obj : nullptr;
-    return object && object->GetSuperClassId() == superClass ? object : nullptr;
-}
-
 }  // namespace
 
 Controller* MoxMaxAnimationConverter::EnsureController(Controller* existing, SuperClassId superClass,

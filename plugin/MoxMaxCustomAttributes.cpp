@@ -50,13 +50,6 @@ int PropertyTypeOfHost(int hostType)
     }
 }
 
-// What the user made and what may be animated: the properties of the
-// object's own holder are listed as well, and stay out.
-bool IsAnimatableUserProperty(const ZuMoxCustomProperty* p)
-{
-    return p && p->GetFlag(ZuMoxCustomProperty::eFlagUser) && p->GetFlag(ZuMoxCustomProperty::eFlagAnimatable);
-}
-
 // A limit beyond every double, or none at all, stands for the open one.
 double Limit(double value, double open)
 {
@@ -87,6 +80,11 @@ ZuFCurveNode* PropertyChannel(ZuMoxNode* node, const ZuString& name)
 }
 
 }  // namespace
+
+bool IsAnimatableUserProperty(const ZuMoxCustomProperty* p)
+{
+    return p && p->GetFlag(ZuMoxCustomProperty::eFlagUser) && p->GetFlag(ZuMoxCustomProperty::eFlagAnimatable);
+}
 
 int HostParameterTypeOf(int propertyType)
 {

@@ -30,6 +30,9 @@ enum EHostParameterType : int
 // The host parameter type of a custom property type; -1 for types the
 // attributes cannot hold (vectors, enums).
 int HostParameterTypeOf(int propertyType);
+// What the user made and what may be animated: the properties of the
+// object's own holder are listed as well, and stay out.
+bool IsAnimatableUserProperty(const ZuMoxCustomProperty* p);
 
 // One group of properties, which becomes one attribute.
 struct CustAttribDefinition

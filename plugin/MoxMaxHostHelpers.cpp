@@ -98,6 +98,12 @@ void GetLocalTransform(Matrix3& out, HostNode* node, HostTime t)
     out = node->GetNodeTM(t) * Inverse(node->GetParentTM(t));
 }
 
+HostObject* EvaluatedObject(HostNode* host, SuperClassId superClass)
+{
+    HostObject* object = host ? host->EvalWorldState(0).obj : nullptr;
+    return object && object->GetSuperClassId() == superClass ? object : nullptr;
+}
+
 Matrix3 RemoveScale(const Matrix3& m)
 {
     AffineParts parts;

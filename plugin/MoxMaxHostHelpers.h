@@ -8,6 +8,7 @@
 class BipedKeyEditing;
 class Controller;
 class HostNode;
+class HostObject;
 class Material;
 class MNMesh;
 class Modifier;
@@ -43,6 +44,9 @@ bool IsUtilityClassAvailable();
 // Variant 0: the full application; variant 1: the design edition.
 bool IsHostApplication(int variant);
 bool IsBipedController(Controller* controller);
+// The object the host node evaluates to at time 0 when it is of the super
+// class; else null.
+HostObject* EvaluatedObject(HostNode* host, SuperClassId superClass);
 bool IsNurbsObjectNode(HostNode* node, HostTime t);
 bool IsMeshObjectNode(HostNode* node, HostTime t);
 // Interface A of the node's transform controller, or null.

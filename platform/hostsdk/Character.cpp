@@ -5,6 +5,7 @@
 #include "platform/hostsdk/HostNode.h"
 #include "platform/hostsdk/Interface.h"
 
+#include <iterator>
 #include <set>
 
 namespace {
@@ -20,12 +21,24 @@ std::set<const HostObject*>& SolverBones()
     return bones;
 }
 
-const BipedPart* PartOf(HostNode* node)
+BipedPart* PartOf(HostNode* node)
 {
-    for (const BipedPart& part : BipedParts())
+    for (BipedPart& part : BipedParts())
         if (part.node == node)
             return &part;
     return nullptr;
+}
+
+std::map<HostNode*, BipedStructure>& Contents()
+{
+    static std::map<HostNode*, BipedStructure> contents;
+    return contents;
+}
+
+std::vector<std::string>& Fills()
+{
+    static std::vector<std::string> fills;
+    return fills;
 }
 
 }  // namespace
@@ -97,9 +110,21 @@ void BipedController::Evaluate(HostTime, ValueBox&, Interval&) {}
 
 void BipedController::Assign(HostTime, const ValueBox&) {}
 
-Matrix3 BipedController::EvaluateLocal(HostTime, Interval&)
+Matrix3 BipedController::EvaluateLocal(HostTime t, Interval& valid)
 {
-    return mLocal;
+    if (mKeys.empty())
+        return mLocal;
+    valid &= Interval(t, t);
+    auto after = mKeys.upper_bound(t);
+    return after == mKeys.begin() ? after->second : std::prev(after)->second;
+}
+
+void BipedController::SetKeys(const std::vector<std::pair<HostTime, Matrix3>>& locals)
+{
+    mKeys.clear();
+    for (const auto& [time, local] : locals)
+        mKeys[time] = local;
+    Changed();
 }
 
 void BipedController::AssignLocal(HostTime t, const Matrix3& local)
@@ -163,14 +188,52 @@ bool AddBipedPart(HostNode* node, int group, int index, const Matrix3& world, st
     return true;
 }
 
+bool SetBipedPartIdentification(HostNode* node, int group, int index, bool valid)
+{
+    BipedPart* part = PartOf(node);
+    if (!part)
+        return false;
+    part->group = group;
+    part->index = index;
+    part->valid = valid;
+    return true;
+}
+
+bool SetBipedPartKeys(HostNode* node, const std::vector<std::pair<HostTime, Matrix3>>& locals)
+{
+    auto* controller = PartOf(node) ? dynamic_cast<BipedController*>(node->GetTMController()) : nullptr;
+    if (!controller)
+        return false;
+    controller->SetKeys(locals);
+    return true;
+}
+
+void SetBipedContents(HostNode* root, const BipedStructure& contents)
+{
+    Contents()[root] = contents;
+}
+
+const std::vector<std::string>& BipedFills()
+{
+    return Fills();
+}
+
 bool BipedCore::FillStructure(HostNode* root, BipedStructure* record, Interface*)
 {
     if (!record || GetRootNode(root) != root || !root)
         return false;
-    record->figureTransforms.clear();
-    for (const BipedPart& part : BipedParts())
-        if (GetRootNode(part.node) == root)
-            record->figureTransforms.push_back({part.node->GetName(), part.world});
+    auto given = Contents().find(root);
+    if (given != Contents().end()) {
+        *record = given->second;
+    } else {
+        *record = BipedStructure();
+        record->header = {3, 3, 1};
+    }
+    if (record->figureTransforms.empty())
+        for (const BipedPart& part : BipedParts())
+            if (GetRootNode(part.node) == root)
+                record->figureTransforms.push_back({part.node->GetName(), part.world});
+    Fills().push_back("fill " + NameOf(root));
     return true;
 }
 
@@ -213,7 +276,7 @@ bool BipedCore::GetPartIdentification(HostNode* node, int* group, int* index)
 bool BipedCore::IsValidPart(HostNode* node, int group, int index)
 {
     const BipedPart* part = PartOf(node);
-    return part && part->group == group && part->index == index;
+    return part && part->valid && part->group == group && part->index == index;
 }
 
 SolverCharacterObject::SolverCharacterObject()
@@ -260,5 +323,7 @@ HostInterface* CharacterCoreInterface(const InterfaceId& id)
 void ResetCharacters()
 {
     BipedParts().clear();
+    Contents().clear();
+    Fills().clear();
     SolverBones().clear();
 }

@@ -61,6 +61,9 @@ public:
     BipedKeyEditing editing;
     BipedTransformQuery query{this};
     const Matrix3& Local() const { return mLocal; }
+    // Local transforms by time, each held until the next; none: the one
+    // local transform.
+    void SetKeys(const std::vector<std::pair<HostTime, Matrix3>>& locals);
 
 protected:
     void Evaluate(HostTime t, ValueBox& out, Interval& valid) override;
@@ -70,6 +73,7 @@ protected:
 
 private:
     Matrix3 mLocal;
+    std::map<HostTime, Matrix3> mKeys;
     Controller* mSub[3];
 };
 
@@ -93,25 +97,79 @@ struct BipedFigureTransform
     Matrix3 transform;
 };
 
-// What the core interface fills for a Biped root: the link counts, the
-// figure transform of every part (by node name) and key lists, which the
-// stand-in leaves empty.
-struct BipedStructure
+// The Biped's keys: times are frame numbers; tension, continuity and bias
+// run from 0 to 50, 25 being neutral.
+struct BipedRootHorizontalKey
 {
-    int legLinks = 3;
-    int fingerLinks = 3;
-    int toeLinks = 1;
-    std::vector<BipedFigureTransform> figureTransforms;
-    std::vector<std::string> keyLists[8];
+    int time = 0;
+    float tension = 25, continuity = 25, bias = 25;
+    float x = 0, y = 0;
 };
 
-// A part of a Biped as the host-scene file lists it.
+struct BipedRootVerticalKey
+{
+    int time = 0;
+    float tension = 25, continuity = 25, bias = 25;
+    float z = 0;
+};
+
+struct BipedRootTurningKey
+{
+    int time = 0;
+    float tension = 25, continuity = 25, bias = 25;
+    Quat rotation;
+};
+
+// A limb's key of one of the three kinds; numbers count from 1.
+struct BipedLimbKey
+{
+    std::string part;
+    int number = 1;
+    int time = 0;
+    float tension = 25, continuity = 25, bias = 25;
+    Point3 position;
+    Quat rotation;
+    Point3 scale = Point3(1.0f, 1.0f, 1.0f);
+};
+
+// The host times at which a part without keys of its own is sampled.
+struct BipedSampledTimes
+{
+    std::string part;
+    std::vector<HostTime> times;
+};
+
+struct BipedStructureHeader
+{
+    int legLinks = 0;
+    int fingerLinks = 0;
+    int toeLinks = 0;
+};
+
+// What the core interface fills for a Biped root, empty until then: the
+// link counts, and the nine lists in the host's order.
+struct BipedStructure
+{
+    BipedStructureHeader header;
+    std::vector<std::string> first;  // kept, never read
+    std::vector<BipedFigureTransform> figureTransforms;
+    std::vector<BipedRootVerticalKey> rootVertical;
+    std::vector<BipedRootHorizontalKey> rootHorizontal;
+    std::vector<BipedRootTurningKey> rootTurning;
+    std::vector<BipedLimbKey> limbKeys[3];
+    std::vector<BipedSampledTimes> sampledTimes;
+};
+
+// A part of a Biped as the host-scene file or a test lists it. The core
+// answers the group and index for it, which may lie outside the part table,
+// and its validity test fails when valid is false.
 struct BipedPart
 {
     HostNode* node;
     int group;
     int index;
     Matrix3 world;
+    bool valid = true;
 };
 
 // Asked of the main interface by id (0x36d35062, 0x080f5b2f); the operations
@@ -133,6 +191,17 @@ std::vector<BipedPart>& BipedParts();
 // Makes the node a part: its transform controller becomes a Biped
 // controller standing for the world transform given.
 bool AddBipedPart(HostNode* node, int group, int index, const Matrix3& world, std::string* error);
+// What the core answers for a part: any group and index, and whether it is
+// valid. False when the node is no part.
+bool SetBipedPartIdentification(HostNode* node, int group, int index, bool valid);
+// The part's local transforms by time: each holds from its time to the
+// next one's, the first before it too. False when the node is no part.
+bool SetBipedPartKeys(HostNode* node, const std::vector<std::pair<HostTime, Matrix3>>& locals);
+// What FillStructure gives for the root from now on; the figure transforms
+// come from the parts when the contents list none.
+void SetBipedContents(HostNode* root, const BipedStructure& contents);
+// One line per record filled: fill "ROOT".
+const std::vector<std::string>& BipedFills();
 
 // ----------------------------------------------------------------- solver
 
@@ -175,5 +244,6 @@ HostInterface* SolverBoneInterface();
 
 // The function interfaces of the add-on and the utility, when present.
 HostInterface* CharacterCoreInterface(const InterfaceId& id);
-// Forgets the parts and bone marks (with the host scene).
+// Forgets the parts, Biped contents and fills and bone marks (with the
+// host scene).
 void ResetCharacters();

@@ -876,7 +876,7 @@ bool XYZController::SetZController(Controller* c)
 
 int XYZController::GetEulerOrder() const
 {
-    return GetValueType() == ValueType::Rotation ? 0 : -1;
+    return GetValueType() == ValueType::Rotation ? mOrder : -1;
 }
 
 void XYZController::Evaluate(HostTime t, ValueBox& out, Interval& valid)
@@ -887,12 +887,30 @@ void XYZController::Evaluate(HostTime t, ValueBox& out, Interval& valid)
         mAxis[k]->GetValue(t, &f, valid);
         c[k] = f;
     }
-    if (GetValueType() == ValueType::Point3)
+    if (GetValueType() == ValueType::Point3) {
         out.p = c;
-    else if (GetValueType() == ValueType::Rotation)
-        out.q.SetEuler(c.x, c.y, c.z);
-    else
+    } else if (GetValueType() == ValueType::Rotation) {
+        // The axes in the order they turn, for the orders 0 to 5.
+        static const int kAxes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
+        if (mOrder == 0) {
+            out.q.SetEuler(c.x, c.y, c.z);
+            return;
+        }
+        if (mOrder < 0 || mOrder > 5) {
+            NotModelled(Format("evaluating a rotation of Euler order %d", mOrder).c_str());
+            out.q = Quat();
+            return;
+        }
+        Quat q;
+        for (int axis : kAxes[mOrder]) {
+            Quat turn;
+            turn.SetEuler(axis == 0 ? c.x : 0, axis == 1 ? c.y : 0, axis == 2 ? c.z : 0);
+            q = q * turn;
+        }
+        out.q = q;
+    } else {
         out.s = ScaleValue(c);
+    }
 }
 
 void XYZController::Assign(HostTime t, const ValueBox& value)
@@ -901,6 +919,10 @@ void XYZController::Assign(HostTime t, const ValueBox& value)
     if (GetValueType() == ValueType::Point3) {
         c[0] = value.p.x, c[1] = value.p.y, c[2] = value.p.z;
     } else if (GetValueType() == ValueType::Rotation) {
+        if (mOrder != 0) {
+            NotModelled(Format("setting a rotation of Euler order %d", mOrder).c_str());
+            return;
+        }
         QuatToEuler(value.q, c);
     } else {
         c[0] = value.s.s.x, c[1] = value.s.s.y, c[2] = value.s.s.z;

@@ -172,7 +172,12 @@ public:
     bool SetXController(Controller* c) override;
     bool SetYController(Controller* c) override;
     bool SetZController(Controller* c) override;
+    // Rotations: the host's Euler order code, 0 (XYZ) unless set. Orders 1
+    // to 5 (XZY, YZX, YXZ, ZXY, ZYX) turn about the axes in that order; a
+    // rotation of any other order cannot be evaluated, nor one of an order
+    // other than XYZ set.
     int GetEulerOrder() const override;
+    void SetEulerOrder(int order) { mOrder = order; }
 
 protected:
     void Evaluate(HostTime t, ValueBox& out, Interval& valid) override;
@@ -180,6 +185,7 @@ protected:
 
 private:
     Controller* mAxis[3];
+    int mOrder = 0;
 };
 
 // A node's transform: scale, then rotation, then position, and a roll

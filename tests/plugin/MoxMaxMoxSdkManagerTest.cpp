@@ -76,14 +76,16 @@ TEST_F(MoxMaxMoxSdkManagerTest, BipedRecordsAreFreedOnlyWhenOwnedAndReplaced)
     MoxMaxMoxSdkManager manager(MoxMaxMoxSdkManager::eDecode);
     auto* node = static_cast<MoxMaxNode*>(manager.CreateNode("Pelvis"));
     auto* owned = new BipedStructure;
+    owned->header.legLinks = 3;
     node->SetBipedRecord(owned, true);
     node->SetBipedRecord(owned, true);  // the same record stays alive
     EXPECT_EQ(node->GetBipedRecord(), owned);
-    EXPECT_EQ(owned->legLinks, 3);
+    EXPECT_EQ(owned->header.legLinks, 3);
     BipedStructure shared;
+    shared.header.fingerLinks = 3;
     node->SetBipedRecord(&shared, false);  // the owned one goes
     node->SetBipedRecord(nullptr, false);  // a record not owned stays
-    EXPECT_EQ(shared.fingerLinks, 3);
+    EXPECT_EQ(shared.header.fingerLinks, 3);
     // Owned at the end: it goes with the node.
     node->SetBipedRecord(new BipedStructure, true);
     EXPECT_TRUE(node->OwnsBipedRecord());
