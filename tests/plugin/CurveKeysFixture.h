@@ -2,6 +2,7 @@
 // Curves of hand-written keys for the animation tests.
 #include "curves/ZuFCurve.h"
 #include "curves/ZuFCurveKey.h"
+#include "plugin/MoxMaxChannel.h"
 
 #include <cmath>
 #include <memory>
@@ -48,6 +49,23 @@ inline CurvePtr MakeCurve(const std::vector<KeySpec>& keys)
     CurvePtr curve(ZuFCurve::Create());
     SetKeys(*curve, keys);
     return curve;
+}
+
+// Writes every key of the curves through the channel.
+inline void WriteChannelKeys(moxsdk_2005_08_beta1::MoxMaxChannel& channel, const std::vector<ZuFCurve*>& curves)
+{
+    int n = curves[0]->KeyGetCount();
+    channel.SetKeyCount(n);
+    std::vector<ZuFCurve*> list = curves;
+    for (int i = 0; i < n; ++i) {
+        std::vector<ZuFCurveKey> keys;
+        for (ZuFCurve* c : curves)
+            keys.push_back(c->KeyGet(i));
+        std::vector<ZuFCurveKey*> pointers;
+        for (ZuFCurveKey& k : keys)
+            pointers.push_back(&k);
+        channel.SetKey(i, list.data(), pointers.data());
+    }
 }
 
 }  // namespace curvekeys

@@ -44,23 +44,6 @@ protected:
         EXPECT_TRUE(sbhost::Faults().empty()) << sbhost::Faults().front();
         sbhost::Reset();
     }
-
-    // Writes every key of the curves through the channel.
-    static void WriteAll(MoxMaxChannel& channel, const std::vector<ZuFCurve*>& curves)
-    {
-        int n = curves[0]->KeyGetCount();
-        channel.SetKeyCount(n);
-        std::vector<ZuFCurve*> list = curves;
-        for (int i = 0; i < n; ++i) {
-            std::vector<Key> keys;
-            for (ZuFCurve* c : curves)
-                keys.push_back(c->KeyGet(i));
-            std::vector<ZuFCurveKey*> pointers;
-            for (Key& k : keys)
-                pointers.push_back(&k);
-            channel.SetKey(i, list.data(), pointers.data());
-        }
-    }
 };
 
 // The subject is the middle key of three, whose slopes on both sides come
@@ -122,7 +105,7 @@ TEST_F(ChannelTest, TcbKeysCarryTensionContinuityAndBias)
     curve->KeySetTCB(1, Seconds(1.0), 5.0f, 0.0f, 0.0f, 0.0f);
     KeyController* tcbFloat = NewKeyController(hostid::FloatController, hostid::TCBFloat);
     MoxMaxChannelTCBFloat channel(tcbFloat);
-    WriteAll(channel, {curve.get()});
+    WriteChannelKeys(channel, {curve.get()});
     const KeyController::Key& host = tcbFloat->Keys()[0];
     EXPECT_EQ(host.time, 2400);
     EXPECT_EQ(host.value.f, 4.0f);
@@ -134,14 +117,14 @@ TEST_F(ChannelTest, TcbKeysCarryTensionContinuityAndBias)
     // The same key through Bezier float: custom, with the TCB slopes.
     KeyController* bezier = NewKeyController(hostid::FloatController, hostid::BezierFloat);
     MoxMaxChannelBezierFloat bezierChannel(bezier);
-    WriteAll(bezierChannel, {curve.get()});
+    WriteChannelKeys(bezierChannel, {curve.get()});
     EXPECT_EQ(bezier->Keys()[0].flags, 0x1680u);
 
     // A cubic auto key leaves the TCB values at 0.
     CurvePtr plain = MakeCurve({{0.0, 1.0f, kCubic, kAuto}});
     KeyController* scale = NewKeyController(hostid::ScaleController, hostid::TCBScale);
     MoxMaxChannelTCBScale scaleChannel(scale);
-    WriteAll(scaleChannel, {plain.get(), plain.get(), plain.get()});
+    WriteChannelKeys(scaleChannel, {plain.get(), plain.get(), plain.get()});
     EXPECT_EQ(scale->Keys()[0].tcb[0], 0.0f);
     EXPECT_EQ(scale->Keys()[0].value.s.s.y, 1.0f);
     EXPECT_TRUE(scale->Keys()[0].value.s.q == Quat());
@@ -155,7 +138,7 @@ TEST_F(ChannelTest, VectorBezierKeysAgreeOrTurnCustom)
     CurvePtr z = MakeCurve({{0.0, 0.0f, kLinear, 0}, {1.0, 3.0f, kLinear, 0}, {2.0, 9.0f, kLinear, 0}});
     KeyController* point = NewKeyController(hostid::Point3Controller, hostid::BezierPoint3);
     MoxMaxChannelBezierPoint3 channel(point);
-    WriteAll(channel, {x.get(), y.get(), z.get()});
+    WriteChannelKeys(channel, {x.get(), y.get(), z.get()});
     const KeyController::Key& mixed = point->Keys()[1];
     EXPECT_EQ(mixed.time, 4800);
     EXPECT_EQ(mixed.flags, 0x1680u);
@@ -171,21 +154,21 @@ TEST_F(ChannelTest, VectorBezierKeysAgreeOrTurnCustom)
     // Three linear keys agree: linear flags and no slopes.
     KeyController* agreed = NewKeyController(hostid::Point3Controller, hostid::BezierPoint3);
     MoxMaxChannelBezierPoint3 agreedChannel(agreed);
-    WriteAll(agreedChannel, {z.get(), z.get(), z.get()});
+    WriteChannelKeys(agreedChannel, {z.get(), z.get(), z.get()});
     EXPECT_EQ(agreed->Keys()[1].flags, 0x480u);
     EXPECT_EQ(agreed->Keys()[1].outTangent.y, 0.0f);
 
     // The scale class writes no lengths, and tangents only when custom.
     KeyController* scale = NewKeyController(hostid::ScaleController, hostid::BezierScale);
     MoxMaxChannelBezierScale scaleChannel(scale);
-    WriteAll(scaleChannel, {x.get(), y.get(), z.get()});
+    WriteChannelKeys(scaleChannel, {x.get(), y.get(), z.get()});
     EXPECT_EQ(scale->Keys()[1].flags, 0x1680u);
     EXPECT_EQ(scale->Keys()[1].inLength.x, 0.0f);
     EXPECT_NEAR(scale->Keys()[1].outTangent.z, 0.00125f, 1e-9);
     EXPECT_FLOAT_EQ(scale->Keys()[1].value.s.s.y, 2.0f);
     KeyController* scaleAgreed = NewKeyController(hostid::ScaleController, hostid::BezierScale);
     MoxMaxChannelBezierScale scaleAgreedChannel(scaleAgreed);
-    WriteAll(scaleAgreedChannel, {z.get(), z.get(), z.get()});
+    WriteChannelKeys(scaleAgreedChannel, {z.get(), z.get(), z.get()});
     EXPECT_EQ(scaleAgreed->Keys()[1].outTangent.x, 0.0f);
 }
 
@@ -226,7 +209,7 @@ TEST_F(ChannelTest, RoundTripsThroughHostKeys)
 
     KeyController* bezierFloat = NewKeyController(hostid::FloatController, hostid::BezierFloat);
     MoxMaxChannelBezierFloat floatChannel(bezierFloat);
-    WriteAll(floatChannel, {user.get()});
+    WriteChannelKeys(floatChannel, {user.get()});
     std::vector<std::vector<Key>> back;
     readBack(floatChannel, 1, back);
     expectSlopes(*user, back[0]);
@@ -237,7 +220,7 @@ TEST_F(ChannelTest, RoundTripsThroughHostKeys)
 
     KeyController* point = NewKeyController(hostid::PositionController, hostid::BezierPosition);
     MoxMaxChannelBezierPoint3 pointChannel(point);
-    WriteAll(pointChannel, {user.get(), user.get(), user.get()});
+    WriteChannelKeys(pointChannel, {user.get(), user.get(), user.get()});
     readBack(pointChannel, 3, back);
     for (int k = 0; k < 3; ++k)
         expectSlopes(*user, back[std::size_t(k)]);
@@ -248,7 +231,7 @@ TEST_F(ChannelTest, RoundTripsThroughHostKeys)
 
     KeyController* scale = NewKeyController(hostid::ScaleController, hostid::BezierScale);
     MoxMaxChannelBezierScale scaleChannel(scale);
-    WriteAll(scaleChannel, {user.get(), user.get(), user.get()});
+    WriteChannelKeys(scaleChannel, {user.get(), user.get(), user.get()});
     readBack(scaleChannel, 3, back);
     expectSlopes(*user, back[2]);
     float vector[3];
@@ -262,7 +245,7 @@ TEST_F(ChannelTest, RoundTripsThroughHostKeys)
         bool lossy = false;
         std::unique_ptr<MoxMaxChannel> channel(MoxMaxChannelFactory(c, lossy));
         ASSERT_TRUE(channel);
-        WriteAll(*channel, {linear.get(), linear.get(), linear.get()});
+        WriteChannelKeys(*channel, {linear.get(), linear.get(), linear.get()});
         readBack(*channel, 3, back);
         for (int i = 0; i < linear->KeyGetCount(); ++i) {
             EXPECT_EQ(back[0][std::size_t(i)].GetTime(), linear->KeyGetTime(i));
@@ -272,7 +255,7 @@ TEST_F(ChannelTest, RoundTripsThroughHostKeys)
     }
     KeyController* linearFloat = NewKeyController(hostid::FloatController, hostid::LinearFloat);
     MoxMaxChannelLinearFloat linearChannel(linearFloat);
-    WriteAll(linearChannel, {linear.get()});
+    WriteChannelKeys(linearChannel, {linear.get()});
     readBack(linearChannel, 1, back);
     EXPECT_EQ(back[0][2].GetValue(), 6.5f);
     EXPECT_EQ(back[0][2].GetInterpolation(), kLinear);
@@ -331,7 +314,7 @@ TEST_F(ChannelTest, RotationsFromEulerTriples)
         // A second channel starts again from the identity.
         KeyController* tcb = NewKeyController(hostid::RotationController, hostid::TCBRotation);
         MoxMaxChannelTCBRot channel(tcb);
-        WriteAll(channel, {x.get(), y.get(), z.get()});
+        WriteChannelKeys(channel, {x.get(), y.get(), z.get()});
         for (int i = 0; i < 12; ++i)
             EXPECT_TRUE(near(tcb->GetQuat(i * 1200), expected(i))) << pass << " key " << i;
     }
@@ -339,7 +322,7 @@ TEST_F(ChannelTest, RotationsFromEulerTriples)
         KeyController* c = NewKeyController(hostid::RotationController, id);
         bool lossy = false;
         std::unique_ptr<MoxMaxChannel> channel(MoxMaxChannelFactory(c, lossy));
-        WriteAll(*channel, {x.get(), y.get(), z.get()});
+        WriteChannelKeys(*channel, {x.get(), y.get(), z.get()});
         for (int i = 0; i < 12; ++i)
             EXPECT_TRUE(near(c->Keys()[std::size_t(i)].value.q, expected(i))) << i;
         float degrees[3];
