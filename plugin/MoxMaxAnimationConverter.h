@@ -136,9 +136,10 @@ private:
     // taken (the curves then stay as they were when there are too many).
     bool ResampleHost(HostNode* host, ZuFCurve* const* curves, int count, ZuTime start, ZuTime end, ZuTime period,
                       const std::function<void(int, ZuTime, HostTime)>& sample);
-    // The host's values sampled over the rounded span into the curve;
-    // false when no sample was taken.
-    bool SampleHostValues(ZuFCurve* curve, ZuTime start, ZuTime end, const std::function<float(HostTime)>& value);
+    // The host's values sampled over the rounded span into the curve, keys
+    // of that interpolation; false when no sample was taken.
+    bool SampleHostValues(ZuFCurve* curve, ZuTime start, ZuTime end, int interpolation,
+                          const std::function<float(HostTime)>& value);
     // The controller there is, else a new one of the class once the owner
     // took it; null when it did not.
     Controller* EnsureController(Controller* existing, SuperClassId superClass, const ClassId& classId,

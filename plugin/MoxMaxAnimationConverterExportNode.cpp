@@ -250,51 +250,34 @@ void MoxMaxAnimationConverter::ExportVisibility(HostNode* host, ZuFCurve* curve,
     Controller* controller = host ? host->GetVisibilityController() : nullptr;
     if (!controller || !curve)
         return;
-    if (controller->GetInterface(0x1060)) {
+    if (controller->GetInterface(0x1060))
         ExportControllerCurve(controller, curve, false);
-    } else {
-        ZuTime period = GetSamplingPeriod();
-        start = FloorToPeriod(start, period);
-        end = FloorToPeriod(end, period);
-        int64_t count = CountSpanSamples(start, end, period);
-        if (count < 0) {
-            ReportResampling();
-            return;
-        }
-        curve->KeyClear();
-        if (count == 0 || !curve->KeyBatchBegin(int(count))) {
-            curve->KeyBatchEnd(0);
-            return;
-        }
-        ZuTime time = start;
-        for (int i = 0; i < int(count); ++i, time += period)
-            curve->KeyGetPtr(i)->Set(time, host->GetVisibility(HostTicksFromTime(time)) * 100.0f,
-                                     Key::eInterpolationLinear, Key::eTangentAuto, 0.0f, 0.0f, 0, kSampleWeight,
-                                     kSampleWeight, 0.0f, 0.0f);
-        curve->KeyBatchEnd(int(count));
-    }
+    else
+        SampleHostValues(curve, start, end, Key::eInterpolationLinear,
+                         [host](HostTime ticks) { return host->GetVisibility(ticks) * 100.0f; });
     if (HasKeys(curve))
         ReduceConstantKeys(curve);
 }
 
-bool MoxMaxAnimationConverter::SampleHostValues(ZuFCurve* curve, ZuTime start, ZuTime end,
+bool MoxMaxAnimationConverter::SampleHostValues(ZuFCurve* curve, ZuTime start, ZuTime end, int interpolation,
                                                 const std::function<float(HostTime)>& value)
 {
     ZuTime period = GetSamplingPeriod();
     start = FloorToPeriod(start, period);
     end = FloorToPeriod(end, period);
     int64_t count = CountSpanSamples(start, end, period);
-    if (count < 0)
+    if (count < 0) {
         ReportResampling();
-    if (count <= 0 || !curve->KeyBatchBegin(int(count))) {
-        curve->KeyBatchEnd(curve->KeyGetCount());
         return false;
     }
+    curve->KeyClear();
+    if (count == 0 || !BeginKeyBatch(&curve, 1, int(count)))
+        return false;
     ZuTime time = start;
     for (int i = 0; i < int(count); ++i, time += period)
-        curve->KeyGetPtr(i)->Set(time, value(HostTicksFromTime(time)), Key::eInterpolationCubic, Key::eTangentAuto,
-                                 0.0f, 0.0f, 0, kSampleWeight, kSampleWeight, 0.0f, 0.0f);
-    curve->KeyBatchEnd(int(count));
+        curve->KeyGetPtr(i)->Set(time, value(HostTicksFromTime(time)), interpolation, Key::eTangentAuto, 0.0f, 0.0f,
+                                 0, kSampleWeight, kSampleWeight, 0.0f, 0.0f);
+    EndKeyBatch(&curve, 1, int(count));
     return true;
 }
 
@@ -398,26 +381,28 @@ void MoxMaxAnimationConverter::ExportLightAnimation(ZuMoxNode* node, ZuTime, ZuT
             CopyInto(take->GetColorY(), c[1]);
             CopyInto(take->GetColorZ(), c[2]);
         }
-    ZuFCurve* intensity = c[3];
-    if (SampleHostValues(intensity, start, end, [light](HostTime ticks) { return light->GetIntensity(ticks) * 100.0f; })) {
+    // Sampled, through the export reducer, into the take's curve when keys
+    // remain.
+    auto sampled = [&](ZuFCurve* curve, const std::function<float(HostTime)>& value,
+                       ZuFCurve* (ZuMoxTakeNode::*channel)()) {
+        if (!SampleHostValues(curve, start, end, Key::eInterpolationCubic, value))
+            return;
         MyZuFCurveFilterConstantKeyReducer reducer(true);
-        reducer.Apply(*intensity);
-        if (HasKeys(intensity))
+        reducer.Apply(*curve);
+        if (HasKeys(curve))
             if (ZuMoxTakeNode* take = ExportTake(node))
-                CopyInto(take->GetIntensity(), intensity);
-    }
+                CopyInto((take->*channel)(), curve);
+    };
+    sampled(c[3], [light](HostTime ticks) { return light->GetIntensity(ticks) * 100.0f; },
+            &ZuMoxTakeNode::GetIntensity);
     int type = light->GetLightType();
-    ZuFCurve* cone = c[4];
-    if ((type == 1 || type == 3) && SampleHostValues(cone, start, end, [light](HostTime ticks) {
-            float falloff = light->GetFalloff(ticks);
-            return (std::min(light->GetHotspot(ticks), falloff) + falloff) / 2.0f;
-        })) {
-        MyZuFCurveFilterConstantKeyReducer reducer(true);
-        reducer.Apply(*cone);
-        if (HasKeys(cone))
-            if (ZuMoxTakeNode* take = ExportTake(node))
-                CopyInto(take->GetConeAngle(), cone);
-    }
+    if (type == 1 || type == 3)
+        sampled(c[4],
+                [light](HostTime ticks) {
+                    float falloff = light->GetFalloff(ticks);
+                    return (std::min(light->GetHotspot(ticks), falloff) + falloff) / 2.0f;
+                },
+                &ZuMoxTakeNode::GetConeAngle);
 }
 
 void MoxMaxAnimationConverter::SetTakeDefaults(ZuMoxNode* node, ZuMoxTakeNode* take, ZuTime t)

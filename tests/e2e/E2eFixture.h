@@ -2,11 +2,18 @@
 // sbhost in process over the plug-in module, with a private temporary
 // folder and registry store per test.
 #include "GoldenFile.h"
+#include "io/ZuStreamOptions.h"
 #include "ScratchDir.h"
 #include "platform/hostrun/HostRun.h"
 #include "platform/hostsdk/Inspection.h"
 #include "platform/registry/Registry.h"
 #include "platform/script/Script.h"
+#include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxNull.h"
+#include "scene/ZuMoxSceneContainer.h"
+#include "scene/ZuMoxSdkManager.h"
+#include "writers/ZuMoxWriterMox6.h"
+#include "writers/ZuMoxWriters.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +21,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+namespace mox = moxsdk_2005_08_beta1;
 
 struct SbhostResult
 {
@@ -33,6 +43,9 @@ protected:
         sbscript::Reset();
         ASSERT_TRUE(mScratch.Ok());
         std::filesystem::create_directories(mScratch.Path("temp"));
+        // A module loaded in process keeps its options in this test's
+        // registry, never the user's.
+        sbreg::UseStoreFile(mScratch.Path("registry").c_str());
     }
     void TearDown() override
     {
@@ -69,6 +82,35 @@ protected:
         std::filesystem::copy_file(std::string(SB_FIXTURES_DIR) + "/" + fixture, target,
                                    std::filesystem::copy_options::overwrite_existing);
         return target;
+    }
+
+    // The scene the build function makes, written by the version 6 writer
+    // (ascii or binary) under the name given.
+    template <class Build>
+    std::string WriteScene(const std::string& name, bool binary, Build build)
+    {
+        mox::ZuRegisterMoxWriters();
+        std::unique_ptr<mox::ZuMoxSdkManager> manager(mox::ZuMoxSdkManager::Create());
+        mox::ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+        build(*manager, scene);
+        mox::ZuMoxWriterMox6 writer(manager.get(), nullptr);
+        writer.SetFileMode(binary ? mox::ZuMoxWriterMox6::eBinary : mox::ZuMoxWriterMox6::eAscii);
+        std::string path = mScratch.Path(name);
+        EXPECT_TRUE(writer.FileCreate(path.c_str()));
+        mox::ZuStreamOptions* options = writer.GetWriteOptions();
+        EXPECT_TRUE(writer.Write(scene, options));
+        options->Destroy();
+        writer.FileClose();
+        manager->DestroyAllObjects();
+        return path;
+    }
+
+    static mox::ZuMoxNode* Node(mox::ZuMoxSdkManager& manager, mox::ZuMoxNode* parent, const char* name)
+    {
+        mox::ZuMoxNode* node = manager.CreateNode(name);
+        node->SetNodeAttribute(manager.CreateNull());
+        parent->AddChild(node);
+        return node;
     }
 
     std::string Write(const std::string& name, const std::string& bytes)

@@ -4,18 +4,10 @@
 // extension beside the plug-in.
 #include "E2eFixture.h"
 
-#include "io/ZuStreamOptions.h"
 #include "objects/ZuProperty.h"
 #include "rigging/ZuMoxCharacter.h"
 #include "scene/ZuMoxCustomProperty.h"
 #include "scene/ZuMoxNode.h"
-#include "scene/ZuMoxNull.h"
-#include "scene/ZuMoxSceneContainer.h"
-#include "scene/ZuMoxSdkManager.h"
-#include "writers/ZuMoxWriterMox6.h"
-#include "writers/ZuMoxWriters.h"
-
-#include <memory>
 
 namespace {
 
@@ -24,34 +16,6 @@ using namespace moxsdk_2005_08_beta1;
 class ScriptsTest : public E2eTest
 {
 protected:
-    // The scene the build function makes, written by the version 6 writer
-    // (ascii or binary) under the name given.
-    template <class Build>
-    std::string WriteScene(const std::string& name, bool binary, Build build)
-    {
-        ZuRegisterMoxWriters();
-        std::unique_ptr<ZuMoxSdkManager> manager(ZuMoxSdkManager::Create());
-        ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
-        build(*manager, scene);
-        ZuMoxWriterMox6 writer(manager.get(), nullptr);
-        writer.SetFileMode(binary ? ZuMoxWriterMox6::eBinary : ZuMoxWriterMox6::eAscii);
-        std::string path = mScratch.Path(name);
-        EXPECT_TRUE(writer.FileCreate(path.c_str()));
-        ZuStreamOptions* options = writer.GetWriteOptions();
-        EXPECT_TRUE(writer.Write(scene, options));
-        options->Destroy();
-        writer.FileClose();
-        manager->DestroyAllObjects();
-        return path;
-    }
-
-    static ZuMoxNode* Node(ZuMoxSdkManager& manager, ZuMoxNode* parent, const char* name)
-    {
-        ZuMoxNode* node = manager.CreateNode(name);
-        node->SetNodeAttribute(manager.CreateNull());
-        parent->AddChild(node);
-        return node;
-    }
     static void UserProperty(ZuMoxSdkManager& manager, ZuMoxNode* node, const char* name, const char* type)
     {
         ZuMoxCustomProperty* p = manager.CreateNamedCustomProperty(name, type, "");

@@ -10,6 +10,14 @@
 
 namespace curvekeys {
 
+inline constexpr int kCubic = ZuFCurveKey::eInterpolationCubic;
+inline constexpr int kLinear = ZuFCurveKey::eInterpolationLinear;
+inline constexpr int kConstant = ZuFCurveKey::eInterpolationConstant;
+inline constexpr int kAuto = ZuFCurveKey::eTangentAuto;
+inline constexpr int kTCB = ZuFCurveKey::eTangentTCB;
+inline constexpr int kUser = ZuFCurveKey::eTangentUser;
+inline constexpr int kBreak = ZuFCurveKey::eTangentBreak;
+
 inline ZuTime Seconds(double s)
 {
     return ZuTime(int64_t(std::llround(s * double(ZuTimeTicksPerSecond))));

@@ -20,10 +20,6 @@ using namespace stepstest;
 using namespace curvekeys;
 using Key = ZuFCurveKey;
 
-const int kCubic = Key::eInterpolationCubic;
-const int kLinear = Key::eInterpolationLinear;
-const int kConstant = Key::eInterpolationConstant;
-
 class TransferTest : public StepsTest
 {
 protected:

@@ -22,14 +22,6 @@ using namespace moxsdk_2005_08_beta1;
 using namespace curvekeys;
 using Key = ZuFCurveKey;
 
-const int kCubic = Key::eInterpolationCubic;
-const int kLinear = Key::eInterpolationLinear;
-const int kConstant = Key::eInterpolationConstant;
-const int kAuto = Key::eTangentAuto;
-const int kTCB = Key::eTangentTCB;
-const int kUser = Key::eTangentUser;
-const int kBreak = Key::eTangentBreak;
-
 KeyController* NewKeyController(SuperClassId superClass, const ClassId& classId)
 {
     return dynamic_cast<KeyController*>(NewController(superClass, classId));

@@ -17,11 +17,6 @@ namespace {
 using namespace exporttest;
 using Key = ZuFCurveKey;
 
-const int kCubic = Key::eInterpolationCubic;
-const int kLinear = Key::eInterpolationLinear;
-const int kUser = Key::eTangentUser;
-const int kBreak = Key::eTangentBreak;
-
 using ExportCurvesTest = ExportTest;
 
 TEST_F(ExportCurvesTest, SummaryStatusesAndClassification)
@@ -98,7 +93,6 @@ TEST_F(ExportCurvesTest, SummaryStatusesAndClassification)
 
 TEST_F(ExportCurvesTest, KeysAgreeInMode)
 {
-    const int kAuto = Key::eTangentAuto;
     std::vector<KeySpec> autos = {{0.0, 1.0f}, {1.0, 2.0f}};
     std::vector<KeySpec> users = {{0.0, 1.0f, kCubic, kUser}, {1.0, 2.0f, kCubic, kUser}};
     std::vector<KeySpec> linearA = {{0.0, 1.0f, kLinear, kAuto}, {1.0, 2.0f, kLinear, kAuto}};
@@ -320,7 +314,8 @@ TEST_F(ExportCurvesTest, ResampledRotationWithoutScale)
     HostNode* host = Dummy("Turn");
     const float d = float(M_PI / 180.0);
     Controller* transform = host->GetTMController();
-    transform->SetRotationController(LinearRotation({{0, Point3(0.0f, 0.0f, 0.0f)}, {4800, Point3(0.0f, 0.0f, 6 * d)}}));
+    transform->SetRotationController(
+        LinearRotation({{0, Point3(0.0f, 0.0f, 0.0f)}, {4800, Point3(0.0f, 0.0f, 6 * d)}}));
     ScaleValue twice(Point3(2.0f, 2.0f, 2.0f), Quat());
     transform->GetScaleController()->SetValue(0, &twice);
     ZuFCurve* r[3];

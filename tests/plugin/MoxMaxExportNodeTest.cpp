@@ -56,6 +56,11 @@ protected:
             c->SetValue(t, &v);
         AnimateOff();
     }
+    // Position keys from the origin at 0 to there at 1 s.
+    static void Move(HostNode* host, const Point3& there)
+    {
+        Keyed(host->GetTMController()->GetPositionController(), {{0, Point3(0.0f, 0.0f, 0.0f)}, {4800, there}});
+    }
     static CameraObject* CameraOf(HostNode* host)
     {
         return dynamic_cast<CameraObject*>(EvaluatedObject(host, hostid::Camera));
@@ -89,7 +94,7 @@ TEST_F(ExportNodeTest, EulerTracksBecomeDegreesAndPositionKeysStay)
     euler->SetXController(BezierFloat({{0, 0.5f}, {4800, 1.0f}}));
     euler->SetZController(BezierFloat({{0, -0.25f}, {2400, 0.0f}}));
     host->GetTMController()->SetRotationController(euler);
-    Keyed(host->GetTMController()->GetPositionController(), {{0, Point3(0.0f, 0.0f, 0.0f)}, {4800, Point3(5.0f, 6.0f, 7.0f)}});
+    Move(host, Point3(5.0f, 6.0f, 7.0f));
     ZuMoxNode* node = SceneNode("Arm");
     Export(node);
     ZuMoxTakeNode* take = ExportedTake(node);
@@ -115,7 +120,7 @@ TEST_F(ExportNodeTest, BipedDrivenNodesAreLeftToTheCharacterExport)
         ResetHost();
         GetUserParams().SetBool(eParamExportBip2Mox, bip2mox);
         HostNode* host = Dummy("Driven");
-        Keyed(host->GetTMController()->GetPositionController(), {{0, Point3(0.0f, 0.0f, 0.0f)}, {4800, Point3(1.0f, 0.0f, 0.0f)}});
+        Move(host, Point3(1.0f, 0.0f, 0.0f));
         MoxMaxNode* node = SceneNode("Driven");
         node->SetBipedDriven(true);
         Export(node);
@@ -156,7 +161,7 @@ TEST_F(ExportNodeTest, ATargetedLightsRotationIsSampled)
         Quat turn;
         turn.SetEuler(0.0f, 0.0f, 2 * kDegree);
         host->GetTMController()->GetRotationController()->SetValue(0, &turn);
-        Keyed(host->GetTMController()->GetPositionController(), {{0, Point3(0.0f, 0.0f, 0.0f)}, {4800, Point3(1.0f, 0.0f, 0.0f)}});
+        Move(host, Point3(1.0f, 0.0f, 0.0f));
         ZuMoxNode* node = SceneNode("Lamp", Light(ZuMoxLight::eSpot));
         Export(node);
         ZuMoxTakeNode* take = ExportedTake(node);
@@ -263,7 +268,7 @@ TEST_F(ExportNodeTest, ATargetedCameraExportsNoRotation)
     host->BindTarget(Node("Aim"));
     host->GetTMController()->SetRotationController(
         LinearRotation({{0, Point3(0.0f, 0.0f, 0.0f)}, {4800, Point3(0.0f, 0.0f, 3 * kDegree)}}));
-    Keyed(host->GetTMController()->GetPositionController(), {{0, Point3(0.0f, 0.0f, 0.0f)}, {4800, Point3(1.0f, 0.0f, 0.0f)}});
+    Move(host, Point3(1.0f, 0.0f, 0.0f));
     ZuMoxNode* aim = SceneNode("Aim");
     ZuMoxCamera* attribute = import->GetManager().CreateCamera();
     ZuMoxNode* node = SceneNode("Cam", attribute);
@@ -369,7 +374,9 @@ TEST_F(ExportNodeTest, PostRotationsThroughTheObjectOffset)
 
 TEST_F(ExportNodeTest, CameraScalingIsTheInverseOfItsAncestors)
 {
-    Host("node \"Rig\" object dummy\nnode \"Arm\" parent \"Rig\" object dummy\nnode \"Cam\" parent \"Arm\" object camera\n");
+    Host("node \"Rig\" object dummy\n"
+         "node \"Arm\" parent \"Rig\" object dummy\n"
+         "node \"Cam\" parent \"Arm\" object camera\n");
     ZuMoxNode* rig = SceneNode("Rig");
     ZuMoxNode* arm = SceneNode("Arm", nullptr, rig);
     ZuMoxNode* cam = SceneNode("Cam", import->GetManager().CreateCamera(), arm);
