@@ -39,6 +39,9 @@ class E2eTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // Host options stay across resets; a run in process starts from the
+        // defaults.
+        sbhost::SetOptions(sbhost::HostOptions());
         sbhost::Reset();
         sbscript::Reset();
         ASSERT_TRUE(mScratch.Ok());

@@ -106,6 +106,12 @@ TEST_F(ExportRoundTripTest, ChosenTakesComeBackAsTheyWent)
         sbhost::LoadedModule module;
         std::string error;
         ASSERT_TRUE(sbhost::LoadModule(SB_SCENEBRIDGE, module, error)) << error;
+        // Unloaded on every way out, so that no option set here outlives it.
+        struct UnloadOnExit
+        {
+            sbhost::LoadedModule& module;
+            ~UnloadOnExit() { sbhost::UnloadModule(module); }
+        } unload{module};
         for (const std::string& text : std::vector<std::string>{"MOXImporterSetParam \"FilterUnroll\" false",
                                  "MOXImporterSetParam \"FilterKeyReducer\" false",
                                  "MOXImporterSetParam \"YUpZUp\" false", "MOXImporterSetParam \"Mode\" #create",
