@@ -111,6 +111,7 @@ protected:
 
     // The blocks after the models.
     void WriteTakes(ZuMoxSceneContainer* scene);
+    void WriteTakeObjects(ZuMoxSceneContainer* scene, const ZuString& take) override;
     void WriteGoboManager(ZuMoxSceneContainer* scene);
     void WriteCharacters(ZuMoxSceneContainer* scene);
     void WriteSceneGenericPersistence(ZuMoxSceneContainer* scene);

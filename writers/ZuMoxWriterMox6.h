@@ -90,7 +90,6 @@ protected:
     void WriteVideoBody(ZuMoxVideo* video, bool embed);
     void WriteGenericNodes(ZuMoxSceneContainer* scene);
     void WriteSceneInfo(ZuMoxSceneContainer* scene);
-    void WriteThumbnail(ZuMoxThumbnail* thumbnail);
     void WritePoses(ZuMoxSceneContainer* scene);
     void WriteControlSetPlugs(ZuMoxSceneContainer* scene);
     void WriteConstraints(ZuMoxSceneContainer* scene);
@@ -105,8 +104,7 @@ protected:
     // Connections of one object, and with recursion on those of its sources.
     void WriteObjectConnections(ZuMoxTakeNodeContainer* object, bool recursive);
     void WriteConnection(ZuPlug* source, ZuPlug* destination);
-    void WriteTake(ZuMoxSceneContainer* scene, const ZuString& name, ZuMoxTakeInfo& info);
-    void WriteTakeBlock(ZuMoxTakeNodeContainer* object, const ZuString& take, const char* block);
+    void WriteTakeObjects(ZuMoxSceneContainer* scene, const ZuString& take) override;
 
     // The section title lines: empty, the title, 66 dashes, empty.
     void WriteSectionComments(const char* title);

@@ -352,54 +352,7 @@ void ZuMoxWriterMox6::WriteGenericNodes(ZuMoxSceneContainer* scene)
 
 void ZuMoxWriterMox6::WriteSceneInfo(ZuMoxSceneContainer* scene)
 {
-    ZuMoxSceneInfo* info = scene->GetSceneInfo();
-    if (!info)
-        return;
-    BeginObjectBlock("SceneInfo", "SceneInfo::GlobalInfo", "UserData");
-    m_file->WriteStringField("Type", "UserData");
-    m_file->WriteIntField("Version", kBlockVersion);
-    if (info->GetThumbnail())
-        WriteThumbnail(info->GetThumbnail());
-    m_file->BeginField("MetaData");
-    m_file->OpenFieldBlock();
-    m_file->WriteIntField("Version", kBlockVersion);
-    const struct
-    {
-        const char* name;
-        const ZuString& text;
-    } texts[] = {
-        {"Title", info->mTitle},       {"Subject", info->mSubject},   {"Author", info->mAuthor},
-        {"Keywords", info->mKeywords}, {"Revision", info->mRevision}, {"Comment", info->mComment},
-    };
-    for (const auto& entry : texts) {
-        m_file->BeginField(entry.name);
-        m_file->WriteValueZuString(entry.text);
-        m_file->EndField();
-    }
-    m_file->CloseFieldBlock();
-    m_file->EndField();
-    EndObjectBlock();
-}
-
-void ZuMoxWriterMox6::WriteThumbnail(ZuMoxThumbnail* thumbnail)
-{
-    if (!thumbnail || thumbnail->GetSize() == 0)
-        return;
-    m_file->BeginField("Thumbnail");
-    m_file->OpenFieldBlock();
-    m_file->WriteIntField("Version", kBlockVersion);
-    m_file->WriteIntField("Format", thumbnail->GetDataFormat());
-    m_file->WriteIntField("Size", thumbnail->GetSize());
-    m_file->WriteIntField("ImageEncoding", 0);
-    m_file->BeginField("ImageData");
-    // The buffer holds exactly GetSizeInBytes bytes, or is missing.
-    const unsigned char* pixels = thumbnail->GetThumbnailImage();
-    int bytes = pixels ? thumbnail->GetSizeInBytes() : 0;
-    for (int i = 0; i < bytes; ++i)
-        m_file->WriteValueInt(pixels[i]);
-    m_file->EndField();
-    m_file->CloseFieldBlock();
-    m_file->EndField();
+    WriteSceneInfoBlock(scene->GetSceneInfo(), "UserData");
 }
 
 void ZuMoxWriterMox6::WritePoses(ZuMoxSceneContainer* scene)

@@ -240,99 +240,13 @@ void ZuMoxWriterMox6::WriteConnection(ZuPlug* source, ZuPlug* destination)
 
 void ZuMoxWriterMox6::WriteTakes(ZuMoxSceneContainer* scene)
 {
-    m_file->WriteComment("Takes and animation section");
-    m_file->WriteComment(kShortDashes);
-    m_file->WriteComment("");
-    m_file->BeginField("Takes");
-    m_file->OpenFieldBlock();
-    // The scene's current take is put back at the end: the intervals make
-    // other takes current on the way.
-    ZuString current(scene->GetCurrentTakeName() ? scene->GetCurrentTakeName() : "");
-    m_file->WriteStringField("Current", current);
-    ZuArrayTemplate<ZuString*> names(16);
-    scene->FillTakeNameArray(names);
-    for (int t = 0; t < names.GetCount(); ++t) {
-        if (!names[t] || *names[t] == "Default")
-            continue;
-        const ZuString name = *names[t];
-        ZuMoxTakeInfo* info = scene->GetTakeInfo(name);
-        if (!info) {
-            ZuMoxTakeInfo fresh;
-            fresh.mName = name;
-            scene->SetTakeInfo(fresh);
-            info = scene->GetTakeInfo(name);
-            if (!info)
-                continue;
-        } else if (!info->mSelect)
-            continue;
-        WriteTake(scene, name, *info);
-    }
-    if (!current.IsEmpty())
-        scene->MakeTakeCurrent(current);
-    for (int i = 0; i < names.GetCount(); ++i)
-        delete names[i];
-    m_file->CloseFieldBlock();
-    m_file->EndField();
+    WriteTakeSection(scene);
 }
 
-void ZuMoxWriterMox6::WriteTake(ZuMoxSceneContainer* scene, const ZuString& name, ZuMoxTakeInfo& info)
+void ZuMoxWriterMox6::WriteTakeObjects(ZuMoxSceneContainer* scene, const ZuString& name)
 {
-    ZuString notice("Storing take ");
-    notice += name;
-    Notify(notice);
     ZuMoxNode* root = scene->GetRootNode();
     ZuMoxSceneContent* content = scene->GetSceneContent();
-    m_modelCounter = 0;
-    m_modelTotal = (root ? root->GetChildCount(true) : 0) + (content ? content->GetTextureCount() : 0) +
-                   (content ? content->GetMaterialCount() : 0);
-    m_file->BeginField("Take");
-    m_file->WriteValueZuString(name);
-    m_file->OpenFieldBlock();
-    ZuString fileName = name + ".tak";
-    for (int i = 0; i < fileName.GetLen(); ++i)
-        if (fileName.Buffer()[i] == ' ' || fileName.Buffer()[i] == '\t')
-            fileName.Buffer()[i] = '_';
-    m_file->WriteStringField("FileName", fileName);
-
-    auto isSet = [](const ZuTimeSpan& span) { return span.GetStart().Get() != 0 || span.GetStop().Get() != 0; };
-    bool localSet = isSet(info.mLocalTimeSpan);
-    bool referenceSet = isSet(info.mReferenceTimeSpan);
-    ZuTimeSpan interval;
-    if (!localSet || !referenceSet) {
-        scene->MakeTakeCurrent(name);
-        ZuTime start = ZuTimeInfinite, stop = ZuTimeMinusInfinite;
-        for (ZuMoxNode* node : {root, scene->GetCameraSwitcherNode()}) {
-            ZuTime a, b;
-            if (node && node->GetAnimationInterval(&a, &b)) {
-                start = a < start ? a : start;
-                stop = b > stop ? b : stop;
-            }
-        }
-        if (stop < start) {
-            start = ZuTime();
-            stop.SetFromTimecode(0, 0, 1, 0, 0);
-        }
-        interval.Set(start, stop);
-    }
-    // Records that had no spans keep the computed one, which the Summary reads.
-    if (!localSet)
-        info.mLocalTimeSpan = interval;
-    if (!referenceSet)
-        info.mReferenceTimeSpan = interval;
-    m_file->BeginField("LocalTime");
-    m_file->WriteValueTimeSpan(info.mLocalTimeSpan.GetStart(), info.mLocalTimeSpan.GetStop());
-    m_file->EndField();
-    m_file->BeginField("ReferenceTime");
-    m_file->WriteValueTimeSpan(info.mReferenceTimeSpan.GetStart(), info.mReferenceTimeSpan.GetStop());
-    m_file->EndField();
-    if (!info.mDescription.IsEmpty()) {
-        m_file->BeginField("Comments");
-        m_file->WriteValueZuString(info.mDescription);
-        m_file->EndField();
-    }
-    if (info.GetTakeThumbnail())
-        WriteThumbnail(info.GetTakeThumbnail());
-
     m_file->WriteComment("");
     m_file->WriteComment("Models animation");
     m_file->WriteComment(kShortDashes);
@@ -373,27 +287,7 @@ void ZuMoxWriterMox6::WriteTake(ZuMoxSceneContainer* scene, const ZuString& name
         NotifyProgress();
         WriteTakeBlock(scene->GetConstraint(i), name, "Constraint");
     }
-    m_file->CloseFieldBlock();
-    m_file->EndField();
-    if (IProgress* progress = ZuProgress::GetDefault())
-        progress->StepItem(0, 0);
 }
 
-void ZuMoxWriterMox6::WriteTakeBlock(ZuMoxTakeNodeContainer* object, const ZuString& take, const char* block)
-{
-    if (!object || !object->SetCurrentTakeNode(take))
-        return;
-    m_file->BeginField(block);
-    m_file->WriteValueString(object->GetName());
-    m_file->OpenFieldBlock();
-    m_file->WriteDoubleField("Version", 1.1);
-    ZuMoxTakeNode* node = object->GetCurrentTakeNode();
-    ZuFCurveNode* curves = node && node != object->GetDefaultTakeNode() ? node->GetRootCurveNode() : nullptr;
-    for (int i = 0; curves && i < curves->GetCount(); ++i)
-        if (ZuFCurveNode* channel = curves->Get(i))
-            channel->StoreToFieldFile(*m_file, false, true, true, "Channel", true, false);
-    m_file->CloseFieldBlock();
-    m_file->EndField();
-}
 
 }  // namespace moxsdk_2005_08_beta1

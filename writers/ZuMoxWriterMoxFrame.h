@@ -8,11 +8,20 @@ namespace moxsdk_2005_08_beta1 {
 
 class IMoxObject;
 class ZuMoxExporter;
+class ZuMoxGlobalCameraSettings;
+class ZuMoxGlobalLightSettings;
+class ZuMoxGlobalTimeSettings;
+class ZuMoxSceneInfo;
+class ZuMoxTakeInfo;
+class ZuMoxTakeNodeContainer;
+class ZuMoxThumbnail;
 class ZuStreamOptionsMox;
 
 // What the MOX writers of both layouts share: the life of their own field
 // file with the mapping of its failures, the choice of options and of the
-// file a write goes into, the end of the own file, and the notifications.
+// file a write goes into, the end of the own file, the notifications, and
+// the blocks both layouts write alike (scene settings, scene information,
+// the take loop and the Summary section).
 //
 // Write answers false whenever it sets an error; into its own file it also
 // ends and closes the field file, so that a failure of the last bytes is
@@ -70,6 +79,32 @@ protected:
     void NotifyProgress();
     // Forgets the file of the write.
     void EndFileChoice();
+
+    // Blocks alike in both layouts, into the file of the write.
+    void WriteThumbnail(ZuMoxThumbnail* thumbnail);
+    // "SceneInfo": "SceneInfo::GlobalInfo", then the type name when given;
+    // nothing without information.
+    void WriteSceneInfoBlock(ZuMoxSceneInfo* info, const char* typeName);
+    // A further section holding "Summary", when one can be opened (never in
+    // an ascii file). Sets the options' template flag.
+    void WriteSummarySection(ZuMoxSceneContainer* scene, int constraintCount, int mediaCount,
+                             const char* sceneInfoType);
+    void WriteAmbientRenderSettings(ZuMoxGlobalLightSettings& light);
+    void WriteFogOptions(ZuMoxGlobalLightSettings& light);
+    // Only when the scene has a shadow plane.
+    void WriteShadowPlanes(ZuMoxGlobalLightSettings& light);
+    void WriteRendererSetting(ZuMoxGlobalCameraSettings& camera);
+    void WriteTimeMarkers(ZuMoxGlobalTimeSettings& time);
+
+    // "Takes": one block per selected take other than "Default", a record
+    // made for a take without one and the spans of a record computed where
+    // unset (both lasting). The scene's current take is put back at the end.
+    void WriteTakeSection(ZuMoxSceneContainer* scene);
+    // The object blocks of one take, after its header fields.
+    virtual void WriteTakeObjects(ZuMoxSceneContainer* scene, const ZuString& take) = 0;
+    // The object's curves of the take as "Channel" blocks; nothing when the
+    // object lacks the take, "Version" alone when it is its default take.
+    void WriteTakeBlock(ZuMoxTakeNodeContainer* object, const ZuString& take, const char* block);
 
     ZuMoxExporter* m_exporter;
     IMoxObject* m_ownFile = nullptr;

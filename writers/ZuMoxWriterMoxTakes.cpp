@@ -4,5 +4,6 @@
 namespace moxsdk_2005_08_beta1 {
 
 void ZuMoxWriterMox::WriteTakes(ZuMoxSceneContainer*) {}
+void ZuMoxWriterMox::WriteTakeObjects(ZuMoxSceneContainer*, const ZuString&) {}
 
 }  // namespace moxsdk_2005_08_beta1
