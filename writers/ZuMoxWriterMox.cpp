@@ -76,6 +76,7 @@ bool ZuMoxWriterMox::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* options,
     RenameShapeChannels(root);
 
     if (write && scene) {
+        m_content = scene->GetSceneContent();
         NotePasswordInAscii();
         bool ok = true;
         if (m_options->GetOption(eMoxOptionTextures)) {
@@ -123,7 +124,8 @@ bool ZuMoxWriterMox::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* options,
         }
         if (ok) {
             WriteSceneGenericPersistence(scene);
-            ok = CheckFile();
+            // A nested pose scene that failed with the file sound set its own error.
+            ok = CheckFile() && m_error.GetCode() < 0;
         }
         if (ok && m_options->GetOption(eMoxOptionCharacters)) {
             WriteConstraints(scene);
@@ -143,6 +145,7 @@ bool ZuMoxWriterMox::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* options,
     }
     EndFileChoice();
     m_options = nullptr;
+    m_content = nullptr;
     RestoreShapeChannels(root);
     if (progress) {
         progress->Done();

@@ -10,11 +10,18 @@ namespace moxsdk_2005_08_beta1 {
 
 class IMoxObject;
 class ZuMoxCamera;
+class ZuMoxCharacter;
+class ZuMoxCharacterPose;
+class ZuMoxControlSet;
 class ZuMoxExporter;
+class ZuMoxGeometry;
+class ZuMoxLink;
 class ZuMoxMaterial;
+class ZuMoxMesh;
 class ZuMoxNode;
 class ZuMoxNull;
 class ZuMoxSceneContainer;
+class ZuMoxSceneContent;
 class ZuMoxTexture;
 
 // Writes a scene as a MOX file in the version 5 layout: one body section of
@@ -100,6 +107,19 @@ protected:
     void WriteMesh(ZuMoxNode* node);
     void WriteNurb(ZuMoxNode* node);
     void WritePatch(ZuMoxNode* node);
+    // The material and texture blocks, links, shapes and geometry layers.
+    void WriteGeometryObjects(ZuMoxGeometry* geometry, bool mesh);
+    void WriteNormals(ZuMoxMesh* mesh);
+    void WriteMaterialAssignation(ZuMoxMesh* mesh);
+    void WriteTextureAssignation(ZuMoxMesh* mesh);
+    void WriteUVInfo(ZuMoxMesh* mesh);
+    void WriteVertexColors(ZuMoxMesh* mesh);
+    void WriteSurfaceGrid(ZuMoxMesh* mesh);
+    void WriteGeometryLayers(ZuMoxGeometry* geometry, bool mesh);
+    // The k-th texture layer; its texture ids count from firstTexture, the
+    // number of texture blocks of the layers before it.
+    void WriteLayerTextureInfo(ZuMoxGeometry* geometry, int k, bool mesh, int firstTexture);
+    void WriteLink(ZuMoxLink* link);
 
     // Materials, textures and media.
     void WriteMaterial(ZuMoxMaterial* material);
@@ -117,7 +137,23 @@ protected:
     void WriteSceneGenericPersistence(ZuMoxSceneContainer* scene);
     void WriteConstraints(ZuMoxSceneContainer* scene);
     void WriteGlobalSettings(ZuMoxSceneContainer* scene);
+    // "RendererSetting" and "Settings" with the producer cameras.
+    void WriteRendererSettings(ZuMoxSceneContainer* scene);
     void WriteSummary(ZuMoxSceneContainer* scene, int mediaCount);
+
+    // Characters and poses.
+    void WriteCharacter(ZuMoxCharacter* character, ZuMoxSceneContainer* scene);
+    void WriteCharacterGroup(ZuMoxCharacter* character, int group, bool writeUnset);
+    void WriteCharacterLink(ZuMoxCharacter* character, int nodeId, bool writeUnset);
+    void WriteCharacterParams(ZuMoxCharacter* character);
+    void WriteControlSet(ZuMoxControlSet& controlSet);
+    void WriteControlSetLink(ZuMoxControlSet& controlSet, int nodeId);
+    void WritePoses(ZuMoxSceneContainer* scene);
+    void WriteCharacterPoses(ZuMoxSceneContainer* scene);
+    // The pose's own scene as a nested body at the current position.
+    void WritePoseScene(ZuMoxCharacterPose* pose);
+    // In the content being written: its own content pointer says so.
+    bool InContent(ZuMoxNode* node) const;
 
     void OpenBlock(const char* name);
     void OpenNamedBlock(const char* name, const char* value);
@@ -134,6 +170,8 @@ private:
     ZuMoxMediaConversion m_conversion;
     // The contents being written are those of the "Switcher" block.
     bool m_switcherBlock = false;
+    // The scene content being written, inside Write.
+    ZuMoxSceneContent* m_content = nullptr;
 };
 
 }  // namespace moxsdk_2005_08_beta1

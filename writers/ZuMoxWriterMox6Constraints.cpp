@@ -9,6 +9,7 @@
 #include "rigging/ZuMoxConstraintParent.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxSceneContainer.h"
+#include "writers/ZuMoxCharacterBlocks.h"
 #include "writers/ZuMoxWriterMox6.h"
 
 namespace moxsdk_2005_08_beta1 {
@@ -18,26 +19,6 @@ namespace {
 constexpr int kCharacterType = 7;
 constexpr int kParentType = 4;
 constexpr int kParentVersion = 101;
-
-struct SingleLink
-{
-    const char* field;
-    int nodeId;
-};
-const SingleLink kSingleLinks[] = {
-    {"REFERENCE", 67}, {"LEFT_FLOOR", 68}, {"RIGHT_FLOOR", 69}, {"LEFT_HANDFLOOR", 88}, {"RIGHT_HANDFLOOR", 89},
-};
-
-struct LinkGroup
-{
-    const char* field;
-    int group;
-};
-// Group 8 has no block in this layout.
-const LinkGroup kLinkGroups[] = {
-    {"BASE", 0},     {"AUXILIARY", 1}, {"SPINE", 2},    {"NECK", 9},      {"ROLL", 3},  {"SPECIAL", 4},
-    {"LEFTHAND", 5}, {"RIGHTHAND", 6}, {"LEFTFOOT", 10}, {"RIGHTFOOT", 11}, {"PROPS", 7},
-};
 
 void WriteAxes(IMoxObject& file, const char* prefix, const ZugeTVector& vector)
 {
@@ -108,14 +89,14 @@ void ZuMoxWriterMox6::WriteCharacter(ZuMoxCharacter* character)
     m_file->WriteIntField("CHARACTERIZE", 1);
     m_file->WriteIntField("LOCK_XFORM", 0);
     m_file->WriteIntField("LOCK_PICK", 0);
-    for (const SingleLink& single : kSingleLinks) {
+    for (const ZuCharacterSingleLink& single : kZuCharacterSingleLinks) {
         m_file->BeginField(single.field);
         m_file->OpenFieldBlock();
         WriteCharacterLink(character, single.nodeId);
         m_file->CloseFieldBlock();
         m_file->EndField();
     }
-    for (const LinkGroup& group : kLinkGroups) {
+    for (const ZuCharacterLinkGroup& group : kZuCharacterLinkGroups) {
         m_file->BeginField(group.field);
         m_file->OpenFieldBlock();
         WriteCharacterGroup(character, group.group);
@@ -126,11 +107,7 @@ void ZuMoxWriterMox6::WriteCharacter(ZuMoxCharacter* character)
 
 bool ZuMoxWriterMox6::IsUsableLink(ZuMoxCharacter* character, int nodeId, ZuMoxCharacterLinkRecord& record) const
 {
-    if (!character->GetLinkRecord(nodeId, &record))
-        return false;
-    // The node's own content says whether it is written here: nothing is searched.
-    bool written = record.node && m_content && record.node->GetSceneContent() == m_content;
-    return written || !record.name.IsEmpty();
+    return ZuIsCharacterLinkSet(*character, nodeId, m_content, record);
 }
 
 void ZuMoxWriterMox6::WriteCharacterGroup(ZuMoxCharacter* character, int group)

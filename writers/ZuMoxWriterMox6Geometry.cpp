@@ -19,6 +19,7 @@
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxPropertyHandler.h"
 #include "scene/ZuMoxSdkManager.h"
+#include "writers/ZuMoxGeometryFields.h"
 #include "writers/ZuMoxWriterMox6.h"
 
 namespace moxsdk_2005_08_beta1 {
@@ -27,61 +28,6 @@ namespace {
 
 constexpr int kGeometryVersion = 124;
 constexpr int kBlockVersion = 100;
-
-// The row vector (x, y, z, 1) times the pivot, as applying the pivot moves it.
-ZugeTVector Transform(const ZugeAffineMatrix& m, const ZugeTVector& p)
-{
-    return m.TransformPoint(ZugeTVector(p[0], p[1], p[2], 1.0));
-}
-
-// A normal turned by the pivot's rotation alone, as applying the pivot turns it.
-ZugeTVector Turn(const ZugeAffineMatrix& rotation, const ZugeTVector& n)
-{
-    return rotation.TransformPoint(n);
-}
-
-void WritePoints(IMoxObject& file, const char* name, const ZuMoxGeometryBase& geometry,
-                 const ZugeAffineMatrix& pivot, bool weight)
-{
-    file.BeginField(name);
-    const ZugeTVector* points = geometry.GetControlPoints();
-    for (int i = 0; i < geometry.GetControlPointsCount(); ++i) {
-        ZugeTVector p = Transform(pivot, points[i]);
-        for (int c = 0; c < 3; ++c)
-            file.WriteValueDouble(p[c]);
-        if (weight)
-            file.WriteValueDouble(points[i][3]);
-    }
-    file.EndField();
-}
-
-void WriteInts(IMoxObject& file, const char* name, const int* values, int count)
-{
-    file.BeginField(name);
-    for (int i = 0; values && i < count; ++i)
-        file.WriteValueInt(values[i]);
-    file.EndField();
-}
-
-void WriteIntPair(IMoxObject& file, const char* name, int a, int b)
-{
-    file.BeginField(name);
-    file.WriteValueInt(a);
-    file.WriteValueInt(b);
-    file.EndField();
-}
-
-const char* FormName(int type)
-{
-    return type == 0 ? "Periodic" : type == 1 ? "Closed" : "Open";
-}
-
-// Any other type reads back as linear; no value would shift V into U's place.
-const char* PatchTypeName(int type)
-{
-    static const char* const kNames[] = {"Bezier", "BezierQuadric", "Cardinal", "BSpline", "Linear"};
-    return type >= 0 && type < 5 ? kNames[type] : "Linear";
-}
 
 // The element kinds of a layer: field name, layer element type, and
 // whether a block of that reference mode is written.
@@ -185,76 +131,19 @@ void ZuMoxWriterMox6::WriteMeshAttribute(ZuMoxNode* node, ZuMoxMesh* mesh)
     if (mesh->GetControlPointsCount() == 0)
         return;
     ZugeAffineMatrix pivot = mesh->GetPivot();
-    WritePoints(*m_file, "Vertices", *mesh, pivot, false);
-    int polygons = mesh->GetPolygonCount();
-    if (polygons > 0) {
-        // Polygon by polygon, the last vertex of each complemented; an empty
-        // polygon has no form in the file and writes nothing.
-        const int* vertices = mesh->GetPolygonVertices();
-        const int count = mesh->GetPolygonVertexCount();
-        m_file->BeginField("PolygonVertexIndex");
-        for (int p = 0; vertices && p < polygons; ++p) {
-            int start = mesh->GetPolygonVertexIndex(p);
-            int size = mesh->GetPolygonSize(p);
-            if (start < 0 || size <= 0 || start > count - size)
-                continue;
-            for (int k = 0; k < size; ++k)
-                m_file->WriteValueInt(k == size - 1 ? ~vertices[start + k] : vertices[start + k]);
-        }
-        m_file->EndField();
-    }
+    ZuWriteControlPointsField(*m_file, "Vertices", *mesh, pivot, false);
+    if (mesh->GetPolygonCount() > 0)
+        ZuWritePolygonVertexIndexField(*m_file, *mesh);
     WriteGeometryLayers(node, mesh, true);
 }
 
 void ZuMoxWriterMox6::WriteNurbAttribute(ZuMoxNode* node, ZuMoxNurb* original)
 {
-    ZuMoxNurb* nurb = original;
-    ZuMoxNurb* copy = nullptr;
-    if ((original->GetApplyFlipUV() || original->GetApplyFlipLinks()) && m_manager) {
-        if (ZuMoxMeshConverter* converter = m_manager->CreateGeometryConverter()) {
-            copy = converter->FlipNurbUV(original, original->GetApplyFlipUV(), original->GetApplyFlipLinks());
-            m_manager->DestroyGeometryConverter(converter);
-        }
-        if (copy)
-            nurb = copy;
-    }
+    ZuMoxNurb* copy = ZuFlippedNurbCopy(m_manager, *original);
+    ZuMoxNurb* nurb = copy ? copy : original;
     if (nurb->GetControlPointsCount() > 0) {
         m_file->WriteStringField("Type", "Nurb");
-        m_file->WriteIntField("NurbVersion", 100);
-        m_file->BeginField("SurfaceDisplay");
-        m_file->WriteValueInt(nurb->GetSurfaceMode());
-        m_file->WriteValueInt(nurb->GetUStep());
-        m_file->WriteValueInt(nurb->GetVStep());
-        m_file->EndField();
-        WriteIntPair(*m_file, "NurbOrder", nurb->GetUOrder(), nurb->GetVOrder());
-        WriteIntPair(*m_file, "Dimensions", nurb->GetUCount(), nurb->GetVCount());
-        WriteIntPair(*m_file, "Step", nurb->GetUStep(), nurb->GetVStep());
-        m_file->BeginField("Form");
-        m_file->WriteValueString(FormName(nurb->GetUType()));
-        m_file->WriteValueString(FormName(nurb->GetVType()));
-        m_file->EndField();
-        WritePoints(*m_file, "Points", *nurb, nurb->GetPivot(), true);
-        WriteInts(*m_file, "MultiplicityU", nurb->GetUMultiplicityVector(), nurb->GetUCount());
-        WriteInts(*m_file, "MultiplicityV", nurb->GetVMultiplicityVector(), nurb->GetVCount());
-        // An order changed after the vectors were made may ask for more
-        // knots than they hold: no more than they hold is read.
-        const struct
-        {
-            const char* name;
-            const double* knots;
-            int count;
-            int capacity;
-        } vectors[] = {
-            {"KnotVectorU", nurb->GetUKnotVector(), nurb->GetUKnotCount(), nurb->GetUKnotCapacity()},
-            {"KnotVectorV", nurb->GetVKnotVector(), nurb->GetVKnotCount(), nurb->GetVKnotCapacity()},
-        };
-        for (const auto& vector : vectors) {
-            m_file->BeginField(vector.name);
-            int count = vector.count < vector.capacity ? vector.count : vector.capacity;
-            for (int i = 0; vector.knots && i < count; ++i)
-                m_file->WriteValueDouble(vector.knots[i]);
-            m_file->EndField();
-        }
+        ZuWriteNurbSurfaceFields(*m_file, *nurb);
         WriteGeometryLayers(node, nurb, false);
     }
     if (copy && m_manager)
@@ -266,22 +155,7 @@ void ZuMoxWriterMox6::WritePatchAttribute(ZuMoxNode* node, ZuMoxPatch* patch)
     if (patch->GetControlPointsCount() == 0)
         return;
     m_file->WriteStringField("Type", "Patch");
-    m_file->WriteIntField("PatchVersion", 100);
-    m_file->BeginField("SurfaceDisplay");
-    m_file->WriteValueInt(patch->GetSurfaceMode());
-    m_file->WriteValueInt(patch->GetUStep());
-    m_file->WriteValueInt(patch->GetVStep());
-    m_file->EndField();
-    m_file->BeginField("PatchType");
-    m_file->WriteValueString(PatchTypeName(patch->GetUType()));
-    m_file->WriteValueString(PatchTypeName(patch->GetVType()));
-    m_file->EndField();
-    WriteIntPair(*m_file, "Dimensions", patch->GetUCount(), patch->GetVCount());
-    WriteIntPair(*m_file, "Step", patch->GetUStep(), patch->GetVStep());
-    WriteIntPair(*m_file, "Closed", patch->GetUClosed() ? 1 : 0, patch->GetVClosed() ? 1 : 0);
-    WriteIntPair(*m_file, "UCapped", patch->GetUCapped(0) ? 1 : 0, patch->GetUCapped(1) ? 1 : 0);
-    WriteIntPair(*m_file, "VCapped", patch->GetVCapped(0) ? 1 : 0, patch->GetVCapped(1) ? 1 : 0);
-    WritePoints(*m_file, "Points", *patch, patch->GetPivot(), false);
+    ZuWritePatchSurfaceFields(*m_file, *patch);
     WriteGeometryLayers(node, patch, false);
 }
 
@@ -325,7 +199,7 @@ void ZuMoxWriterMox6::WriteGeometryLayers(ZuMoxNode* node, ZuMoxGeometry* geomet
             const ZuArrayTemplate<ZugeTVector>& normals = layer.GetNormals()->GetDirectArray();
             m_file->BeginField("Normals");
             for (int i = 0; i < normals.GetCount(); ++i) {
-                ZugeTVector turned = Turn(rotation, normals[i]);
+                ZugeTVector turned = ZuPivotTurn(rotation, normals[i]);
                 for (int c = 0; c < 3; ++c)
                     m_file->WriteValueDouble(turned[c]);
             }
@@ -333,7 +207,7 @@ void ZuMoxWriterMox6::WriteGeometryLayers(ZuMoxNode* node, ZuMoxGeometry* geomet
         });
         each(kPolygonGroup, [&](ZuMoxLayer& layer) {
             const ZuArrayTemplate<int>& groups = layer.GetPolygonGroups()->GetIndexArray();
-            WriteInts(*m_file, "PolygonGroup", groups.GetArray(), groups.GetCount());
+            ZuWriteIntsField(*m_file, "PolygonGroup", groups.GetArray(), groups.GetCount());
         });
         each(kColor, [&](ZuMoxLayer& layer) {
             ZuMoxLayerElementColor* colors = layer.GetVertexColors();
@@ -343,7 +217,7 @@ void ZuMoxWriterMox6::WriteGeometryLayers(ZuMoxNode* node, ZuMoxGeometry* geomet
                     m_file->WriteValueDouble(colors->GetDirectArray()[i][c]);
             m_file->EndField();
             if (colors->GetReferenceMode() == ZuMoxLayerElement::eIndexToDirect)
-                WriteInts(*m_file, "ColorIndex", colors->GetIndexArray().GetArray(), colors->GetIndexArray().GetCount());
+                ZuWriteIntsField(*m_file, "ColorIndex", colors->GetIndexArray().GetArray(), colors->GetIndexArray().GetCount());
         });
         each(kUV, [&](ZuMoxLayer& layer) {
             ZuMoxLayerElementUV* uvs = layer.GetUVs();
@@ -353,7 +227,7 @@ void ZuMoxWriterMox6::WriteGeometryLayers(ZuMoxNode* node, ZuMoxGeometry* geomet
                     m_file->WriteValueDouble(uvs->GetDirectArray()[i][c]);
             m_file->EndField();
             if (uvs->GetReferenceMode() == ZuMoxLayerElement::eIndexToDirect)
-                WriteInts(*m_file, "UVIndex", uvs->GetIndexArray().GetArray(), uvs->GetIndexArray().GetCount());
+                ZuWriteIntsField(*m_file, "UVIndex", uvs->GetIndexArray().GetArray(), uvs->GetIndexArray().GetCount());
         });
     }
     each(kMaterial, [&](ZuMoxLayer& layer) {
@@ -417,67 +291,12 @@ void ZuMoxWriterMox6::WriteGeometryLayers(ZuMoxNode* node, ZuMoxGeometry* geomet
 void ZuMoxWriterMox6::FindChangedControlPoints(const ZuMoxGeometryBase& geometry, const ZuMoxShape& shape,
                                                ZuArrayTemplate<int>& indexes) const
 {
-    indexes.Clear();
-    const int count = geometry.GetControlPointsCount();
-    if (shape.GetControlPointsCount() != count)
-        return;
-    const ZugeTVector* base = geometry.GetControlPoints();
-    const ZugeTVector* moved = shape.GetControlPoints();
-    for (int i = 0; i < count; ++i)
-        if (base[i][0] != moved[i][0] || base[i][1] != moved[i][1] || base[i][2] != moved[i][2])
-            indexes.AddDoubling(i);
+    ZuFindChangedControlPoints(geometry, shape, indexes);
 }
 
 void ZuMoxWriterMox6::WriteShape(ZuMoxGeometry* geometry, ZuMoxShape* shape, const char* name, bool mesh)
 {
-    const int count = geometry->GetControlPointsCount();
-    const ZugeTVector* base = geometry->GetControlPoints();
-    const ZugeTVector* moved = shape->GetControlPoints();
-    ZuArrayTemplate<int> indexes(64);
-    FindChangedControlPoints(*geometry, *shape, indexes);
-    bool deltas = true;
-    if (indexes.GetCount() == 0) {
-        deltas = false;
-        indexes.AddDoubling(0);
-    }
-    ZugeAffineMatrix pivot = geometry->GetPivot();
-    // Normals by control point, directly, one per point, in both first layers.
-    auto pointNormals = [count](ZuMoxLayerContainer* layers) -> const ZugeTVector* {
-        ZuMoxLayer* layer = layers ? layers->GetLayer(0) : nullptr;
-        ZuMoxLayerElementNormal* normals = layer ? layer->GetNormals() : nullptr;
-        if (!normals || normals->GetMappingMode() != ZuMoxLayerElement::eByVertice ||
-            normals->GetReferenceMode() != ZuMoxLayerElement::eDirect || normals->GetDirectArray().GetCount() != count)
-            return nullptr;
-        return normals->GetDirectArray().GetArray();
-    };
-    const ZugeTVector* baseNormals = mesh && deltas ? pointNormals(geometry) : nullptr;
-    const ZugeTVector* shapeNormals = baseNormals ? pointNormals(shape) : nullptr;
-
-    m_file->BeginField("Shape");
-    m_file->WriteValueString(name ? name : "");
-    m_file->OpenFieldBlock();
-    WriteInts(*m_file, "Indexes", indexes.GetArray(), indexes.GetCount());
-    ZugeAffineMatrix rotation(pivot.GetRotation());
-    auto writeDeltas = [&](const char* field, const ZugeTVector* from, const ZugeTVector* to, bool points) {
-        m_file->BeginField(field);
-        for (int k = 0; k < indexes.GetCount(); ++k) {
-            int i = indexes[k];
-            ZugeTVector delta;
-            if (from && to) {
-                ZugeTVector a = points ? Transform(pivot, to[i]) : Turn(rotation, to[i]);
-                ZugeTVector b = points ? Transform(pivot, from[i]) : Turn(rotation, from[i]);
-                delta = ZugeTVector(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
-            }
-            for (int c = 0; c < 3; ++c)
-                m_file->WriteValueDouble(from && to ? delta[c] : 0.0);
-        }
-        m_file->EndField();
-    };
-    writeDeltas("Vertices", deltas ? base : nullptr, deltas ? moved : nullptr, true);
-    if (mesh)
-        writeDeltas("Normals", shapeNormals ? baseNormals : nullptr, shapeNormals, false);
-    m_file->CloseFieldBlock();
-    m_file->EndField();
+    ZuWriteShapeBlock(*m_file, *geometry, *shape, name, mesh, false);
 }
 
 }  // namespace moxsdk_2005_08_beta1

@@ -362,27 +362,10 @@ void ZuMoxWriterMox6::WritePoses(ZuMoxSceneContainer* scene)
         if (!pose)
             continue;
         BeginObjectBlock("Pose", pose->GetName(), pose->GetTypeName());
-        bool bind = pose->IsBindPose();
-        m_file->WriteStringField("Type", bind ? "BindPose" : "RestPose");
+        m_file->WriteStringField("Type", pose->IsBindPose() ? "BindPose" : "RestPose");
         m_file->WriteIntField("Version", kBlockVersion);
         WriteProperties(*m_file, pose);
-        m_file->WriteIntField("NbPoseNodes", pose->GetCount());
-        for (int k = 0; k < pose->GetCount(); ++k) {
-            m_file->BeginField("PoseNode");
-            m_file->OpenFieldBlock();
-            m_file->BeginField("Node");
-            m_file->WriteValueZuString(pose->GetNodeName(k));
-            m_file->EndField();
-            const double* matrix = pose->GetMatrix(k);
-            m_file->BeginField("Matrix");
-            for (int e = 0; e < 16; ++e)
-                m_file->WriteValueDouble(matrix[e]);
-            m_file->EndField();
-            if (!bind)
-                m_file->WriteIntField("Local", pose->IsLocalMatrix(k) ? 1 : 0);
-            m_file->CloseFieldBlock();
-            m_file->EndField();
-        }
+        WritePoseNodes(*pose);
         EndObjectBlock();
     }
 }

@@ -11,6 +11,7 @@ class ZuMoxExporter;
 class ZuMoxGlobalCameraSettings;
 class ZuMoxGlobalLightSettings;
 class ZuMoxGlobalTimeSettings;
+class ZuMoxPose;
 class ZuMoxSceneInfo;
 class ZuMoxTakeInfo;
 class ZuMoxTakeNodeContainer;
@@ -95,6 +96,8 @@ protected:
     void WriteShadowPlanes(ZuMoxGlobalLightSettings& light);
     void WriteRendererSetting(ZuMoxGlobalCameraSettings& camera);
     void WriteTimeMarkers(ZuMoxGlobalTimeSettings& time);
+    // "NbPoseNodes" and a "PoseNode" block per entry; "Local" for rest poses.
+    void WritePoseNodes(ZuMoxPose& pose);
 
     // "Takes": one block per selected take other than "Default", a record
     // made for a take without one and the spans of a record computed where

@@ -13,6 +13,7 @@
 #include "scene/ZuMoxGlobalLightSettings.h"
 #include "scene/ZuMoxGlobalTimeSettings.h"
 #include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxPose.h"
 #include "scene/ZuMoxSceneContainer.h"
 #include "scene/ZuMoxSceneContent.h"
 #include "scene/ZuMoxSceneInfo.h"
@@ -266,6 +267,24 @@ void ZuMoxWriterMoxFrame::WriteTimeMarkers(ZuMoxGlobalTimeSettings& time)
         m_file->WriteValueTime(marker->mTime);
         m_file->EndField();
         m_file->WriteIntField("Loop", marker->mLoop ? 1 : 0);
+        CloseBlock(*m_file);
+    }
+}
+
+void ZuMoxWriterMoxFrame::WritePoseNodes(ZuMoxPose& pose)
+{
+    bool bind = pose.IsBindPose();
+    m_file->WriteIntField("NbPoseNodes", pose.GetCount());
+    for (int k = 0; k < pose.GetCount(); ++k) {
+        OpenBlock(*m_file, "PoseNode");
+        WriteTextField(*m_file, "Node", pose.GetNodeName(k));
+        const double* matrix = pose.GetMatrix(k);
+        m_file->BeginField("Matrix");
+        for (int e = 0; e < 16; ++e)
+            m_file->WriteValueDouble(matrix[e]);
+        m_file->EndField();
+        if (!bind)
+            m_file->WriteIntField("Local", pose.IsLocalMatrix(k) ? 1 : 0);
         CloseBlock(*m_file);
     }
 }

@@ -44,6 +44,13 @@ V Joined(V head, const V& tail)
     return head;
 }
 
+// The blocks after the models of a scene without characters, poses or
+// scene information.
+const V kTakes = {"Takes"};
+const V kGobos = {"GoboManager"};
+const V kSettings = {"AmbientRenderSettings", "FogOptions", "RendererSetting", "Settings"};
+const V kTail = Joined(Joined(kTakes, kGobos), kSettings);
+
 TEST_F(Mox5Test, EmptySceneBlockOrderAndHeader)
 {
     ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
@@ -51,9 +58,12 @@ TEST_F(Mox5Test, EmptySceneBlockOrderAndHeader)
     for (int mode : {1, 0}) {
         SCOPED_TRACE(mode);
         ASSERT_TRUE(Write5(scene, options.get(), mode, "empty.mox")) << lastStatus.Buffer();
-        EXPECT_EQ(BlockNames(dir.Path("empty.mox")), V{"Media"});
+        EXPECT_EQ(BlockNames(dir.Path("empty.mox")), AsWritten(Joined({"Media"}, kTail), mode));
         EXPECT_EQ(BlockNames(dir.Path("empty.mox"), {"Media:"}), V{"Video"});
-        EXPECT_EQ(SectionCount(dir.Path("empty.mox")), 1);
+        EXPECT_EQ(BlockNames(dir.Path("empty.mox"), {"Takes:"}), V{"Current"});
+        EXPECT_EQ(BlockNames(dir.Path("empty.mox"), {"GoboManager:"}), V{});
+        // The Summary section follows the body of a binary file only.
+        EXPECT_EQ(SectionCount(dir.Path("empty.mox")), mode == 0 ? 1 : 2);
         ZuMox mox;
         ASSERT_TRUE(mox.FileOpen(dir.Path("empty.mox").c_str(), false, true, nullptr));
         EXPECT_EQ(mox.GetVersion(), 5800);
@@ -68,7 +78,8 @@ TEST_F(Mox5Test, EmptySceneBlockOrderAndHeader)
 TEST_F(Mox5Test, OptionsSwitchedOffAlone)
 {
     SmallScene s = SceneWithMesh(manager);
-    const V all = Joined({"Media", "Switcher"}, kModels);
+    const V head = Joined({"Media", "Switcher"}, kModels);
+    const V all = Joined(head, kTail);
     struct Row
     {
         int option;
@@ -78,11 +89,11 @@ TEST_F(Mox5Test, OptionsSwitchedOffAlone)
     const Row rows[] = {
         {-1, all, nullptr},
         {eMoxOptionGeometry, all, "Type: \"Null\""},
-        {eMoxOptionTextures, Joined({"Switcher"}, kModels), nullptr},
-        {eMoxOptionGobos, all, nullptr},
-        {eMoxOptionAnimation, all, nullptr},
+        {eMoxOptionTextures, Joined(Joined({"Switcher"}, kModels), kTail), nullptr},
+        {eMoxOptionGobos, Joined(Joined(head, kTakes), kSettings), nullptr},
+        {eMoxOptionAnimation, Joined(Joined(head, kGobos), kSettings), nullptr},
         {eMoxOptionCharacters, all, nullptr},
-        {eMoxOptionGlobalSettings, all, nullptr},
+        {eMoxOptionGlobalSettings, Joined(Joined(head, kTakes), kGobos), nullptr},
         {eMoxOptionEmbedMedia, all, nullptr},
     };
     for (const Row& row : rows) {
@@ -151,8 +162,10 @@ TEST_F(Mox5Test, OptionsFileAndResultTable)
             if (row.code >= 0) {
                 EXPECT_STREQ(writer.GetLastErrorText(), row.code == 4 ? "Stream options not set" : "File not created");
             }
-            // Motion options: no media, and geometry nodes as nulls.
-            V written = Joined(row.options == eMotion ? V{"Switcher"} : V{"Media", "Switcher"}, kModels);
+            // Motion options: no media, geometry nodes as nulls, takes and
+            // nothing else after the models.
+            V written = row.options == eMotion ? Joined(Joined({"Switcher"}, kModels), kTakes)
+                                               : Joined(Joined({"Media", "Switcher"}, kModels), kTail);
             if (file) {
                 file->CloseFieldBlock();
                 file->EndField();
@@ -215,7 +228,7 @@ TEST_F(Mox5Test, CreateCloseAndSecondWrite)
     EXPECT_EQ(third.GetLastErrorCode(), 4);
     EXPECT_TRUE(third.Write(scene, options.get()));
     EXPECT_TRUE(third.FileClose());
-    EXPECT_EQ(BlockNames(dir.Path("later.mox")), V{"Media"});
+    EXPECT_EQ(BlockNames(dir.Path("later.mox")), AsWritten(Joined({"Media"}, kTail), 1));
 }
 
 TEST_F(Mox5Test, FullDiskNeverReportsSuccess)
@@ -271,7 +284,7 @@ TEST_F(Mox5Test, NodeIdentifierAndPasswordTexts)
     options->mPassword = "secret";
     ASSERT_TRUE(Write5(s.scene, options.get(), 1, "protected.mox"));
     EXPECT_EQ(BlockNames(dir.Path("protected.mox"), {}, "secret"),
-              AsWritten(Joined(Joined({"Media", "Switcher"}, V(5, "Model")), {"NodeId"}), 1));
+              AsWritten(Joined(Joined(Joined({"Media", "Switcher"}, V(5, "Model")), {"NodeId"}), kTail), 1));
     EXPECT_TRUE(lastStatus.IsEmpty());
     ASSERT_NE(ReadFile("protected.mox", "secret"), nullptr) << readCode;
     EXPECT_EQ(ReadFile("protected.mox", "wrong"), nullptr);
@@ -280,7 +293,7 @@ TEST_F(Mox5Test, NodeIdentifierAndPasswordTexts)
     // Ascii cannot carry it: a status line, no identifier, and never the password.
     ASSERT_TRUE(Write5(s.scene, options.get(), 0, "ascii.mox"));
     EXPECT_STREQ(lastStatus, "Password protection needs a binary file: the file was written without it.\n");
-    EXPECT_EQ(BlockNames(dir.Path("ascii.mox")), Joined({"Media", "Switcher"}, V(5, "Model")));
+    EXPECT_EQ(BlockNames(dir.Path("ascii.mox")), Joined(Joined({"Media", "Switcher"}, V(5, "Model")), kTail));
     EXPECT_EQ(dir.ReadBytes("ascii.mox").find("secret"), std::string::npos);
 }
 
@@ -317,7 +330,7 @@ TEST_F(Mox5Test, DeepChainIsWrittenWithoutRecursion)
     ASSERT_TRUE(scenetest::RunOnSmallStack(
         64 * 1024, [](void* data) -> void* { static_cast<Call*>(data)->run(); return nullptr; }, &call));
     EXPECT_EQ(lastCode, -1);
-    EXPECT_EQ(BlockNames(dir.Path("deep.mox")), AsWritten(Joined({"Media"}, V(depth, "Model")), 1));
+    EXPECT_EQ(BlockNames(dir.Path("deep.mox")), AsWritten(Joined(Joined({"Media"}, V(depth, "Model")), kTail), 1));
 }
 
 struct Note
