@@ -11,6 +11,7 @@
 #include "SceneDump.h"
 #include "io/MoxReaderFixture.h"
 #include "tests/ScratchDir.h"
+#include "geometry/ZuMoxMesh.h"
 #include "io/ZuMoxImporter.h"
 #include "io/ZuStreamOptionsMox.h"
 #include "rigging/ZuMoxCamera.h"
@@ -47,6 +48,25 @@ inline ZuMoxNode* Below(ZuMoxSdkManager* manager, ZuMoxNode* parent, const char*
         node->SetNodeAttribute(attribute);
     parent->AddChild(node);
     return node;
+}
+
+// A mesh of the points, each with a normal along z and no polygon.
+inline ZuMoxMesh* QuadMesh(ZuMoxSdkManager* manager, int points)
+{
+    ZuMoxMesh* mesh = manager->CreateMesh();
+    mesh->InitControlPoints(points);
+    for (int i = 0; i < points; ++i)
+        mesh->SetControlPointAt(ZugeTVector(i, i * 0.5, -i, 1), ZugeTVector(0, 0, 1, 0), i);
+    return mesh;
+}
+
+// One polygon of the vertices.
+inline void Polygon(ZuMoxMesh* mesh, std::initializer_list<int> vertices)
+{
+    mesh->BeginPolygon();
+    for (int v : vertices)
+        mesh->AddPolygon(v);
+    mesh->EndPolygon();
 }
 
 inline ZuMoxSkeleton* Skeleton(ZuMoxSdkManager* manager, int type)

@@ -61,22 +61,6 @@ V FieldValues(const std::string& path, const std::string& model, const std::stri
     return {"(no model)"};
 }
 
-ZuMoxMesh* QuadMesh(ZuMoxSdkManager* manager, int points)
-{
-    ZuMoxMesh* mesh = manager->CreateMesh();
-    mesh->InitControlPoints(points);
-    for (int i = 0; i < points; ++i)
-        mesh->SetControlPointAt(ZugeTVector(i, i * 0.5, -i, 1), ZugeTVector(0, 0, 1, 0), i);
-    return mesh;
-}
-
-void Polygon(ZuMoxMesh* mesh, std::initializer_list<int> vertices)
-{
-    mesh->BeginPolygon();
-    for (int v : vertices)
-        mesh->AddPolygon(v);
-    mesh->EndPolygon();
-}
 
 TEST_F(Mox6Test, GeometryFieldEdgeCases)
 {

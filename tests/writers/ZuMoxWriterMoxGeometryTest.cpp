@@ -1,0 +1,454 @@
+// Geometry in the version 5 layout: meshes, NURBS surfaces and patches read
+// back through the importer, the fields of the Parts' cases, and imported
+// scenes whose arrays do not fit their mappings.
+#include <functional>
+#include <sstream>
+
+#include "Mox5Fixture.h"
+#include "base/ZugeMatrixMath.h"
+#include "geometry/ZuMoxLayer.h"
+#include "geometry/ZuMoxLayerElement.h"
+#include "geometry/ZuMoxLink.h"
+#include "geometry/ZuMoxMaterial.h"
+#include "geometry/ZuMoxMesh.h"
+#include "geometry/ZuMoxNurb.h"
+#include "geometry/ZuMoxPatch.h"
+#include "geometry/ZuMoxShape.h"
+#include "geometry/ZuMoxTexture.h"
+#include "writers/ZuMoxGeometryFields.h"
+
+namespace mox5test {
+namespace {
+
+using mox6test::Polygon;
+using scenedump::DumpGeometry;
+using scenedump::SameDump;
+using V = std::vector<std::string>;
+using Element = ZuMoxLayerElement;
+
+// A mesh of points along a skew line, with no polygon and no layer.
+ZuMoxMesh* Mesh(ZuMoxSdkManager* m, int points)
+{
+    ZuMoxMesh* mesh = m->CreateMesh();
+    mesh->InitControlPoints(points);
+    for (int i = 0; i < points; ++i)
+        mesh->GetControlPoints()[i] = ZugeTVector(i, 0.5 * i, 0.25 * i * i - 1, 1);
+    return mesh;
+}
+
+// Two triangles over four points.
+ZuMoxMesh* Quad(ZuMoxSdkManager* m)
+{
+    ZuMoxMesh* mesh = Mesh(m, 4);
+    Polygon(mesh, {0, 1, 2});
+    Polygon(mesh, {2, 3, 0});
+    return mesh;
+}
+
+void Normals(ZuMoxMesh* mesh, int layer)
+{
+    while (mesh->GetLayerCount() <= layer)
+        mesh->CreateLayer();
+    ZuMoxLayerElementNormal* normals = mesh->GetLayer(layer)->GetOrCreateNormals();
+    normals->SetMappingMode(Element::eByVertice);
+    normals->SetReferenceMode(Element::eDirect);
+    for (int i = 0; i < mesh->GetControlPointsCount(); ++i)
+        normals->GetDirectArray().Add(ZugeTVector(0, i % 2, 1 - i % 2, 0));
+}
+
+template <class E, class T>
+void Fill(E* element, int mapping, int reference, std::initializer_list<T> direct, std::initializer_list<int> index)
+{
+    element->SetMappingMode(mapping);
+    element->SetReferenceMode(reference);
+    element->GetDirectArray().Clear();
+    element->GetIndexArray().Clear();
+    for (const T& value : direct)
+        element->GetDirectArray().Add(value);
+    for (int entry : index)
+        element->GetIndexArray().Add(entry);
+}
+
+ZuMoxNode* Add(ZuMoxSdkManager* m, ZuMoxSceneContainer* scene, const char* name, ZuMoxNodeAttribute* attribute)
+{
+    return Below(m, scene->GetRootNode(), name, attribute);
+}
+
+ZuMoxGeometry* GeometryOf(ZuMoxSceneContainer* scene, const char* name)
+{
+    ZuMoxNode* node = scene->GetRootNode()->FindChild(name, false);
+    return node ? node->GetGeometry<ZuMoxGeometry>() : nullptr;
+}
+
+// The geometry dump in the terms the layout keeps: the texture of each
+// index entry in place of a texture element's arrays (a read lists the
+// textures in order of first use), the polygons' groups as the mesh gives
+// them (one group everywhere reads back as group 0) in place of a group
+// element, which only a read makes, and the surface grid.
+std::string Dump(ZuMoxGeometry* geometry)
+{
+    std::istringstream in(DumpGeometry(geometry));
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.find("    groups ") != 0 && line.find("    textures ") != 0)
+            out += line + "\n";
+    for (int l = 0; l < geometry->GetLayerCount(); ++l) {
+        ZuMoxLayerElementTexture* textures = geometry->GetLayer(l)->GetTextures();
+        if (!textures)
+            continue;
+        out += "  layer " + std::to_string(l) + " textures mapping " + std::to_string(textures->GetMappingMode());
+        // A mesh's first layer keeps neither.
+        if (l > 0)
+            out += " blend " + std::to_string(textures->GetBlendMode()) + " alpha " +
+                   scenedump::Number(textures->GetAlpha());
+        out += " uses";
+        const auto& direct = textures->GetDirectArray();
+        const auto& index = textures->GetIndexArray();
+        for (int i = 0; i < index.GetCount(); ++i) {
+            int entry = index[i];
+            out += " ";
+            out += entry >= 0 && entry < direct.GetCount() && direct[entry] ? direct[entry]->GetName() : "(none)";
+        }
+        out += "\n";
+    }
+    if (geometry->GetAttributeType() == ZuMoxNodeAttribute::eMesh) {
+        auto* mesh = static_cast<ZuMoxMesh*>(geometry);
+        bool one = true;
+        for (int p = 1; p < mesh->GetPolygonCount(); ++p)
+            one = one && mesh->GetPolygonGroup(p) == mesh->GetPolygonGroup(0);
+        out += "  polygon groups";
+        for (int p = 0; p < mesh->GetPolygonCount(); ++p)
+            out += " " + std::to_string(one ? 0 : mesh->GetPolygonGroup(p));
+        out += "\n  grid";
+        for (int v : {mesh->GetUExtendedCount(), int(mesh->GetUClosed()), int(mesh->GetUTopCap()), mesh->GetUStep(),
+                      mesh->GetUCount(), mesh->GetVExtendedCount(), int(mesh->GetVClosed()), int(mesh->GetVTopCap()),
+                      mesh->GetVStep(), mesh->GetVCount()})
+            out += " " + std::to_string(v);
+        out += "\n";
+    }
+    return out;
+}
+
+// What a read gives every mesh: a layer-0 UV element mapped all-same and
+// empty, unless the mesh's UVs are mapped by control point or polygon vertex.
+void ReadUVs(ZuMoxSceneContainer* scene)
+{
+    ZuMoxNode* root = scene->GetRootNode();
+    for (int i = 0; i < root->GetChildCount(); ++i) {
+        ZuMoxNodeAttribute* attribute = root->GetChild(i)->GetNodeAttribute();
+        if (!attribute || attribute->GetAttributeType() != ZuMoxNodeAttribute::eMesh)
+            continue;
+        auto* mesh = static_cast<ZuMoxMesh*>(attribute);
+        if (mesh->GetControlPointsCount() == 0)
+            continue;
+        ZuMoxLayerElementUV* uvs = mesh->GetOrCreateLayer0()->GetOrCreateUVs();
+        int mode = uvs->GetMappingMode();
+        if (mode != Element::eByVertice && mode != Element::eByPolygonVertex)
+            Fill(uvs, Element::eAllSame, Element::eDirect, std::initializer_list<ZugeTVector2>{}, {});
+    }
+}
+
+ZugeAffineMatrix Pivot()
+{
+    return ZugeAffineMatrix(ZugeTVector(1.5, -2, 0.25), ZugeTVector(30, -45, 60), ZugeTVector(2, 0.5, 1.25));
+}
+
+// The copy a flip of the surface makes, with the flags clear.
+ZuMoxNurb* Flipped(ZuMoxNurb* nurb)
+{
+    ZuMoxSdkManager* m = nurb->GetManager();
+    ZuMoxNurb* copy = ZuFlippedNurbCopy(m, *nurb);
+    copy->SetApplyFlipUV(false);
+    copy->SetApplyFlipLinks(false);
+    return copy;
+}
+
+struct GeometryRow
+{
+    const char* label;
+    std::function<void(ZuMoxSdkManager*, ZuMoxSceneContainer*)> build;
+    // Turns the scene as built into what the layout gives back.
+    std::function<void(ZuMoxSceneContainer*)> oracle;
+    // Significant digits compared, when fewer than the file keeps: a shape
+    // reads back as its base plus the difference.
+    int digits = 0;
+};
+
+const GeometryRow kGeometryRows[] = {
+    {"normals, materials by polygon, UVs and groups",
+     [](ZuMoxSdkManager* m, ZuMoxSceneContainer* scene) {
+         ZuMoxMesh* mesh = Quad(m);
+         Add(m, scene, "Shape", mesh);
+         Normals(mesh, 0);
+         ZuMoxMaterial* red = m->CreateMaterial("Red");
+         ZuMoxMaterial* blue = m->CreateMaterial("Blue");
+         mesh->AddMaterial(red, 0);
+         mesh->AddMaterial(blue, 0);
+         Fill(mesh->GetLayer(0)->GetMaterials(), Element::eByPolygon, Element::eIndexToDirect,
+              std::initializer_list<ZuMoxMaterial*>{red, blue}, {1, 0});
+         Fill(mesh->GetLayer(0)->GetOrCreateUVs(), Element::eByPolygonVertex, Element::eIndexToDirect,
+              {ZugeTVector2(0, 0), ZugeTVector2(1, 0), ZugeTVector2(1, 1)}, {0, 1, 2, 2, 1, 0});
+         mesh->SetPolygonGroup(0, 3);
+         mesh->SetPolygonGroup(1, 4);
+         auto* colors = new ZuMoxLayerElementColor;
+         Fill(colors, Element::eByVertice, Element::eDirect,
+              {ZugeRGBAVector(1, 0, 0, 1), ZugeRGBAVector(0, 1, 0, 0.5), ZugeRGBAVector(0, 0, 1, 1),
+               ZugeRGBAVector(0.5, 0.5, 0.5, 0.25)},
+              {});
+         mesh->GetLayer(0)->SetVertexColors(colors);
+     },
+     nullptr},
+    {"materials all same, UVs by control point, colours by polygon vertex with indexes",
+     [](ZuMoxSdkManager* m, ZuMoxSceneContainer* scene) {
+         ZuMoxMesh* mesh = Quad(m);
+         Add(m, scene, "Shape", mesh);
+         ZuMoxMaterial* steel = m->CreateMaterial("Steel");
+         mesh->AddMaterial(steel, 0);
+         Fill(mesh->GetLayer(0)->GetMaterials(), Element::eAllSame, Element::eIndexToDirect,
+              std::initializer_list<ZuMoxMaterial*>{steel}, {0});
+         Fill(mesh->GetLayer(0)->GetOrCreateUVs(), Element::eByVertice, Element::eDirect,
+              {ZugeTVector2(0, 0), ZugeTVector2(1, 0), ZugeTVector2(1, 1), ZugeTVector2(0, 1)}, {});
+         auto* colors = new ZuMoxLayerElementColor;
+         Fill(colors, Element::eByPolygonVertex, Element::eIndexToDirect,
+              {ZugeRGBAVector(1, 0, 0, 1), ZugeRGBAVector(0, 0, 1, 0.5)}, {0, 1, 0, 1, 1, 0});
+         mesh->GetLayer(0)->SetVertexColors(colors);
+     },
+     nullptr},
+    {"a texture on one layer, by polygon",
+     [](ZuMoxSdkManager* m, ZuMoxSceneContainer* scene) {
+         ZuMoxMesh* mesh = Quad(m);
+         Add(m, scene, "Shape", mesh);
+         ZuMoxTexture* wood = m->CreateTexture("Wood");
+         ZuMoxTexture* rock = m->CreateTexture("Rock");
+         wood->SetFileName("/maps/wood.png");
+         rock->SetFileName("/maps/rock.png");
+         mesh->AddTexture(wood, 0);
+         mesh->AddTexture(rock, 0);
+         Fill(mesh->GetLayer(0)->GetTextures(), Element::eByPolygon, Element::eIndexToDirect,
+              std::initializer_list<ZuMoxTexture*>{wood, rock}, {1, 0});
+         Fill(mesh->GetLayer(0)->GetOrCreateUVs(), Element::eByPolygonVertex, Element::eIndexToDirect,
+              {ZugeTVector2(0, 0), ZugeTVector2(1, 0.5)}, {0, 1, 0, 1, 0, 1});
+     },
+     nullptr},
+    {"two texture layers with different textures",
+     [](ZuMoxSdkManager* m, ZuMoxSceneContainer* scene) {
+         ZuMoxMesh* mesh = Quad(m);
+         Add(m, scene, "Shape", mesh);
+         ZuMoxTexture* wood = m->CreateTexture("Wood");
+         ZuMoxTexture* rock = m->CreateTexture("Rock");
+         ZuMoxTexture* moss = m->CreateTexture("Moss");
+         wood->SetFileName("/maps/wood.png");
+         rock->SetFileName("/maps/rock.png");
+         moss->SetFileName("/maps/moss.png");
+         mesh->AddTexture(wood, 0);
+         Fill(mesh->GetLayer(0)->GetTextures(), Element::eAllSame, Element::eIndexToDirect,
+              std::initializer_list<ZuMoxTexture*>{wood}, {0});
+         Fill(mesh->GetLayer(0)->GetOrCreateUVs(), Element::eByVertice, Element::eDirect,
+              {ZugeTVector2(0, 0), ZugeTVector2(1, 0), ZugeTVector2(1, 1), ZugeTVector2(0, 1)}, {});
+         mesh->CreateLayer();
+         mesh->AddTexture(rock, 1);
+         mesh->AddTexture(moss, 1);
+         Fill(mesh->GetLayer(1)->GetTextures(), Element::eByPolygon, Element::eIndexToDirect,
+              std::initializer_list<ZuMoxTexture*>{rock, moss}, {1, 0});
+         Fill(mesh->GetLayer(1)->GetOrCreateUVs(), Element::eByVertice, Element::eIndexToDirect,
+              {ZugeTVector2(0.5, 0.5), ZugeTVector2(0.25, 1)}, {0, 1, 1, 0});
+     },
+     nullptr},
+    {"a pivot that translates, rotates and scales",
+     [](ZuMoxSdkManager* m, ZuMoxSceneContainer* scene) {
+         ZuMoxMesh* mesh = Quad(m);
+         Normals(mesh, 0);
+         mesh->SetPivot(Pivot());
+         Add(m, scene, "Shape", mesh);
+         ZuMoxPatch* patch = m->CreatePatch();
+         patch->InitControlPoints(2, 4, 2, 4);
+         for (int i = 0; i < 4; ++i)
+             patch->GetControlPoints()[i] = ZugeTVector(i % 2, i / 2, 0.5 * i, 1);
+         patch->SetPivot(Pivot());
+         Add(m, scene, "Sheet", patch);
+     },
+     [](ZuMoxSceneContainer* scene) {
+         for (const char* name : {"Model::Shape", "Model::Sheet"})
+             GeometryOf(scene, name)->ApplyPivot();
+     }},
+    {"the surface grid",
+     [](ZuMoxSdkManager* m, ZuMoxSceneContainer* scene) {
+         ZuMoxMesh* mesh = Quad(m);
+         mesh->SetUCount(3);
+         mesh->SetVCount(2);
+         mesh->SetUExtendedCount(5);
+         mesh->SetVExtendedCount(4);
+         mesh->SetUClosed(true);
+         mesh->SetVTopCap(true);
+         mesh->SetUStep(2);
+         mesh->SetVStep(3);
+         Add(m, scene, "Shape", mesh);
+     },
+     nullptr},
+    {"rational NURBS in three forms, and one that asks for a flip",
+     [](ZuMoxSdkManager* m, ZuMoxSceneContainer* scene) {
+         const double weights[] = {0.5, 2, 1.25, 0.75, 1.5, 1.75};
+         int n = 0;
+         for (int form : {int(ZuMoxNurb::eOpen), int(ZuMoxNurb::eClosed), int(ZuMoxNurb::ePeriodic), -1}) {
+             ZuMoxNurb* nurb = m->CreateNurb();
+             nurb->SetOrder(3, 4);
+             nurb->InitControlPoints(4, form < 0 ? ZuMoxNurb::eOpen : form, 5, ZuMoxNurb::eOpen);
+             for (int i = 0; i < nurb->GetControlPointsCount(); ++i)
+                 nurb->GetControlPoints()[i] = ZugeTVector(i % 4, i / 4, i * 0.5, weights[(n + i) % 6]);
+             for (int i = 0; i < nurb->GetUKnotCount(); ++i)
+                 nurb->GetUKnotVector()[i] = i;
+             for (int i = 0; i < nurb->GetVKnotCount(); ++i)
+                 nurb->GetVKnotVector()[i] = i * 0.5;
+             nurb->SetStep(3, 5);
+             if (form < 0)
+                 nurb->SetApplyFlipUV(true);
+             Add(m, scene, form < 0 ? "Flipped" : ("Nurb" + std::to_string(form)).c_str(), nurb);
+             ++n;
+         }
+     },
+     [](ZuMoxSceneContainer* scene) {
+         // The flipped surface comes back as its flipped copy, flags clear.
+         auto* nurb = static_cast<ZuMoxNurb*>(GeometryOf(scene, "Model::Flipped"));
+         ZuMoxNurb* flipped = Flipped(nurb);
+         ZuMoxNode* node = scene->GetRootNode()->FindChild("Model::Flipped", false);
+         node->SetNodeAttribute(flipped);
+     }},
+    {"mesh shapes with normals, and shapes of NURBS surfaces and patches",
+     [](ZuMoxSdkManager* m, ZuMoxSceneContainer* scene) {
+         ZuMoxMesh* mesh = Quad(m);
+         Normals(mesh, 0);
+         mesh->SetPivot(Pivot());
+         Add(m, scene, "Shape", mesh);
+         ZuMoxShape* smile = m->CreateShape();
+         smile->InitControlPoints(4);
+         for (int i = 0; i < 4; ++i)
+             smile->GetControlPoints()[i] = mesh->GetControlPoints()[i];
+         smile->GetControlPoints()[2] = ZugeTVector(5, 6, 7, 1);
+         ZuMoxLayerElementNormal* normals = smile->GetOrCreateLayer0()->GetOrCreateNormals();
+         // Differences are written at the points that move only.
+         Fill(normals, Element::eByVertice, Element::eDirect,
+              {ZugeTVector(0, 0, 1, 0), ZugeTVector(0, 1, 0, 0), ZugeTVector(1, 0, 0, 0), ZugeTVector(0, 1, 0, 0)},
+              {});
+         mesh->AddShape(smile, "Smile");
+         ZuMoxShape* same = m->CreateShape();
+         same->InitControlPoints(4);
+         for (int i = 0; i < 4; ++i)
+             same->GetControlPoints()[i] = mesh->GetControlPoints()[i];
+         mesh->AddShape(same, "Same");
+         ZuMoxShape* other = m->CreateShape();
+         other->InitControlPoints(3);
+         mesh->AddShape(other, "Short");
+
+         ZuMoxPatch* patch = m->CreatePatch();
+         patch->InitControlPoints(2, 4, 2, 4);
+         for (int i = 0; i < 4; ++i)
+             patch->GetControlPoints()[i] = ZugeTVector(i % 2, i / 2, 0, 1);
+         ZuMoxShape* bulge = m->CreateShape();
+         bulge->InitControlPoints(4);
+         for (int i = 0; i < 4; ++i)
+             bulge->GetControlPoints()[i] = ZugeTVector(i % 2, i / 2, i == 3 ? 2 : 0, 1);
+         patch->AddShape(bulge, "Bulge");
+         Add(m, scene, "Sheet", patch);
+     },
+     [](ZuMoxSceneContainer* scene) {
+         ZuMoxGeometry* mesh = GeometryOf(scene, "Model::Shape");
+         ZugeAffineMatrix rotation(mesh->GetPivot().GetRotation());
+         // Every shape goes through the pivot with its base.
+         for (int s = 0; s < mesh->GetShapeCount(); ++s) {
+             ZuMoxShape* shape = mesh->GetShape(s);
+             if (shape->GetControlPointsCount() != mesh->GetControlPointsCount()) {
+                 // Of another point count: a copy of the base.
+                 shape->InitControlPoints(mesh->GetControlPointsCount());
+                 for (int i = 0; i < mesh->GetControlPointsCount(); ++i)
+                     shape->GetControlPoints()[i] = mesh->GetControlPoints()[i];
+             }
+             for (int i = 0; i < shape->GetControlPointsCount(); ++i) {
+                 ZugeTVector& p = shape->GetControlPoints()[i];
+                 ZugeTVector moved = mesh->GetPivot().TransformPoint(ZugeTVector(p[0], p[1], p[2], 1.0));
+                 p.Set(moved[0], moved[1], moved[2], p[3]);
+             }
+             // The base's normals plus a difference, zero where none is written.
+             ZuMoxLayerElementNormal* own = shape->GetOrCreateLayer0()->GetOrCreateNormals();
+             if (own->GetDirectArray().GetCount() == 0) {
+                 ZuMoxLayerElementNormal* base = mesh->GetLayer(0)->GetNormals();
+                 own->SetMappingMode(base->GetMappingMode());
+                 own->SetReferenceMode(base->GetReferenceMode());
+                 for (int i = 0; i < base->GetDirectArray().GetCount(); ++i)
+                     own->GetDirectArray().Add(base->GetDirectArray()[i]);
+             }
+             if (ZuMoxLayer* layer = shape->GetLayer(0))
+                 if (ZuMoxLayerElementNormal* normals = layer->GetNormals())
+                     for (int i = 0; i < normals->GetDirectArray().GetCount(); ++i) {
+                         ZugeTVector& n = normals->GetDirectArray()[i];
+                         ZugeTVector turned = rotation.TransformPoint(n);
+                         n.Set(turned[0], turned[1], turned[2], n[3]);
+                     }
+         }
+         mesh->ApplyPivot();
+         // A surface's shapes are named by number.
+         ZuMoxGeometry* patch = GeometryOf(scene, "Model::Sheet");
+         ZuMoxShape* bulge = patch->GetShape(0);
+         patch->RemoveAllShapes();
+         patch->AddShape(bulge, "Shape 01");
+     },
+     12},
+    {"patches of every type with caps",
+     [](ZuMoxSdkManager* m, ZuMoxSceneContainer* scene) {
+         for (int type = 0; type < 5; ++type) {
+             ZuMoxPatch* patch = m->CreatePatch();
+             patch->InitControlPoints(4, type, 4, 4 - type);
+             for (int i = 0; i < 16; ++i)
+                 patch->GetControlPoints()[i] = ZugeTVector(i % 4, i / 4, 0.125 * i * i, 1);
+             patch->SetClosed(type % 2 == 0, type % 2 == 1);
+             patch->SetUCapped(type == 1, type == 2);
+             patch->SetVCapped(type == 3, type != 3);
+             patch->SetStep(type + 1, 4);
+             Add(m, scene, ("Patch" + std::to_string(type)).c_str(), patch);
+         }
+     },
+     nullptr},
+};
+
+class Mox5GeometryRoundTrip : public Mox5Test, public ::testing::WithParamInterface<std::tuple<GeometryRow, int>>
+{
+};
+
+TEST_P(Mox5GeometryRoundTrip, ReadsBackAsTheLayoutCarriesIt)
+{
+    const GeometryRow& row = std::get<0>(GetParam());
+    int mode = std::get<1>(GetParam());
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    row.build(manager, scene);
+    Options options = NewOptions();
+    ASSERT_TRUE(Write5(scene, options.get(), mode, "geometry.mox")) << lastStatus.Buffer();
+    ZuMoxSceneContainer* read = ReadFile("geometry.mox");
+    ASSERT_NE(read, nullptr) << readCode;
+    scenedump::AsciiDigits digits(mode == 0);
+    if (row.digits)
+        scenedump::Digits() = row.digits;
+    if (row.oracle)
+        row.oracle(scene);
+    ReadUVs(scene);
+    ZuMoxNode* root = scene->GetRootNode();
+    for (int i = 0; i < root->GetChildCount(); ++i) {
+        ZuMoxNode* node = root->GetChild(i);
+        SCOPED_TRACE(node->GetName());
+        ZuMoxGeometry* built = node->GetGeometry<ZuMoxGeometry>();
+        ZuMoxGeometry* back = GeometryOf(read, node->GetName());
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(SameDump(Dump(built), Dump(back)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Mox5GeometryRoundTrip,
+                         ::testing::Combine(::testing::ValuesIn(kGeometryRows), ::testing::Values(0, 1)),
+                         [](const ::testing::TestParamInfo<std::tuple<GeometryRow, int>>& info) {
+                             std::string name = std::get<0>(info.param).label;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name + "_" + std::to_string(std::get<1>(info.param));
+                         });
+
+}  // namespace
+}  // namespace mox5test
