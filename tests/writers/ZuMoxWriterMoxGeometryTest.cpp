@@ -1,6 +1,8 @@
 // Geometry in the version 5 layout: meshes, NURBS surfaces and patches read
 // back through the importer, the fields of the Parts' cases, and imported
 // scenes whose arrays do not fit their mappings.
+#include <array>
+#include <cmath>
 #include <functional>
 #include <sstream>
 
@@ -449,6 +451,171 @@ INSTANTIATE_TEST_SUITE_P(Rows, Mox5GeometryRoundTrip,
                                      c = '_';
                              return name + "_" + std::to_string(std::get<1>(info.param));
                          });
+
+}  // namespace
+}  // namespace mox5test
+
+namespace mox5test {
+namespace {
+
+// a x b for row-major 4x4 matrices.
+std::array<double, 16> Product(const double* a, const double* b)
+{
+    std::array<double, 16> out{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            for (int k = 0; k < 4; ++k)
+                out[r * 4 + c] += a[r * 4 + k] * b[k * 4 + c];
+    return out;
+}
+
+// The inverse by Gauss-Jordan elimination with partial pivoting.
+std::array<double, 16> Inverse(const double* m)
+{
+    double a[4][8];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 8; ++c)
+            a[r][c] = c < 4 ? m[r * 4 + c] : (c - 4 == r ? 1.0 : 0.0);
+    for (int col = 0; col < 4; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < 4; ++r)
+            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col]))
+                pivot = r;
+        for (int c = 0; c < 8; ++c)
+            std::swap(a[col][c], a[pivot][c]);
+        double d = a[col][col];
+        for (int c = 0; c < 8; ++c)
+            a[col][c] /= d;
+        for (int r = 0; r < 4; ++r)
+            if (r != col) {
+                double f = a[r][col];
+                for (int c = 0; c < 8; ++c)
+                    a[r][c] -= f * a[col][c];
+            }
+    }
+    std::array<double, 16> out{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out[r * 4 + c] = a[r][c + 4];
+    return out;
+}
+
+// The values of the field in the block of the model's link, binary files.
+std::vector<double> LinkField(const std::string& path, const char* model, const char* link, const V& inner,
+                              const char* field)
+{
+    std::vector<double> values;
+    ZuMox mox;
+    if (!mox.FileOpen(path.c_str(), false, true, nullptr))
+        return values;
+    for (int k = 0; k < mox.GetFieldInstanceCount("Model"); ++k) {
+        mox.FindFieldInstance("Model", k);
+        if (std::string(mox.ReadValueString()) != model || !mox.EnterFieldBlock())
+            continue;
+        for (int l = 0; l < mox.GetFieldInstanceCount("Link"); ++l) {
+            mox.FindFieldInstance("Link", l);
+            if (std::string(mox.ReadValueString()) != link || !mox.EnterFieldBlock())
+                continue;
+            for (const std::string& block : inner)
+                if (!mox.FindField(block.c_str()) || !mox.EnterFieldBlock())
+                    return values;
+            if (mox.FindField(field))
+                for (int v = mox.GetFieldValueCount(); v > 0; --v)
+                    values.push_back(mox.ReadValueDouble());
+            return values;
+        }
+    }
+    return values;
+}
+
+void ExpectNear(const std::vector<double>& actual, const double* expected, int count)
+{
+    ASSERT_EQ(actual.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        EXPECT_NEAR(actual[i], expected[i], 1e-9) << i;
+}
+
+TEST_F(Mox5Test, LinksWithEachModeReadBackAndHoldTheirRelativeMatrices)
+{
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    ZuMoxMesh* mesh = Quad(manager);
+    Add(manager, scene, "Skin", mesh);
+    ZuMoxNode* bone = Add(manager, scene, "Bone", Skeleton(manager, 1));
+    ZuMoxNode* tip = Add(manager, scene, "Tip", Skeleton(manager, 2));
+    ZuMoxNode* holder = Add(manager, scene, "Holder", manager->CreateNull());
+    std::vector<ZuMoxLink*> links;
+    for (int mode = 0; mode < 3; ++mode) {
+        ZuMoxLink* link = manager->CreateLink();
+        link->SetLink(mode == 1 ? tip : bone);
+        link->SetLinkMode(mode);
+        link->SetUserData(ZuString("id") + std::to_string(mode).c_str(), "data");
+        link->AddControlPointIndex(mode, 0.25 * (mode + 1));
+        link->AddControlPointIndex(3, 0.5);
+        link->SetTransformMatrix(ZugeAffineMatrix(ZugeTVector(1, 2, 3), ZugeTVector(10, 20, 30 + mode), ZugeTVector(1, 1, 1)));
+        link->SetTransformLinkMatrix(ZugeAffineMatrix(ZugeTVector(-1, 0.5, 2), ZugeTVector(45, 0, -30), ZugeTVector(2, 2, 2)));
+        if (mode == 2) {
+            link->SetAssociateModel(holder);
+            link->SetTransformAssociateModelMatrix(
+                ZugeAffineMatrix(ZugeTVector(0, 0, 4), ZugeTVector(0, 90, 0), ZugeTVector(1, 3, 1)));
+            link->SetTransformParentMatrix(ZugeAffineMatrix(ZugeTVector(7, 0, 0), ZugeTVector(0, 0, 15), ZugeTVector(1, 1, 1)));
+        }
+        mesh->AddLink(link);
+        links.push_back(link);
+    }
+    // Without a link node a link has no block.
+    ZuMoxLink* loose = manager->CreateLink();
+    loose->AddControlPointIndex(0, 1.0);
+    mesh->AddLink(loose);
+    Options options = NewOptions();
+    ASSERT_TRUE(Write5(scene, options.get(), 1, "links.mox")) << lastStatus.Buffer();
+    // The cached names follow the nodes.
+    EXPECT_STREQ(links[2]->GetLinkName(), "Model::Bone");
+    EXPECT_STREQ(links[2]->GetAssociateModelName(), "Model::Holder");
+
+    // "Transform" is the inverse of the link's matrix applied after its own.
+    const std::string path = dir.Path("links.mox");
+    // (A uniform scaling of the link keeps the relative matrices free of
+    // shear, which the reader's parts could not hold.)
+    ZugeAffineMatrix t = links[1]->GetTransformMatrix(), l = links[1]->GetTransformLinkMatrix();
+    ExpectNear(LinkField(path, "Model::Skin", "Model::Tip", {}, "Transform"), Product(t, Inverse(l).data()).data(), 16);
+    ExpectNear(LinkField(path, "Model::Skin", "Model::Tip", {}, "TransformLink"), l, 16);
+
+    ZuMoxSceneContainer* read = ReadFile("links.mox");
+    ASSERT_NE(read, nullptr) << readCode;
+    ZuMoxGeometry* back = GeometryOf(read, "Model::Skin");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetLinkCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ZuMoxLink* a = links[i];
+        ZuMoxLink* b = back->GetLink(i);
+        ASSERT_NE(b->GetLink(), nullptr);
+        EXPECT_STREQ(b->GetLink()->GetName(), a->GetLink()->GetName());
+        EXPECT_EQ(b->GetLinkMode(), a->GetLinkMode());
+        EXPECT_EQ(std::string(b->GetUserDataID()), std::string(a->GetUserDataID()));
+        EXPECT_EQ(std::string(b->GetUserData()), "data");
+        ASSERT_EQ(b->GetControlPointIndicesCount(), 2);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(b->GetControlPointIndices()[k], a->GetControlPointIndices()[k]);
+            EXPECT_EQ(b->GetControlPointWeights()[k], a->GetControlPointWeights()[k]);
+        }
+        auto same = [](const ZugeAffineMatrix& x, const ZugeAffineMatrix& y) {
+            const double* p = x;
+            const double* q = y;
+            for (int e = 0; e < 16; ++e)
+                EXPECT_NEAR(p[e], q[e], 1e-9) << e;
+        };
+        same(b->GetTransformMatrix(), a->GetTransformMatrix());
+        same(b->GetTransformLinkMatrix(), a->GetTransformLinkMatrix());
+        EXPECT_EQ(b->GetAssociateModel() != nullptr, i == 2);
+        EXPECT_EQ(b->HasTransformParent(), i == 2);
+        if (i == 2) {
+            EXPECT_STREQ(b->GetAssociateModel()->GetName(), "Model::Holder");
+            same(b->GetTransformAssociateModelMatrix(), a->GetTransformAssociateModelMatrix());
+            same(b->GetTransformParentMatrix(), a->GetTransformParentMatrix());
+        }
+    }
+}
 
 }  // namespace
 }  // namespace mox5test
