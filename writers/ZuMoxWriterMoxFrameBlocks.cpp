@@ -74,13 +74,10 @@ ZuTimeSpan ComputedInterval(ZuMoxSceneContainer* scene, const ZuString& take)
 {
     scene->MakeTakeCurrent(take);
     ZuTime start = ZuTimeInfinite, stop = ZuTimeMinusInfinite;
-    for (ZuMoxNode* node : {scene->GetRootNode(), scene->GetCameraSwitcherNode()}) {
-        ZuTime a, b;
-        if (node && node->GetAnimationInterval(&a, &b)) {
-            start = a < start ? a : start;
-            stop = b > stop ? b : stop;
-        }
-    }
+    // Each call widens the interval it is given.
+    for (ZuMoxNode* node : {scene->GetRootNode(), scene->GetCameraSwitcherNode()})
+        if (node)
+            node->GetAnimationInterval(&start, &stop);
     if (stop < start) {
         start = ZuTime();
         stop.SetFromTimecode(0, 0, 1, 0, 0);
