@@ -74,7 +74,7 @@ ZuMoxNode* ZuMoxReaderMox::FindModelOfField(const char* field)
     ZuString name(m_file->ReadFieldString(field, ""));
     if (name.IsEmpty())
         return nullptr;
-    return FindModel(ZuString("Model::") + name);
+    return FindModel(MakeObjectName("Model::", name));
 }
 
 bool ZuMoxReaderMox::ReadCharacter(ZuMoxCharacter* character, int& inputType, int& inputIndex)
