@@ -9,7 +9,17 @@
 #include <vector>
 
 #include "Mox6Fixture.h"
+#include "curves/ZuFCurve.h"
+#include "curves/ZuFCurveTools.h"
+#include "geometry/ZuMoxLayer.h"
+#include "geometry/ZuMoxLayerElement.h"
+#include "geometry/ZuMoxLink.h"
+#include "geometry/ZuMoxMaterial.h"
+#include "geometry/ZuMoxTexture.h"
 #include "scene/ZuMoxCustomProperty.h"
+#include "scene/ZuMoxGlobalLightSettings.h"
+#include "scene/ZuMoxGlobalTimeSettings.h"
+#include "scene/ZuMoxTakeNode.h"
 #include "writers/ZuMoxWriterMox.h"
 
 namespace mox5test {
@@ -68,6 +78,78 @@ inline SmallScene BuildSmallScene(ZuMoxSdkManager* manager)
     ZuMoxLight* light = manager->CreateLight();
     light->SetLightType(ZuMoxLight::eSpot);
     s.lamp = Below(manager, root, "Lamp", light);
+    return s;
+}
+
+// The small scene with one of each block of the layout: a cube mesh with
+// a material, a texture and UVs, skinned to the null; a take keying the
+// null; a gobo on the light; ambient light and a time marker; a character
+// with two links; a rest pose.
+inline SmallScene BuildFullScene(ZuMoxSdkManager* manager)
+{
+    SmallScene s = BuildSmallScene(manager);
+    ZuMoxMesh* cube = manager->CreateMesh();
+    cube->InitControlPoints(8);
+    for (int i = 0; i < 8; ++i)
+        cube->GetControlPoints()[i] = ZugeTVector(i & 1, (i >> 1) & 1, (i >> 2) & 1, 1);
+    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& face : faces)
+        mox6test::Polygon(cube, {face[0], face[1], face[2], face[3]});
+    ZuMoxLayer* layer = cube->GetLayer(0) ? cube->GetLayer(0) : cube->GetLayer(cube->CreateLayer());
+    ZuMoxLayerElementMaterial* materials = layer->GetOrCreateMaterials();
+    materials->SetMappingMode(ZuMoxLayerElement::eAllSame);
+    materials->SetReferenceMode(ZuMoxLayerElement::eIndexToDirect);
+    materials->GetDirectArray().Add(manager->CreateMaterial("Paint"));
+    materials->GetIndexArray().Add(0);
+    ZuMoxTexture* bricks = manager->CreateTexture("Bricks");
+    bricks->SetFileName("maps/bricks.png");
+    ZuMoxLayerElementTexture* textures = layer->GetOrCreateTextures();
+    textures->SetMappingMode(ZuMoxLayerElement::eByPolygon);
+    textures->SetReferenceMode(ZuMoxLayerElement::eIndexToDirect);
+    textures->GetDirectArray().Add(bricks);
+    for (int p = 0; p < 6; ++p)
+        textures->GetIndexArray().Add(0);
+    ZuMoxLayerElementUV* uvs = layer->GetOrCreateUVs();
+    uvs->SetMappingMode(ZuMoxLayerElement::eByPolygonVertex);
+    uvs->SetReferenceMode(ZuMoxLayerElement::eIndexToDirect);
+    for (int corner = 0; corner < 4; ++corner)
+        uvs->GetDirectArray().Add(ZugeTVector2(corner & 1, corner >> 1));
+    for (int p = 0; p < 6; ++p)
+        for (int corner : {0, 1, 3, 2})
+            uvs->GetIndexArray().Add(corner);
+    ZuMoxLink* link = manager->CreateLink();
+    link->SetLink(s.base);
+    for (int i = 0; i < 4; ++i)
+        link->AddControlPointIndex(i, 1.0);
+    cube->AddLink(link);
+    Below(manager, s.scene->GetRootNode(), "Box", cube);
+
+    s.scene->AddTakeToAll("Walk");
+    if (s.base->SetCurrentTakeNode("Walk"))
+        for (int second : {0, 1}) {
+            ZuTime time;
+            time.SetFromSeconds(second);
+            ZuFCurveInsertCubicAutoKey(*s.base->GetCurrentTakeNode()->GetTransformTX(), time, float(second * 4));
+        }
+    s.scene->MakeTakeCurrent("Walk");
+    s.lamp->GetLight<ZuMoxLight>()->SetFileName("maps/gobo.png");
+    s.scene->GetGlobalLightSettings()->SetAmbientColor(ZugeRGBVector(0.25, 0.5, 0.75, 1));
+    ZuMoxTimeMarker marker;
+    marker.mName = "Start";
+    s.scene->GetGlobalTimeSettings()->AddTimeMarker(marker);
+
+    ZuMoxCharacter* hero = s.scene->GetCharacter(s.scene->CreateCharacter("Hero"));
+    ZuMoxNode* bones[2] = {s.base, s.tip};
+    for (int i = 0; i < 2; ++i) {
+        ZuMoxCharacterLinkRecord record;
+        record.node = bones[i];
+        record.name = bones[i]->GetName();
+        record.translationOffset = ZugeTVector(0, i, 0);
+        hero->SetLinkRecord(i + 1, record, true);
+    }
+    ZuMoxPose* rest = manager->CreatePose("Rest", 0);
+    rest->Add(s.base->GetName(), ZugeMatrix(ZugeTVector(1, 2, 3), ZugeTVector(0, 90, 0), ZugeTVector(1, 1, 1)), true);
+    s.scene->AddPose(rest);
     return s;
 }
 

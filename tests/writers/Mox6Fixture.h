@@ -22,6 +22,7 @@
 #include "rigging/ZuMoxMarker.h"
 #include "scene/ZuMoxCameraSwitcher.h"
 #include "scene/ZuMoxGenericNode.h"
+#include "scene/ZuMoxGlobalTimeSettings.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxNull.h"
 #include "scene/ZuMoxOpticalReference.h"
@@ -178,6 +179,19 @@ inline SmallScene BuildSmallScene(ZuMoxSdkManager* manager)
     }
     scene->CreateControlSetPlug("Rig");
     return s;
+}
+
+// "Start" at 0 s and "End", looping, at 2 s; "End" current.
+inline void AddMarkers(ZuMoxGlobalTimeSettings* time)
+{
+    for (int i = 0; i < 2; ++i) {
+        ZuMoxTimeMarker marker;
+        marker.mName = i ? "End" : "Start";
+        marker.mTime.SetFromSeconds(i * 2.0);
+        marker.mLoop = i == 1;
+        time->AddTimeMarker(marker);
+    }
+    time->SetCurrentTimeMarker(1);
 }
 
 // Lines of an ascii file without those holding the creation time.

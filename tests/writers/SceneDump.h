@@ -47,6 +47,8 @@
 #include "rigging/ZuMoxMarker.h"
 #include "scene/ZuMoxCameraSwitcher.h"
 #include "scene/ZuMoxCustomProperty.h"
+#include "scene/ZuMoxGlobalLightSettings.h"
+#include "scene/ZuMoxGlobalTimeSettings.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxNodeLimitsHelper.h"
 #include "scene/ZuMoxPose.h"
@@ -555,6 +557,33 @@ inline std::vector<std::string> DumpScene(ZuMoxSceneContainer* scene)
     for (int i = 0; i < scene->GetConstraintCount(); ++i)
         dumps.push_back(DumpConstraint(scene->GetConstraint(i)));
     return dumps;
+}
+
+// Scene-wide settings as text, for the read-back comparison.
+inline std::string DumpSettings(ZuMoxSceneContainer* scene)
+{
+    std::ostringstream out;
+    ZuMoxGlobalLightSettings* light = scene->GetGlobalLightSettings();
+    ZugeRGBVector ambient = light->GetAmbientColor();
+    ZugeRGBVector fog = light->GetFogColor();
+    out << "ambient " << ambient[0] << " " << ambient[1] << " " << ambient[2] << " " << ambient[3] << "\n"
+        << "fog " << light->GetFogEnable() << " " << light->GetFogMode() << " " << light->GetFogDensity() << " "
+        << light->GetFogStart() << " " << light->GetFogEnd() << " " << fog[0] << " " << fog[1] << " " << fog[2]
+        << "\n";
+    for (int i = 0; i < light->GetShadowPlaneCount(); ++i) {
+        ZuMoxShadowPlane* plane = light->GetShadowPlane(i);
+        out << "plane " << plane->mEnable << " " << plane->mOrigin[0] << " " << plane->mOrigin[1] << " "
+            << plane->mNormal[2] << "\n";
+    }
+    out << "shadow " << light->GetShadowEnable() << " " << light->GetShadowIntensity() << "\n";
+    ZuMoxGlobalTimeSettings* time = scene->GetGlobalTimeSettings();
+    out << "time " << time->GetTimeMode() << " " << time->GetTimeProtocol() << " " << time->GetSnapOnFrames()
+        << " marker " << time->GetCurrentTimeMarker() << "\n";
+    for (int i = 0; i < time->GetTimeMarkerCount(); ++i) {
+        ZuMoxTimeMarker* marker = time->GetTimeMarker(i);
+        out << "marker " << marker->mName.Buffer() << " " << marker->mTime.Get() << " " << marker->mLoop << "\n";
+    }
+    return out.str();
 }
 
 // The first line where the texts differ, with its number.

@@ -157,33 +157,6 @@ TEST_F(Mox6Test, ConnectionsNameTheRoot)
 namespace mox6test {
 namespace {
 
-// Scene-wide settings as text, for the read-back comparison.
-std::string Settings(ZuMoxSceneContainer* scene)
-{
-    std::ostringstream out;
-    ZuMoxGlobalLightSettings* light = scene->GetGlobalLightSettings();
-    ZugeRGBVector ambient = light->GetAmbientColor();
-    ZugeRGBVector fog = light->GetFogColor();
-    out << "ambient " << ambient[0] << " " << ambient[1] << " " << ambient[2] << " " << ambient[3] << "\n"
-        << "fog " << light->GetFogEnable() << " " << light->GetFogMode() << " " << light->GetFogDensity() << " "
-        << light->GetFogStart() << " " << light->GetFogEnd() << " " << fog[0] << " " << fog[1] << " " << fog[2]
-        << "\n";
-    for (int i = 0; i < light->GetShadowPlaneCount(); ++i) {
-        ZuMoxShadowPlane* plane = light->GetShadowPlane(i);
-        out << "plane " << plane->mEnable << " " << plane->mOrigin[0] << " " << plane->mOrigin[1] << " "
-            << plane->mNormal[2] << "\n";
-    }
-    out << "shadow " << light->GetShadowEnable() << " " << light->GetShadowIntensity() << "\n";
-    ZuMoxGlobalTimeSettings* time = scene->GetGlobalTimeSettings();
-    out << "time " << time->GetTimeMode() << " " << time->GetTimeProtocol() << " " << time->GetSnapOnFrames()
-        << " marker " << time->GetCurrentTimeMarker() << "\n";
-    for (int i = 0; i < time->GetTimeMarkerCount(); ++i) {
-        ZuMoxTimeMarker* marker = time->GetTimeMarker(i);
-        out << "marker " << marker->mName.Buffer() << " " << marker->mTime.Get() << " " << marker->mLoop << "\n";
-    }
-    return out.str();
-}
-
 TEST_F(Mox6Test, Version5SettingsReadBack)
 {
     ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
@@ -207,20 +180,13 @@ TEST_F(Mox6Test, Version5SettingsReadBack)
     light->SetShadowEnable(true);
     ZuMoxGlobalTimeSettings* time = scene->GetGlobalTimeSettings();
     time->SetSnapOnFrames(1);
-    for (int i = 0; i < 2; ++i) {
-        ZuMoxTimeMarker marker;
-        marker.mName = i ? "End" : "Start";
-        marker.mTime.SetFromSeconds(i * 2.0);
-        marker.mLoop = i == 1;
-        time->AddTimeMarker(marker);
-    }
-    time->SetCurrentTimeMarker(1);
+    AddMarkers(time);
     for (int mode : {0, 1}) {
         ASSERT_TRUE(WriteFile(scene, options.get(), mode, "settings.mox"));
         ZuMoxSceneContainer* read = ReadFile("settings.mox");
         ASSERT_NE(read, nullptr);
         // The fog colour's fourth value is 1 in the file, the ambient's its own.
-        EXPECT_EQ(Settings(scene), Settings(read)) << mode;
+        EXPECT_EQ(scenedump::DumpSettings(scene), scenedump::DumpSettings(read)) << mode;
         if (mode == 0) {
             std::string text = dir.ReadBytes("settings.mox");
             EXPECT_NE(text.find("FogColor: 1,0.5,0,1\n"), std::string::npos);

@@ -11,6 +11,7 @@
 #include "io/ZuMoxExporter.h"
 #include "io/ZuMoxHeaderInfo.h"
 #include "io/ZuStreamOptionsMotion.h"
+#include "rigging/ZuMoxCharacterPose.h"
 #include "tests/FileSizeLimit.h"
 #include "tests/SmallStack.h"
 
@@ -233,15 +234,27 @@ TEST_F(Mox5Test, CreateCloseAndSecondWrite)
 
 TEST_F(Mox5Test, FullDiskNeverReportsSuccess)
 {
-    SmallScene s = BuildSmallScene(manager);
+    // Every block of the layout, a nested pose scene among them.
+    SmallScene s = BuildFullScene(manager);
+    ZuMoxCharacterPose* pose = s.scene->GetCharacterPose(s.scene->CreateCharacterPose("Posed"));
+    ASSERT_NE(pose, nullptr);
+    Below(manager, pose->GetScene()->GetRootNode(), "Inner", manager->CreateNull());
     Options options = NewOptions();
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode);
         ASSERT_TRUE(Write5(s.scene, options.get(), mode, "full.mox"));
-        const long size = static_cast<long>(dir.ReadBytes("full.mox").size());
+        const std::string bytes = dir.ReadBytes("full.mox");
+        const long size = static_cast<long>(bytes.size());
+        // A spread over the file, the start of each block kind (binary
+        // files hold the names too) and the last bytes.
         std::set<long> limits;
-        for (long at = 0; at < size; at += 97)
+        for (long at = 0; at < size; at += size / 64)
             limits.insert(at);
+        for (const char* block : {"Takes", "GoboManager", "CHARACTER", "Constraints", "SceneGenericPersistence",
+                                  "PoseScene", "AmbientRenderSettings", "Settings", "Summary"})
+            for (std::size_t at = bytes.find(block); at != std::string::npos; at = bytes.find(block, at + 1))
+                for (long offset : {0, 40})
+                    limits.insert(static_cast<long>(at) + offset);
         for (long at = size - 16; at < size; ++at)
             limits.insert(at);
         for (long limit : limits) {

@@ -487,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, Mox5LossTest, ::testing::Combine(::testing::Value
 
 TEST_F(Mox5Test, GoldenAsciiFileOfTheSmallScene)
 {
-    SmallScene s = BuildSmallScene(manager);
+    SmallScene s = BuildFullScene(manager);
     Options options = NewOptions();
     IMoxObject* file = IMoxObject::Create();
     file->SetOldLayout(true);
