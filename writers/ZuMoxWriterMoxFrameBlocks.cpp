@@ -2,6 +2,7 @@
 // information and thumbnails, the take loop and the Summary section.
 #include <cstring>
 
+#include "base/ZuArrayTemplate.h"
 #include "base/ZuTime.h"
 #include "base/ZugeRGBVector.h"
 #include "curves/ZuFCurveNode.h"
@@ -9,6 +10,8 @@
 #include "io/ZuStreamOptionsMox.h"
 #include "objects/IProgress.h"
 #include "objects/ZuProgress.h"
+#include "rigging/ZuMoxCharacter.h"
+#include "rigging/ZuMoxConstraint.h"
 #include "scene/ZuMoxGlobalCameraSettings.h"
 #include "scene/ZuMoxGlobalLightSettings.h"
 #include "scene/ZuMoxGlobalTimeSettings.h"
@@ -21,6 +24,7 @@
 #include "scene/ZuMoxTakeNode.h"
 #include "scene/ZuMoxTakeNodeContainer.h"
 #include "scene/ZuMoxThumbnail.h"
+#include "writers/ZuMoxNodeWalk.h"
 #include "writers/ZuMoxWriterMoxFrame.h"
 
 namespace moxsdk_2005_08_beta1 {
@@ -70,6 +74,53 @@ bool IsSet(const ZuTimeSpan& span)
 
 // The key range of the take, made current on the whole scene; 0 to one
 // second when nothing has keys.
+// Each object a take switch reaches, with the take it is at: a scene's
+// objects need not all be at its current take.
+class CurrentTakes
+{
+public:
+    explicit CurrentTakes(ZuMoxSceneContainer* scene) : m_kept(256)
+    {
+        Keep(scene->GetCameraSwitcherNode());
+        if (ZuMoxNode* root = scene->GetRootNode())
+            WalkTree(root, true, [this](ZuMoxNode* node) { Keep(node); });
+        if (ZuMoxSceneContent* content = scene->GetSceneContent()) {
+            for (int i = 0; i < content->GetTextureCount(); ++i)
+                Keep(content->GetTexture<ZuMoxTakeNodeContainer>(i));
+            for (int i = 0; i < content->GetMaterialCount(); ++i)
+                Keep(content->GetMaterial<ZuMoxTakeNodeContainer>(i));
+            for (int i = 0; i < content->GetDeformerCount(); ++i)
+                Keep(content->GetDeformer<ZuMoxTakeNodeContainer>(i));
+        }
+        for (int i = 0; i < scene->GetTakeNodeContainerCount(); ++i)
+            Keep(scene->GetTakeNodeContainer(i));
+        for (int i = 0; i < scene->GetConstraintCount(); ++i)
+            Keep(scene->GetConstraint(i));
+        for (int i = 0; i < scene->GetCharacterCount(); ++i)
+            Keep(scene->GetCharacter(i));
+    }
+
+    void Restore()
+    {
+        for (int i = 0; i < m_kept.GetCount(); ++i)
+            if (m_kept[i].object->GetCurrentTakeNodeIndex() != m_kept[i].take)
+                m_kept[i].object->SetCurrentTakeNode(m_kept[i].take);
+    }
+
+private:
+    struct Kept
+    {
+        ZuMoxTakeNodeContainer* object;
+        int take;
+    };
+    void Keep(ZuMoxTakeNodeContainer* object)
+    {
+        if (object)
+            m_kept.AddDoubling(Kept{object, object->GetCurrentTakeNodeIndex()});
+    }
+    ZuArrayTemplate<Kept> m_kept;
+};
+
 ZuTimeSpan ComputedInterval(ZuMoxSceneContainer* scene, const ZuString& take)
 {
     scene->MakeTakeCurrent(take);
@@ -292,9 +343,10 @@ void ZuMoxWriterMoxFrame::WriteTakeSection(ZuMoxSceneContainer* scene)
     m_file->WriteComment(kShortDashes);
     m_file->WriteComment("");
     OpenBlock(*m_file, "Takes");
-    // The scene's current take is put back at the end: the intervals make
-    // other takes current on the way.
+    // The scene's current take, and each object's, are put back at the end:
+    // the intervals and the take blocks make other takes current on the way.
     ZuString current(scene->GetCurrentTakeName() ? scene->GetCurrentTakeName() : "");
+    CurrentTakes objects(scene);
     m_file->WriteStringField("Current", current);
     ZuMoxNode* root = scene->GetRootNode();
     ZuMoxSceneContent* content = scene->GetSceneContent();
@@ -352,6 +404,7 @@ void ZuMoxWriterMoxFrame::WriteTakeSection(ZuMoxSceneContainer* scene)
     }
     if (!current.IsEmpty())
         scene->MakeTakeCurrent(current);
+    objects.Restore();
     for (int i = 0; i < names.GetCount(); ++i)
         delete names[i];
     CloseBlock(*m_file);

@@ -619,3 +619,149 @@ TEST_F(Mox5Test, LinksWithEachModeReadBackAndHoldTheirRelativeMatrices)
 
 }  // namespace
 }  // namespace mox5test
+
+namespace mox5test {
+namespace {
+
+// The lines of a model block of an ascii file, and of the blocks in it.
+V ModelLines(const std::string& text, const char* name, V inner = {})
+{
+    inner.insert(inner.begin(), std::string("Model: \"Model::") + name + "\"");
+    return AsciiBlock(text, inner);
+}
+
+int CountOf(const V& lines, const char* name)
+{
+    V names = Names(lines);
+    return static_cast<int>(std::count(names.begin(), names.end(), name));
+}
+
+ZuMoxLayer* LayerOf(ZuMoxGeometry* geometry, int index)
+{
+    while (geometry->GetLayerCount() <= index)
+        geometry->CreateLayer();
+    return geometry->GetLayer(index);
+}
+
+// A texture element of the textures, all-same on the first.
+void Textured(ZuMoxSdkManager* m, ZuMoxGeometry* geometry, int layer, const char* name)
+{
+    Fill(LayerOf(geometry, layer)->GetOrCreateTextures(), Element::eAllSame, Element::eIndexToDirect,
+         {m->CreateTexture(name)}, {0});
+}
+
+TEST_F(Mox5Test, GeometryFieldsOfThePartsCases)
+{
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    Add(manager, scene, "Two", Quad(manager));
+    // Empty polygons at the start, in the middle and at the end write nothing.
+    ZuMoxMesh* empties = Mesh(manager, 4);
+    for (auto polygon : {std::initializer_list<int>{}, {0, 1, 2}, {}, {2, 3, 0}, {}})
+        Polygon(empties, polygon);
+    Add(manager, scene, "Empties", empties);
+    ZuMoxMesh* one = Quad(manager);
+    one->SetPolygonGroup(0, 2);
+    one->SetPolygonGroup(1, 2);
+    Add(manager, scene, "OneGroup", one);
+    ZuMoxMesh* groups = Quad(manager);
+    groups->SetPolygonGroup(1, 4);
+    Add(manager, scene, "Groups", groups);
+    ZuMoxMesh* cornered = Quad(manager);
+    Fill(LayerOf(cornered, 0)->GetOrCreateUVs(), Element::eByPolygonVertex, Element::eDirect,
+         {ZugeTVector2(0, 0), ZugeTVector2(1, 0), ZugeTVector2(1, 1), ZugeTVector2(1, 1), ZugeTVector2(0, 1),
+          ZugeTVector2(0, 0)},
+         {});
+    Add(manager, scene, "Cornered", cornered);
+    // Two texture layers: a mesh has one "GeometryLayer", a patch two. The
+    // mesh's second layer has UVs of the wrong size.
+    ZuMoxMesh* layered = Quad(manager);
+    Textured(manager, layered, 0, "First");
+    Textured(manager, layered, 1, "Second");
+    ZuMoxLayerElementUV* bad = LayerOf(layered, 1)->GetOrCreateUVs();
+    Fill(bad, Element::eByPolygonVertex, Element::eDirect, {ZugeTVector2(0, 0)}, {});
+    Add(manager, scene, "Layered", layered);
+    ZuMoxPatch* patch = manager->CreatePatch();
+    patch->InitControlPoints(4, 3, 4, 3);
+    Textured(manager, patch, 0, "PatchFirst");
+    Textured(manager, patch, 1, "PatchSecond");
+    Add(manager, scene, "LayeredPatch", patch);
+    ZuMoxPatch* odd = manager->CreatePatch();
+    odd->InitControlPoints(4, 7, 4, 3);
+    Add(manager, scene, "Type7", odd);
+    // A shape identical to its base.
+    ZuMoxMesh* shaped = Quad(manager);
+    ZuMoxShape* same = manager->CreateShape();
+    same->InitControlPoints(4);
+    for (int i = 0; i < 4; ++i)
+        same->GetControlPoints()[i] = shaped->GetControlPoints()[i];
+    shaped->AddShape(same, "Same");
+    Add(manager, scene, "Shaped", shaped);
+    // A flip gives a copy, gone after the write.
+    ZuMoxNurb* nurb = manager->CreateNurb();
+    ASSERT_TRUE(nurb->InitControlPoints(4, ZuMoxNurb::eOpen, 4, ZuMoxNurb::eOpen));
+    nurb->SetApplyFlipUV(true);
+    Add(manager, scene, "Flipped", nurb);
+    const int attributes = manager->GetNodeAttributeCount();
+
+    Options options = NewOptions();
+    ASSERT_TRUE(Write5(scene, options.get(), 0, "fields.mox")) << lastStatus.Buffer();
+    const std::string text = dir.ReadBytes("fields.mox");
+    EXPECT_EQ(Line(ModelLines(text, "Two"), "PolygonVertexIndex"), "PolygonVertexIndex: 0,1,-3,2,3,-1");
+    EXPECT_EQ(Line(ModelLines(text, "Empties"), "PolygonVertexIndex"), "PolygonVertexIndex: 0,1,-3,2,3,-1");
+    EXPECT_EQ(Line(ModelLines(text, "OneGroup"), "PolygonGroup"), "(absent)");
+    EXPECT_EQ(Line(ModelLines(text, "Groups"), "PolygonGroup"), "PolygonGroup: -1,4");
+    EXPECT_EQ(Line(ModelLines(text, "Cornered", {"GeometryUVInfo"}), "MappingInformationType"),
+              "MappingInformationType: \"ByPolygon\"");
+    EXPECT_EQ(CountOf(ModelLines(text, "Layered"), "GeometryLayer"), 1);
+    EXPECT_EQ(CountOf(ModelLines(text, "LayeredPatch"), "GeometryLayer"), 2);
+    EXPECT_EQ(Line(ModelLines(text, "Layered", {"GeometryLayer", "LayerTextureInfo"}), "UVMode"), "UVMode: 0");
+    EXPECT_EQ(bad->GetMappingMode(), Element::eNoMappingInformation);
+    EXPECT_EQ(Line(ModelLines(text, "Type7"), "PatchType"), "PatchType: \"Linear\", \"BSpline\"");
+    EXPECT_EQ(Line(ModelLines(text, "Shaped", {"Shape: \"Same\""}), "Indexes"), "Indexes: 0");
+    EXPECT_EQ(manager->GetNodeAttributeCount(), attributes);
+}
+
+// What an imported scene may hold: index arrays shorter than their
+// mappings, shapes of another size, knot counts past the vectors, grid
+// counts whose product overflows.
+TEST_F(Mox5Test, ImportedSceneArraysThatDoNotFitTheirMappings)
+{
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    ZuMoxMesh* mesh = Mesh(manager, 4);
+    for (int p = 0; p < 3; ++p)
+        Polygon(mesh, {0, 1, 2});
+    Fill(LayerOf(mesh, 0)->GetOrCreateMaterials(), Element::eByPolygon, Element::eIndexToDirect,
+         {manager->CreateMaterial("M0"), manager->CreateMaterial("M1"), manager->CreateMaterial("M2")}, {0});
+    Fill(LayerOf(mesh, 0)->GetOrCreateTextures(), Element::eByPolygon, Element::eIndexToDirect,
+         {manager->CreateTexture("T0"), manager->CreateTexture("T1")}, {1});
+    ZuMoxShape* small = manager->CreateShape();
+    small->InitControlPoints(2);
+    mesh->AddShape(small, "Small");
+    mesh->SetUCount(1 << 20);
+    mesh->SetVCount(1 << 20);
+    Add(manager, scene, "Short", mesh);
+    ZuMoxNurb* nurb = manager->CreateNurb();
+    ASSERT_TRUE(nurb->InitControlPoints(4, ZuMoxNurb::eOpen, 4, ZuMoxNurb::eOpen));
+    const int capacity = nurb->GetUKnotCapacity();
+    nurb->SetOrder(8, 8);
+    ASSERT_GT(nurb->GetUKnotCount(), capacity);
+    Add(manager, scene, "Knots", nurb);
+
+    Options options = NewOptions();
+    for (int mode : {1, 0})
+        ASSERT_TRUE(Write5(scene, options.get(), mode, "imported.mox")) << mode << " " << lastStatus.Buffer();
+    const std::string text = dir.ReadBytes("imported.mox");
+    V lines = ModelLines(text, "Short");
+    // Positions the arrays lack: the last material, the first texture.
+    EXPECT_EQ(Line(lines, "Materials"), "Materials: 0,2,2");
+    EXPECT_EQ(Line(lines, "TextureId"), "TextureId: 1,0,0");
+    EXPECT_EQ(Line(lines, "UCount"), "UCount: 1048576");
+    EXPECT_EQ(Line(lines, "VCount"), "VCount: 1048576");
+    EXPECT_EQ(Line(ModelLines(text, "Short", {"Shape: \"Small\""}), "Indexes"), "Indexes: 0");
+    std::string knots = Line(ModelLines(text, "Knots"), "KnotVectorU");
+    EXPECT_EQ(std::count(knots.begin(), knots.end(), ','), capacity - 1) << knots;
+    ASSERT_NE(ReadFile("imported.mox"), nullptr) << readCode;
+}
+
+}  // namespace
+}  // namespace mox5test

@@ -248,3 +248,46 @@ TEST_F(Mox5Test, SummaryGivesWhatTheContentScanGives)
 
 }  // namespace
 }  // namespace mox5test
+
+namespace mox5test {
+namespace {
+
+// The scene as the write must leave it: every object, the settings, the
+// current take of the scene and of each node.
+std::string Kept(ZuMoxSceneContainer* scene)
+{
+    std::string out = scenedump::Joined(scenedump::DumpScene(scene)) + scenedump::DumpSettings(scene);
+    out += std::string("current ") + (scene->GetCurrentTakeName() ? scene->GetCurrentTakeName() : "") + "\n";
+    std::vector<ZuMoxNode*> pending = {scene->GetRootNode()};
+    while (!pending.empty()) {
+        ZuMoxNode* node = pending.back();
+        pending.pop_back();
+        out += std::string(node->GetName()) + " at " + node->GetCurrentTakeNode()->GetName() + "\n";
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            pending.push_back(node->GetChild(i));
+    }
+    return out;
+}
+
+TEST_F(Mox5Test, SceneAfterWriteHoldsOnlyTheLastingChanges)
+{
+    SmallScene s = BuildFullScene(manager);
+    s.scene->AddTakeToAll("Run");
+    s.scene->MakeTakeCurrent("Walk");
+    // A node left at another take than the scene's.
+    s.tip->SetCurrentTakeNode("Run");
+    const std::string before = Kept(s.scene);
+    Options options = NewOptions();
+    for (int mode : {0, 1}) {
+        ASSERT_TRUE(Write5(s.scene, options.get(), mode, "after.mox"));
+        EXPECT_TRUE(SameDump(before, Kept(s.scene))) << mode;
+    }
+    // What stays: records with spans for the takes, the producer cameras' state.
+    ZuMoxTakeInfo* run = s.scene->GetTakeInfo("Run");
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->mLocalTimeSpan.GetStop().Get(), 46186158000LL);
+    EXPECT_FALSE(s.scene->GetGlobalCameraSettings()->GetViewerNode(0)->GetVisibility());
+}
+
+}  // namespace
+}  // namespace mox5test
