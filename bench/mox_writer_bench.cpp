@@ -13,6 +13,17 @@
 // Counters: ours_ms, baseline_ms, ours_MBps and ratio = ours time / baseline
 // time. Run with N = 5000 and 10000: ours_ms(2N) / ours_ms(N) is the scaling.
 //
+// BM_Mox5Mesh, BM_Mox6Mesh/<binary>/<quads>: one mesh of quads with normals,
+// indexed UVs by polygon vertex, materials by polygon and a shape moving a
+// tenth of the points (500000 against 1000000).
+// BM_Mox5Animation, BM_Mox6Animation/<binary>/<N>/<chains>: N nodes keyed in
+// one take (nine transform curves and visibility, 100 keys each), flat or in
+// chains of 100 (5000 against 10000).
+// BM_Mox5Gobos, BM_Mox6Gobos/<binary>/<N>: N lights with gobo files of their
+// own (5000 against 10000).
+// The same counters and baseline as above; the two writers on one scene
+// give the version 5 writer's time over the version 6 writer's.
+//
 // BM_Mox5DeepChain/<N>: one chain of N nulls, binary (50000 against 100000).
 // BM_Mox5ClipNames/<N>: N textures in N folders, every file named wood.png,
 // ascii (10000 against 20000). Both report ours_ms alone: the ratio of the
@@ -27,7 +38,14 @@
 #include "scene/ZuMoxNull.h"
 #include "scene/ZuMoxSceneContainer.h"
 #include "scene/ZuMoxSdkManager.h"
+#include "curves/ZuFCurve.h"
+#include "geometry/ZuMoxLayer.h"
+#include "geometry/ZuMoxLayerElement.h"
+#include "geometry/ZuMoxMaterial.h"
+#include "geometry/ZuMoxMesh.h"
+#include "geometry/ZuMoxShape.h"
 #include "geometry/ZuMoxTexture.h"
+#include "scene/ZuMoxTakeNode.h"
 #include "scene/ZuMoxCustomProperty.h"
 #include "scene/ZuMoxNodeLimitsHelper.h"
 #include "scene/ZuMoxSceneContent.h"
@@ -200,17 +218,15 @@ StaticScene MakeScene(int count, bool extras = false)
     return s;
 }
 
+// The writer against the bare write of the fields of its own file.
 template <class Writer>
-void StaticNodes(benchmark::State& state, bool extras)
+void AgainstBareWrite(benchmark::State& state, bool binary, ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene)
 {
-    const bool binary = state.range(0) != 0;
-    const int count = static_cast<int>(state.range(1));
-    StaticScene s = MakeScene(count, extras);
     ZuStreamOptionsMox* options = ZuStreamOptionsMox::Create();
     auto writeOurs = [&](const std::string& path) {
-        Writer writer(s.manager.get(), nullptr);
+        Writer writer(manager, nullptr);
         writer.SetFileMode(binary ? Writer::eBinary : Writer::eAscii);
-        return writer.FileCreate(path.c_str()) && writer.Write(s.scene, options);
+        return writer.FileCreate(path.c_str()) && writer.Write(scene, options);
     };
     // The fields of the writer's own file, walked once from its binary form.
     BenchFieldFile file("scene.mox", binary, [](ZuMox&) {});
@@ -222,10 +238,10 @@ void StaticNodes(benchmark::State& state, bool extras)
     std::string walked = file.dir + "/walked.mox";
     std::vector<Field> fields;
     {
-        Writer writer(s.manager.get(), nullptr);
+        Writer writer(manager, nullptr);
         writer.SetFileMode(Writer::eBinary);
         ZuMox mox;
-        if (!writer.FileCreate(walked.c_str()) || !writer.Write(s.scene, options) ||
+        if (!writer.FileCreate(walked.c_str()) || !writer.Write(scene, options) ||
             !mox.FileOpen(walked.c_str(), false, true, nullptr)) {
             state.SkipWithError("no walk");
             options->Destroy();
@@ -248,6 +264,13 @@ void StaticNodes(benchmark::State& state, bool extras)
         },
         [&] { return writeOurs(ours) ? std::string() : std::string("write failed"); });
     options->Destroy();
+}
+
+template <class Writer>
+void StaticNodes(benchmark::State& state, bool extras)
+{
+    StaticScene s = MakeScene(static_cast<int>(state.range(1)), extras);
+    AgainstBareWrite<Writer>(state, state.range(0) != 0, s.manager.get(), s.scene);
 }
 
 void BM_Mox6StaticNodes(benchmark::State& state)
@@ -314,6 +337,184 @@ void BM_Mox5ClipNames(benchmark::State& state)
     }
     TimeVersion5(state, manager.get(), scene, false);
 }
+
+// One mesh of quads on a grid 1000 wide: normals by control point, UVs by
+// polygon vertex with indexes, materials by polygon over eight materials,
+// one shape moving every tenth point.
+StaticScene MakeMeshScene(int quads)
+{
+    StaticScene s;
+    s.manager.reset(ZuMoxSdkManager::Create());
+    ZuMoxSdkManager* m = s.manager.get();
+    s.scene = m->CreateSceneContainer();
+    const int width = 1000, height = quads / width;
+    const int columns = width + 1, points = columns * (height + 1);
+    ZuMoxMesh* mesh = m->CreateMesh();
+    mesh->InitControlPoints(points);
+    for (int i = 0; i < points; ++i)
+        mesh->GetControlPoints()[i] = ZugeTVector(i % columns, i / columns, 0.001 * (i % 7), 1);
+    ZuMoxLayer* layer = mesh->GetOrCreateLayer0();
+    ZuMoxLayerElementNormal* normals = layer->GetOrCreateNormals();
+    normals->SetMappingMode(ZuMoxLayerElement::eByVertice);
+    normals->SetReferenceMode(ZuMoxLayerElement::eDirect);
+    ZuMoxLayerElementUV* uvs = layer->GetOrCreateUVs();
+    uvs->SetMappingMode(ZuMoxLayerElement::eByPolygonVertex);
+    uvs->SetReferenceMode(ZuMoxLayerElement::eIndexToDirect);
+    for (int i = 0; i < points; ++i) {
+        normals->GetDirectArray().Add(ZugeTVector(0, 0, 1, 0));
+        uvs->GetDirectArray().Add(ZugeTVector2(double(i % columns) / width, double(i / columns) / height));
+    }
+    ZuMoxLayerElementMaterial* materials = layer->GetOrCreateMaterials();
+    materials->SetMappingMode(ZuMoxLayerElement::eByPolygon);
+    materials->SetReferenceMode(ZuMoxLayerElement::eIndexToDirect);
+    for (int i = 0; i < 8; ++i) {
+        std::string name = "M";
+        name += std::to_string(i);
+        materials->GetDirectArray().Add(m->CreateMaterial(name.c_str()));
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int corner = y * columns + x;
+            mesh->BeginPolygon();
+            for (int v : {corner, corner + 1, corner + columns + 1, corner + columns}) {
+                mesh->AddPolygon(v);
+                uvs->GetIndexArray().Add(v);
+            }
+            mesh->EndPolygon();
+            materials->GetIndexArray().Add((x + y) % 8);
+        }
+    ZuMoxShape* shape = m->CreateShape();
+    shape->InitControlPoints(points);
+    for (int i = 0; i < points; ++i) {
+        ZugeTVector p = mesh->GetControlPoints()[i];
+        shape->GetControlPoints()[i] = i % 10 == 0 ? ZugeTVector(p[0], p[1], p[2] + 1, 1) : p;
+    }
+    mesh->AddShape(shape, "Lift");
+    ZuMoxNode* node = m->CreateNode("Grid");
+    node->SetNodeAttribute(mesh);
+    s.scene->GetRootNode()->AddChild(node);
+    return s;
+}
+
+// Nodes keyed in one take, T, R and S with 100 keys a curve and their
+// visibility; flat below the root or in chains of 100.
+StaticScene MakeAnimatedScene(int count, bool chains)
+{
+    StaticScene s;
+    s.manager.reset(ZuMoxSdkManager::Create());
+    ZuMoxSdkManager* m = s.manager.get();
+    s.scene = m->CreateSceneContainer();
+    ZuMoxNode* root = s.scene->GetRootNode();
+    std::vector<ZuMoxNode*> nodes;
+    ZuMoxNode* parent = root;
+    for (int i = 0; i < count; ++i) {
+        std::string name = "A";
+        name += std::to_string(i);
+        ZuMoxNode* node = m->CreateNode(name.c_str());
+        node->SetNodeAttribute(m->CreateNull());
+        if (!chains || i % 100 == 0)
+            parent = root;
+        parent->AddChild(node);
+        if (chains)
+            parent = node;
+        nodes.push_back(node);
+    }
+    s.scene->AddTakeToAll("Take 001");
+    for (ZuMoxNode* node : nodes) {
+        if (!node->SetCurrentTakeNode("Take 001"))
+            continue;
+        ZuMoxTakeNode* take = node->GetCurrentTakeNode();
+        ZuFCurve* curves[] = {take->GetTransformTX(), take->GetTransformTY(), take->GetTransformTZ(),
+                              take->GetTransformRX(), take->GetTransformRY(), take->GetTransformRZ(),
+                              take->GetTransformSX(), take->GetTransformSY(), take->GetTransformSZ(),
+                              take->GetVisibility()};
+        for (int c = 0; c < 10; ++c) {
+            if (!curves[c])
+                continue;
+            curves[c]->ResizeKeyBuffer(100);
+            for (int k = 0; k < 100; ++k) {
+                ZuTime time;
+                time.SetFromSeconds(k / 30.0);
+                curves[c]->KeyAppend(time, c == 9 ? float(k % 2) : float(c + k * 0.25));
+            }
+        }
+    }
+    s.scene->MakeTakeCurrent("Take 001");
+    return s;
+}
+
+// Lights, each with a gobo file of its own.
+StaticScene MakeGoboScene(int count)
+{
+    StaticScene s;
+    s.manager.reset(ZuMoxSdkManager::Create());
+    ZuMoxSdkManager* m = s.manager.get();
+    s.scene = m->CreateSceneContainer();
+    for (int i = 0; i < count; ++i) {
+        std::string name = "L", file = "gobos/g";
+        name += std::to_string(i);
+        file += std::to_string(i);
+        file += ".png";
+        ZuMoxLight* light = m->CreateLight();
+        light->SetFileName(file.c_str());
+        ZuMoxNode* node = m->CreateNode(name.c_str());
+        node->SetNodeAttribute(light);
+        s.scene->GetRootNode()->AddChild(node);
+    }
+    return s;
+}
+
+template <class Writer>
+void BM_Mesh(benchmark::State& state)
+{
+    StaticScene s = MakeMeshScene(static_cast<int>(state.range(1)));
+    AgainstBareWrite<Writer>(state, state.range(0) != 0, s.manager.get(), s.scene);
+}
+
+template <class Writer>
+void BM_Animation(benchmark::State& state)
+{
+    StaticScene s = MakeAnimatedScene(static_cast<int>(state.range(1)), state.range(2) != 0);
+    AgainstBareWrite<Writer>(state, state.range(0) != 0, s.manager.get(), s.scene);
+}
+
+template <class Writer>
+void BM_Gobos(benchmark::State& state)
+{
+    StaticScene s = MakeGoboScene(static_cast<int>(state.range(1)));
+    AgainstBareWrite<Writer>(state, state.range(0) != 0, s.manager.get(), s.scene);
+}
+
+BENCHMARK_TEMPLATE(BM_Mesh, ZuMoxWriterMox)
+    ->Name("BM_Mox5Mesh")
+    ->ArgsProduct({{1, 0}, {500000, 1000000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_TEMPLATE(BM_Mesh, ZuMoxWriterMox6)
+    ->Name("BM_Mox6Mesh")
+    ->ArgsProduct({{1, 0}, {500000, 1000000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_TEMPLATE(BM_Animation, ZuMoxWriterMox)
+    ->Name("BM_Mox5Animation")
+    ->ArgsProduct({{1, 0}, {5000, 10000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_TEMPLATE(BM_Animation, ZuMoxWriterMox6)
+    ->Name("BM_Mox6Animation")
+    ->ArgsProduct({{1, 0}, {5000, 10000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_TEMPLATE(BM_Gobos, ZuMoxWriterMox)
+    ->Name("BM_Mox5Gobos")
+    ->ArgsProduct({{1, 0}, {5000, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_TEMPLATE(BM_Gobos, ZuMoxWriterMox6)
+    ->Name("BM_Mox6Gobos")
+    ->ArgsProduct({{1, 0}, {5000, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 BENCHMARK(BM_Mox6StaticNodes)
     ->ArgsProduct({{1, 0}, {5000, 10000}})
