@@ -5,6 +5,8 @@
 #include "base/ZuTime.h"
 #include "base/ZugeTVector.h"
 
+#include <new>
+
 namespace moxsdk_2005_08_beta1 {
 
 // One frame of marker samples in marker order: x, y, z and the occlusion w,
@@ -50,5 +52,17 @@ protected:
     IMoxFileMotionBase(const IMoxFileMotionBase&) = delete;
     IMoxFileMotionBase& operator=(const IMoxFileMotionBase&) = delete;
 };
+
+// A new file object of the class opened with the mode, or null.
+template <class File>
+IMoxFileMotionBase* ZuOpenMotionFile(const char* path, const char* mode)
+{
+    File* file = new (std::nothrow) File();
+    if (file && !file->Open(path, mode)) {
+        file->Delete();
+        return nullptr;
+    }
+    return file;
+}
 
 }  // namespace moxsdk_2005_08_beta1

@@ -6,6 +6,8 @@
 #include "curves/ZuFCurveFilterGimbleKiller.h"
 #include "curves/ZuFCurveFilterUnroll.h"
 #include "curves/ZuFCurveSettings.h"
+#include "io/ZuMoxReader.h"
+#include "motion/ZuMotionOptions.h"
 #include "rigging/ZuMoxMarker.h"
 #include "scene/ZuMoxGlobalTimeSettings.h"
 #include "scene/ZuMoxNode.h"
@@ -14,7 +16,65 @@
 #include "scene/ZuMoxSdkManager.h"
 #include "scene/ZuMoxTakeInfo.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace moxsdk_2005_08_beta1 {
+
+ZuMotionKeyBatch::ZuMotionKeyBatch(ZuFCurve* const* curves, int count, int capacity, int limit)
+    : m_curves(curves), m_count(count), m_capacity(std::max(0, std::min(capacity, limit))), m_limit(limit),
+      m_ready(true), m_open(true)
+{
+    for (int i = 0; i < count; ++i)
+        m_ready = curves[i] && curves[i]->KeyBatchBegin(m_capacity) && m_ready;
+}
+
+bool ZuMotionKeyBatch::Reserve(int index)
+{
+    if (!m_ready || index >= m_limit)
+        return false;
+    if (index < m_capacity)
+        return true;
+    const int grown = int(std::min<std::int64_t>(std::max<std::int64_t>(std::int64_t(m_capacity) * 2, 16), m_limit));
+    for (int i = 0; i < m_count; ++i) {
+        if (!m_curves[i]->ResizeKeyBuffer(grown))
+            return m_ready = false;
+    }
+    m_capacity = grown;
+    return index < m_capacity;
+}
+
+ZuFCurveKey& ZuMotionKeyBatch::Key(int curve, int index)
+{
+    return *m_curves[curve]->KeyGetPtr(index);
+}
+
+void ZuMotionKeyBatch::End(int keys)
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    for (int i = 0; i < m_count; ++i) {
+        if (m_curves[i])
+            m_curves[i]->KeyBatchEnd(keys);
+    }
+}
+
+bool ZuMotionBeginRead(ZuMoxReader& reader, bool fileOpen, ZuMoxSceneContainer* scene, ZuStreamOptions* streamOptions,
+                       ZuStreamOptionsMotion*& options, ZuMoxNode*& root)
+{
+    if (!fileOpen) {
+        reader.GetError().SetCode(ZuMoxReader::eFileNotOpened);
+        return false;
+    }
+    options = ZuAsMotionOptions(streamOptions);
+    root = scene ? scene->GetRootNode() : nullptr;
+    if (!options || !root) {
+        reader.GetError().SetCode(ZuMoxReader::eStreamOptionsNotSet);
+        return false;
+    }
+    return true;
+}
 
 ZuMoxNode* ZuMotionCreateMarkerNode(ZuMoxSdkManager* manager, const char* name)
 {

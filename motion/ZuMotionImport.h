@@ -9,8 +9,11 @@ class ZuFCurve;
 namespace moxsdk_2005_08_beta1 {
 
 class ZuMoxNode;
+class ZuMoxReader;
 class ZuMoxSceneContainer;
 class ZuMoxSdkManager;
+class ZuStreamOptions;
+class ZuStreamOptionsMotion;
 
 // The nodes, keys, filters and take of the motion readers.
 
@@ -42,6 +45,40 @@ inline void ZuMotionConstantKey(ZuFCurveKey& key, ZuTime time, float value)
     key.SetTime(time);
     key.SetValue(value);
 }
+
+// Curves keyed frame by frame through their key blocks, each in an open
+// bracket: room for capacity keys at first, grown as frames arrive up to
+// limit. End closes the brackets with the keys written.
+class ZuMotionKeyBatch
+{
+public:
+    ZuMotionKeyBatch(ZuFCurve* const* curves, int count, int capacity, int limit);
+    ~ZuMotionKeyBatch() { End(0); }
+    ZuMotionKeyBatch(const ZuMotionKeyBatch&) = delete;
+    ZuMotionKeyBatch& operator=(const ZuMotionKeyBatch&) = delete;
+
+    // Every curve took its first reservation.
+    bool IsReady() const { return m_ready; }
+    // Room for key index in every curve.
+    bool Reserve(int index);
+    ZuFCurveKey& Key(int curve, int index);
+    // The curves hold keys 0 to keys - 1; later calls do nothing.
+    void End(int keys);
+
+private:
+    ZuFCurve* const* m_curves;
+    int m_count;
+    int m_capacity;
+    int m_limit;
+    bool m_ready;
+    bool m_open;
+};
+
+// The checks a motion read starts with: an open file, then motion options
+// and a scene with a root. False after a refusal, with
+// the reader's error set.
+bool ZuMotionBeginRead(ZuMoxReader& reader, bool fileOpen, ZuMoxSceneContainer* scene, ZuStreamOptions* streamOptions,
+                       ZuStreamOptionsMotion*& options, ZuMoxNode*& root);
 
 // A node of the name with an optical marker, or null (nothing left made).
 ZuMoxNode* ZuMotionCreateMarkerNode(ZuMoxSdkManager* manager, const char* name);

@@ -4,7 +4,9 @@
 #include "curves/ZuFCurve.h"
 #include "io/ZuMoxWriter.h"
 #include "io/ZuStreamOptionsMotion.h"
+#include "motion/ZuMotionFrameTime.h"
 #include "motion/ZuMotionOptionEntries.h"
+#include "motion/ZuMotionOptions.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxNodeAttribute.h"
 #include "scene/ZuMoxSceneContainer.h"
@@ -32,6 +34,36 @@ ZuMoxNode* ZuMotionStartNode(ZuMoxWriter& writer, ZuMoxSceneContainer* scene, co
         return root;
     ZuMoxNode* marked = writer.FindRootNode(scene);
     return marked ? marked : root;
+}
+
+bool ZuMotionBeginWrite(ZuMoxWriter& writer, bool fileOpen, ZuMoxSceneContainer* scene, ZuStreamOptions* streamOptions,
+                        ZuMotionWritePass& pass)
+{
+    if (!fileOpen) {
+        writer.GetError().SetCode(ZuMoxWriter::eFileNotOpened);
+        return false;
+    }
+    ZuStreamOptionsMotion* options = ZuAsMotionOptions(streamOptions);
+    ZuMoxNode* start = options ? ZuMotionStartNode(writer, scene, *options) : nullptr;
+    ZuTime last;
+    const int n = options ? options->GetFrameCount() : 0;
+    if (!start || (n > 0 && !ZuMotionFrameTime(options->GetStart(), options->GetFramePeriod(), n - 1, last))) {
+        writer.GetError().SetCode(ZuMoxWriter::eStreamOptionsNotSet);
+        return false;
+    }
+    pass.options = options;
+    pass.start = start;
+    pass.frames = n;
+    ZuMotionCollectMarkedNodes(start, pass.nodes);
+    return true;
+}
+
+ZuTime ZuMotionWritePass::PrepareFrame(int i) const
+{
+    ZuTime t;
+    ZuMotionFrameTime(options->GetStart(), options->GetFramePeriod(), i, t);
+    ZuMotionPrepareFrame(start, t);
+    return t;
 }
 
 void ZuMotionPrepareStartNode(ZuMoxNode* start)

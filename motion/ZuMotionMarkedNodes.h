@@ -12,6 +12,7 @@ namespace moxsdk_2005_08_beta1 {
 class ZuMoxNode;
 class ZuMoxSceneContainer;
 class ZuMoxWriter;
+class ZuStreamOptions;
 class ZuStreamOptionsMotion;
 
 // The steps the motion writers share: the node their values are relative
@@ -20,6 +21,26 @@ class ZuStreamOptionsMotion;
 // The scene's root when "ExportFromGlobalPosition" is on, else the marked
 // node FindRootNode picks, the root when it picks none.
 ZuMoxNode* ZuMotionStartNode(ZuMoxWriter& writer, ZuMoxSceneContainer* scene, const ZuStreamOptionsMotion& options);
+
+// What a frame by frame motion write works on: its options, the start
+// node and the marked nodes under it.
+struct ZuMotionWritePass
+{
+    ZuStreamOptionsMotion* options = nullptr;
+    ZuMoxNode* start = nullptr;
+    std::vector<ZuMoxNode*> nodes;
+    int frames = 0;
+
+    // The time of frame i, the subtree evaluated at it.
+    ZuTime PrepareFrame(int i) const;
+};
+
+// The checks a motion write starts with: an open file (error 1), motion
+// options (error 4) whose frames stay on the time line (error 4), and the
+// start node with its marked nodes. False after a refusal, with the
+// writer's error set.
+bool ZuMotionBeginWrite(ZuMoxWriter& writer, bool fileOpen, ZuMoxSceneContainer* scene, ZuStreamOptions* streamOptions,
+                        ZuMotionWritePass& pass);
 
 // Pivots baked, local caches from the defaults over the subtree, and the
 // start node made the origin of the global caches.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "io/ZuStreamOptionsMotion.h"
-
 namespace moxsdk_2005_08_beta1 {
 
 // The numbered entries of the motion stream options; an entry is on only
@@ -27,12 +25,5 @@ enum EZuMotionOption : int
     kMotionExportFrameRange = 16,
     kMotionRenameDuplicateNames = 17,
 };
-
-// The options as motion options, null when they are some other kind.
-inline ZuStreamOptionsMotion* ZuMotionOptionsOf(ZuStreamOptions* options)
-{
-    return options && options->IsA(ZuStreamOptionsMotion::ClassId()) ? static_cast<ZuStreamOptionsMotion*>(options)
-                                                                        : nullptr;
-}
 
 }  // namespace moxsdk_2005_08_beta1

@@ -28,26 +28,7 @@ ZuString ColumnText(const ZuString* name)
 
 }  // namespace
 
-ZuMoxFileMotionAnalysisTrc::ZuMoxFileMotionAnalysisTrc() : ZuTextFile("TRC", kSeparators, "", true, false) {}
-
-ZuMoxFileMotionAnalysisTrc::~ZuMoxFileMotionAnalysisTrc() = default;
-
-IMoxFileMotionBase* ZuMoxFileMotionAnalysisTrc::QueryInterface(int id)
-{
-    return id == 0 || id == kInterfaceId ? this : nullptr;
-}
-
-bool ZuMoxFileMotionAnalysisTrc::Close()
-{
-    const bool flushed = !IsOpen() || Flush();
-    return ZuTextFile::Close() && flushed;
-}
-
-bool ZuMoxFileMotionAnalysisTrc::ReadWord(const char* word)
-{
-    ZuString token;
-    return ReadString(token) && token.CompareNoCase(word) == 0;
-}
+ZuMoxFileMotionAnalysisTrc::ZuMoxFileMotionAnalysisTrc() : ZuMotionTextMarkerFile("TRC", kSeparators) {}
 
 bool ZuMoxFileMotionAnalysisTrc::ReadHeader(int& markerCount, ZuTime& start, int& frameCount, double& frameRate,
                                             double& positionScale)

@@ -11,7 +11,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -58,12 +57,7 @@ ZuMoxReaderMotionAnalysisTrc::ZuMoxReaderMotionAnalysisTrc(ZuMoxSdkManager* mana
 
 IMoxFileMotionBase* ZuMoxReaderMotionAnalysisTrc::OpenMotionFile(const char* path)
 {
-    ZuMoxFileMotionAnalysisTrc* file = new (std::nothrow) ZuMoxFileMotionAnalysisTrc();
-    if (file && !file->Open(path, "r")) {
-        file->Delete();
-        return nullptr;
-    }
-    return file;
+    return ZuOpenMotionFile<ZuMoxFileMotionAnalysisTrc>(path, "r");
 }
 
 void ZuMoxReaderMotionAnalysisTrc::SetDefaultOptions(ZuStreamOptionsMotion* options)

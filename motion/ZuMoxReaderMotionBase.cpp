@@ -7,6 +7,7 @@
 #include "motion/ZuMotionFrameTime.h"
 #include "motion/ZuMotionImport.h"
 #include "motion/ZuMotionOptionEntries.h"
+#include "motion/ZuMotionOptions.h"
 #include "objects/ZuNameHashTable.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxSceneContainer.h"
@@ -148,13 +149,11 @@ bool ZuMotionRenameDuplicates(ZuMotionNames& names, ZuString& report)
 
 bool ZuMoxReaderMotionBase::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* streamOptions)
 {
-    if (!m_file) {
-        m_error.SetCode(eFileNotOpened);
+    ZuStreamOptionsMotion* options = nullptr;
+    ZuMoxNode* root = nullptr;
+    if (!ZuMotionBeginRead(*this, m_file != nullptr, scene, streamOptions, options, root))
         return false;
-    }
-    ZuStreamOptionsMotion* options = ZuMotionOptionsOf(streamOptions);
-    ZuMoxNode* root = scene ? scene->GetRootNode() : nullptr;
-    if (!options || !root || !m_manager) {
+    if (!m_manager) {
         m_error.SetCode(eStreamOptionsNotSet);
         return false;
     }

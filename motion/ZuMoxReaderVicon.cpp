@@ -4,7 +4,6 @@
 #include "motion/ZuMotionOptionEntries.h"
 #include "motion/ZuMoxFileVicon.h"
 
-#include <new>
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -16,12 +15,7 @@ ZuMoxReaderVicon::ZuMoxReaderVicon(ZuMoxSdkManager* manager) : ZuMoxReaderMotion
 
 IMoxFileMotionBase* ZuMoxReaderVicon::OpenMotionFile(const char* path)
 {
-    ZuMoxFileVicon* file = new (std::nothrow) ZuMoxFileVicon();
-    if (file && !file->Open(path, "rb")) {
-        file->Delete();
-        return nullptr;
-    }
-    return file;
+    return ZuOpenMotionFile<ZuMoxFileVicon>(path, "rb");
 }
 
 void ZuMoxReaderVicon::SetDefaultOptions(ZuStreamOptionsMotion* options)

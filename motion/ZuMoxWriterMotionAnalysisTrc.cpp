@@ -4,7 +4,6 @@
 #include "motion/ZuMotionOptionEntries.h"
 #include "motion/ZuMoxFileMotionAnalysisTrc.h"
 
-#include <new>
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -15,12 +14,7 @@ ZuMoxWriterMotionAnalysisTrc::ZuMoxWriterMotionAnalysisTrc(ZuMoxSdkManager* mana
 
 IMoxFileMotionBase* ZuMoxWriterMotionAnalysisTrc::CreateMotionFile(const char* path)
 {
-    ZuMoxFileMotionAnalysisTrc* file = new (std::nothrow) ZuMoxFileMotionAnalysisTrc();
-    if (file && !file->Open(path, "w")) {
-        file->Delete();
-        return nullptr;
-    }
-    return file;
+    return ZuOpenMotionFile<ZuMoxFileMotionAnalysisTrc>(path, "w");
 }
 
 void ZuMoxWriterMotionAnalysisTrc::SetDefaultOptions(ZuStreamOptionsMotion* options)

@@ -5,6 +5,7 @@
 #include "motion/ZuMotionFrameTime.h"
 #include "motion/ZuMotionMarkedNodes.h"
 #include "motion/ZuMotionOptionEntries.h"
+#include "motion/ZuMotionOptions.h"
 #include "scene/ZuMoxNode.h"
 
 #include <cstdio>
@@ -60,7 +61,7 @@ bool ZuMoxWriterMotionBase::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* s
         m_error.SetCode(eFileNotOpened);
         return false;
     }
-    ZuStreamOptionsMotion* options = ZuMotionOptionsOf(streamOptions);
+    ZuStreamOptionsMotion* options = ZuAsMotionOptions(streamOptions);
     ZuMoxNode* start = options ? ZuMotionStartNode(*this, scene, *options) : nullptr;
     if (!start) {
         m_error.SetCode(eStreamOptionsNotSet);

@@ -4,7 +4,6 @@
 #include "motion/ZuMotionOptionEntries.h"
 #include "motion/ZuMoxFileVicon.h"
 
-#include <new>
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -15,12 +14,7 @@ ZuMoxWriterVicon::ZuMoxWriterVicon(ZuMoxSdkManager* manager) : ZuMoxWriterMotion
 
 IMoxFileMotionBase* ZuMoxWriterVicon::CreateMotionFile(const char* path)
 {
-    ZuMoxFileVicon* file = new (std::nothrow) ZuMoxFileVicon();
-    if (file && !file->Open(path, "wb")) {
-        file->Delete();
-        return nullptr;
-    }
-    return file;
+    return ZuOpenMotionFile<ZuMoxFileVicon>(path, "wb");
 }
 
 void ZuMoxWriterVicon::SetDefaultOptions(ZuStreamOptionsMotion* options)

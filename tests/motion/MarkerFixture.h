@@ -8,6 +8,7 @@
 #include "motion/IMoxFileMotionBase.h"
 #include "motion/ZuMoxReaderMotionBase.h"
 #include "motion/ZuMoxWriterMotionBase.h"
+#include "rigging/ZuMoxMarker.h"
 #include "scene/ZuMoxTakeNode.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +252,43 @@ protected:
         (parent ? parent : scene->GetRootNode())->AddChild(node);
         node->SetRootMark(mark, false);
         return node;
+    }
+
+    // A marked node with an optical marker, whose takes carry an occlusion
+    // curve.
+    ZuMoxNode* MarkerNode(const char* name)
+    {
+        ZuMoxNode* node = Marked(name);
+        ZuMoxMarker* marker = manager->CreateMarker();
+        node->SetNodeAttribute(marker);
+        marker->SetType(ZuMoxMarker::eOptical);
+        return node;
+    }
+
+    using CurveOf = ZuFCurve* (ZuMoxTakeNode::*)();
+
+    // The key values of those curves of the current take of the node of the
+    // name under the scene's root; empty without such a node.
+    static std::vector<std::vector<float>> KeyValues(ZuMoxSceneContainer* in, const char* name,
+                                                     std::initializer_list<CurveOf> curves)
+    {
+        ZuMoxNode* node = in->GetRootNode()->FindChild(name, true);
+        ZuMoxTakeNode* take = node ? node->GetCurrentTakeNode() : nullptr;
+        std::vector<std::vector<float>> values;
+        for (CurveOf curve : curves)
+            if (take)
+                values.push_back(Values((take->*curve)()));
+        return values;
+    }
+
+    // Keys of T X/Y/Z, R X/Y/Z and S X/Y/Z.
+    static std::vector<std::vector<float>> TransformKeys(ZuMoxSceneContainer* in, const char* name)
+    {
+        return KeyValues(in, name,
+                         {&ZuMoxTakeNode::GetTransformTX, &ZuMoxTakeNode::GetTransformTY, &ZuMoxTakeNode::GetTransformTZ,
+                          &ZuMoxTakeNode::GetTransformRX, &ZuMoxTakeNode::GetTransformRY, &ZuMoxTakeNode::GetTransformRZ,
+                          &ZuMoxTakeNode::GetTransformSX, &ZuMoxTakeNode::GetTransformSY,
+                          &ZuMoxTakeNode::GetTransformSZ});
     }
 
     // Keys of one curve of the node's take, made current.

@@ -1,6 +1,7 @@
 #pragma once
 // Reads and writes through the importer and the exporter as library users
 // do, and the same read straight through a reader for its error code.
+#include "CommaLocale.h"
 #include "FileSizeLimit.h"
 #include "MarkerFixture.h"
 #include "io/ZuMoxExporter.h"
@@ -157,5 +158,42 @@ inline std::vector<int> Only(std::initializer_list<std::pair<int, int>> set)
         entries[size_t(index)] = value;
     return entries;
 }
+
+// What the tests of every text writer ask of it.
+class TextWriterTest : public MarkerTest
+{
+protected:
+    // What the writer of the kind makes of a marked node "M" whose X moves
+    // from 1.5 to -2.25 over two frames at 30 a second; under a decimal-comma
+    // locale, when the system has one, the same bytes again.
+    std::string LocaleFreeBytes(int kind, const std::string& name)
+    {
+        ZuMoxNode* node = Marked("M");
+        Key(node, &ZuMoxTakeNode::GetTransformTX, {{0.0, 1.5f}, {1.0 / 30, -2.25f}});
+        auto exported = [&] {
+            EXPECT_TRUE(ExportFile(manager, scene, kind, dir.Path(name), [](ZuStreamOptionsMotion& o) {
+                o.SetFrameRate(0, 30.0);
+                o.SetFrameCount(2);
+                // A single marked node is its own origin otherwise.
+                o.SetOption(13, 1);
+            }));
+            return dir.ReadBytes(name);
+        };
+        const std::string plain = exported();
+        CommaLocale comma;
+        if (comma.Active()) {
+            EXPECT_EQ(exported(), plain);
+        }
+        return plain;
+    }
+
+    // Twenty markers over 2,000 frames into a file that may not pass 8 KB.
+    void ExpectFullDiskFails(int kind, const std::string& name)
+    {
+        for (int i = 0; i < 20; ++i)
+            Marked(("Marker" + std::to_string(i)).c_str());
+        ExpectFullDisk(manager, scene, kind, dir.Path(name), 2000, 8192);
+    }
+};
 
 }  // namespace markertest

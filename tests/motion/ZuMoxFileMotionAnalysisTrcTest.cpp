@@ -48,16 +48,6 @@ protected:
         manager->DestroyAllObjects();
         scene = manager->CreateSceneContainer();
     }
-
-    // A marked optical marker with keys of its take "Take".
-    ZuMoxNode* MarkerNode(const char* name)
-    {
-        ZuMoxNode* node = Marked(name);
-        ZuMoxMarker* marker = manager->CreateMarker();
-        node->SetNodeAttribute(marker);
-        marker->SetType(ZuMoxMarker::eOptical);
-        return node;
-    }
 };
 
 std::vector<float> F(std::initializer_list<double> values)
