@@ -3,12 +3,14 @@
 #include "io/ZuMoxKindRegistry.h"
 #include "motion/ZuMoxReaderAcclaimAmc.h"
 #include "motion/ZuMoxReaderAcclaimAsf.h"
+#include "motion/ZuMoxReaderAdaptiveOptics.h"
 #include "motion/ZuMoxReaderBiovision.h"
 #include "motion/ZuMoxReaderMotionAnalysisHtr.h"
 #include "motion/ZuMoxReaderMotionAnalysisTrc.h"
 #include "motion/ZuMoxReaderVicon.h"
 #include "motion/ZuMoxWriterAcclaimAmc.h"
 #include "motion/ZuMoxWriterAcclaimAsf.h"
+#include "motion/ZuMoxWriterAdaptiveOptics.h"
 #include "motion/ZuMoxWriterBiovision.h"
 #include "motion/ZuMoxWriterMotionAnalysisHtr.h"
 #include "motion/ZuMoxWriterMotionAnalysisTrc.h"
@@ -32,6 +34,10 @@ constexpr int kTrcReaderKind = 8;
 constexpr int kTrcWriterKind = 10;
 constexpr int kC3dReaderKind = 11;
 constexpr int kC3dWriterKind = 13;
+constexpr int kAoaReaderKind = 12;
+constexpr int kMcdReaderKind = 13;
+constexpr int kAoaWriterKind = 14;
+constexpr int kMcdWriterKind = 15;
 
 template <class Reader>
 ZuMoxReader* NewReader(ZuMoxSdkManager* manager)
@@ -43,6 +49,19 @@ template <class Writer>
 ZuMoxWriter* NewWriter(ZuMoxSdkManager* manager, ZuMoxExporter*)
 {
     return new (std::nothrow) Writer(manager);
+}
+
+// AOA and MCD share their classes, told apart by a flag.
+template <int Flag>
+ZuMoxReader* NewAdaptiveOpticsReader(ZuMoxSdkManager* manager)
+{
+    return new (std::nothrow) ZuMoxReaderAdaptiveOptics(manager, Flag);
+}
+
+template <int Flag>
+ZuMoxWriter* NewAdaptiveOpticsWriter(ZuMoxSdkManager* manager, ZuMoxExporter*)
+{
+    return new (std::nothrow) ZuMoxWriterAdaptiveOptics(manager, Flag);
 }
 
 }  // namespace
@@ -61,6 +80,10 @@ void ZuRegisterMotionKinds()
     ZuSetWriterFactory(kTrcWriterKind, &NewWriter<ZuMoxWriterMotionAnalysisTrc>);
     ZuSetReaderFactory(kC3dReaderKind, &NewReader<ZuMoxReaderVicon>);
     ZuSetWriterFactory(kC3dWriterKind, &NewWriter<ZuMoxWriterVicon>);
+    ZuSetReaderFactory(kAoaReaderKind, &NewAdaptiveOpticsReader<0>);
+    ZuSetReaderFactory(kMcdReaderKind, &NewAdaptiveOpticsReader<1>);
+    ZuSetWriterFactory(kAoaWriterKind, &NewAdaptiveOpticsWriter<0>);
+    ZuSetWriterFactory(kMcdWriterKind, &NewAdaptiveOpticsWriter<1>);
 }
 
 }  // namespace moxsdk_2005_08_beta1
