@@ -4,6 +4,7 @@
 #include "motion/ZuMoxReaderAcclaimAmc.h"
 #include "motion/ZuMoxReaderAcclaimAsf.h"
 #include "motion/ZuMoxReaderAdaptiveOptics.h"
+#include "motion/ZuMoxReaderAscension.h"
 #include "motion/ZuMoxReaderBiovision.h"
 #include "motion/ZuMoxReaderMotionAnalysisHtr.h"
 #include "motion/ZuMoxReaderMotionAnalysisTrc.h"
@@ -11,6 +12,7 @@
 #include "motion/ZuMoxWriterAcclaimAmc.h"
 #include "motion/ZuMoxWriterAcclaimAsf.h"
 #include "motion/ZuMoxWriterAdaptiveOptics.h"
+#include "motion/ZuMoxWriterAscension.h"
 #include "motion/ZuMoxWriterBiovision.h"
 #include "motion/ZuMoxWriterMotionAnalysisHtr.h"
 #include "motion/ZuMoxWriterMotionAnalysisTrc.h"
@@ -36,8 +38,10 @@ constexpr int kC3dReaderKind = 11;
 constexpr int kC3dWriterKind = 13;
 constexpr int kAoaReaderKind = 12;
 constexpr int kMcdReaderKind = 13;
+constexpr int kBrdReaderKind = 16;
 constexpr int kAoaWriterKind = 14;
 constexpr int kMcdWriterKind = 15;
+constexpr int kBrdWriterKind = 18;
 
 template <class Reader>
 ZuMoxReader* NewReader(ZuMoxSdkManager* manager)
@@ -82,8 +86,10 @@ void ZuRegisterMotionKinds()
     ZuSetWriterFactory(kC3dWriterKind, &NewWriter<ZuMoxWriterVicon>);
     ZuSetReaderFactory(kAoaReaderKind, &NewAdaptiveOpticsReader<0>);
     ZuSetReaderFactory(kMcdReaderKind, &NewAdaptiveOpticsReader<1>);
+    ZuSetReaderFactory(kBrdReaderKind, &NewReader<ZuMoxReaderAscension>);
     ZuSetWriterFactory(kAoaWriterKind, &NewAdaptiveOpticsWriter<0>);
     ZuSetWriterFactory(kMcdWriterKind, &NewAdaptiveOpticsWriter<1>);
+    ZuSetWriterFactory(kBrdWriterKind, &NewWriter<ZuMoxWriterAscension>);
 }
 
 }  // namespace moxsdk_2005_08_beta1
