@@ -8,6 +8,7 @@
 #include "motion/ZuMoxReaderBiovision.h"
 #include "motion/ZuMoxReaderMotionAnalysisHtr.h"
 #include "motion/ZuMoxReaderMotionAnalysisTrc.h"
+#include "motion/ZuMoxReaderPuppeteer.h"
 #include "motion/ZuMoxReaderVicon.h"
 #include "motion/ZuMoxWriterAcclaimAmc.h"
 #include "motion/ZuMoxWriterAcclaimAsf.h"
@@ -16,6 +17,7 @@
 #include "motion/ZuMoxWriterBiovision.h"
 #include "motion/ZuMoxWriterMotionAnalysisHtr.h"
 #include "motion/ZuMoxWriterMotionAnalysisTrc.h"
+#include "motion/ZuMoxWriterPuppeteer.h"
 #include "motion/ZuMoxWriterVicon.h"
 
 #include <new>
@@ -38,9 +40,11 @@ constexpr int kC3dReaderKind = 11;
 constexpr int kC3dWriterKind = 13;
 constexpr int kAoaReaderKind = 12;
 constexpr int kMcdReaderKind = 13;
+constexpr int kVpmReaderKind = 14;
 constexpr int kBrdReaderKind = 16;
 constexpr int kAoaWriterKind = 14;
 constexpr int kMcdWriterKind = 15;
+constexpr int kVpmWriterKind = 16;
 constexpr int kBrdWriterKind = 18;
 
 template <class Reader>
@@ -86,9 +90,11 @@ void ZuRegisterMotionKinds()
     ZuSetWriterFactory(kC3dWriterKind, &NewWriter<ZuMoxWriterVicon>);
     ZuSetReaderFactory(kAoaReaderKind, &NewAdaptiveOpticsReader<0>);
     ZuSetReaderFactory(kMcdReaderKind, &NewAdaptiveOpticsReader<1>);
+    ZuSetReaderFactory(kVpmReaderKind, &NewReader<ZuMoxReaderPuppeteer>);
     ZuSetReaderFactory(kBrdReaderKind, &NewReader<ZuMoxReaderAscension>);
     ZuSetWriterFactory(kAoaWriterKind, &NewAdaptiveOpticsWriter<0>);
     ZuSetWriterFactory(kMcdWriterKind, &NewAdaptiveOpticsWriter<1>);
+    ZuSetWriterFactory(kVpmWriterKind, &NewWriter<ZuMoxWriterPuppeteer>);
     ZuSetWriterFactory(kBrdWriterKind, &NewWriter<ZuMoxWriterAscension>);
 }
 
