@@ -10,6 +10,7 @@
 #include "motion/ZuMoxReaderMotionAnalysisTrc.h"
 #include "motion/ZuMoxReaderPuppeteer.h"
 #include "motion/ZuMoxReaderVicon.h"
+#include "motion/ZuMoxReaderWavefrontMov.h"
 #include "motion/ZuMoxWriterAcclaimAmc.h"
 #include "motion/ZuMoxWriterAcclaimAsf.h"
 #include "motion/ZuMoxWriterAdaptiveOptics.h"
@@ -19,6 +20,7 @@
 #include "motion/ZuMoxWriterMotionAnalysisTrc.h"
 #include "motion/ZuMoxWriterPuppeteer.h"
 #include "motion/ZuMoxWriterVicon.h"
+#include "motion/ZuMoxWriterWavefrontMov.h"
 
 #include <new>
 
@@ -41,10 +43,12 @@ constexpr int kC3dWriterKind = 13;
 constexpr int kAoaReaderKind = 12;
 constexpr int kMcdReaderKind = 13;
 constexpr int kVpmReaderKind = 14;
+constexpr int kMovReaderKind = 15;
 constexpr int kBrdReaderKind = 16;
 constexpr int kAoaWriterKind = 14;
 constexpr int kMcdWriterKind = 15;
 constexpr int kVpmWriterKind = 16;
+constexpr int kMovWriterKind = 17;
 constexpr int kBrdWriterKind = 18;
 
 template <class Reader>
@@ -91,10 +95,12 @@ void ZuRegisterMotionKinds()
     ZuSetReaderFactory(kAoaReaderKind, &NewAdaptiveOpticsReader<0>);
     ZuSetReaderFactory(kMcdReaderKind, &NewAdaptiveOpticsReader<1>);
     ZuSetReaderFactory(kVpmReaderKind, &NewReader<ZuMoxReaderPuppeteer>);
+    ZuSetReaderFactory(kMovReaderKind, &NewReader<ZuMoxReaderWavefrontMov>);
     ZuSetReaderFactory(kBrdReaderKind, &NewReader<ZuMoxReaderAscension>);
     ZuSetWriterFactory(kAoaWriterKind, &NewAdaptiveOpticsWriter<0>);
     ZuSetWriterFactory(kMcdWriterKind, &NewAdaptiveOpticsWriter<1>);
     ZuSetWriterFactory(kVpmWriterKind, &NewWriter<ZuMoxWriterPuppeteer>);
+    ZuSetWriterFactory(kMovWriterKind, &NewWriter<ZuMoxWriterWavefrontMov>);
     ZuSetWriterFactory(kBrdWriterKind, &NewWriter<ZuMoxWriterAscension>);
 }
 

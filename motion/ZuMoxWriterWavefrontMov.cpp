@@ -1,0 +1,58 @@
+#include "motion/ZuMoxWriterWavefrontMov.h"
+
+#include "base/ZugeAffineMatrix.h"
+#include "motion/ZuMotionFrameTime.h"
+#include "motion/ZuMotionMarkedNodes.h"
+#include "motion/ZuMotionOptionEntries.h"
+
+#include <vector>
+
+namespace moxsdk_2005_08_beta1 {
+
+ZuMoxWriterWavefrontMov::ZuMoxWriterWavefrontMov(ZuMoxSdkManager* manager) : ZuMoxWriterTextTemplate(manager) {}
+
+ZuStreamOptions* ZuMoxWriterWavefrontMov::GetWriteOptions()
+{
+    ZuStreamOptionsMotion* options = ZuStreamOptionsMotion::Create();
+    if (options) {
+        options->SetOption(kMotionTranslation, 1);
+        options->SetOption(kMotionRotation, 1);
+        options->SetOption(kMotionScaling, 1);
+        options->SetOption(kMotionExportFromGlobalPosition, 0);
+    }
+    return options;
+}
+
+bool ZuMoxWriterWavefrontMov::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* streamOptions)
+{
+    ZuMotionWritePass pass;
+    if (!ZuMotionBeginWrite(*this, m_file != nullptr, scene, streamOptions, pass))
+        return false;
+    ZuStreamOptionsMotion* options = pass.options;
+    const bool channels[3] = {options->GetOption(kMotionTranslation) == 1, options->GetOption(kMotionRotation) == 1,
+                              options->GetOption(kMotionScaling) == 1};
+    if (!channels[0] && !channels[1] && !channels[2]) {
+        m_error.SetCodeAndText(eFileNotCreated, "No animation to export.");
+        return false;
+    }
+    const int n = pass.frames;
+    const std::vector<ZuMoxNode*>& nodes = pass.nodes;
+    for (int i = 0; i < n; ++i) {
+        if (i % 64 == 0)
+            options->mProgress(0, "Writing MOV animation frames", ZuMotionPercent(i, n));
+        const ZuTime t = pass.PrepareFrame(i);
+        m_file->WriteLine(0, "%g\t", t.ToSeconds());
+        for (ZuMoxNode* node : nodes) {
+            const ZugeAffineMatrix& global = ZuMotionGlobalMatrix(node);
+            const ZugeTVector values[3] = {global.GetTranslation(), global.GetRotation(), global.GetScaling()};
+            for (int c = 0; c < 3; ++c) {
+                if (channels[c])
+                    m_file->WriteLine(0, "%g\t%g\t%g\t", values[c][0], values[c][1], values[c][2]);
+            }
+        }
+        m_file->WriteLine(0, "\n");
+    }
+    return Finish();
+}
+
+}  // namespace moxsdk_2005_08_beta1
