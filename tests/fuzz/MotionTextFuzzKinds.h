@@ -10,5 +10,10 @@ struct MotionTextFuzzKind
 inline constexpr MotionTextFuzzKind kMotionTextFuzzKinds[] = {
     {8, "walk.trc"},
     {8, "run.trc"},
+    {12, "walk.aoa"},
+    {13, "walk.aoa"},
+    {16, "walk.brd"},
+    {14, "walk.vpm"},
+    {15, "walk.mov"},
 };
 inline constexpr int kMotionTextFuzzKindCount = sizeof kMotionTextFuzzKinds / sizeof kMotionTextFuzzKinds[0];

@@ -113,4 +113,37 @@ TEST_F(MotionTextMutationTest, Trc)
     ReadMutants(manager, scene, dir, trc, written);
 }
 
+TEST_F(MotionTextMutationTest, AdaptiveOptics)
+{
+    const std::string written = Exported(14, "aoa");
+    for (const Format& format : {Format{"aoa", 12, "aoa", 1}, Format{"mcd", 13, "mcd", 1}}) {
+        ReadMutants(manager, scene, dir, format, FixtureBytes("walk.aoa"));
+        ReadMutants(manager, scene, dir, format, written);
+    }
+}
+
+TEST_F(MotionTextMutationTest, Brd)
+{
+    const Format brd{"brd", 16, "brd", 2};
+    const std::string written = Exported(18, "brd");
+    ReadMutants(manager, scene, dir, brd, FixtureBytes("walk.brd"));
+    ReadMutants(manager, scene, dir, brd, written);
+}
+
+TEST_F(MotionTextMutationTest, Vpm)
+{
+    const Format vpm{"vpm", 14, "vpm", 3};
+    const std::string written = Exported(16, "vpm");
+    ReadMutants(manager, scene, dir, vpm, FixtureBytes("walk.vpm"));
+    ReadMutants(manager, scene, dir, vpm, written);
+}
+
+TEST_F(MotionTextMutationTest, Mov)
+{
+    const Format mov{"mov", 15, "mov", 1};
+    const std::string written = Exported(17, "mov");
+    ReadMutants(manager, scene, dir, mov, FixtureBytes("walk.mov"));
+    ReadMutants(manager, scene, dir, mov, written);
+}
+
 }  // namespace
