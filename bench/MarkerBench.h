@@ -1,12 +1,14 @@
 #pragma once
 
-// What the marker-file benchmarks share: scratch paths, byte counts, and a
-// scene of marked nodes with keyed translations written through the
-// exporter.
+// What the marker-file benchmarks share: scratch paths, byte counts, the
+// file layer of a marker file, an import, plain writes, and a scene of
+// marked nodes with keyed translations written through the exporter.
 
 #include "curves/ZuFCurve.h"
 #include "io/ZuMoxExporter.h"
+#include "io/ZuMoxImporter.h"
 #include "io/ZuStreamOptionsMotion.h"
+#include "motion/IMoxFileMotionBase.h"
 #include "motion/ZuMotionKinds.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxSceneContainer.h"
@@ -16,10 +18,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace markerbench {
 
@@ -38,6 +44,93 @@ inline void SetBytes(benchmark::State& state, std::int64_t bytes)
 inline void SetBytes(benchmark::State& state, const std::string& path)
 {
     SetBytes(state, std::int64_t(std::filesystem::file_size(path)));
+}
+
+inline std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The file layer of a marker file: its header, its names and every frame
+// into sample arrays, as the reader base asks for them.
+template <class File>
+bool ReadMarkerFile(const std::string& path, const char* mode, ZuTime period)
+{
+    File file;
+    int markers = 0, count = 0, number = 0;
+    ZuTime start, time;
+    double rate = 0, scale = 0;
+    if (!file.Open(path.c_str(), mode) || !file.ReadHeader(markers, start, count, rate, scale))
+        return false;
+    std::vector<ZuString> texts(static_cast<std::size_t>(markers));
+    ZuMotionNames names;
+    for (ZuString& text : texts)
+        names.Add(&text);
+    bool ok = file.ReadMarkerNames(names, false);
+    std::vector<ZuMotionSamples*> samples;
+    for (int j = 0; ok && j < count; ++j) {
+        samples.push_back(new ZuMotionSamples(markers));
+        ok = file.ReadFrame(*samples.back(), markers, time, number, period, false);
+    }
+    for (ZuMotionSamples* s : samples)
+        delete s;
+    return ok;
+}
+
+// One import of the file through the importer into a fresh manager; after
+// marks the heap the scene holds before it goes.
+inline bool ImportOnce(int kind, const std::string& path, const std::function<void()>& after = nullptr)
+{
+    ZuRegisterMotionKinds();
+    ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    ZuMoxImporter* importer = manager->CreateImporter();
+    importer->Initialize(path.c_str());
+    importer->SetFileKind(kind);
+    ZuStreamOptions* options = importer->GetImportOptions(false);
+    const bool ok = options && importer->ImportScene(scene, options);
+    if (options)
+        options->Destroy();
+    manager->DestroyImporter(importer);
+    if (after)
+        after();
+    delete manager;
+    return ok;
+}
+
+inline void ImportFile(benchmark::State& state, int kind, const std::string& path)
+{
+    for (auto _ : state) {
+        if (!ImportOnce(kind, path)) {
+            state.SkipWithError("import");
+            break;
+        }
+    }
+    SetBytes(state, path);
+}
+
+// The bytes written with one fwrite per iteration: what a writer of a file
+// that size cannot beat.
+inline void PlainWrite(benchmark::State& state, const std::string& bytes, const std::string& path)
+{
+    for (auto _ : state) {
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    std::filesystem::remove(path);
+    SetBytes(state, std::int64_t(bytes.size()));
+}
+
+// A ratio case run once each side: a write takes seconds.
+inline void RegisterOnceCase(const std::string& name, const std::function<void(benchmark::State&)>& baseline,
+                             const std::function<void(benchmark::State&)>& ours)
+{
+    benchmark::RegisterBenchmark((name + "/baseline").c_str(), baseline)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((name + "/ours").c_str(), ours)->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 
 // markers marked nodes under the root, each translation keyed at frames

@@ -17,12 +17,9 @@
 #include "MarkerBench.h"
 #include "ScaleReporter.h"
 #include "motion/C3dBuilder.h"
-#include "io/ZuMoxImporter.h"
 #include "io/ZuStreamOptionsMotion.h"
 #include "motion/ZuMotionKinds.h"
 #include "motion/ZuMoxFileVicon.h"
-#include "scene/ZuMoxSceneContainer.h"
-#include "scene/ZuMoxSdkManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -153,29 +150,8 @@ void FileLayer(benchmark::State& state, c3d::Format format, int frames)
 {
     const std::string& path = C3dFile(format, frames);
     for (auto _ : state) {
-        ZuMoxFileVicon file;
-        int markers = 0, count = 0, number = 0;
-        ZuTime start, time;
-        double rate = 0, scale = 0;
-        if (!file.Open(path.c_str(), "rb") || !file.ReadHeader(markers, start, count, rate, scale)) {
-            state.SkipWithError("header");
-            break;
-        }
-        std::vector<ZuString> texts(static_cast<std::size_t>(markers));
-        ZuMotionNames names;
-        for (ZuString& text : texts)
-            names.Add(&text);
-        bool ok = file.ReadMarkerNames(names, false);
-        std::vector<ZuMotionSamples*> samples;
-        const ZuTime period(ZuTimeTicksPerSecond / 120);
-        for (int j = 0; ok && j < count; ++j) {
-            samples.push_back(new ZuMotionSamples(markers));
-            ok = file.ReadFrame(*samples.back(), markers, time, number, period, false);
-        }
-        for (ZuMotionSamples* s : samples)
-            delete s;
-        if (!ok) {
-            state.SkipWithError("frames");
+        if (!ReadMarkerFile<ZuMoxFileVicon>(path, "rb", ZuTime(ZuTimeTicksPerSecond / 120))) {
+            state.SkipWithError("file");
             break;
         }
     }
@@ -191,23 +167,10 @@ std::size_t HeapInUse()
 void Import(benchmark::State& state, int frames)
 {
     const std::string& path = C3dFile(c3d::kDec, frames);
-    ZuRegisterMotionKinds();
     double held = 0;
     for (auto _ : state) {
         const std::size_t before = HeapInUse();
-        ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
-        ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
-        ZuMoxImporter* importer = manager->CreateImporter();
-        importer->Initialize(path.c_str());
-        importer->SetFileKind(11);
-        ZuStreamOptions* options = importer->GetImportOptions(false);
-        const bool ok = options && importer->ImportScene(scene, options);
-        if (options)
-            options->Destroy();
-        manager->DestroyImporter(importer);
-        held = double(HeapInUse() - before) / (1 << 20);
-        delete manager;
-        if (!ok) {
+        if (!ImportOnce(11, path, [&] { held = double(HeapInUse() - before) / (1 << 20); })) {
             state.SkipWithError("import");
             break;
         }
@@ -221,35 +184,15 @@ std::int64_t WrittenSize(bool floats, int frames)
     return 2 * 512 + std::int64_t(frames) * kMarkers * (floats ? 16 : 8);
 }
 
-void PlainWrite(benchmark::State& state, bool floats, int frames)
+void PlainBytes(benchmark::State& state, bool floats, int frames)
 {
-    const std::vector<char> bytes(std::size_t(WrittenSize(floats, frames)), 'x');
-    const std::string path = TempPath("c3d_bench_plain.c3d");
-    for (auto _ : state) {
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-        std::fclose(out);
-    }
-    std::filesystem::remove(path);
-    SetBytes(state, std::int64_t(bytes.size()));
+    PlainWrite(state, std::string(std::size_t(WrittenSize(floats, frames)), 'x'), TempPath("c3d_bench_plain.c3d"));
 }
 
 void Export(benchmark::State& state, bool floats, int frames)
 {
     ExportScene(state, 13, kMarkers, frames, TempPath("c3d_bench_out.c3d"),
                 [=](ZuStreamOptionsMotion& o) { o.SetOption(12, floats ? 1 : 0); });
-}
-
-// Once each: a write takes seconds.
-void RegisterOnce(const std::string& name, void (*baseline)(benchmark::State&, bool, int),
-                  void (*ours)(benchmark::State&, bool, int), bool floats, int frames)
-{
-    benchmark::RegisterBenchmark((name + "/baseline").c_str(), [=](benchmark::State& s) { baseline(s, floats, frames); })
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((name + "/ours").c_str(), [=](benchmark::State& s) { ours(s, floats, frames); })
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
@@ -266,8 +209,10 @@ int main(int argc, char** argv)
                           [=](benchmark::State& s) { FileLayer(s, c3d::kMips, frames); });
         RegisterRatioCase("c3d_import" + n, [=](benchmark::State& s) { PlainRead(s, frames); },
                           [=](benchmark::State& s) { Import(s, frames); });
-        RegisterOnce("c3d_write_float" + n, PlainWrite, Export, true, frames);
-        RegisterOnce("c3d_write_integer" + n, PlainWrite, Export, false, frames);
+        for (bool floats : {true, false})
+            RegisterOnceCase(std::string(floats ? "c3d_write_float" : "c3d_write_integer") + n,
+                             [=](benchmark::State& s) { PlainBytes(s, floats, frames); },
+                             [=](benchmark::State& s) { Export(s, floats, frames); });
     }
     ScaleReporter reporter;
     const int status = RunWithReporter(argc, argv, reporter);

@@ -17,13 +17,10 @@
 
 #include "MarkerBench.h"
 #include "ScaleReporter.h"
-#include "io/ZuMoxImporter.h"
 #include "io/ZuStreamOptionsMotion.h"
 #include "motion/ZuMotionKinds.h"
 #include "motion/ZuMoxFileMotionAnalysisTrc.h"
 #include "motion/ZuMoxReaderMotionBase.h"
-#include "scene/ZuMoxSceneContainer.h"
-#include "scene/ZuMoxSdkManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,7 +30,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -86,21 +82,13 @@ const std::string& TrcFile(int frames)
     return path;
 }
 
-std::string Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // Read the file, split it at tabs and line ends, convert every number.
 void BareParse(benchmark::State& state, int frames)
 {
     const std::string& path = TrcFile(frames);
     std::vector<double> values;
     for (auto _ : state) {
-        const std::string bytes = Bytes(path);
+        const std::string bytes = ReadText(path);
         values.clear();
         const char* p = bytes.data();
         const char* end = p + bytes.size();
@@ -122,68 +110,10 @@ void FileLayer(benchmark::State& state, int frames)
 {
     const std::string& path = TrcFile(frames);
     for (auto _ : state) {
-        ZuMoxFileMotionAnalysisTrc file;
-        int markers = 0, count = 0;
-        ZuTime start, time;
-        double rate = 0, scale = 0;
-        if (!file.Open(path.c_str(), "r") || !file.ReadHeader(markers, start, count, rate, scale)) {
-            state.SkipWithError("header");
+        if (!ReadMarkerFile<ZuMoxFileMotionAnalysisTrc>(path, "r", ZuTime())) {
+            state.SkipWithError("file");
             break;
         }
-        ZuMotionNames names;
-        for (int i = 0; i < markers; ++i)
-            names.Add(new ZuString());
-        bool ok = file.ReadMarkerNames(names, false);
-        std::vector<ZuMotionSamples*> samples;
-        int number = 0;
-        for (int j = 0; ok && j < count; ++j) {
-            samples.push_back(new ZuMotionSamples(markers));
-            ok = file.ReadFrame(*samples.back(), markers, time, number, ZuTime(), false);
-        }
-        if (!ok)
-            state.SkipWithError("frames");
-        for (ZuMotionSamples* s : samples)
-            delete s;
-        for (int i = 0; i < names.GetCount(); ++i)
-            delete names[i];
-        if (!ok)
-            break;
-    }
-    SetBytes(state, path);
-}
-
-void Import(benchmark::State& state, int frames)
-{
-    const std::string& path = TrcFile(frames);
-    ZuRegisterMotionKinds();
-    for (auto _ : state) {
-        ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
-        ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
-        ZuMoxImporter* importer = manager->CreateImporter();
-        importer->Initialize(path.c_str());
-        importer->SetFileKind(8);
-        ZuStreamOptions* options = importer->GetImportOptions(false);
-        const bool ok = options && importer->ImportScene(scene, options);
-        if (options)
-            options->Destroy();
-        manager->DestroyImporter(importer);
-        delete manager;
-        if (!ok) {
-            state.SkipWithError("import");
-            break;
-        }
-    }
-    SetBytes(state, path);
-}
-
-void PlainWrite(benchmark::State& state, int frames)
-{
-    const std::string bytes = Bytes(TrcFile(frames));
-    const std::string path = TempPath("trc_bench_plain.trc");
-    for (auto _ : state) {
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-        std::fclose(out);
     }
     SetBytes(state, path);
 }
@@ -233,8 +163,11 @@ int main(int argc, char** argv)
         RegisterRatioCase("trc_file" + n, [=](benchmark::State& s) { BareParse(s, frames); },
                           [=](benchmark::State& s) { FileLayer(s, frames); });
         RegisterRatioCase("trc_import" + n, [=](benchmark::State& s) { BareParse(s, frames); },
-                          [=](benchmark::State& s) { Import(s, frames); });
-        RegisterRatioCase("trc_write" + n, [=](benchmark::State& s) { PlainWrite(s, frames); },
+                          [=](benchmark::State& s) { ImportFile(s, 8, TrcFile(frames)); });
+        RegisterRatioCase("trc_write" + n,
+                          [=](benchmark::State& s) {
+                              PlainWrite(s, ReadText(TrcFile(frames)), TempPath("trc_bench_plain.trc"));
+                          },
                           [=](benchmark::State& s) { Export(s, frames); });
     }
     for (int copies : {100000, 200000}) {
