@@ -6,8 +6,7 @@
 #include "curves/ZuFCurveFilterGimbleKiller.h"
 #include "curves/ZuFCurveFilterUnroll.h"
 #include "curves/ZuFCurveSettings.h"
-#include "io/ZuMoxReader.h"
-#include "motion/ZuMotionOptions.h"
+#include "motion/ZuMotionKeys.h"
 #include "rigging/ZuMoxMarker.h"
 #include "scene/ZuMoxGlobalTimeSettings.h"
 #include "scene/ZuMoxNode.h"
@@ -35,7 +34,7 @@ bool ZuMotionKeyBatch::Reserve(int index)
         return false;
     if (index < m_capacity)
         return true;
-    const int grown = int(std::min<std::int64_t>(std::max<std::int64_t>(std::int64_t(m_capacity) * 2, 16), m_limit));
+    const int grown = ZuMotionGrowCapacity(m_capacity, index, m_limit);
     for (int i = 0; i < m_count; ++i) {
         if (!m_curves[i]->ResizeKeyBuffer(grown))
             return m_ready = false;
@@ -58,22 +57,6 @@ void ZuMotionKeyBatch::End(int keys)
         if (m_curves[i])
             m_curves[i]->KeyBatchEnd(keys);
     }
-}
-
-bool ZuMotionBeginRead(ZuMoxReader& reader, bool fileOpen, ZuMoxSceneContainer* scene, ZuStreamOptions* streamOptions,
-                       ZuStreamOptionsMotion*& options, ZuMoxNode*& root)
-{
-    if (!fileOpen) {
-        reader.GetError().SetCode(ZuMoxReader::eFileNotOpened);
-        return false;
-    }
-    options = ZuAsMotionOptions(streamOptions);
-    root = scene ? scene->GetRootNode() : nullptr;
-    if (!options || !root) {
-        reader.GetError().SetCode(ZuMoxReader::eStreamOptionsNotSet);
-        return false;
-    }
-    return true;
 }
 
 ZuMoxNode* ZuMotionCreateMarkerNode(ZuMoxSdkManager* manager, const char* name)

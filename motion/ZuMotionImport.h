@@ -9,11 +9,8 @@ class ZuFCurve;
 namespace moxsdk_2005_08_beta1 {
 
 class ZuMoxNode;
-class ZuMoxReader;
 class ZuMoxSceneContainer;
 class ZuMoxSdkManager;
-class ZuStreamOptions;
-class ZuStreamOptionsMotion;
 
 // The nodes, keys, filters and take of the motion readers.
 
@@ -73,12 +70,6 @@ private:
     bool m_ready;
     bool m_open;
 };
-
-// The checks a motion read starts with: an open file, then motion options
-// and a scene with a root. False after a refusal, with
-// the reader's error set.
-bool ZuMotionBeginRead(ZuMoxReader& reader, bool fileOpen, ZuMoxSceneContainer* scene, ZuStreamOptions* streamOptions,
-                       ZuStreamOptionsMotion*& options, ZuMoxNode*& root);
 
 // A node of the name with an optical marker, or null (nothing left made).
 ZuMoxNode* ZuMotionCreateMarkerNode(ZuMoxSdkManager* manager, const char* name);

@@ -1,10 +1,7 @@
 #include "motion/ZuMotionKeys.h"
 
 #include "curves/ZuFCurve.h"
-#include "curves/ZuFCurveFilterConstantKeyReducer.h"
-#include "curves/ZuFCurveFilterGimbleKiller.h"
-#include "curves/ZuFCurveFilterUnroll.h"
-#include "curves/ZuFCurveSettings.h"
+#include "motion/ZuMotionImport.h"
 
 #include <algorithm>
 
@@ -32,18 +29,9 @@ int ZuMotionGrowCapacity(int capacity, int index, std::int64_t count)
 
 void ZuMotionFilterTriple(ZuFCurve** triple, bool rotation)
 {
-    const int mode = GetRotationFilterMode();
-    if (rotation && mode == 2) {
-        ZuFCurveFilterUnroll unroll;
-        unroll.Apply(triple, 3);
-    } else if (rotation && mode == 1) {
-        ZuFCurveFilterGimbleKiller killer;
-        killer.Apply(triple, 3);
-    }
-    if (GetApplyConstantKeyReducer()) {
-        ZuFCurveFilterConstantKeyReducer reducer;
-        reducer.Apply(triple, 3);
-    }
+    if (rotation)
+        ZuMotionFilterRotation(triple);
+    ZuMotionReduceConstantKeys(triple, 3);
 }
 
 }  // namespace moxsdk_2005_08_beta1

@@ -129,25 +129,16 @@ bool ZuMoxReaderAscension::Load()
 
 ZuStreamOptions* ZuMoxReaderAscension::GetReadOptions(bool)
 {
-    if (!m_file) {
-        m_error.SetCode(eFileNotOpened);
-        return nullptr;
-    }
-    if (!Load()) {
-        m_error.SetCode(eFileCorrupted);
-        return nullptr;
-    }
-    ZuStreamOptionsMotion* options = ZuStreamOptionsMotion::Create();
-    if (!options) {
-        m_error.SetCode(eFileCorrupted);
-        return nullptr;
-    }
-    options->SetStart(m_start);
-    options->SetFrameCount(m_frameCount);
-    options->SetFrameRate(0, m_frameRate);
-    options->SetOption(kMotionImportAsOpticalSegments, 0);
-    options->SetOption(kMotionImportSetOccludedToLastValidPosition, 1);
-    return options;
+    return NewHeaderOptions([this](ZuMoxFileAscension&, ZuStreamOptionsMotion* options) {
+        if (!Load())
+            return false;
+        options->SetStart(m_start);
+        options->SetFrameCount(m_frameCount);
+        options->SetFrameRate(0, m_frameRate);
+        options->SetOption(kMotionImportAsOpticalSegments, 0);
+        options->SetOption(kMotionImportSetOccludedToLastValidPosition, 1);
+        return true;
+    });
 }
 
 bool ZuMoxReaderAscension::KeyTrack(const ZuBrdSensorTrack& track, ZuMoxNode* node, const ZuString& takeName,
@@ -210,9 +201,9 @@ bool ZuMoxReaderAscension::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* str
         m_error.SetCode(eFileCorrupted);
         return false;
     }
-    ZuStreamOptionsMotion* options = nullptr;
     ZuMoxNode* root = nullptr;
-    if (!ZuMotionBeginRead(*this, true, scene, streamOptions, options, root))
+    ZuStreamOptionsMotion* options = BeginRead(scene, streamOptions, root);
+    if (!options)
         return false;
     const ZuString takeName = ZuMotionTakeName(m_path.Buffer());
     const int n = options->GetFrameCount();

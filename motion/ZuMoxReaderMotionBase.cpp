@@ -149,11 +149,13 @@ bool ZuMotionRenameDuplicates(ZuMotionNames& names, ZuString& report)
 
 bool ZuMoxReaderMotionBase::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* streamOptions)
 {
-    ZuStreamOptionsMotion* options = nullptr;
-    ZuMoxNode* root = nullptr;
-    if (!ZuMotionBeginRead(*this, m_file != nullptr, scene, streamOptions, options, root))
+    if (!m_file) {
+        m_error.SetCode(eFileNotOpened);
         return false;
-    if (!m_manager) {
+    }
+    ZuStreamOptionsMotion* options = ZuAsMotionOptions(streamOptions);
+    ZuMoxNode* root = scene ? scene->GetRootNode() : nullptr;
+    if (!options || !root || !m_manager) {
         m_error.SetCode(eStreamOptionsNotSet);
         return false;
     }

@@ -4,6 +4,7 @@
 #include "curves/ZuFCurve.h"
 #include "motion/ZuMotionFrameTime.h"
 #include "motion/ZuMotionImport.h"
+#include "motion/ZuMotionKeys.h"
 #include "motion/ZuMotionOptionEntries.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxSceneContainer.h"
@@ -20,24 +21,18 @@ ZuMoxReaderPuppeteer::ZuMoxReaderPuppeteer(ZuMoxSdkManager* manager) : ZuMoxRead
 
 ZuStreamOptions* ZuMoxReaderPuppeteer::GetReadOptions(bool)
 {
-    if (!m_file) {
-        m_error.SetCode(eFileNotOpened);
-        return nullptr;
-    }
-    ZuString name;
-    int frames = 0;
-    double frameTime = 0.0;
-    ZuStreamOptionsMotion* options =
-        m_file->ReadSegmentHeader(name, frames, frameTime, true) ? ZuStreamOptionsMotion::Create() : nullptr;
-    if (!options) {
-        m_error.SetCode(eFileCorrupted);
-        return nullptr;
-    }
-    options->SetStart(ZuTime());
-    options->SetFrameCount(frames);
-    options->SetFrameRate(0, 1.0 / frameTime);
-    options->SetOption(kMotionImportAsOpticalSegments, 0);
-    return options;
+    return NewHeaderOptions([](ZuMoxFilePuppeteer& file, ZuStreamOptionsMotion* options) {
+        ZuString name;
+        int frames = 0;
+        double frameTime = 0.0;
+        if (!file.ReadSegmentHeader(name, frames, frameTime, true))
+            return false;
+        options->SetStart(ZuTime());
+        options->SetFrameCount(frames);
+        options->SetFrameRate(0, 1.0 / frameTime);
+        options->SetOption(kMotionImportAsOpticalSegments, 0);
+        return true;
+    });
 }
 
 bool ZuMoxReaderPuppeteer::ReadSegment(ZuMoxNode* reference, const ZuString& takeName, ZuStreamOptionsMotion& options,
@@ -64,8 +59,8 @@ bool ZuMoxReaderPuppeteer::ReadSegment(ZuMoxNode* reference, const ZuString& tak
     {
         // A count from the file only bounds the loop: room is reserved for
         // the lines the rest of the file can hold and grows as they come.
-        const std::int64_t fits = m_file->GetBytesLeft() / ZuMoxFilePuppeteer::kMinFrameBytes + 1;
-        ZuMotionKeyBatch batch(curves, ok ? 9 : 0, int(std::min<std::int64_t>(n, fits)), n);
+        ZuMotionKeyBatch batch(curves, ok ? 9 : 0,
+                               ZuMotionKeyCapacity(n, m_file->GetBytesLeft(), ZuMoxFilePuppeteer::kMinFrameBytes), n);
         ok = ok && batch.IsReady();
         for (int j = 0; ok && j < n; ++j) {
             if (j % 64 == 0)
@@ -84,9 +79,8 @@ bool ZuMoxReaderPuppeteer::ReadSegment(ZuMoxNode* reference, const ZuString& tak
             m_manager->DestroyNode(node, true);
         return false;
     }
-    ZuMotionFilterRotation(curves + 3);
     for (int c = 0; c < 9; c += 3)
-        ZuMotionReduceConstantKeys(curves + c, 3);
+        ZuMotionFilterTriple(curves + c, c == 3);
     // The lines the options did not ask for, up to the end of the file.
     for (int j = n; j < frames && m_file->NextLine(); ++j) {
     }
@@ -95,9 +89,9 @@ bool ZuMoxReaderPuppeteer::ReadSegment(ZuMoxNode* reference, const ZuString& tak
 
 bool ZuMoxReaderPuppeteer::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* streamOptions)
 {
-    ZuStreamOptionsMotion* options = nullptr;
     ZuMoxNode* root = nullptr;
-    if (!ZuMotionBeginRead(*this, m_file != nullptr, scene, streamOptions, options, root))
+    ZuStreamOptionsMotion* options = BeginRead(scene, streamOptions, root);
+    if (!options)
         return false;
     const int n = options->GetFrameCount();
     ZuTime stop = options->GetStart();

@@ -4,6 +4,7 @@
 #include "curves/ZuFCurve.h"
 #include "motion/ZuMotionFrameTime.h"
 #include "motion/ZuMotionImport.h"
+#include "motion/ZuMotionKeys.h"
 #include "motion/ZuMotionOptionEntries.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxSceneContainer.h"
@@ -98,9 +99,7 @@ bool ZuMoxReaderWavefrontMov::LoadFramesIntoNodes(const std::vector<ZuMoxNode*>&
             batch.End(ok ? rowCount : 0);
             if (!ok)
                 return false;
-            if (c == 1)
-                ZuMotionFilterRotation(curves[c]);
-            ZuMotionReduceConstantKeys(curves[c], 3);
+            ZuMotionFilterTriple(curves[c], c == 1);
             column += 3;
         }
     }
@@ -118,9 +117,9 @@ bool ZuMoxReaderWavefrontMov::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* 
         m_error.SetCode(eFileCorrupted);
         return false;
     }
-    ZuStreamOptionsMotion* options = nullptr;
     ZuMoxNode* root = nullptr;
-    if (!ZuMotionBeginRead(*this, true, scene, streamOptions, options, root))
+    ZuStreamOptionsMotion* options = BeginRead(scene, streamOptions, root);
+    if (!options)
         return false;
     const bool channels[3] = {options->GetOption(kMotionTranslation) == 1, options->GetOption(kMotionRotation) == 1,
                               options->GetOption(kMotionScaling) == 1};
