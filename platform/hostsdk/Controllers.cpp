@@ -718,8 +718,9 @@ void KeyController::Evaluate(HostTime t, ValueBox& out, Interval& valid)
     std::size_t i = next - 1;
     const Key& a = mKeys[i];
     const Key& b = mKeys[next];
-    float span = float(b.time - a.time);
-    float u = span > 0 ? float(t - a.time) / span : 0;
+    // Keys at the ends of the time line are further apart than an int holds.
+    float span = float(std::int64_t(b.time) - a.time);
+    float u = span > 0 ? float(std::int64_t(t) - a.time) / span : 0;
     out = valueOf(i);
     ValueBox end = valueOf(next);
 

@@ -84,6 +84,19 @@ void AnimatedParameter::Set(HostTime t, const Point3& value)
     Key(t, box);
 }
 
+namespace {
+
+// A parameter's new controller, in the trace.
+bool Took(const Animatable& owner, const char* operation, bool taken, Controller* c)
+{
+    HostCore& core = HostCore::Get();
+    if (taken && core.Tracing())
+        core.Trace("%s %s #%d takes %s controller #%d", operation, owner.Kind(), owner.Serial(), c->Kind(), c->Serial());
+    return taken;
+}
+
+}  // namespace
+
 bool AnimatedParameter::SetController(Controller* c)
 {
     if (!c || c->IsDeleted() || c->GetValueType() != mType)
@@ -369,7 +382,8 @@ Controller* CameraObject::GetFieldOfViewController()
 
 bool CameraObject::SetFieldOfViewController(Controller* c)
 {
-    return !Dead("CameraObject::SetFieldOfViewController") && mFov.SetController(c);
+    return !Dead("CameraObject::SetFieldOfViewController") &&
+           Took(*this, "SetFieldOfViewController", mFov.SetController(c), c);
 }
 
 namespace {
@@ -460,7 +474,7 @@ Controller* LightObject::GetColorController()
 
 bool LightObject::SetColorController(Controller* c)
 {
-    return !Dead("LightObject::SetColorController") && mColor.SetController(c);
+    return !Dead("LightObject::SetColorController") && Took(*this, "SetColorController", mColor.SetController(c), c);
 }
 
 Controller* LightObject::GetIntensityController()
@@ -475,7 +489,8 @@ Controller* LightObject::GetHotspotController()
 
 bool LightObject::SetHotspotController(Controller* c)
 {
-    return !Dead("LightObject::SetHotspotController") && mHotspot.SetController(c);
+    return !Dead("LightObject::SetHotspotController") &&
+           Took(*this, "SetHotspotController", mHotspot.SetController(c), c);
 }
 
 Controller* LightObject::GetFalloffController()
@@ -485,7 +500,8 @@ Controller* LightObject::GetFalloffController()
 
 bool LightObject::SetFalloffController(Controller* c)
 {
-    return !Dead("LightObject::SetFalloffController") && mFalloff.SetController(c);
+    return !Dead("LightObject::SetFalloffController") &&
+           Took(*this, "SetFalloffController", mFalloff.SetController(c), c);
 }
 
 TriangleObject::TriangleObject()

@@ -8,6 +8,7 @@
 #include "platform/hostsdk/HostObjects.h"
 #include "platform/hostsdk/Interface.h"
 #include "platform/hostsdk/Modifiers.h"
+#include "platform/hostsdk/Nurbs.h"
 #include "platform/hostsdk/TextLines.h"
 
 #include <cmath>
@@ -85,7 +86,7 @@ bool ParseNode(LineCursor& cursor, const std::vector<Command>& commands, NodeLin
                 if (n.light != "omni" && n.light != "spot" && n.light != "directional")
                     return cursor.Fail("light omni, spot or directional expected, not " + n.light);
             } else if (n.object != "dummy" && n.object != "bone" && n.object != "camera" && n.object != "target" &&
-                       n.object != "mesh") {
+                       n.object != "mesh" && n.object != "nurbs") {
                 return cursor.Fail("unknown object " + n.object);
             }
         } else if (word == "at") {
@@ -210,6 +211,8 @@ HostObject* MakeObject(const NodeLine& n)
         return core.Make<TargetObject>();
     if (n.object == "mesh")
         return core.Make<TriangleObject>();
+    if (n.object == "nurbs")
+        return core.Make<NurbsObject>();
     if (n.object == "light")
         return core.Make<LightObject>(n.light == "omni"    ? hostid::OmniLight
                                       : n.light == "spot" ? hostid::SpotLight

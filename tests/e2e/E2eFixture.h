@@ -170,11 +170,12 @@ inline std::string Faults(const std::string& dump)
 }
 
 // The animated axis below the node's dump: "keys N" and its printed key
-// times, or "value V" without keys.
+// times and values, or "value V" without keys.
 struct AxisKeys
 {
     int count = -1;
     std::vector<int> times;
+    std::vector<double> values;
 };
 
 inline AxisKeys FindAxis(const std::string& dump, const std::string& node, const std::string& channel, const char* axis)
@@ -195,8 +196,14 @@ inline AxisKeys FindAxis(const std::string& dump, const std::string& node, const
     std::size_t indent = line.find_first_not_of(' ');
     while (std::getline(lines, line) && line.find_first_not_of(' ') > indent) {
         std::size_t t = line.find(" t=");
-        if (t != std::string::npos)
-            out.times.push_back(std::stoi(line.substr(t + 3)));
+        if (t == std::string::npos)
+            continue;
+        std::istringstream key(line.substr(t + 3));
+        int time = 0;
+        std::string value;
+        key >> time >> value;
+        out.times.push_back(time);
+        out.values.push_back(std::strtod(value.c_str(), nullptr));
     }
     return out;
 }

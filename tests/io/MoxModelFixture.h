@@ -136,8 +136,10 @@ inline void UserProperty(ZuMox& mox, const char* name, const char* type, const B
 }
 
 // The default-take channels of a node the manager makes, after the setup
-// ran on it, each written by the curve node.
-inline void Channels(ZuMox& mox, ZuMoxSdkManager* manager, const std::function<void(ZuMoxNode*)>& setup)
+// ran on it, each written by the curve node: their defaults, as a model
+// block holds them, or with their keys, as a take does.
+inline void Channels(ZuMox& mox, ZuMoxSdkManager* manager, const std::function<void(ZuMoxNode*)>& setup,
+                     bool withKeys = false)
 {
     ZuMoxNode* node = manager->CreateNode("ChannelSource");
     if (!node)
@@ -146,7 +148,7 @@ inline void Channels(ZuMox& mox, ZuMoxSdkManager* manager, const std::function<v
         setup(node);
     ZuFCurveNode* root = node->GetDefaultTakeNode()->GetRootCurveNode();
     for (int i = 0; i < root->GetCount(); ++i)
-        root->Get(i)->StoreToFieldFile(mox, true, true, false, "Channel", true, false);
+        root->Get(i)->StoreToFieldFile(mox, !withKeys, true, false, "Channel", true, false);
     manager->DestroyNode(node, true);
 }
 

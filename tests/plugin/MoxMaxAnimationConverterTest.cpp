@@ -4,6 +4,7 @@
 #include "ImportStepsFixture.h"
 
 #include "CurveKeysFixture.h"
+#include "GoldenFile.h"
 
 #include "platform/hostsdk/Character.h"
 #include "platform/hostsdk/Controllers.h"
@@ -152,6 +153,39 @@ TEST_F(AnimationStepTest, BipedNodesConvertInsideOneBracketAndPhysiqueNodesKeepT
 
 namespace {
 
+TEST_F(AnimationStepTest, AnimationOffKeepsTheInitialTransformAndClearsTheTracks)
+{
+    GetUserParams().SetBool(eParamImportAnimation, false);
+    std::vector<std::string> names{"Moving", "Cam", "Lamp"};
+    std::vector<ZuMoxNode*> nodes{Add("Moving", import->GetManager().CreateNull()),
+                                  Add("Cam", import->GetManager().CreateCamera()),
+                                  Add("Lamp", Light(ZuMoxLight::ePoint))};
+    for (ZuMoxNode* node : nodes) {
+        ZuMoxTakeNode* take = TakeOf(node, "Walk");
+        SetKeys(*take->GetTransformTX(), {{0.0, 3.0f}, {1.0, 7.0f}});
+        SetKeys(*take->GetTransformRZ(), {{0.0, 0.0f}, {1.0, 90.0f}});
+        SetKeys(*take->GetTransformSY(), {{0.0, 2.0f}, {1.0, 4.0f}});
+        SetKeys(*take->GetVisibility(), {{0.0, 1.0f, Key::eInterpolationConstant}, {1.0, 0.0f, Key::eInterpolationConstant}});
+    }
+    ASSERT_TRUE(Run());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        HostNode* host = Node(name.c_str());
+        Controller* tm = host->GetTMController();
+        ASSERT_EQ(tm->GetPositionController()->GetClassId(), hostid::PositionXYZ);
+        ASSERT_EQ(tm->GetRotationController()->GetClassId(), hostid::EulerXYZ);
+        ASSERT_EQ(tm->GetScaleController()->GetClassId(), hostid::ScaleXYZ);
+        for (Controller* xyz : {tm->GetPositionController(), tm->GetRotationController(), tm->GetScaleController()})
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_TRUE(Track(xyz, axis)->Keys().empty());
+        EXPECT_FLOAT_EQ(host->GetNodeTM(0).GetTrans().x, 3.0f);
+        EXPECT_EQ(Keys(host->GetVisibilityController()).size(), 2u);
+    }
+    // A camera keeps a unit scale; the others take the take's.
+    EXPECT_NEAR(Length(Node("Moving")->GetNodeTM(0).GetRow(1)), 2.0f, 1e-5);
+    EXPECT_NEAR(Length(Node("Cam")->GetNodeTM(0).GetRow(1)), 1.0f, 1e-5);
+}
+
 TEST_F(AnimationStepTest, VisibilityOnlyFromAnotherTake)
 {
     ZuMoxNode* still = Add("Still", import->GetManager().CreateNull());
@@ -259,6 +293,50 @@ TEST_F(AnimationStepTest, MergeBackSourceAmongTheChildren)
     Add("Bare", import->GetManager().CreateMesh(), surface);
     EXPECT_EQ(mesh->GetShapeCount(), 1);
     EXPECT_EQ(import->ChooseMorphSource(surface), shaped);
+}
+
+}  // namespace
+
+namespace {
+
+// The host calls of the animation step, in order, for a null, a camera, a
+// light without a target and one with.
+TEST_F(AnimationStepTest, ConversionOrderPerKindOfNode)
+{
+    sbhost::HostOptions options;
+    options.trace = true;
+    sbhost::SetOptions(options);
+    GetUserParams().SetBool(eParamImportApplyUnroll, false);
+    GetUserParams().SetBool(eParamImportApplyCstKeyRed, false);
+    // Every curve in a take of its own, so that the visibility counts too.
+    auto animate = [](ZuMoxNode* node) {
+        ZuMoxTakeNode* take = TakeOf(node, "Walk");
+        for (ZuFCurve* c : {take->GetTransformTX(), take->GetTransformRY(), take->GetTransformSZ(), take->GetVisibility()})
+            SetKeys(*c, {{0.0, 1.0f}, {1.0, 0.5f}});
+        return take;
+    };
+    animate(Add("Null", import->GetManager().CreateNull()));
+    ZuMoxTakeNode* camera = animate(Add("Cam", import->GetManager().CreateCamera()));
+    SetKeys(*camera->GetFieldOfView(), {{0.0, 40.0f}, {1.0, 50.0f}});
+    SetKeys(*camera->GetRoll(), {{0.0, 0.0f}, {1.0, 10.0f}});
+    ZuMoxTakeNode* lamp = animate(Add("Lamp", Light(ZuMoxLight::ePoint)));
+    SetKeys(*lamp->GetIntensity(), {{0.0, 100.0f}, {0.1, 50.0f}});
+    ZuMoxNode* spot = Add("Spot", Light(ZuMoxLight::eSpot));
+    ZuMoxTakeNode* spotTake = animate(spot);
+    SetKeys(*spotTake->GetConeAngle(), {{0.0, 30.0f}, {1.0, 60.0f}});
+    SetKeys(*spotTake->GetColorX(), {{0.0, 1.0f}, {1.0, 0.0f}});
+    spot->SetLookAtTarget(Add("Aim", import->GetManager().CreateNull()));
+    ASSERT_TRUE(Run());
+
+    std::string trace;
+    bool in = false;
+    for (const std::string& line : sbhost::TraceLines()) {
+        if (line.rfind("ProgressStart", 0) == 0)
+            in = line.find("Animation") != std::string::npos;
+        if (in)
+            trace += line + "\n";
+    }
+    ExpectGolden(trace, "animation_order.trace");
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ TEST_F(HostSceneTest, NodesObjectsAndPlaces)
          "node \"Box\" parent \"Root\"\n"
          "node \"box\" parent \"Box\" object light spot\n"
          "node \"Eye\" object camera\n"
-         "node \"Aim\" object target\n");
+         "node \"Aim\" object target\n"
+         "node \"Dome\" object nurbs\n");
     HostNode* root = sbhost::FindNode("Root");
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->GetObjectRef()->GetClassId(), hostid::Dummy);
@@ -48,10 +49,13 @@ TEST_F(HostSceneTest, NodesObjectsAndPlaces)
     EXPECT_EQ(box->GetParentNode(), root);
     EXPECT_EQ(sbhost::FindNode("box")->GetParentNode(), box);
     EXPECT_EQ(sbhost::FindNode("box")->GetObjectRef()->GetClassId(), hostid::SpotLight);
-    EXPECT_EQ(sbhost::RootNode()->NumberOfChildren(), 4);
+    EXPECT_EQ(sbhost::RootNode()->NumberOfChildren(), 5);
     EXPECT_TRUE(sbhost::RootNode()->GetChildNode(1)->IsHidden());
     EXPECT_EQ(sbhost::FindNode("Eye")->GetObjectRef()->GetSuperClassId(), hostid::Camera);
     EXPECT_EQ(sbhost::FindNode("Aim")->GetObjectRef()->GetClassId(), hostid::Target);
+    HostObject* dome = sbhost::FindNode("Dome")->GetObjectRef();
+    EXPECT_EQ(dome->GetSuperClassId(), hostid::GeometricObject);
+    EXPECT_EQ(dome->GetClassId(), hostid::NurbsObject);
 }
 
 TEST_F(HostSceneTest, ModifiersAndAttributes)
