@@ -2,6 +2,7 @@
 // The import steps in process over scenes built by hand: an import object
 // whose host interfaces are the stand-in's, the options in a registry kept
 // in memory, and the host scene inspected directly.
+#include "StandInImport.h"
 #include "plugin/MoxMaxAnimationConverter.h"
 #include "plugin/MoxMaxImport.h"
 #include "plugin/MoxMaxNode.h"
@@ -30,29 +31,10 @@ namespace stepstest {
 
 using namespace moxsdk_2005_08_beta1;
 
-class StepsImport : public MoxMaxImport
+class StepsImport : public StandInImport
 {
 public:
-    StepsImport()
-    {
-        m_mainInterface = GetCOREInterface();
-        m_importInterface = &m_import;
-        m_warning = new ZuMoxWarning("steps.log", "Import:", nullptr, m_mainInterface);
-        m_warning->BuildCatalogue();
-        m_converter = new MoxMaxAnimationConverter(m_mainInterface, &m_manager, m_warning);
-    }
-    ~StepsImport() override
-    {
-        delete m_converter;
-        m_converter = nullptr;
-        delete m_warning;
-        m_warning = nullptr;
-    }
-
-    ZuMoxWarning* Warning() const { return m_warning; }
     using MoxMaxImport::m_boneNodes;
-
-    ImportInterface m_import;
 };
 
 class StepsTest : public ::testing::Test
