@@ -11,6 +11,7 @@
 class ZuDataType;
 class ZuObject;
 class ZuProperty;
+struct ZuPropertyFlags;
 class ZuPropertyNameIndex;
 class ZuWorld;
 
@@ -268,6 +269,9 @@ public:
     // like property is taken over (created false), a user property of the
     // name steps aside; otherwise a new one is made (created true).
     ZuProperty* DeclareProperty(const char* name, int type, ZuDataType* dataType, bool animatable, bool* created);
+    // CreatePropertyLike from a property's definition alone (the property
+    // may be gone); target is used only by a reference definition.
+    ZuProperty* CreatePropertyFrom(const ZuPropertyFlags& definition, ZuProperty* target);
     int GetUserPropertyCount() const;
     ZuProperty* GetUserProperty(int index) const;
     // The user properties in list order, in one walk.

@@ -335,14 +335,21 @@ ZuProperty* ZuObject::CreatePropertyLike(ZuProperty* property)
 {
     if (!property)
         return nullptr;
-    bool animatable = property->IsAnimatable();
-    ZuDataType* dataType = animatable ? property->GetDataType() : nullptr;
-    int type = animatable ? DataTypeToPropertyType(dataType) : property->GetType();
-    ZuProperty* target = property->IsReference() ? property->GetReferencedProperty() : nullptr;
-    ZuProperty* like = CreateDynamicProperty(property->GetName(), type, dataType, animatable,
-                                             property->IsUserProperty(), target, false);
+    return CreatePropertyFrom(*property->GetFlags(),
+                              property->IsReference() ? property->GetReferencedProperty() : nullptr);
+}
+
+ZuProperty* ZuObject::CreatePropertyFrom(const ZuPropertyFlags& definition, ZuProperty* target)
+{
+    bool animatable = (definition.m_flags & ZuPropertyFlags::Animatable) != 0;
+    ZuDataType* dataType = animatable ? ZuProperty::GetDataTypeOf(definition) : nullptr;
+    int type = animatable ? DataTypeToPropertyType(dataType) : definition.m_type;
+    bool reference = definition.m_type == ZuPropertyReference;
+    ZuProperty* like = CreateDynamicProperty(definition.m_name, type, dataType, animatable,
+                                             (definition.m_flags & ZuPropertyFlags::UserDefined) != 0,
+                                             reference ? target : nullptr, false);
     if (like)
-        like->SetLimits(property->GetMinLimit(), property->GetMaxLimit());
+        like->SetLimits(definition.m_minimum, definition.m_maximum);
     return like;
 }
 

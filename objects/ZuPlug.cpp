@@ -1,6 +1,7 @@
 #include "objects/ZuPlug.h"
 
 #include "base/ZuHeap.h"
+#include "objects/ZuConnectionSnapshot.h"
 #include "objects/ZuObject.h"
 #include "objects/ZuPlugConnectionStamp.h"
 #include "objects/ZuPlugFilter.h"
@@ -34,7 +35,7 @@ bool ReachesThroughChildren(const ZuPlug* plug, const ZuPlug* target)
 } // namespace
 
 ZuPlug::ZuPlug()
-    : m_handleRecord(nullptr), m_owner(nullptr), m_items(nullptr), m_srcCount(0), m_dstCount(0), m_itemCapacity(0),
+    : m_snapshot(nullptr), m_handleRecord(nullptr), m_owner(nullptr), m_items(nullptr), m_srcCount(0), m_dstCount(0), m_itemCapacity(0),
       m_children(16), m_flags(FlagAcceptsSources | FlagAcceptsDestinations), m_filter(GetClassIdFilter(-1)),
       m_listeners(nullptr), m_busyOverflow(0), m_dispatchDepth(0), m_oneWayTargets(nullptr),
       m_userTag(0)
@@ -51,6 +52,8 @@ ZuPlug::~ZuPlug()
     if (GetBusyCount() == 0)
         SetBusyCount(1);
 
+    delete m_snapshot;
+    m_snapshot = nullptr;
     if (IsMirror())
         m_owner->RemoveChildPlug(this);
     else

@@ -9,9 +9,11 @@
 #include <type_traits>
 
 class HdlZuObject;
+class ZuConnectionSnapshot;
 class ZuGenericObjectList;
 class ZuObject;
 class ZuPlug;
+class ZuPointerSet;
 class ZuProperty;
 class ZuWorld;
 struct ZuPlugHandleRecord;
@@ -270,6 +272,23 @@ public:
     // nothing but their owner holds.
     void DestroyOwnedOnlyDestinations(int all, int classId);
 
+    // Snapshot of connections, into list or (null) the plug's own snapshot:
+    // a record per source and per destination item, the items of each
+    // property of an object after its own. A connection between two plugs
+    // of one saving is recorded once. With clear the list is emptied first.
+    // False when a record cannot be made (those before it stay) or while
+    // the list is being restored.
+    bool SaveConnections(ZuConnectionSnapshot* list, bool clear);
+    // Connects the saved source records, then the destination records, again
+    // (appended, with their flags), where both plugs still live. A property
+    // peer that is gone is made again on its owner, once however many records
+    // name it, and takes the records' place; a remade reference property is
+    // already connected to its target. Connections that still stand are
+    // doubled, as connecting twice does. The count of connections made; -1
+    // without a list or while it is being restored.
+    int RestoreConnections(ZuConnectionSnapshot* list = nullptr);
+    ZuConnectionSnapshot* GetConnectionSnapshot() const { return m_snapshot; }
+
     // Plugs alive in the process; the first takes a reference on the handle
     // table and the last releases it.
     static int GetLiveCount();
@@ -323,11 +342,14 @@ private:
     void DisconnectAll(bool sources, ZuClassIdFilter* only);
     bool Replace(bool sources, ZuPlug* oldPeer, ZuPlug* newPeer, int index);
     void DetachEverything();
+    // Peers in saved were saved in the same call.
+    bool SaveItems(ZuConnectionSnapshot* list, const ZuPointerSet* saved);
 
     void Dispatch(int channel, const ZuNotifyChain* chain, int code, ZuPlug* plug, int index, ZuPlug* other,
                   int flags, ZuPlug* extra, const void* a, const void* b, const void* c);
     void PurgeInactiveListeners();
 
+    ZuConnectionSnapshot* m_snapshot;
     ZuPlugHandleRecord* m_handleRecord;
     ZuPlug* m_owner;
     // m_index while IsIndexed.

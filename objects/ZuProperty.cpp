@@ -454,9 +454,14 @@ void ZuProperty::SetLabel(const char* text)
 
 ZuDataType* ZuProperty::GetDataType() const
 {
-    if (m_definition.m_dataType)
-        return m_definition.m_dataType;
-    switch (GetType()) {
+    return GetDataTypeOf(m_definition);
+}
+
+ZuDataType* ZuProperty::GetDataTypeOf(const ZuPropertyFlags& definition)
+{
+    if (definition.m_dataType)
+        return definition.m_dataType;
+    switch (definition.m_type) {
     case ZuPropertyDouble:
         return FindDataType("Number");
     case ZuPropertyTime:

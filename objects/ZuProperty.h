@@ -236,6 +236,7 @@ public:
     void SetDataType(ZuDataType* dataType) { m_definition.m_dataType = dataType; }
     // The explicit data type, else the one of the type code.
     ZuDataType* GetDataType() const;
+    static ZuDataType* GetDataTypeOf(const ZuPropertyFlags& definition);
     ZuPropertyFlags* GetFlags() { return &m_definition; }
     const ZuPropertyFlags* GetFlags() const { return &m_definition; }
     unsigned GetFlagWord() const { return m_definition.m_flags; }
