@@ -12,6 +12,7 @@ class ZugeTVector;
 namespace moxsdk_2005_08_beta1 {
 
 class ZuMoxCustomProperty;
+class ZuMoxGeometry;
 class ZuMoxObject;
 
 // One take of an object: a name and the tree of its channels below a root
@@ -54,6 +55,10 @@ public:
     // Component of the property's channel: the channel's own curve for
     // component 0 of a channel without children, else child i's curve.
     ZuFCurve* GetPropertyCurve(const ZuMoxCustomProperty* handle, int component);
+    // The curve of a shape of the geometry in this take, found by the
+    // geometry, which keeps the error of its own lookup. Defined with the
+    // geometry.
+    ZuFCurve* GetShapeChannel(ZuMoxGeometry* geometry, int shapeIndex);
 
     // The channel of a property: the root's direct child of the whole name,
     // compared as channel names compare. With mapLocal, "Lcl Translation",

@@ -173,6 +173,36 @@ TEST_F(ZuMoxGeometryTest, ShapeChannelErrorSequence)
     ExpectError(*mesh, ZuMoxGeometry::eNoShapeCurveFound, "No shape curve found.");
 }
 
+TEST_F(ZuMoxGeometryTest, TakeNodesFindShapeChannelsThroughTheGeometry)
+{
+    ZuMoxNode* node = NodeWithTakes("Face");
+    ZuMoxMesh* mesh = m_manager->CreateMesh();
+    ASSERT_EQ(mesh->AddShape(Shape(1), "Smile"), 0);
+    ASSERT_EQ(mesh->AddShape(Shape(1), "Frown"), 1);
+    ZuMoxTakeNode* walk = node->GetTakeNode(1);
+    // Not attached yet: both error objects tell.
+    EXPECT_EQ(walk->GetShapeChannel(mesh, 0), nullptr);
+    EXPECT_EQ(walk->GetErrorCode(), ZuMoxTakeNode::eCurveNotFound);
+    EXPECT_STREQ(walk->GetErrorText(), "Curve not found");
+    ExpectError(*mesh, ZuMoxGeometry::eNoShapeCurveFound, "No shape curve found.");
+
+    node->SetNodeAttribute(mesh);
+    for (int t = 0; t < 3; ++t)
+        for (int s = 0; s < 2; ++s) {
+            ZuFCurve* curve = node->GetTakeNode(t)->GetShapeChannel(mesh, s);
+            ASSERT_NE(curve, nullptr) << t << " " << s;
+            EXPECT_EQ(curve, CurveAt(node->GetTakeNode(t), mesh->GetShapeName(s)));
+        }
+    // Found, a take's error stays as it was.
+    EXPECT_EQ(node->GetTakeNode(0)->GetErrorCode(), -1);
+    ZuMoxTakeNode* run = node->GetTakeNode(2);
+    EXPECT_EQ(run->GetShapeChannel(mesh, 2), nullptr);
+    EXPECT_EQ(run->GetErrorCode(), ZuMoxTakeNode::eCurveNotFound);
+    ExpectError(*mesh, ZuMoxGeometry::eNoShapeCurveFound, "No shape curve found.");
+    EXPECT_EQ(node->GetTakeNode(0)->GetShapeChannel(nullptr, 0), nullptr);
+    EXPECT_EQ(node->GetTakeNode(0)->GetErrorCode(), ZuMoxTakeNode::eCurveNotFound);
+}
+
 TEST_F(ZuMoxGeometryTest, ShapesNamedLikeNodeChannelsLeaveThemAlone)
 {
     ZuMoxNode* node = NodeWithTakes("Face");
