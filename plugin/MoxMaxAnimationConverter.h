@@ -58,8 +58,9 @@ public:
     void WriteKeys(ZuFCurve* curve, MoxMaxChannel* channel);
     void WriteVectorKeys(ZuFCurve* curves[3], MoxMaxChannel* channel);
     // Samples at the sampling rate from the first key time rounded down to
-    // a multiple of the period; false, writing nothing, when the samples
-    // cannot be counted (a period of 0 ticks, too many samples).
+    // a multiple of the period, and at the last key time when it is off that
+    // grid; false, writing nothing, when the samples cannot be counted (a
+    // period of 0 ticks, too many samples).
     bool WriteResampledKeys(ZuFCurve* curve, MoxMaxChannel* channel);
     bool WriteResampledRotation(ZuFCurve* curves[3], MoxMaxChannel* channel);
     // The curve's keys into the controller, or its default value without

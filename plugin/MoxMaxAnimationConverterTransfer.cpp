@@ -77,6 +77,17 @@ bool KeySpan(ZuFCurve* const curves[3], ZuTime& start, ZuTime& end)
     return any;
 }
 
+// The samples of [start, last] by period, plus one at last itself when it
+// is off the grid (offGrid), so that the last pose is kept; -1 when refused.
+int64_t CountSamplesToLast(ZuTime start, ZuTime last, ZuTime period, bool& offGrid)
+{
+    int64_t count = MoxMaxAnimationConverter::CountSamples(start, last, period);
+    offGrid = count > 0 && (uint64_t(last.Get()) - uint64_t(start.Get())) % uint64_t(period.Get()) != 0;
+    if (offGrid)
+        ++count;
+    return count > ZuFCurve::kMaxKeyCount ? -1 : count;
+}
+
 }  // namespace
 
 ZuTime MoxMaxAnimationConverter::GetSamplingPeriod() const
@@ -248,7 +259,7 @@ int MoxMaxAnimationConverter::ImportRotationKeys(Controller* transform, ZuMoxTak
             for (int k = 0; scratch && k < 3; ++k)
                 if (curves[k] && (!scratch->CopyFrom(*curves[k], true) ||
                                   !ZuFCurveResample(*scratch, *curves[k], start, end, period,
-                                                    Key::eInterpolationCubic, Key::eTangentAuto, false)))
+                                                    Key::eInterpolationCubic, Key::eTangentAuto, true)))
                     refused = true;
             if (scratch)
                 ZuFCurve::Destroy(scratch);
@@ -371,7 +382,9 @@ bool MoxMaxAnimationConverter::WriteResampledKeys(ZuFCurve* curve, MoxMaxChannel
         return true;
     ZuTime period = GetSamplingPeriod();
     ZuTime start = FloorToPeriod(curve->KeyGetTime(0), period);
-    int64_t count = CountSamples(start, curve->KeyGetTime(curve->KeyGetCount() - 1), period);
+    ZuTime last = curve->KeyGetTime(curve->KeyGetCount() - 1);
+    bool offGrid = false;
+    int64_t count = CountSamplesToLast(start, last, period, offGrid);
     if (count < 0)
         return false;
     channel->SetKeyCount(int(count));
@@ -381,8 +394,9 @@ bool MoxMaxAnimationConverter::WriteResampledKeys(ZuFCurve* curve, MoxMaxChannel
     int hint = 0;
     ZuTime t = start;
     for (int i = 0; i < int(count); ++i, t += period) {
-        sample.SetValue(curve->Evaluate(t, &hint));
-        sample.SetTime(t);
+        ZuTime at = offGrid && i == int(count) - 1 ? last : t;
+        sample.SetValue(curve->Evaluate(at, &hint));
+        sample.SetTime(at);
         channel->SetKey(i, curves, keys);
     }
     return true;
@@ -395,7 +409,8 @@ bool MoxMaxAnimationConverter::WriteResampledRotation(ZuFCurve* curves[3], MoxMa
         return true;
     ZuTime period = GetSamplingPeriod();
     start = FloorToPeriod(start, period);
-    int64_t count = CountSamples(start, end, period);
+    bool offGrid = false;
+    int64_t count = CountSamplesToLast(start, end, period, offGrid);
     if (count < 0)
         return false;
     channel->SetKeyCount(int(count));
@@ -404,9 +419,10 @@ bool MoxMaxAnimationConverter::WriteResampledRotation(ZuFCurve* curves[3], MoxMa
     int hints[3] = {0, 0, 0};
     ZuTime t = start;
     for (int i = 0; i < int(count); ++i, t += period) {
+        ZuTime at = offGrid && i == int(count) - 1 ? end : t;
         for (int k = 0; k < 3; ++k) {
-            sample[k].SetValue(curves[k] ? curves[k]->Evaluate(t, &hints[k]) : 0.0f);
-            sample[k].SetTime(t);
+            sample[k].SetValue(curves[k] ? curves[k]->Evaluate(at, &hints[k]) : 0.0f);
+            sample[k].SetTime(at);
         }
         channel->SetKey(i, curves, keys);
     }

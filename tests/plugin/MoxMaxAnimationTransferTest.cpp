@@ -12,6 +12,7 @@
 #include "platform/hostsdk/HostIds.h"
 #include "scene/ZuMoxTakeNode.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -217,6 +218,17 @@ TEST_F(TransferTest, MixedRotationIntoAKeptQuaternionController)
     expected.SetEuler(float(90.0f * 0.017453292519943295), 0.0f, 0.0f);
     EXPECT_NEAR(keys[30].value.q.x, expected.x, 1e-6);
     EXPECT_NEAR(keys[30].value.q.w, expected.w, 1e-6);
+
+    // A last key off the grid keeps its pose: 0, 1/30 s, then the key.
+    SetKeys(*take->GetTransformRX(), {{0.0, 0.0f}, {0.025, 15.0f, kLinear}, {0.05, 30.0f}});
+    EXPECT_EQ(converter->ImportRotationKeys(tm, take), 1);
+    const auto& offGrid = dynamic_cast<KeyController*>(bezier)->Keys();
+    ASSERT_EQ(offGrid.size(), 3u);
+    EXPECT_EQ(offGrid[1].time, 160);
+    EXPECT_EQ(offGrid[2].time, 240);
+    expected.SetEuler(float(30.0f * 0.017453292519943295), 0.0f, 0.0f);
+    EXPECT_NEAR(offGrid[2].value.q.x, expected.x, 1e-6);
+    EXPECT_NEAR(offGrid[2].value.q.w, expected.w, 1e-6);
 }
 
 TEST_F(TransferTest, CurveToControllerKeysOrDefault)
@@ -260,6 +272,61 @@ TEST_F(TransferTest, UnrollOnlyOverASpan)
         const auto& keys = Track(tm->GetRotationController(), axis)->Keys();
         ASSERT_EQ(keys.size(), 31u) << axis;
         EXPECT_EQ(keys[30].time, 4800);
+    }
+}
+
+TEST_F(TransferTest, ShortAndOffGridSpansKeepTheirLastPose)
+{
+    const double third = 1.0 / 30.0;
+    struct Row
+    {
+        const char* name;
+        std::vector<KeySpec> keys;
+        std::vector<int> ticks;
+    };
+    // Rotation about X through the unroll resampling, 30 fps grid.
+    Row unrolled[] = {
+        {"four frames at 120 fps", {{0.0, 0.0f}, {1 / 120.0, 10.0f}, {2 / 120.0, 20.0f}, {3 / 120.0, 30.0f}},
+         {0, 120}},
+        {"one and a half periods", {{0.0, 0.0f}, {1.5 * third, 30.0f}}, {0, 160, 240}},
+        {"two periods", {{0.0, 0.0f}, {2 * third, 30.0f}}, {0, 160, 320}},
+    };
+    HostNode* host = HostWithTransform("Q");
+    Controller* tm = host->GetTMController();
+    converter->ReplaceRotationController(tm);
+    GetUserParams().SetBool(eParamImportApplyCstKeyRed, false);
+    for (const Row& row : unrolled) {
+        SCOPED_TRACE(row.name);
+        SetKeys(*take->GetTransformRX(), row.keys);
+        SetKeys(*take->GetTransformRY(), {});
+        SetKeys(*take->GetTransformRZ(), {});
+        converter->ImportRotationKeys(tm, take);
+        // The gimbal killer may add keys between the samples.
+        const auto& keys = Track(tm->GetRotationController(), 0)->Keys();
+        ASSERT_FALSE(keys.empty());
+        for (int tick : row.ticks)
+            EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [tick](const auto& k) { return k.time == tick; }))
+                << tick;
+        EXPECT_EQ(keys.back().time, row.ticks.back());
+        EXPECT_NEAR(keys.back().value.f, 30.0 * 0.017453292519943295, 1e-6);
+        EXPECT_EQ(Track(tm->GetRotationController(), 1)->Keys().size(), keys.size());
+    }
+
+    // Linear keys resampled into a float track.
+    Row linear[] = {
+        {"shorter than a period", {{0.0, 0.0f, kLinear}, {0.02, 1.0f, kLinear}}, {0, 96}},
+        {"one and a half periods", {{0.0, 0.0f, kLinear}, {1.5 * third, 1.0f, kLinear}}, {0, 160, 240}},
+        {"from below the grid", {{0.01, 0.0f, kLinear}, {2 * third, 1.0f, kLinear}}, {0, 160, 320}},
+    };
+    for (const Row& row : linear) {
+        SCOPED_TRACE(row.name);
+        KeyController* c = dynamic_cast<KeyController*>(NewController(hostid::FloatController, hostid::BezierFloat));
+        converter->TransferCurve(Scratch(row.keys), c, 1.0);
+        const auto& keys = c->Keys();
+        ASSERT_EQ(keys.size(), row.ticks.size());
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            EXPECT_EQ(keys[i].time, row.ticks[i]) << i;
+        EXPECT_EQ(keys.back().value.f, 1.0f);
     }
 }
 
