@@ -23,6 +23,9 @@
 // - plug sources / destinations: plugs connected as sources (or
 //   destinations) of one plug, looked up and disconnected in the order they
 //   came (std::unordered_map beside a std::vector);
+// - plug snapshot: the connections of a plug with n sources and n / 2
+//   destinations saved, taken away and restored (std::vector of the items
+//   with std::unordered_map of their peers, refilled);
 // - world objects: objects given identifiers by a world and freed, last
 //   first (a std::vector by identifier with a heap of freed ones);
 // - object walk: every object of a tree of sources collected into a list, a
@@ -614,6 +617,47 @@ void ObjectRows()
             };
             return std::pair{baseline, ours};
         });
+    Row("plug snapshot", 100000, [](int n) {
+        Side baseline = [n](benchmark::State& state) {
+            std::vector<std::unique_ptr<Payload>> plugs;
+            for (int i = 0; i < n + n / 2; ++i)
+                plugs.push_back(std::make_unique<Payload>());
+            std::vector<std::pair<Payload*, unsigned char>> items;
+            std::unordered_map<Payload*, size_t> where;
+            for (auto& plug : plugs) {
+                where.emplace(plug.get(), items.size());
+                items.emplace_back(plug.get(), 0);
+            }
+            for (auto _ : state) {
+                std::vector<std::pair<Payload*, unsigned char>> saved(items);
+                where.clear();
+                items.clear();
+                for (auto& item : saved) {
+                    where.emplace(item.first, items.size());
+                    items.push_back(item);
+                }
+                benchmark::DoNotOptimize(items.data());
+            }
+        };
+        Side ours = [n](benchmark::State& state) {
+            ZuPlug* hub = CreatePlug();
+            std::vector<ZuPlug*> plugs;
+            for (int i = 0; i < n + n / 2; ++i) {
+                plugs.push_back(CreatePlug());
+                i < n ? hub->ConnectSrc(plugs.back()) : hub->ConnectDst(plugs.back());
+            }
+            for (auto _ : state) {
+                hub->SaveConnections(nullptr, true);
+                hub->DisconnectAllSrc();
+                hub->DisconnectAllDst();
+                benchmark::DoNotOptimize(hub->RestoreConnections());
+            }
+            hub->Destroy();
+            for (ZuPlug* plug : plugs)
+                plug->Destroy();
+        };
+        return std::pair{baseline, ours};
+    });
     Row("world objects", 100000, [](int n) {
         Lazy<Names> work(std::string("Cube"), n, false);
         Side baseline = [n](benchmark::State& state) {
