@@ -10,6 +10,7 @@
 
 #include "SceneDump.h"
 #include "io/MoxReaderFixture.h"
+#include "tests/FileSizeLimit.h"
 #include "tests/ScratchDir.h"
 #include "geometry/ZuMoxMesh.h"
 #include "io/ZuMoxImporter.h"
@@ -31,6 +32,7 @@
 #include "scene/ZuMoxSceneInfo.h"
 #include "scene/ZuMoxSdkManager.h"
 #include "scene/ZuMoxSkeleton.h"
+#include "scene/ZuMoxTakeInfo.h"
 #include "scene/ZuMoxThumbnail.h"
 #include "writers/ZuMoxWriterMox6.h"
 #include "writers/ZuMoxWriters.h"
@@ -181,6 +183,33 @@ inline SmallScene BuildSmallScene(ZuMoxSdkManager* manager)
     return s;
 }
 
+// What the importer tells of a file before reading it: the current take,
+// the template and password flags, the six counts and the takes.
+inline std::string DescribeReadOptions(ZuMoxSdkManager* reading, const std::string& path)
+{
+    ZuMoxImporter* importer = reading->CreateImporter();
+    if (!importer->Initialize(path.c_str()))
+        return "(not opened)";
+    Options options(static_cast<ZuStreamOptionsMox*>(importer->GetImportOptions(false)));
+    if (!options)
+        return "(no options)";
+    std::ostringstream out;
+    out << "current " << options->mCurrentTakeName.Buffer() << " template " << options->mTemplate << " password "
+        << options->mPasswordProtection << "\n";
+    for (int i = 0; i < eMoxCountCount; ++i)
+        out << "count " << i << " " << options->GetContentCount(i) << "\n";
+    for (int i = 0; i < options->mTakeInfo.GetCount(); ++i) {
+        ZuMoxTakeInfo* take = options->mTakeInfo[i];
+        out << "take " << take->mName.Buffer() << " \"" << take->mDescription.Buffer() << "\" "
+            << take->mLocalTimeSpan.GetStart().Get() << " " << take->mLocalTimeSpan.GetStop().Get() << " "
+            << take->mReferenceTimeSpan.GetStart().Get() << " " << take->mReferenceTimeSpan.GetStop().Get();
+        if (ZuMoxThumbnail* thumbnail = take->GetTakeThumbnail())
+            out << " thumbnail " << thumbnail->GetSize();
+        out << "\n";
+    }
+    return out.str();
+}
+
 // "Start" at 0 s and "End", looping, at 2 s; "End" current.
 inline void AddMarkers(ZuMoxGlobalTimeSettings* time)
 {
@@ -234,6 +263,38 @@ protected:
         lastCode = writer.GetLastErrorCode();
         writer.GetStatusText(lastStatus);
         return ok;
+    }
+
+    // One write into "limited.mox" on a disk that holds the limit's bytes:
+    // it fails with error 3 naming the full disk (5 when not even the file
+    // could be made), or succeeds with the whole file within the limit.
+    template <class Writer = ZuMoxWriterMox6>
+    void WriteOnFullDisk(ZuMoxSceneContainer* scene, ZuStreamOptions* options, int mode, long limit)
+    {
+        SCOPED_TRACE(limit);
+        bool created = false, written = false;
+        int code = -1;
+        ZuString status;
+        {
+            FileSizeLimit full(static_cast<rlim_t>(limit));
+            Writer writer(manager, nullptr);
+            writer.SetFileMode(mode);
+            created = writer.FileCreate(dir.Path("limited.mox").c_str());
+            if (created)
+                written = writer.Write(scene, options);
+            code = writer.GetLastErrorCode();
+            writer.GetStatusText(status);
+            if (!created)
+                status = writer.GetLastErrorText();
+        }
+        // The creation time's text can differ in length from one write to
+        // the next: success is sound only when the whole file fit.
+        if (created && written) {
+            EXPECT_LE(static_cast<long>(dir.ReadBytes("limited.mox").size()), limit);
+            return;
+        }
+        EXPECT_EQ(code, created ? 3 : 5);
+        EXPECT_NE(std::string(status.Buffer()).find("No space left on device"), std::string::npos) << status.Buffer();
     }
 
     // A scene read from the file by the importer into a manager of its own

@@ -149,8 +149,11 @@ TEST_F(Mox6Test, SkinsAndClustersFromLinks)
     for (int i = 0; i < 2; ++i) {
         ZuMoxLink* link = manager->CreateLink();
         link->SetLink(bone);
-        if (i == 0)
+        if (i == 0) {
             link->SetAssociateModel(holder);
+            link->SetTransformParentMatrix(ZugeAffineMatrix(ZugeTVector(0, 5, 0), ZugeTVector(0, 0, 90),
+                                                            ZugeTVector(1, 1, 1)));
+        }
         link->SetLinkMode(i);
         link->AddControlPointIndex(i, 0.25 + i);
         link->SetTransformTranslation(rows[i].t);
@@ -228,8 +231,14 @@ TEST_F(Mox6Test, SkinsAndClustersFromLinks)
         ZugeMatrixMultiply(back, linkMatrix, relative);
         EXPECT_TRUE(Near(back, ZugeAffineMatrix(rows[row].t, rows[row].r, rows[row].s), 1e-9)) << row;
         EXPECT_TRUE(Near(linkMatrix, ZugeAffineMatrix(rows[1 - row].t, rows[1 - row].r, ZugeTVector(1, 1, 1)), 1e-9));
-        // Only the link with an associate model has its block.
+        // Only the link with an associate model has its block, only the
+        // one with a parent transform that matrix.
         EXPECT_EQ(BlockField(path, "Deformer", name, "Transform", "AssociateModel").size(), row == 0 ? 16u : 1u);
+        if (row == 0)
+            EXPECT_TRUE(Near(matrix("TransformParent", nullptr),
+                             ZugeAffineMatrix(ZugeTVector(0, 5, 0), ZugeTVector(0, 0, 90), ZugeTVector(1, 1, 1)), 1e-9));
+        else
+            EXPECT_EQ(BlockField(path, "Deformer", name, "TransformParent")[0], "(absent)");
         ++matched;
     }
     EXPECT_EQ(matched, 2);
@@ -240,9 +249,11 @@ TEST_F(Mox6Test, VideosEmbedRegularFilesOnly)
     ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
     dir.WriteBytes("picture.png", std::string("PNG bytes\0 of the picture", 26));
     ASSERT_EQ(mkfifo(dir.Path("pipe.png").c_str(), 0600), 0);
-    for (const char* name : {"picture.png", "pipe.png"}) {
+    ASSERT_TRUE(std::filesystem::create_directory(dir.Path("folder.png")));
+    // A FIFO, a folder and a device without end: none is read.
+    for (const char* name : {"picture.png", "pipe.png", "folder.png", "zero.png"}) {
         ZuMoxVideo* video = manager->CreateVideo(name);
-        video->SetFileName(dir.Path(name).c_str());
+        video->SetFileName(std::string(name) == "zero.png" ? "/dev/zero" : dir.Path(name).c_str());
         scene->GetSceneContent()->AddVideo(video);
     }
     Options options = NewOptions();
@@ -252,7 +263,7 @@ TEST_F(Mox6Test, VideosEmbedRegularFilesOnly)
     for (const char* field : {"Content", "Version", "OriginalFormat", "OriginalFilename"})
         EXPECT_EQ(BlockField(ascii, "Video", "Video::picture.png", field)[0], "(absent)") << field;
 
-    // The FIFO does not hang the write: its content value is missing.
+    // Neither hangs the write: their content values are missing.
     ASSERT_TRUE(WriteFile(scene, options.get(), ZuMoxWriterMox6::eBinary, "embedded.mox")) << lastStatus.Buffer();
     ZuMox mox;
     ASSERT_TRUE(mox.FileOpen(dir.Path("embedded.mox").c_str(), false, true, nullptr));
@@ -278,7 +289,7 @@ TEST_F(Mox6Test, VideosEmbedRegularFilesOnly)
         mox.LeaveFieldBlock();
         mox.EndReadField();
     }
-    EXPECT_EQ(found, 2);
+    EXPECT_EQ(found, 4);
     EXPECT_EQ(dir.ReadBytes("picture.png"), std::string("PNG bytes\0 of the picture", 26));
 }
 

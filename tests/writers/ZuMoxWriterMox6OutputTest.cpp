@@ -4,8 +4,9 @@
 #include <set>
 
 #include "Mox6Fixture.h"
-#include "tests/FileSizeLimit.h"
+#include "geometry/ZuMoxVideo.h"
 #include "io/ZuMoxExporter.h"
+#include "scene/ZuMoxSceneContent.h"
 
 namespace mox6test {
 namespace {
@@ -92,33 +93,8 @@ TEST_F(Mox6Test, FullDiskNeverReportsSuccess)
             limits.insert(at);
         for (long at = size - 16; at < size; ++at)
             limits.insert(at);
-        for (long limit : limits) {
-            SCOPED_TRACE(limit);
-            bool created = false, written = false;
-            int code = -1;
-            ZuString status;
-            {
-                FileSizeLimit full(static_cast<rlim_t>(limit));
-                ZuMoxWriterMox6 writer(manager, nullptr);
-                writer.SetFileMode(mode);
-                created = writer.FileCreate(dir.Path("limited.mox").c_str());
-                if (created)
-                    written = writer.Write(scene, options.get());
-                code = writer.GetLastErrorCode();
-                writer.GetStatusText(status);
-                if (!created)
-                    status = writer.GetLastErrorText();
-            }
-            // The creation time's text can differ in length from one write
-            // to the next: success is sound only when the whole file fit.
-            if (created && written) {
-                EXPECT_LE(static_cast<long>(dir.ReadBytes("limited.mox").size()), limit);
-                continue;
-            }
-            EXPECT_EQ(code, created ? 3 : 5);
-            EXPECT_NE(std::string(status.Buffer()).find("No space left on device"), std::string::npos)
-                << status.Buffer();
-        }
+        for (long limit : limits)
+            WriteOnFullDisk(scene, options.get(), mode, limit);
         FileSizeLimit exact(static_cast<rlim_t>(size + 32));
         EXPECT_TRUE(WriteFile(scene, options.get(), mode, "exact.mox"));
     }
@@ -130,6 +106,39 @@ TEST_F(Mox6Test, FullDiskNeverReportsSuccess)
     FileSizeLimit full(1000);
     EXPECT_FALSE(exporter->Export(scene));
     EXPECT_EQ(exporter->GetLastErrorCode(), ZuMoxIO::eOutOfDiskSpace);
+}
+
+// A disk that fills while a video's content is embedded: every case ends
+// false, never with a file cut inside the content.
+TEST_F(Mox6Test, FullDiskWhileEmbeddingContent)
+{
+    std::string picture(48 * 1024, '\0');
+    for (std::size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<char>(i * 131 + 7);
+    dir.WriteBytes("picture.png", picture);
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    ZuMoxVideo* video = manager->CreateVideo("picture.png");
+    video->SetFileName(dir.Path("picture.png").c_str());
+    scene->GetSceneContent()->AddVideo(video);
+    Options options = NewOptions();
+    options->SetOption(eMoxOptionEmbedMedia, true);
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(WriteFile(scene, options.get(), mode, "embedded.mox"));
+        const std::string bytes = dir.ReadBytes("embedded.mox");
+        const long size = static_cast<long>(bytes.size());
+        ASSERT_GT(size, static_cast<long>(picture.size()));
+        // Where the content starts, by its first bytes (an encrypted file
+        // hides them: then the whole file is swept).
+        std::size_t found = bytes.find(picture.substr(0, 64));
+        long start = found == std::string::npos ? 0 : static_cast<long>(found);
+        long end = found == std::string::npos ? size : start + static_cast<long>(picture.size());
+        std::set<long> limits = {start, start + 1, end - 1, end, size - 1};
+        for (long at = start; at < end; at += (end - start) / 24)
+            limits.insert(at);
+        for (long limit : limits)
+            WriteOnFullDisk(scene, options.get(), mode, limit);
+    }
 }
 
 }  // namespace

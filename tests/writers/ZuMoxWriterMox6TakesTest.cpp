@@ -33,11 +33,20 @@ std::string Keys(ZuFCurve* curve)
     return out;
 }
 
-class Mox6TakesTest : public Mox6Test, public ::testing::WithParamInterface<int>
+struct TakesCase
+{
+    int mode;
+    const char* password;
+};
+
+class Mox6TakesTest : public Mox6Test, public ::testing::WithParamInterface<TakesCase>
 {
 };
 
-TEST_P(Mox6TakesTest, SceneWithHierarchyAndTakesReadsBack)
+// The small scene with three takes keying the hips: "Walk Cycle" without
+// a record, "Run" with a description and a take thumbnail, "Hidden"
+// unselected; "Run" current.
+SmallScene BuildTakesScene(ZuMoxSdkManager* manager)
 {
     SmallScene s = BuildSmallScene(manager);
     ZuMoxSceneContainer* scene = s.scene;
@@ -52,16 +61,31 @@ TEST_P(Mox6TakesTest, SceneWithHierarchyAndTakesReadsBack)
     info.mDescription = "fast";
     info.mLocalTimeSpan.Set(ZuTime(), ZuTime(46186158000LL));
     info.mReferenceTimeSpan = info.mLocalTimeSpan;
+    ZuMoxThumbnail* thumbnail = manager->CreateThumbnail();
+    thumbnail->SetSize(64);
+    info.SetTakeThumbnail(thumbnail);
     scene->SetTakeInfo(info);
     ZuMoxTakeInfo hidden;
     hidden.mName = "Hidden";
     hidden.mSelect = false;
     scene->SetTakeInfo(hidden);
     scene->MakeTakeCurrent("Run");
+    return s;
+}
 
+TEST_P(Mox6TakesTest, SceneWithHierarchyAndTakesReadsBack)
+{
+    SmallScene s = BuildTakesScene(manager);
+    ZuMoxSceneContainer* scene = s.scene;
+
+    const TakesCase& c = GetParam();
     Options options = NewOptions();
+    if (*c.password) {
+        options->mPasswordProtection = true;
+        options->mPassword = c.password;
+    }
     ZuString rootName(scene->GetRootNode()->GetName());
-    ASSERT_TRUE(WriteFile(scene, options.get(), GetParam(), "takes.mox")) << lastStatus.Buffer();
+    ASSERT_TRUE(WriteFile(scene, options.get(), c.mode, "takes.mox")) << lastStatus.Buffer();
     // The root keeps its name, the scene its current take.
     EXPECT_STREQ(scene->GetRootNode()->GetName(), rootName);
     EXPECT_STREQ(scene->GetCurrentTakeName(), "Run");
@@ -71,9 +95,9 @@ TEST_P(Mox6TakesTest, SceneWithHierarchyAndTakesReadsBack)
     EXPECT_EQ(made->mLocalTimeSpan.GetStart(), made->mReferenceTimeSpan.GetStart());
     EXPECT_LT(made->mLocalTimeSpan.GetStart(), made->mLocalTimeSpan.GetStop());
 
-    ZuMoxSceneContainer* read = ReadFile("takes.mox");
+    ZuMoxSceneContainer* read = ReadFile("takes.mox", c.password);
     ASSERT_NE(read, nullptr) << readCode;
-    scenedump::AsciiDigits digits(GetParam() == ZuMoxWriterMox6::eAscii);
+    scenedump::AsciiDigits digits(c.mode == ZuMoxWriterMox6::eAscii);
     std::vector<std::string> expected = scenedump::DumpScene(scene);
     std::vector<std::string> actual = scenedump::DumpScene(read);
     EXPECT_TRUE(SameDump(scenedump::Joined(expected), scenedump::Joined(actual)));
@@ -89,9 +113,68 @@ TEST_P(Mox6TakesTest, SceneWithHierarchyAndTakesReadsBack)
             << take;
     }
     EXPECT_FALSE(hips->SetCurrentTakeNode("Hidden"));
+
+    // With a password, neither a wrong one nor none reads anything.
+    for (const char* wrong : {"wrong", ""}) {
+        if (!*c.password)
+            break;
+        EXPECT_EQ(ReadFile("takes.mox", wrong), nullptr);
+        EXPECT_EQ(readCode, ZuMoxIO::ePasswordError);
+        EXPECT_EQ(readers.back()->FindNode("Model::Hips", 0), nullptr);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, Mox6TakesTest, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(Modes, Mox6TakesTest,
+                         ::testing::Values(TakesCase{0, ""}, TakesCase{1, ""}, TakesCase{2, ""}, TakesCase{1, "secret"},
+                                           TakesCase{2, "secret"}));
+
+// The takes and current take a binary file's Summary gives, against the
+// content scan of the same scene in ascii (which counts fields of the
+// older layout, so the counts are left to the Summary test above).
+TEST_F(Mox6Test, SummaryTakesGiveWhatTheContentScanGives)
+{
+    SmallScene s = BuildTakesScene(manager);
+    Options options = NewOptions();
+    ASSERT_TRUE(WriteFile(s.scene, options.get(), ZuMoxWriterMox6::eBinary, "summary.mox"));
+    ASSERT_TRUE(WriteFile(s.scene, options.get(), ZuMoxWriterMox6::eAscii, "scan.mox"));
+    readers.emplace_back(ZuMoxSdkManager::Create());
+    auto takes = [this](const char* name) {
+        std::istringstream in(DescribeReadOptions(readers.back().get(), dir.Path(name)));
+        std::string line, out;
+        while (std::getline(in, line))
+            if (line.compare(0, 5, "take ") == 0 || line.compare(0, 8, "current ") == 0)
+                out += line.substr(0, line.find(" template")) + "\n";
+        return out;
+    };
+    const std::string summary = takes("summary.mox");
+    EXPECT_NE(summary.find("current Run\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("take Run \"fast\" 0 46186158000 0 46186158000 thumbnail 64"), std::string::npos)
+        << summary;
+    EXPECT_EQ(summary.find("Hidden"), std::string::npos) << summary;
+    EXPECT_TRUE(SameDump(takes("scan.mox"), summary));
+}
+
+// "Model::Scene" names the root in the connections, and the reader gives
+// the root that name: a node really named Scene is not read back as one.
+TEST_F(Mox6Test, NodeNamedSceneMeetsTheRootsName)
+{
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    ZuMoxNode* named = Below(manager, scene->GetRootNode(), "Scene", manager->CreateNull());
+    Below(manager, named, "Kid", manager->CreateNull());
+    Options options = NewOptions();
+    ASSERT_TRUE(WriteFile(scene, options.get(), ZuMoxWriterMox6::eAscii, "scene.mox"));
+    EXPECT_STREQ(named->GetName(), "Model::Scene");
+    ZuMoxSceneContainer* read = ReadFile("scene.mox");
+    ASSERT_NE(read, nullptr) << readCode;
+    ZuMoxNode* root = read->GetRootNode();
+    ZuMoxNode* kid = readers.back()->FindNode("Model::Kid", 0);
+    ASSERT_NE(kid, nullptr);
+    // Neither the node nor its child is in the tree read back: the child's
+    // connection names the root, the node's names the root as its own.
+    EXPECT_EQ(kid->GetParent(), nullptr);
+    EXPECT_EQ(root->FindChild("Model::Scene", false), nullptr);
+    EXPECT_EQ(root->FindChild("Model::Kid", true), nullptr);
+}
 
 TEST_F(Mox6Test, SummaryTakesMatchTheBody)
 {

@@ -257,33 +257,8 @@ TEST_F(Mox5Test, FullDiskNeverReportsSuccess)
                     limits.insert(static_cast<long>(at) + offset);
         for (long at = size - 16; at < size; ++at)
             limits.insert(at);
-        for (long limit : limits) {
-            SCOPED_TRACE(limit);
-            bool created = false, written = false;
-            int code = -1;
-            ZuString status;
-            {
-                FileSizeLimit full(static_cast<rlim_t>(limit));
-                ZuMoxWriterMox writer(manager, nullptr);
-                writer.SetFileMode(mode);
-                created = writer.FileCreate(dir.Path("limited.mox").c_str());
-                if (created)
-                    written = writer.Write(s.scene, options.get());
-                code = writer.GetLastErrorCode();
-                writer.GetStatusText(status);
-                if (!created)
-                    status = writer.GetLastErrorText();
-            }
-            // The creation time's text can differ in length from one write
-            // to the next: success is sound only when the whole file fit.
-            if (created && written) {
-                EXPECT_LE(static_cast<long>(dir.ReadBytes("limited.mox").size()), limit);
-                continue;
-            }
-            EXPECT_EQ(code, created ? 3 : 5);
-            EXPECT_NE(std::string(status.Buffer()).find("No space left on device"), std::string::npos)
-                << status.Buffer();
-        }
+        for (long limit : limits)
+            WriteOnFullDisk<ZuMoxWriterMox>(s.scene, options.get(), mode, limit);
         FileSizeLimit exact(static_cast<rlim_t>(size + 32));
         EXPECT_TRUE(Write5(s.scene, options.get(), mode, "exact.mox"));
     }

@@ -175,32 +175,6 @@ TEST_F(Mox5Test, SceneInformationWithItsThumbnail)
     EXPECT_NE(dir.ReadBytes("info.mox").find("SceneInfo: \"SceneInfo::GlobalInfo\""), std::string::npos);
 }
 
-// What the importer tells of a file before reading it.
-std::string ReadOptions(ZuMoxSdkManager* reading, const std::string& path)
-{
-    ZuMoxImporter* importer = reading->CreateImporter();
-    if (!importer->Initialize(path.c_str()))
-        return "(not opened)";
-    Options options(static_cast<ZuStreamOptionsMox*>(importer->GetImportOptions(false)));
-    if (!options)
-        return "(no options)";
-    std::ostringstream out;
-    out << "current " << options->mCurrentTakeName.Buffer() << " template " << options->mTemplate << " password "
-        << options->mPasswordProtection << "\n";
-    for (int i = 0; i < eMoxCountCount; ++i)
-        out << "count " << i << " " << options->GetContentCount(i) << "\n";
-    for (int i = 0; i < options->mTakeInfo.GetCount(); ++i) {
-        ZuMoxTakeInfo* take = options->mTakeInfo[i];
-        out << "take " << take->mName.Buffer() << " \"" << take->mDescription.Buffer() << "\" "
-            << take->mLocalTimeSpan.GetStart().Get() << " " << take->mLocalTimeSpan.GetStop().Get() << " "
-            << take->mReferenceTimeSpan.GetStart().Get() << " " << take->mReferenceTimeSpan.GetStop().Get();
-        if (ZuMoxThumbnail* thumbnail = take->GetTakeThumbnail())
-            out << " thumbnail " << thumbnail->GetSize();
-        out << "\n";
-    }
-    return out.str();
-}
-
 TEST_F(Mox5Test, SummaryGivesWhatTheContentScanGives)
 {
     SmallScene s = BuildFullScene(manager);
@@ -222,11 +196,11 @@ TEST_F(Mox5Test, SummaryGivesWhatTheContentScanGives)
     EXPECT_TRUE(options->mTemplate);
     ASSERT_TRUE(Write5(s.scene, options.get(), 0, "scan.mox"));
     readers.emplace_back(ZuMoxSdkManager::Create());
-    std::string summary = ReadOptions(readers.back().get(), dir.Path("summary.mox"));
+    std::string summary = mox6test::DescribeReadOptions(readers.back().get(), dir.Path("summary.mox"));
     EXPECT_NE(summary.find("current Run template 1 password 0"), std::string::npos) << summary;
     EXPECT_NE(summary.find("take Run \"fast\""), std::string::npos) << summary;
     EXPECT_NE(summary.find("count 2 2"), std::string::npos) << summary;
-    EXPECT_TRUE(SameDump(ReadOptions(readers.back().get(), dir.Path("scan.mox")), summary));
+    EXPECT_TRUE(SameDump(mox6test::DescribeReadOptions(readers.back().get(), dir.Path("scan.mox")), summary));
 
     // Only the exact name marks a template; an empty password protects nothing.
     mark->SetName("Model::Base2~moxexport~");
@@ -234,13 +208,13 @@ TEST_F(Mox5Test, SummaryGivesWhatTheContentScanGives)
     options->mPassword = "";
     ASSERT_TRUE(Write5(s.scene, options.get(), 1, "plain.mox"));
     EXPECT_FALSE(options->mTemplate);
-    summary = ReadOptions(readers.back().get(), dir.Path("plain.mox"));
+    summary = mox6test::DescribeReadOptions(readers.back().get(), dir.Path("plain.mox"));
     EXPECT_NE(summary.find("template 0 password 0"), std::string::npos) << summary;
 
     // With a password the file reads with it alone.
     options->mPassword = "secret";
     ASSERT_TRUE(Write5(s.scene, options.get(), 1, "secret.mox"));
-    EXPECT_NE(ReadOptions(readers.back().get(), dir.Path("secret.mox")).find("password 1"), std::string::npos);
+    EXPECT_NE(mox6test::DescribeReadOptions(readers.back().get(), dir.Path("secret.mox")).find("password 1"), std::string::npos);
     ASSERT_NE(ReadFile("secret.mox", "secret"), nullptr) << readCode;
     EXPECT_EQ(ReadFile("secret.mox", "wrong"), nullptr);
     EXPECT_EQ(readCode, ZuMoxIO::ePasswordError);
