@@ -3,6 +3,7 @@
 #include "formats/ZuMoxReader3DS.h"
 #include "formats/ZuMoxReaderDxf.h"
 #include "formats/ZuMoxReaderObj.h"
+#include "formats/ZuMoxWriter3DS.h"
 #include "formats/ZuMoxWriterDxf.h"
 #include "formats/ZuMoxWriterObj.h"
 #include "io/ZuMoxKindRegistry.h"
@@ -15,6 +16,7 @@ void ZuRegisterFormatKinds()
     ZuSetReaderFactory(4, &ZuCreateReader3DS);
     ZuSetReaderFactory(5, &ZuCreateReaderObj);
     ZuSetWriterFactory(5, &ZuCreateWriterDxf);
+    ZuSetWriterFactory(6, &ZuCreateWriter3DS);
     ZuSetWriterFactory(7, &ZuCreateWriterObj);
 }
 

@@ -4,6 +4,7 @@
 #include "base/ZuFileQuery.h"
 #include "base/ZuObjectName.h"
 #include "base/ZuPath.h"
+#include "formats/ZuFileCopy.h"
 #include "formats/ZuWriterGeometry.h"
 #include "geometry/ZuMoxLayer.h"
 #include "geometry/ZuMoxLayerElement.h"
@@ -27,7 +28,6 @@ namespace {
 
 using Element = ZuMoxLayerElement;
 
-constexpr int kCopyChunk = 1 << 16;
 // Names tried for a texture copy before the writer gives up: stem_1 to this.
 constexpr int kMaxCopyNames = 9999;
 
@@ -86,22 +86,6 @@ void NormalMatrix(const ZugeAffineMatrix& w, double n[3][3])
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
                 n[r][c] = -n[r][c];
-}
-
-// Whether the two files hold the same bytes.
-bool SameContent(ZuFile& a, ZuFile& b)
-{
-    std::vector<char> x(kCopyChunk), y(kCopyChunk);
-    for (;;) {
-        int n = a.Read(x.data(), kCopyChunk);
-        int m = b.Read(y.data(), kCopyChunk);
-        if (n != m || a.IsError() || b.IsError())
-            return false;
-        if (n <= 0)
-            return true;
-        if (std::memcmp(x.data(), y.data(), size_t(n)) != 0)
-            return false;
-    }
 }
 
 // A statement of three numbers: "v", "vn", "Ka", "Kd", "Ks".
@@ -618,7 +602,7 @@ std::string ZuMoxWriterObj::CopyTexture(const char* source)
         ZuFile existing;
         if (existing.OpenRegular(destination.c_str(), "rb")) {
             input.SetPosition(0);
-            if (SameContent(input, existing)) {
+            if (ZuSameFileContent(input, existing)) {
                 m_copiedTextures[sourcePath] = candidate;
                 return candidate;
             }
@@ -628,26 +612,8 @@ std::string ZuMoxWriterObj::CopyTexture(const char* source)
         if (ZuFileExists(destination.c_str()) || ZuIsSymbolicLink(destination.c_str()) ||
             ZuDirectoryExists(destination.c_str()))
             continue;
-        ZuFile output;
-        bool good = output.CreateNew(destination.c_str());
-        if (good) {
-            input.SetPosition(0);
-            std::vector<char> chunk(kCopyChunk);
-            for (;;) {
-                int got = input.Read(chunk.data(), kCopyChunk);
-                if (got <= 0)
-                    break;
-                if (output.Write(chunk.data(), got) != got) {
-                    good = false;
-                    break;
-                }
-            }
-            good = good && !input.IsError() && input.IsEndOfFile();
-            good = output.Close() && good;
-            if (!good)
-                ZuRemoveFile(ZuString(destination.c_str()));
-        }
-        if (!good) {
+        input.SetPosition(0);
+        if (!ZuCopyToNewFile(input, destination.c_str())) {
             AddStatus("Error writing texture file \"" + destination + "\".\n");
             return candidate;
         }
