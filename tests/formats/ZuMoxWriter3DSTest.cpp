@@ -154,7 +154,7 @@ TEST_F(Writer3dsTest, WithoutOptionsTheFileIsStillWritten)
     EXPECT_NE(w.file.Mesh("Box"), nullptr);
 }
 
-TEST_F(Writer3dsTest, AScneWithoutKeysHasOneKeyAndLengthHundred)
+TEST_F(Writer3dsTest, ASceneWithoutKeysHasOneKeyAndLengthHundred)
 {
     ZuMoxNode* node = Null("Arm");
     node->SetLocalTranslation(ZugeTVector(1, 2, 3));
