@@ -148,8 +148,8 @@ bool ZuMoxWriter3DS::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* options)
         if (ok) {
             ZuMoxGlobalLightSettings* lights = scene->GetGlobalLightSettings();
             const ZugeRGBVector ambient = lights ? lights->GetAmbientColor() : ZugeRGBVector(0, 0, 0);
-            m_meshSettings->ambient = m_ambientLight ? sb3ds::Rgb{float(ambient[0]), float(ambient[1]), float(ambient[2])}
-                                                     : sb3ds::Rgb{};
+            if (m_ambientLight)
+                m_meshSettings->ambient = sb3ds::Rgb{float(ambient[0]), float(ambient[1]), float(ambient[2])};
             m_meshSettings->masterScale = float(m_rescale ? m_unitScale : 1.0);
             m_meshSettings->shadowMapSize = 500;
             m_meshSettings->shadowFilter = 3.0f;

@@ -31,7 +31,8 @@ constexpr double kRollFactor = 57.29564553093965;
 
 sb3ds::KeyHeader Header(int frame)
 {
-    return sb3ds::KeyHeader{frame, sb3ds::KeyUsesTension | sb3ds::KeyUsesContinuity | sb3ds::KeyUsesBias, 0, 0, 0, 0, 0};
+    constexpr std::uint16_t kTcb = sb3ds::KeyUsesTension | sb3ds::KeyUsesContinuity | sb3ds::KeyUsesBias;
+    return sb3ds::KeyHeader{frame, kTcb, 0, 0, 0, 0, 0};
 }
 
 template <class Value>

@@ -282,10 +282,11 @@ TEST_F(Writer3dsLib3dsTest, Lib3dsReadsWhatTheKitReads)
         }
         ExpectPositions(n->data.object.pos_track, kit.position);
         ExpectPositions(n->data.object.scl_track, kit.scale);
-        ExpectKeys(n->data.object.rot_track.keyL, kit.rotation, [](const Lib3dsQuatKey& k, const sb3ds::RotationKey& v) {
+        auto sameTurn = [](const Lib3dsQuatKey& k, const sb3ds::RotationKey& v) {
             EXPECT_NEAR(k.angle, v.angle, 1e-5);
             ExpectVec(k.axis, v.axis);
-        });
+        };
+        ExpectKeys(n->data.object.rot_track.keyL, kit.rotation, sameTurn);
     }
     const Lib3dsNode* boxNode = Find(nodes, LIB3DS_OBJECT_NODE, "Box");
     ASSERT_NE(boxNode, nullptr);

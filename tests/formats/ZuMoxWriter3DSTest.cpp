@@ -109,14 +109,15 @@ TEST_F(Writer3dsTest, EachOptionShowsItsEffect)
     using Check = std::function<bool(const Written3ds&)>;
     auto mesh = [](const Written3ds& w) { return w.file.Mesh("Box"); };
     auto box = [](const Written3ds& w) { return w.file.Node("Box"); };
+    auto uvMode = [&] { return Root()->GetChild(0)->GetMesh<ZuMoxMesh>()->GetTextureUVMappingMode(); };
     const struct
     {
         int option, value;
         Check defaults, changed;
     } cases[] = {
         // Without texture mapping the polygon-vertex UVs stay as they are.
-        {8, 0, [&](auto&) { return Root()->GetChild(0)->GetMesh<ZuMoxMesh>()->GetTextureUVMappingMode() == Element::eByVertice; },
-         [&](auto&) { return Root()->GetChild(0)->GetMesh<ZuMoxMesh>()->GetTextureUVMappingMode() == Element::eByPolygonVertex; }},
+        {8, 0, [&](auto&) { return uvMode() == Element::eByVertice; },
+         [&](auto&) { return uvMode() == Element::eByPolygonVertex; }},
         {7, 0, [&](auto& w) { return mesh(w)->groups.size() == 1; }, [&](auto& w) { return mesh(w)->groups.empty(); }},
         {9, 0, [&](auto& w) { return box(w)->position.Count() == 31; },
          [&](auto& w) { return box(w)->position.Count() == 1; }},
@@ -130,8 +131,8 @@ TEST_F(Writer3dsTest, EachOptionShowsItsEffect)
         {1, 1, [&](auto& w) { return !w.file.Node("RootNod"); },
          [&](auto& w) { return w.file.Node("RootNod") && S(box(w)->parent) == "$$$DUMMY.RootNod"; }},
         // UV per polygon vertex gives the quad a control point per corner.
-        {17, 0, [&](auto& w) { return mesh(w)->vertices.size() == 4 && Root()->GetChild(0)->GetMesh<ZuMoxMesh>()->GetTextureUVMappingMode() == Element::eByVertice; },
-         [&](auto& w) { return mesh(w)->vertices.size() == 4 && Root()->GetChild(0)->GetMesh<ZuMoxMesh>()->GetTextureUVMappingMode() == Element::eByPolygonVertex; }},
+        {17, 0, [&](auto& w) { return mesh(w)->vertices.size() == 4 && uvMode() == Element::eByVertice; },
+         [&](auto& w) { return mesh(w)->vertices.size() == 4 && uvMode() == Element::eByPolygonVertex; }},
     };
     for (const auto& c : cases) {
         for (bool change : {false, true}) {
