@@ -146,37 +146,29 @@ void ReadLib3ds(benchmark::State& state, const File3ds& file)
     }
 }
 
-template <class Baseline, class Ours>
-void Case(const char* name, Baseline baseline, Ours ours)
-{
-    RegisterRatioCase(
-        name, [baseline](benchmark::State& state) { baseline(state); },
-        [ours](benchmark::State& state) { ours(state); });
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    Case(
+    RegisterRatioCase(
         "read_500k_faces", [](benchmark::State& s) { ReadLib3ds(s, *Data().medium); },
         [](benchmark::State& s) { ReadOurs(s, *Data().medium); });
-    Case(
+    RegisterRatioCase(
         "read_500k_faces_kit_share", [](benchmark::State& s) { ReadOurs(s, *Data().medium); },
         [](benchmark::State& s) { ParseKit(s, *Data().medium); });
-    Case(
+    RegisterRatioCase(
         "read_1000_nodes", [](benchmark::State& s) { ReadLib3ds(s, *Data().nodes1000); },
         [](benchmark::State& s) { ReadOurs(s, *Data().nodes1000); });
-    Case(
+    RegisterRatioCase(
         "read_1000_nodes_kit_share", [](benchmark::State& s) { ReadOurs(s, *Data().nodes1000); },
         [](benchmark::State& s) { ParseKit(s, *Data().nodes1000); });
-    Case(
+    RegisterRatioCase(
         "read_scaling_250k_to_500k", [](benchmark::State& s) { ReadOurs(s, *Data().small); },
         [](benchmark::State& s) { ReadOurs(s, *Data().medium); });
-    Case(
+    RegisterRatioCase(
         "read_scaling_500k_to_1m", [](benchmark::State& s) { ReadOurs(s, *Data().medium); },
         [](benchmark::State& s) { ReadOurs(s, *Data().large); });
-    Case(
+    RegisterRatioCase(
         "read_scaling_500_to_1000_nodes", [](benchmark::State& s) { ReadOurs(s, *Data().nodes500); },
         [](benchmark::State& s) { ReadOurs(s, *Data().nodes1000); });
     return RunWithRatios(argc, argv);

@@ -38,14 +38,14 @@ ZuMoxWriter3DS::ZuMoxWriter3DS(ZuMoxSdkManager* manager) : ZuMoxWriter(manager) 
 ZuMoxWriter3DS::~ZuMoxWriter3DS()
 {
     ReleaseAll();
-    sb3ds::ReleaseFile(&m_file);
+    ReleaseOwnFile();
 }
 
 bool ZuMoxWriter3DS::FileCreate(const char* path)
 {
     sb3ds::ClearErrors();
     // A handle of an earlier FileCreate goes; its target stays as it was.
-    sb3ds::ReleaseFile(&m_file);
+    ReleaseOwnFile();
     m_path.Empty();
     m_file = sb3ds::OpenFile(path ? path : "", "wb");
     if (!m_file) {
@@ -137,6 +137,12 @@ void ZuMoxWriter3DS::ReleaseAll()
     sb3ds::ReleaseDatabase(&m_database);
 }
 
+void ZuMoxWriter3DS::ReleaseOwnFile()
+{
+    if (m_file)
+        sb3ds::ReleaseFile(&m_file);
+}
+
 bool ZuMoxWriter3DS::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* options)
 {
     sb3ds::ClearErrors();
@@ -180,7 +186,7 @@ bool ZuMoxWriter3DS::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* options)
         m_error.SetCode(eUnidentifiedError);
         ReleaseAll();
         // The target stays as it was.
-        sb3ds::ReleaseFile(&m_file);
+        ReleaseOwnFile();
     }
     return ok;
 }
@@ -407,7 +413,7 @@ bool ZuMoxWriter3DS::SaveAndRelease()
         return false;
     // Only this writer's file: the kit's other files belong to other readers
     // and writers. Freeing the handle commits the save.
-    sb3ds::ReleaseFile(&m_file);
+    ReleaseOwnFile();
     return KitOk();
 }
 

@@ -108,6 +108,8 @@ private:
     // The kit's pending texts go to the status text; error 5.
     bool KitFailed();
     void ReleaseAll();
+    // The kit counts freeing no file as an error.
+    void ReleaseOwnFile();
 
     // The mesh records of the node's mesh, with the names of its pieces: one
     // unless a count passes the format's 16 bits.

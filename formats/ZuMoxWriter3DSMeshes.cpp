@@ -20,7 +20,6 @@
 #include <cmath>
 #include <map>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 namespace moxsdk_2005_08_beta1 {
@@ -74,7 +73,8 @@ struct ZuMoxWriter3DS::MeshFaces
     std::vector<Face> faces;
     std::vector<ZugeTVector2> uvs;  // per control point
     // (material, first texture, second texture), the texture count for
-    // none: sorted so that none comes last.
+    // none: sorted so that none comes last. Each holds the number it was
+    // first met under, which the faces carry until the groups are counted.
     std::map<std::tuple<int, int, int>, int> keys;
     std::vector<ZuString> groupNames;
 };
@@ -206,7 +206,8 @@ bool ZuMoxWriter3DS::BuildMesh(ZuMoxMesh* mesh, ZuMoxNode* node, const Values& v
     auto selects = [&](int t) { return t >= 0 && t < textureCount && mesh->GetTexture(t, 0); };
 
     std::vector<int> corners, triangles;
-    std::vector<std::tuple<int, int, int>> faceKeys;
+    // A polygon of n corners makes at most n - 2 faces.
+    pass.faces.reserve(size_t(std::max(0, mesh->GetPolygonVertexCount() - 2 * mesh->GetPolygonCount())));
     for (int polygon = 0; polygon < mesh->GetPolygonCount(); ++polygon) {
         const int size = mesh->GetPolygonSize(polygon);
         // A polygon of fewer than three corners makes no face.
@@ -227,6 +228,7 @@ bool ZuMoxWriter3DS::BuildMesh(ZuMoxMesh* mesh, ZuMoxNode* node, const Values& v
                 pass.uvs[size_t(corners[size_t(j)])] = uvAt(mesh->GetTextureUVIndex(polygon, j));
 
         std::tuple<int, int, int> key{0, textureCount, textureCount};
+        int met = -1;
         if (materialOutput) {
             // Outside the materials, or without an index, material 0.
             int m = EntryOf(layer0 ? layer0->GetMaterials() : nullptr, polygon, corners[0]);
@@ -243,7 +245,7 @@ bool ZuMoxWriter3DS::BuildMesh(ZuMoxMesh* mesh, ZuMoxNode* node, const Values& v
                 key = {m, t2, textureCount};
             else
                 key = {m, textureCount, textureCount};
-            pass.keys.emplace(key, 0);
+            met = pass.keys.emplace(key, int(pass.keys.size())).first->second;
         }
         for (int k = 0; k + 2 < count; k += 3) {
             const int a = corners[size_t(triangles[size_t(k)])];
@@ -258,17 +260,16 @@ bool ZuMoxWriter3DS::BuildMesh(ZuMoxMesh* mesh, ZuMoxNode* node, const Values& v
                 if (SameDirection(g, normals[a]) && SameDirection(g, normals[b]) && SameDirection(g, normals[c]))
                     mask = flatMask();
             }
-            pass.faces.push_back(MeshFaces::Face{a, b, c, mask, -1});
-            if (materialOutput)
-                faceKeys.push_back(key);
+            pass.faces.push_back(MeshFaces::Face{a, b, c, mask, met});
         }
     }
 
     // Groups in the keys' order, each with its material, built once for
     // the mesh whatever its pieces.
+    std::vector<int> number(pass.keys.size());
     int group = 0;
-    for (auto& [key, number] : pass.keys) {
-        number = group++;
+    for (const auto& [key, first] : pass.keys) {
+        number[size_t(first)] = group++;
         auto [m, t1, t2] = key;
         sb3ds::Material* material = BuildMaterial(mesh, m, t1, t2);
         pass.groupNames.push_back(material ? ZuString(material->name.c_str()) : ZuString(""));
@@ -277,8 +278,9 @@ bool ZuMoxWriter3DS::BuildMesh(ZuMoxMesh* mesh, ZuMoxNode* node, const Values& v
             sb3ds::ReleaseMaterial(&material);
         }
     }
-    for (size_t f = 0; f < faceKeys.size(); ++f)
-        pass.faces[f].group = pass.keys[faceKeys[f]];
+    for (MeshFaces::Face& face : pass.faces)
+        if (face.group >= 0)
+            face.group = number[size_t(face.group)];
     return PutPieces(mesh, node, values, pass, pieces);
 }
 
@@ -366,34 +368,34 @@ bool ZuMoxWriter3DS::PutPieces(ZuMoxMesh* mesh, ZuMoxNode* node, const Values& v
             record->textureVertices[i] = sb3ds::Uv{float(uv[0]), float(uv[1])};
         }
         auto localOf = [&](int v) { return std::uint16_t(whole ? v : localIndex[size_t(v)]); };
-        std::unordered_map<int, int> groupCounts;
+        // The piece's groups in the mesh's group order.
+        std::vector<int> groupFaces(pass.groupNames.size(), 0);
         for (size_t f = cursor; f < end; ++f) {
             const MeshFaces::Face& face = pass.faces[f];
             record->faces[f - cursor] = sb3ds::Face{localOf(face.a), localOf(face.b), localOf(face.c), 7};
             record->smoothing[f - cursor] = face.mask;
             if (face.group >= 0)
-                ++groupCounts[face.group];
+                ++groupFaces[size_t(face.group)];
         }
-        if (!groupCounts.empty()) {
-            std::vector<std::pair<int, int>> groups(groupCounts.begin(), groupCounts.end());
-            std::sort(groups.begin(), groups.end());
-            std::unordered_map<int, int> slot;
-            record->groupCount = int(groups.size());
+        std::vector<int> slot(groupFaces.size(), -1);
+        for (size_t g = 0; g < groupFaces.size(); ++g)
+            if (groupFaces[g] > 0)
+                slot[g] = record->groupCount++;
+        if (record->groupCount > 0) {
             if (!sb3ds::InitMeshArrays(record, sb3ds::MeshMaterialGroups)) {
                 sb3ds::ReleaseMesh(&record);
                 return true;
             }
-            for (size_t k = 0; k < groups.size(); ++k) {
-                slot[groups[k].first] = int(k);
-                sb3ds::InitGroupFaces(record, int(k), groups[k].second);
-                record->groups[k].name = pass.groupNames[size_t(groups[k].first)].Buffer();
-            }
-            std::vector<int> filled(groups.size(), 0);
-            for (size_t f = cursor; f < end; ++f)
-                if (int g = pass.faces[f].group; g >= 0) {
-                    const int k = slot[g];
-                    record->groups[size_t(k)].faces[size_t(filled[size_t(k)]++)] = std::uint16_t(f - cursor);
+            for (size_t g = 0; g < groupFaces.size(); ++g)
+                if (slot[g] >= 0) {
+                    sb3ds::InitGroupFaces(record, slot[g], groupFaces[g]);
+                    record->groups[size_t(slot[g])].name = pass.groupNames[g].Buffer();
                 }
+            std::vector<int> filled(groupFaces.size(), 0);
+            for (size_t f = cursor; f < end; ++f)
+                if (int g = pass.faces[f].group; g >= 0)
+                    record->groups[size_t(slot[size_t(g)])].faces[size_t(filled[size_t(g)]++)] =
+                        std::uint16_t(f - cursor);
         }
         sb3ds::PutMesh(m_database, record);
         sb3ds::ReleaseMesh(&record);

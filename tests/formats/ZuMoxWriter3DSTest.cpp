@@ -223,6 +223,26 @@ TEST_F(Writer3dsTest, RepeatedFileCreateKeepsOneHandle)
     EXPECT_TRUE(other.Write(m_scene, o.get()));
 }
 
+TEST_F(Writer3dsTest, NoKitErrorIsLeftForOthers)
+{
+    // A pending error would make the next reader's or kit user's save fail.
+    {
+        ZuMoxWriter3DS unused(m_manager);
+    }
+    EXPECT_FALSE(sb3ds::ErrorPending());
+    {
+        ZuMoxWriter3DS writer(m_manager);
+        ASSERT_TRUE(writer.FileCreate(PathOf("first.3ds").c_str()));
+        EXPECT_FALSE(sb3ds::ErrorPending());
+        Options3ds o = MakeOptions3ds();
+        EXPECT_TRUE(writer.Write(m_scene, o.get()));
+        // Without a new FileCreate: reported in the status text only.
+        EXPECT_FALSE(writer.Write(m_scene, o.get()));
+        EXPECT_FALSE(sb3ds::ErrorPending());
+    }
+    EXPECT_FALSE(sb3ds::ErrorPending());
+}
+
 TEST_F(Writer3dsTest, TheReferenceNodeSetsTheMasterScale)
 {
     const struct
