@@ -215,6 +215,8 @@ bool ReadVpm(const std::string& path)
     for (bool first = true; file.ReadSegmentHeader(name, frames, frameTime, first); first = false) {
         if (!file.SkipColumnHeaders())
             return false;
+        // One segment's values at a time, as the reader keys them.
+        values.clear();
         ZugeTVector t, r, s;
         for (int j = 0; j < frames; ++j) {
             if (!file.ReadFrame(t, r, s))
