@@ -5,6 +5,7 @@
 #include "SceneFixture.h"
 #include "plugin/CurveKeysFixture.h"
 
+#include "geometry/ZuMoxMesh.h"
 #include "io/ZuMoxImporter.h"
 #include "platform/hostsdk/HostNode.h"
 #include "rigging/ZuMoxCamera.h"
@@ -418,6 +419,68 @@ TEST_F(AnimationImportTest, KeysBeyondReasonAndRatesThatCannotSampleThem)
         std::string log = DumpSection(r.out, "log");
         EXPECT_EQ(log.find("[Resampling FCurves]") != std::string::npos, row.slowKeys < 0) << log;
         EXPECT_EQ(log.find("Slow") != std::string::npos, row.slowKeys < 0) << log;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A mesh with a shape: the mesh pass gives it a morph modifier whose channel
+// the animation step keys from the chosen take's shape channel.
+TEST_F(AnimationImportTest, ShapeWeightsKeyTheMorphChannel)
+{
+    scenefixture::Scene scene;
+    scenefixture::Model face{"Face", "Mesh"};
+    face.hasMesh = true;
+    face.mesh.vertices = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    face.mesh.polygonVertexIndex = scenefixture::PolygonIndex({{0, 1, 2, 3}});
+    face.fields = [](ZuMox& mox) {
+        mox.BeginField("Shape");
+        mox.WriteValueString("Smile");
+        mox.OpenFieldBlock();
+        moxtest::Ints(mox, "Indexes", {2, 3});
+        moxtest::Doubles(mox, "Vertices", {0, 0.5, 0, 0, 0.5, 0});
+        mox.EndFieldBlock();
+    };
+    scene.models.push_back(face);
+    scene.currentTake = "Take";
+    scenefixture::Take take{"Take", 0, kSecond, {}};
+    ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
+    take.models.push_back({"Face", [manager](ZuMox& mox) {
+                               moxtest::Channels(
+                                   mox, manager,
+                                   [manager](ZuMoxNode* node) {
+                                       ZuMoxMesh* mesh = manager->CreateMesh();
+                                       node->SetNodeAttribute(mesh);
+                                       mesh->AddShape(manager->CreateShape(), "Smile");
+                                       SetKeys(*mesh->GetShapeChannel(node->GetDefaultTakeNode(), 0),
+                                               {{0.0, 0.0f}, {0.5, 100.0f}, {1.0, 25.0f}});
+                                   },
+                                   true);
+                           }});
+    scene.takes.push_back(take);
+    std::string file = scenefixture::WriteSceneFile(mScratch, "morph.mox", scene);
+    delete manager;
+    for (bool shapes : {true, false}) {
+        SCOPED_TRACE(shapes);
+        SbhostResult r = Import(file, {Flag("kImportShapes", shapes)}, {"--exact"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(Faults(r.out), "");
+        std::string scene = DumpSection(r.out, "scene");
+        std::size_t channel = scene.find("channel 0 \"Smile\" in use 1");
+        ASSERT_EQ(channel != std::string::npos, shapes) << scene;
+        if (!shapes)
+            continue;
+        std::size_t keys = scene.find("keys 3\n", scene.find("param 0 float \"weight\"", channel));
+        ASSERT_NE(keys, std::string::npos) << scene;
+        std::istringstream lines(scene.substr(keys + 7));
+        const char* expected[] = {"t=0 0 ", "t=2400 100 ", "t=4800 25 "};
+        for (const char* e : expected) {
+            std::string line;
+            std::getline(lines, line);
+            EXPECT_NE(line.find(e), std::string::npos) << line;
+        }
     }
 }
 

@@ -24,7 +24,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace mox = moxsdk_2005_08_beta1;
 
@@ -56,10 +60,19 @@ protected:
         sbhost::Reset();
     }
 
+    // Off the main thread: the module's thread-local blocks, freed when the
+    // run unloads it, then go with the run's own thread instead of staying
+    // in the main thread's records for the leak check at exit, which would
+    // read them there. A run on a thread of the test's own stays on it.
     SbhostResult Run(std::vector<std::string> args)
     {
         SbhostResult r;
-        r.code = sbhost::RunCommandLine(args, r.out, r.err);
+        if (syscall(SYS_gettid) != getpid()) {
+            r.code = sbhost::RunCommandLine(args, r.out, r.err);
+            return r;
+        }
+        std::thread run([&] { r.code = sbhost::RunCommandLine(args, r.out, r.err); });
+        run.join();
         return r;
     }
 

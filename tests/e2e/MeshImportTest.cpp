@@ -213,6 +213,57 @@ TEST_F(MeshImportTest, TheRegistrySwitchesTheEditorAndTheGeometry)
     }
 }
 
+// A strip of four points bound to two bones: each point's weights through
+// the envelope pass into the host's Skin.
+TEST_F(MeshImportTest, ASkinnedStripTakesItsWeights)
+{
+    Scene scene;
+    Model strip;
+    strip.name = "Strip";
+    strip.type = "Mesh";
+    strip.hasMesh = true;
+    strip.mesh.vertices = {0, 0, 0, 10, 0, 0, 20, 0, 0, 30, 0, 0};
+    strip.mesh.polygonVertexIndex = PolygonIndex({{0, 1, 2}, {1, 3, 2}});
+    // Bones along X at 0 and 20, each a cluster of the strip's skin.
+    auto cluster = [](const std::vector<int>& points, const std::vector<double>& weights, double x) {
+        return [points, weights, x](ZuMox& mox) {
+            mox.WriteIntField("Version", 100);
+            mox.WriteIntField("MultiLayer", 0);
+            mox.WriteStringField("Mode", "Total1");
+            moxtest::Ints(mox, "Indexes", points);
+            moxtest::Doubles(mox, "Weights", weights);
+            moxtest::Doubles(mox, "Transform", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+            moxtest::Doubles(mox, "TransformLink", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 0, 1});
+        };
+    };
+    Model upper{"Upper", "LimbNode"};
+    Model lower{"Lower", "LimbNode"};
+    lower.translation = {20, 0, 0};
+    scene.models = {strip, upper, lower};
+    scene.objects = {{"Deformer", "Deformer::Skin Strip", "Skin",
+                      [](ZuMox& mox) {
+                          mox.WriteIntField("Version", 100);
+                          mox.WriteIntField("MultiLayer", 0);
+                          mox.WriteDoubleField("Link_DeformAcuracy", 50);
+                      }},
+                     {"Deformer", "SubDeformer::Cluster Upper", "Cluster", cluster({0, 1, 2}, {1.0, 0.75, 0.25}, 0)},
+                     {"Deformer", "SubDeformer::Cluster Lower", "Cluster", cluster({1, 2, 3}, {0.25, 0.75, 1.0}, 20)}};
+    scene.connections = {{"Model::Lower", "Model::Upper"},
+                         {"Deformer::Skin Strip", "Model::Strip"},
+                         {"SubDeformer::Cluster Upper", "Deformer::Skin Strip"},
+                         {"SubDeformer::Cluster Lower", "Deformer::Skin Strip"},
+                         {"Model::Upper", "SubDeformer::Cluster Upper"},
+                         {"Model::Lower", "SubDeformer::Cluster Lower"}};
+    SbhostResult r = ImportScene(scene, {Flag("kImportSkins", true)});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Faults(r.out), "");
+    ExpectGolden(ImportPart(r.out), "mesh_skin.dump");
+    std::string dumped = DumpSection(r.out, "scene");
+    for (const char* weights : {"0 0:1\n", "1 0:0.75 1:0.25\n", "2 0:0.25 1:0.75\n", "3 1:1\n"})
+        EXPECT_NE(dumped.find(weights), std::string::npos) << weights;
+    EXPECT_NE(dumped.find("bone 1 \"Lower\""), std::string::npos);
+}
+
 }  // namespace
 
 namespace {

@@ -9,6 +9,7 @@
 #include "io/MoxModelFixture.h"
 #include "io/MoxSceneFixture.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -95,6 +96,13 @@ struct Scene
     // here go under "Model::Scene" first.
     std::vector<std::pair<std::string, std::string>> connections;
     std::vector<std::vector<std::string>> otherConnections;
+    // Further objects after the videos ("Deformer", name, subtype, body).
+    struct Extra
+    {
+        std::string type, name, subtype;
+        Body body;
+    };
+    std::vector<Extra> objects;
     std::string currentTake;
     std::vector<Take> takes;
 };
@@ -196,7 +204,8 @@ inline void Object(ZuMox& mox, const char* type, const std::string& name, const 
 
 inline void WriteScene(ZuMox& mox, const Scene& scene)
 {
-    std::size_t count = scene.models.size() + scene.materials.size() + scene.textures.size() + scene.videos.size();
+    std::size_t count = scene.models.size() + scene.materials.size() + scene.textures.size() + scene.videos.size() +
+                        scene.objects.size();
     moxtest::Block(mox, "Definitions", [&](ZuMox& m) {
         m.WriteIntField("Version", 100);
         m.WriteIntField("Count", int(count));
@@ -207,6 +216,16 @@ inline void WriteScene(ZuMox& mox, const Scene& scene)
         for (const auto& [type, n] : types)
             if (n > 0)
                 moxtest::Block(m, "ObjectType", [n = n](ZuMox& b) { b.WriteIntField("Count", int(n)); }, type);
+        std::vector<std::pair<std::string, int>> extra;
+        for (const Scene::Extra& object : scene.objects) {
+            auto at = std::find_if(extra.begin(), extra.end(), [&](const auto& e) { return e.first == object.type; });
+            if (at == extra.end())
+                extra.emplace_back(object.type, 1);
+            else
+                ++at->second;
+        }
+        for (const auto& [type, n] : extra)
+            moxtest::Block(m, "ObjectType", [n = n](ZuMox& b) { b.WriteIntField("Count", n); }, type.c_str());
     });
     moxtest::Block(mox, "Objects", [&](ZuMox& m) {
         for (const Model& model : scene.models)
@@ -282,6 +301,8 @@ inline void WriteScene(ZuMox& mox, const Scene& scene)
                 b.WriteStringField("FileName", texture.fileName.c_str());
                 b.WriteStringField("Texture_Alpha_Source", texture.alphaSource.c_str());
             });
+        for (const Scene::Extra& object : scene.objects)
+            Object(m, object.type.c_str(), object.name, object.subtype.c_str(), object.body);
     });
     moxtest::Block(mox, "Connections", [&](ZuMox& m) {
         auto connect = [&m](const std::vector<std::string>& values) {
