@@ -36,6 +36,14 @@ TEST_F(AcclaimTest, ASkeletonAsksForMotionFilesOnlyWithPrompts)
                   std::string::npos)
             << file << silent.out;
     }
+    // A motion read well formed still needs its skeleton.
+    SbhostResult motion = Sbhost("import", {Fixture("walk1.amc")}, {"--solver", "--suppress-prompts"});
+    EXPECT_EQ(motion.code, 1) << motion.out;
+    EXPECT_NE(motion.out.find("  result 0\n"), std::string::npos);
+    EXPECT_NE(DumpSection(motion.out, "log").find("[MOX I/O Error] The following error occured while attempting to "
+                                                  "read the MOX file. "),
+              std::string::npos)
+        << motion.out;
 }
 
 TEST_F(AcclaimTest, ASkeletonAloneImportsInItsRestPose)

@@ -73,6 +73,13 @@ TEST_F(DriverTest, AnUnknownExtensionReadsNothingAndFails)
     EXPECT_EQ(r.code, 1) << r.err << r.out;
     EXPECT_NE(r.out.find("  result 0\n"), std::string::npos);
     EXPECT_EQ(DumpSection(r.out, "log"), "log\n") << "nothing to tell";
+
+    // With prompts there is nothing to show either: still a failure.
+    SbhostResult prompted = Sbhost("import", {Fixture("three-takes.mox", "scene.xyz")}, {"--force"});
+    EXPECT_EQ(prompted.code, 1) << prompted.err << prompted.out;
+    EXPECT_NE(prompted.out.find("  result 0\n"), std::string::npos);
+    EXPECT_EQ(DumpSection(prompted.out, "dialogs").find("dialog 105"), std::string::npos)
+        << DumpSection(prompted.out, "dialogs");
 }
 
 // Every read that fails answers 0 and leaves the importer's text in the

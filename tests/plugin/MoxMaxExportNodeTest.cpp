@@ -150,6 +150,20 @@ TEST_F(ExportNodeTest, VisibilityFromKeysOrSampled)
     EXPECT_EQ(ExportedTake(b)->GetTransformTX()->KeyGetCount(), 0);
 }
 
+// More samples than a curve holds: nothing sampled, no take, the node named
+// under warning 18 for its transform and its visibility.
+TEST_F(ExportNodeTest, ASpanPastTheKeyBoundSamplesNothingAndIsReported)
+{
+    HostNode* host = Dummy("Long");
+    host->SetTMController(HostCore::Get().Make<BareTransform>());
+    host->SetVisibilityController(HostCore::Get().Make<UnkeyedFloat>(0.5f));
+    ZuMoxNode* node = SceneNode("Long");
+    // Two weeks at 30 frames a second.
+    converter->ExportNodeAnimation(node, ZuTime(0), ZuTime(0), Seconds(14 * 24 * 3600.0));
+    EXPECT_EQ(ExportedTake(node), nullptr);
+    EXPECT_EQ(Details(18), (std::vector<std::string>{"Long", "Long"}));
+}
+
 TEST_F(ExportNodeTest, ATargetedLightsRotationIsSampled)
 {
     for (int type : {1, 3}) {

@@ -196,6 +196,42 @@ TEST_F(MoxMaxHostHelpersTest, SubMaterialsAreNumberedByTheirFirstSlot)
     EXPECT_EQ(ListSubMaterials(a), nullptr);
 }
 
+// Each bone weighting the Skin joins the list once, after what it held.
+TEST_F(MoxMaxHostHelpersTest, SkinBonesAreCollectedOnce)
+{
+    HostNode* body = Scene("node \"Body\" object mesh\nnode \"A\" object bone\nnode \"B\" object bone\n"
+                           "node \"C\" object bone\nmodifier \"Body\" skin\n",
+                           "Body");
+    HostNode* a = sbhost::FindNode("A");
+    HostNode* b = sbhost::FindNode("B");
+    HostNode* c = sbhost::FindNode("C");
+    auto* skin = GetInterfaceAs<SkinImportInterface>(FindModifier(body, hostid::Skin), hostid::SkinImportNumber);
+    ASSERT_NE(skin, nullptr);
+    for (HostNode* bone : {a, b, c})
+        ASSERT_TRUE(skin->AddBone(bone, 0));
+    const std::vector<std::vector<HostNode*>> weights = {{b, c}, {c}, {a, b}};
+    for (int v = 0; v < int(weights.size()); ++v) {
+        Tab<HostNode*> bones;
+        Tab<float> w;
+        for (HostNode* bone : weights[std::size_t(v)]) {
+            bones.Append(1, &bone);
+            float half = 0.5f;
+            w.Append(1, &half);
+        }
+        ASSERT_TRUE(skin->AddWeights(body, v, bones, w));
+    }
+    ZuArrayTemplate<HostNode*> list;
+    list.Add(a);
+    EXPECT_EQ(CollectSkinBones(body, list), 2);
+    std::vector<HostNode*> got;
+    for (int i = 0; i < list.GetCount(); ++i)
+        got.push_back(list.GetAt(i));
+    EXPECT_EQ(got, (std::vector<HostNode*>{a, b, c}));
+    EXPECT_EQ(CollectSkinBones(body, list), 0);
+    EXPECT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(CollectSkinBones(a, list), 0) << "no Skin";
+}
+
 TEST_F(MoxMaxHostHelpersTest, DuplicateNamesOfNodesAndMaterials)
 {
     HostNode* root = sbhost::RootNode();

@@ -196,4 +196,41 @@ TEST_F(MoxMaxImportFileTest, PickedMotionsBecomeTakesInTheirOrder)
     sbhost::UnregisterModule(module);
 }
 
+// A picked motion that is missing or does not read is told under warning 0
+// and left out; the skeleton and the other motions stand.
+TEST_F(MoxMaxImportFileTest, APickedMotionThatFailsLeavesTheSkeletonAndTheOthers)
+{
+    ZuRegisterMotionKinds();
+    ModuleHandle module = sbhost::RegisterModule("scenebridge", GetMoxMaxResources());
+    MoxMaxModule::SetInstance(module);
+    for (const char* motion : {"walk1.amc", "walk2.amc"})
+        std::filesystem::copy_file(Fixture(motion), m_sandbox.Path(motion));
+    // Its header reads; a bone the skeleton lacks fails the read.
+    m_sandbox.WriteBytes("stranger.amc", ":FULLY-SPECIFIED\n:DEGREES\n1\nroot 0 0 0 0 0 0\nstranger 1 2 3\n");
+    std::string answers =
+        "open-file\n  pick \"" + m_sandbox.Root() + "\" \"walk1.amc\" \"missing.amc\" \"stranger.amc\" \"walk2.amc\"\n"
+        "end\n";
+    std::string error;
+    ASSERT_TRUE(sbhost::LoadAnswersText(answers, "answers", &error)) << error;
+    MoxMaxImport import;
+    ASSERT_EQ(import.ImportFile(Fixture("walk.asf").c_str(), &m_importInterface, GetCOREInterface(), false), 1);
+    ZuMoxSceneContainer* scene = import.GetScene();
+    std::vector<std::string> takes;
+    for (int i = 0; i < scene->GetTakeInfoCount(); ++i)
+        takes.push_back(scene->GetTakeInfoAt(i)->mName.Buffer());
+    EXPECT_EQ(takes, (std::vector<std::string>{"walk1", "walk2"}));
+    EXPECT_STREQ(scene->GetCurrentTakeName(), "walk2");
+    EXPECT_NE(scene->GetRootNode()->FindChild("Model::ASF:lhip", true), nullptr);
+    sbhost::FinishAnswers();
+    EXPECT_TRUE(sbhost::Faults().empty()) << sbhost::Faults().front();
+    // Both failures are told, each in the importer's words.
+    std::string log = m_sandbox.ReadBytes("max60imp.log");
+    const std::string head = "The following error occured while attempting to read the MOX file. ";
+    std::size_t first = log.find(head);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find(head, first + 1), std::string::npos) << log;
+    MoxMaxModule::SetInstance(nullptr);
+    sbhost::UnregisterModule(module);
+}
+
 }  // namespace
