@@ -230,14 +230,17 @@ TEST_F(ExportCurvesTest, ReadChannelCurveSampled)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         MoxMaxChannelBezierFloat shortChannel(BezierFloat(row.keys));
+        // What the curve held stays.
         ZuFCurve* out = Curve();
+        SetKeys(*out, {{-1.0, 9.0f}});
         EXPECT_EQ(converter->ReadChannelCurve(out, &shortChannel, true), 0);
-        EXPECT_EQ(out->KeyGetCount(), 0);
+        EXPECT_EQ(out->KeyGetCount(), 1);
     }
     ReversedChannel reversed(c);
     ZuFCurve* out = Curve();
+    SetKeys(*out, {{-1.0, 9.0f}});
     EXPECT_EQ(converter->ReadChannelCurve(out, &reversed, true), 0);
-    EXPECT_EQ(out->KeyGetCount(), 0);
+    EXPECT_EQ(out->KeyGetCount(), 1);
 }
 
 TEST_F(ExportCurvesTest, ControllerCurvesThroughGimbalAndReducer)
