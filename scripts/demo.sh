@@ -13,11 +13,8 @@ if [ ! -f "$sbhost" ]; then
   exit 2
 fi
 if [ ! -f "$plugin" ]; then
-  # The module joins the build with the plug-in's entry points.
-  echo "demo: no plug-in module in $dir/plugins yet; the Release build made:"
-  find "$dir" -maxdepth 3 \( -name '*.a' -o -name '*.so' -o -path '*/tools/*' -type f -perm -u+x \) \
-    -not -name '*.cmake' | sort | sed 's/^/  /'
-  exit 0
+  echo "demo: $plugin is missing; the Release build did not make it" >&2
+  exit 2
 fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/scenebridge-demo.XXXXXX")
