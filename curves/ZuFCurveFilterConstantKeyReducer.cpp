@@ -4,6 +4,7 @@
 #include "curves/ZuFCurveLayerValues.h"
 #include "curves/ZuFCurveNode.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -36,6 +37,114 @@ EChannelKind ChannelKind(const char* name, const char* parentName)
         return EChannelKind::eTranslation;
     return EChannelKind::eOther;
 }
+
+// The keys as the run-by-run removal leaves them, without moving the tail of
+// the curve for each run: the keys still to be examined stay in place, and
+// the kept keys above the last removed run gather at the top of the storage,
+// in order. The gap between the two closes once, at the end. The tangent
+// reads and writes that look across the gap run on a copy of the keys around
+// it; they look at most two keys to each side.
+class KeptKeys
+{
+public:
+    static constexpr int kReach = 4;
+
+    KeptKeys(ZuFCurve& curve, int last)
+        : mCurve(curve), mStored(curve.KeyGetCount()), mLower(last), mUpper(mStored - 1 - last)
+    {
+    }
+
+    int Count() const { return mLower + 1 + mUpper; }
+    // The highest key still in place; every key up to it is where it was.
+    int Lower() const { return mLower; }
+    // Whether a run went: until then every key is where it was.
+    bool Moved() const { return mRemoved; }
+    // False when the scratch curve has no room.
+    bool Reserve() { return mScratch.ResizeKeyBuffer(2 * kReach + 1); }
+
+    // The keys above top join the kept ones at the top of the storage.
+    void Keep(int top)
+    {
+        for (; mLower > top; --mLower, ++mUpper) {
+            int to = mStored - mUpper - 1;
+            if (to != mLower)
+                *mCurve.KeyGetPtr(to) = *mCurve.KeyGetPtr(mLower);
+        }
+    }
+
+    // Keys top + 1 to Lower() go; those above them must have been kept.
+    void Drop(int top)
+    {
+        mLower = top;
+        mRemoved = true;
+    }
+
+    // Copies keys lo to hi into the scratch curve, which then stands for them.
+    ZuFCurve& Load(int lo, int hi)
+    {
+        int n = hi - lo + 1;
+        mScratch.KeyBatchBegin(n);
+        for (int j = 0; j < n; ++j)
+            *mScratch.KeyGetPtr(j) = *Key(lo + j);
+        mScratch.KeyBatchEnd(n);
+        return mScratch;
+    }
+
+    void Store(int lo, int hi)
+    {
+        for (int j = 0; j <= hi - lo; ++j)
+            *Key(lo + j) = *mScratch.KeyGetPtr(j);
+    }
+
+    // Removes keys start to top, and gives the key above them the left
+    // tangent it had, as KeyRemove does.
+    void RemoveRun(int start, int top)
+    {
+        Keep(top);
+        if (mUpper == 0) {
+            Drop(start - 1);
+            return;
+        }
+        int index = top + 1;
+        int lo = std::max(0, index - kReach);
+        int hi = std::min(Count() - 1, index + kReach);
+        ZuFCurveTangentInfo left = Load(lo, hi).KeyGetLeftTangentInfo(index - lo);
+        Drop(start - 1);
+        index = start;
+        lo = std::max(0, index - kReach);
+        hi = std::min(Count() - 1, index + kReach);
+        Load(lo, hi).KeySetLeftTangentInfo(index - lo, left);
+        Store(lo, hi);
+    }
+
+    // Closes the gap, announcing the removal over the indices given.
+    void Finish(int firstRemoved, int lastRemoved)
+    {
+        if (!mRemoved)
+            return;
+        mCurve.KeyBatchBegin(mStored);
+        int from = mStored - mUpper;
+        for (int j = 0; j < mUpper; ++j)
+            *mCurve.KeyGetPtr(mLower + 1 + j) = *mCurve.KeyGetPtr(from + j);
+        mCurve.CallbackAddEvent(ZuFCurveEvent::eKeyRemoved, firstRemoved);
+        mCurve.CallbackAddEvent(ZuFCurveEvent::eKeyRemoved, lastRemoved);
+        mCurve.KeyBatchEnd(Count());
+        mCurve.KeyShrink();
+    }
+
+private:
+    ZuFCurveKey* Key(int index)
+    {
+        return mCurve.KeyGetPtr(index <= mLower ? index : mStored - mUpper + (index - mLower - 1));
+    }
+
+    ZuFCurve& mCurve;
+    ZuFCurve mScratch;
+    int mStored;
+    int mLower;
+    int mUpper;
+    bool mRemoved = false;
+};
 
 } // namespace
 
@@ -81,6 +190,22 @@ bool ZuFCurveFilterConstantKeyReducer::Apply(ZuFCurve& curve)
     const double p = mValuePrecision;
     int first = GetStartKeyIndex(curve);
     int last = GetStopKeyIndex(curve);
+    // The runs go from the last key down, each removal seen by the windows
+    // of the keys below it, in one pass over the keys.
+    KeptKeys keys(curve, last);
+    if (!keys.Reserve())
+        return FailCode(eErrorLeftUnchanged);
+    const int above = curve.KeyGetCount() - 1 - last;
+    int firstRemoved = -1, lastRemoved = -1;
+    auto constantAt = [&](int i, float low, float high) {
+        int windowLast = keys.Count() - 1 - above;
+        // Below the gap, and before any removal, the keys are where they are.
+        if (!keys.Moved() || i + 2 < keys.Lower())
+            return IsConstantKeyWindow(curve, i, first, windowLast, low, high);
+        int lo = std::max(0, i - KeptKeys::kReach);
+        int hi = std::min(keys.Count() - 1, i + KeptKeys::kReach);
+        return IsConstantKeyWindow(keys.Load(lo, hi), i - lo, first - lo, windowLast - lo, low, high);
+    };
     int i = last;
     while (i >= first) {
         double v = curve.KeyGetValue(i);
@@ -88,7 +213,7 @@ bool ZuFCurveFilterConstantKeyReducer::Apply(ZuFCurve& curve)
         float high = float(v + p);
         int run = 0, runStart = i;
         while (i >= first) {
-            bool constant = IsConstantKeyWindow(curve, i, first, last, low, high);
+            bool constant = constantAt(i, low, high);
             // The failing key does not become the reference of the next run.
             --i;
             if (!constant)
@@ -98,17 +223,22 @@ bool ZuFCurveFilterConstantKeyReducer::Apply(ZuFCurve& curve)
         }
         if (run == 0)
             continue;
-        if (run != curve.KeyGetCount()) {
-            curve.KeyRemove(runStart, runStart + run - 1);
+        if (run != keys.Count()) {
+            int top = runStart + run - 1;
+            keys.RemoveRun(runStart, top);
+            if (lastRemoved < 0)
+                lastRemoved = top;
+            firstRemoved = runStart;
         } else if (mKeepOneKey) {
+            // Only the first run can hold every key: nothing has moved yet.
             curve.KeyRemove(first + 1, last);
         } else {
             float value = curve.KeyGetValue(0);
             curve.KeyClear();
             curve.SetDefaultValue(value);
         }
-        last -= run;
     }
+    keys.Finish(firstRemoved, lastRemoved);
     return true;
 }
 

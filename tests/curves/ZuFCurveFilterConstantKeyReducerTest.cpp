@@ -6,7 +6,10 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -104,6 +107,137 @@ TEST(ZuFCurveFilterConstantKeyReducerTest, WholeConstantCurveEmptiesOrKeepsItsFi
         EXPECT_EQ(KeySeconds(curve), keepOne ? std::vector<double>{0} : std::vector<double>{}) << keepOne;
         EXPECT_EQ(curve.GetValue(), keepOne ? -4.0f : 1.0f) << keepOne;
     }
+}
+
+// The removal run by run, each run going at once through KeyRemove, as the
+// reducer was first written: the reference for the one-pass removal.
+bool OracleWindow(const ZuFCurve& curve, int i, int first, int last, float low, float high)
+{
+    for (int k = i + 2; k >= i - 2; --k) {
+        if (k < first || k > last)
+            continue;
+        if (curve.KeyGetInterpolation(k) == Key::eInterpolationCubic && !curve.KeyIsFlat(k))
+            return false;
+        float v = curve.KeyGetValue(k);
+        if (!(v >= low && v <= high))
+            return false;
+    }
+    return true;
+}
+
+void OracleReduce(ZuFCurve& curve, const Reducer& reducer)
+{
+    const double p = reducer.GetValuePrecision();
+    int first = reducer.GetStartKeyIndex(curve);
+    int last = reducer.GetStopKeyIndex(curve);
+    int i = last;
+    while (i >= first) {
+        double v = curve.KeyGetValue(i);
+        float low = float(v - p);
+        float high = float(v + p);
+        int run = 0, runStart = i;
+        while (i >= first) {
+            bool constant = OracleWindow(curve, i, first, last, low, high);
+            --i;
+            if (!constant)
+                break;
+            ++run;
+            runStart = i + 1;
+        }
+        if (run == 0)
+            continue;
+        if (run != curve.KeyGetCount()) {
+            curve.KeyRemove(runStart, runStart + run - 1);
+        } else if (reducer.GetKeepOneKey()) {
+            curve.KeyRemove(first + 1, last);
+        } else {
+            float value = curve.KeyGetValue(0);
+            curve.KeyClear();
+            curve.SetDefaultValue(value);
+        }
+        last -= run;
+    }
+}
+
+// Runs of equal values (within the band or just past it) of every key kind,
+// with weights and velocities, so that the tangents kept across each removed
+// run are of every kind too.
+void FillRandomRuns(ZuFCurve& curve, std::mt19937& random, int count)
+{
+    const int interpolations[] = {Key::eInterpolationConstant, Key::eInterpolationLinear, Key::eInterpolationCubic,
+                                  Key::eInterpolationCubic, Key::eInterpolationCubic};
+    const int modes[] = {Key::eTangentAuto,  Key::eTangentAuto, Key::eTangentAuto,      Key::eTangentUser,
+                         Key::eTangentBreak, Key::eTangentTCB,  Key::eTangentAutoBreak};
+    const float offsets[] = {0.0f, 0.0f, 0.0f, 0.004f, -0.008f, 0.0095f, 0.5f};
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    curve.KeyClear();
+    curve.ResizeKeyBuffer(count);
+    float level = 1.0f;
+    double seconds = 0.0;
+    for (int i = 0; i < count; ++i) {
+        if (pick(6) == 0)
+            level = float(pick(5));
+        int interpolation = interpolations[pick(5)];
+        int mode = modes[pick(7)];
+        // Most cubic keys flat, so that runs of them go.
+        bool flat = pick(3) != 0;
+        float data0 = flat ? 0.0f : float(pick(9)) * 0.25f - 1.0f;
+        float data1 = flat ? 0.0f : float(pick(9)) * 0.25f - 1.0f;
+        int weights = flat ? 0 : pick(4) == 0 ? int(Key::eWeightedMask) : 0;
+        curve.KeySet(i, Sec(seconds), level + offsets[pick(7)], interpolation, mode, data0, data1, weights,
+                     0.2f + 0.1f * float(pick(4)), 0.3f, flat ? 0.0f : 0.5f, flat ? 0.0f : 0.25f);
+        if (mode == Key::eTangentTCB && !flat)
+            curve.KeySetTCB(i, Sec(seconds), curve.KeyGetValue(i), 0.5f, -0.25f, 0.125f);
+        if (!flat && pick(4) == 0)
+            curve.KeySetTangentVelocityMode(i, Key::eVelocityMask);
+        seconds += pick(8) == 0 ? 0.25 : 1.0;
+    }
+}
+
+TEST(ZuFCurveFilterConstantKeyReducerTest, OnePassRemovalMatchesRunByRunRemoval)
+{
+    std::mt19937 random(45);
+    // Spans in seconds: the whole curve, inner spans, spans past either end.
+    const double spans[][2] = {{-1e9, 1e9}, {3, 40}, {0, 12.5}, {25, 1e9}, {-20, -10}, {5000, 6000}};
+    const int counts[] = {1, 2, 3, 5, 8, 30, 60, 200, 1300};
+    int trials = 0, removed = 0;
+    for (int count : counts) {
+        for (int round = 0; round < 24; ++round) {
+            for (const auto& span : spans) {
+                Reducer reducer;
+                reducer.SetKeepOneKey(round % 2 == 1);
+                reducer.SetStartTime(Sec(span[0]));
+                reducer.SetStopTime(Sec(span[1]));
+                ZuFCurve ours;
+                ZuFCurve oracle;
+                FillRandomRuns(ours, random, count);
+                // A few wholly constant curves, and runs at both ends.
+                if (round % 8 == 0)
+                    FillValues(ours, std::vector<float>(size_t(count), 2.0f), Key::eInterpolationCubic);
+                if (round % 8 == 2)
+                    for (int k : {0, 1, 2, count - 3, count - 2, count - 1})
+                        if (k >= 0)
+                            ours.KeySetValue(k, 1.0f);
+                ours.SetDefaultValue(-3.0f);
+                oracle.CopyFrom(ours, true);
+                OracleReduce(oracle, reducer);
+                ASSERT_TRUE(reducer.Apply(ours));
+                std::string where = std::to_string(count) + " keys, round " + std::to_string(round) + ", span " +
+                                    std::to_string(span[0]) + " to " + std::to_string(span[1]);
+                ASSERT_EQ(ours.KeyGetCount(), oracle.KeyGetCount()) << where;
+                EXPECT_EQ(std::bit_cast<uint32_t>(ours.GetValue()), std::bit_cast<uint32_t>(oracle.GetValue()))
+                    << where;
+                for (int k = 0; k < ours.KeyGetCount(); ++k)
+                    ASSERT_EQ(std::memcmp(ours.KeyGetPtr(k), oracle.KeyGetPtr(k), sizeof(ZuFCurveKey)), 0)
+                        << where << ", key " << k;
+                EXPECT_TRUE(ours.CheckKeyBlocks()) << where;
+                ++trials;
+                removed += count - ours.KeyGetCount();
+            }
+        }
+    }
+    // The fixture removes keys, and not all of them.
+    EXPECT_GT(removed, trials);
 }
 
 TEST(ZuFCurveFilterConstantKeyReducerTest, NonFlatCubicKeyHoldsItsNeighbours)
