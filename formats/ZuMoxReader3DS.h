@@ -134,7 +134,7 @@ private:
     // False when a curve refuses its keys.
     template <class Value, class Convert>
     bool ConvertTrack(ZuFCurve* const* curves, int channels, const sb3ds::Track<Value>& track, const Value& fallback,
-                      Convert convert, bool* keyed, float* single);
+                      Convert convert, bool* keyed, float* single, bool reduce = true);
     // A node of the name, or of the name with the smallest counter that no
     // node of the scene or of this read has; the first node made with a
     // name is the one parent names find.

@@ -349,7 +349,8 @@ bool ZuMoxReader3DS::LinkNodes(ZuMoxSceneContainer* scene)
 
 template <class Value, class Convert>
 bool ZuMoxReader3DS::ConvertTrack(ZuFCurve* const* curves, int channels, const sb3ds::Track<Value>& track,
-                                  const Value& fallback, Convert convert, bool* keyed, float* single)
+                                  const Value& fallback, Convert convert, bool* keyed, float* single,
+                                  bool reduce)
 {
     const size_t n = std::min(track.keys.size(), track.values.size());
     *keyed = n >= 2 && m_flags.anim;
@@ -385,7 +386,7 @@ bool ZuMoxReader3DS::ConvertTrack(ZuFCurve* const* curves, int channels, const s
     }
     for (int c = 0; c < channels; ++c)
         curves[c]->KeyModifyEnd();
-    if (ok && m_flags.reduceKeys) {
+    if (ok && reduce && m_flags.reduceKeys) {
         ZuFCurveFilterKeyReducer reducer;
         reducer.SetPrecision(1.0);
         reducer.Apply(const_cast<ZuFCurve**>(curves), channels);
@@ -432,7 +433,8 @@ bool ZuMoxReader3DS::ReadTransformTracks(ZuMoxNode* node, ZuMoxTakeNode* take, c
     if (rotation && r[0] && r[1] && r[2]) {
         Orientation orientation;
         auto turn = [&orientation](const sb3ds::RotationKey& key, float* out) { orientation.Turn(key, out); };
-        if (!ConvertTrack(r, 3, *rotation, sb3ds::RotationKey{0, sb3ds::Vec3{0, 1, 0}}, turn, &keyed, value))
+        // Thinned only once unrolled: the reducer must see the turns whole.
+        if (!ConvertTrack(r, 3, *rotation, sb3ds::RotationKey{0, sb3ds::Vec3{0, 1, 0}}, turn, &keyed, value, false))
             return false;
         if (keyed) {
             ZuFCurveFilterUnroll unroll;
@@ -440,7 +442,6 @@ bool ZuMoxReader3DS::ReadTransformTracks(ZuMoxNode* node, ZuMoxTakeNode* take, c
             unroll.SetPrecision(0.25);
             unroll.Apply(r, 3);
             if (m_flags.reduceKeys) {
-                // The unroll changed the values the reducer saw.
                 ZuFCurveFilterKeyReducer reducer;
                 reducer.SetPrecision(1.0);
                 reducer.Apply(r, 3);

@@ -2,6 +2,7 @@
 #include "Tds3dsFixture.h"
 
 #include "curves/ZuFCurve.h"
+#include "curves/ZuFCurveFilterKeyReducer.h"
 #include "geometry/ZuMoxMaterial.h"
 #include "geometry/ZuMoxMesh.h"
 #include "rigging/ZuMoxCamera.h"
@@ -11,6 +12,8 @@
 
 #include <climits>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace tdstest {
 namespace {
@@ -388,20 +391,47 @@ TEST_F(Reader3dsNodeTest, UnrollKeepsTurnsContinuousAndReduceKeysThinsLines)
     const float step = float(-100 * M_PI / 180);
     Tds3dsFile file;
     file.AddNode("Spin").rotation = Rotations({{0, {step, 0, 1, 0}}, {10, {step, 0, 1, 0}}, {20, {step, 0, 1, 0}}});
+    // A steady spin of -50 degrees a frame, wrapping at 180 every few keys.
+    sb3ds::ObjectNode& steady = file.AddNode("Steady");
+    for (int k = 0; k < 10; ++k) {
+        steady.rotation.keys.push_back(sb3ds::KeyHeader{k, 0, 0, 0, 0, 0, 0});
+        steady.rotation.values.push_back(sb3ds::RotationKey{float(-50 * M_PI / 180), sb3ds::Vec3{0, 1, 0}});
+    }
     sb3ds::ObjectNode& line = file.AddNode("Line");
     for (int k = 0; k < 30; ++k) {
         line.position.keys.push_back(sb3ds::KeyHeader{k, 0, 0, 0, 0, 0, 0});
         line.position.values.push_back(sb3ds::Vec3{float(k), 0, 0});
     }
+    // The unrolled keys thinned by the reducer alone: what "Reduce Keys"
+    // must give, a reduction of the whole turns and nothing before them.
+    std::vector<std::pair<ZuTime, float>> thinned;
     for (int reduce : {0, 1}) {
         Fresh();
         ASSERT_TRUE(Read(file, {{15, reduce}}).ok);
         ZuFCurve* z = Take("Spin")->GetTransformRZ();
-        ASSERT_GE(z->KeyGetCount(), 2);
-        // Unrolled: -100, -200, -300, not -100, 160, 60.
-        for (int k = 1; k < z->KeyGetCount(); ++k)
-            EXPECT_LT(std::fabs(z->KeyGetValue(k) - z->KeyGetValue(k - 1)), 180.0) << k;
         EXPECT_NEAR(z->Evaluate(FrameTime(20)), -300, 1e-3);
+        ZuFCurve* steadyZ = Take("Steady")->GetTransformRZ();
+        for (int k = 0; k < 10; ++k)
+            EXPECT_NEAR(steadyZ->Evaluate(FrameTime(k)), -50.0 * (k + 1), 1.0) << "frame " << k << " reduce " << reduce;
+        if (!reduce) {
+            // Unrolled: -100, -200, -300, not -100, 160, 60.
+            ASSERT_EQ(z->KeyGetCount(), 3);
+            for (int k = 1; k < z->KeyGetCount(); ++k)
+                EXPECT_LT(std::fabs(z->KeyGetValue(k) - z->KeyGetValue(k - 1)), 180.0) << k;
+            ZuFCurve* r[3] = {Take("Steady")->GetTransformRX(), Take("Steady")->GetTransformRY(), steadyZ};
+            ZuFCurveFilterKeyReducer reducer;
+            reducer.SetPrecision(1.0);
+            reducer.Apply(r, 3);
+            for (int k = 0; k < steadyZ->KeyGetCount(); ++k)
+                thinned.emplace_back(steadyZ->KeyGetTime(k), steadyZ->KeyGetValue(k));
+            ASSERT_LT(thinned.size(), 10u);
+        } else {
+            ASSERT_EQ(size_t(steadyZ->KeyGetCount()), thinned.size());
+            for (int k = 0; k < steadyZ->KeyGetCount(); ++k) {
+                EXPECT_EQ(steadyZ->KeyGetTime(k), thinned[size_t(k)].first) << k;
+                EXPECT_FLOAT_EQ(steadyZ->KeyGetValue(k), thinned[size_t(k)].second) << k;
+            }
+        }
         int keys = Take("Line")->GetTransformTX()->KeyGetCount();
         if (reduce)
             EXPECT_LT(keys, 30);

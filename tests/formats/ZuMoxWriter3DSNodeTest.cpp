@@ -255,6 +255,18 @@ TEST_F(Writer3dsNodeTest, FieldOfViewSpansTheFilmWidth)
     // A key at 0 alone would leave the scene without animation.
     Key(fov, 0, 40);
     Key(fov, 0.1, 40);
+    // Without a film height there is no ratio: keys and value stay as given.
+    // The setters keep a least height; a file's property value need not.
+    ZuMoxNode* flatNode = nullptr;
+    ZuMoxCamera* flat = CameraNode("Flat", &flatNode);
+    ZuProperty* filmHeight = flat->GetProperties()->FindProperty("FilmHeight");
+    ASSERT_NE(filmHeight, nullptr);
+    const double noHeight = 0;
+    filmHeight->SetValue(&noHeight);
+    ZuFCurve* flatFov = Take(flatNode)->GetFieldOfView();
+    ASSERT_NE(flatFov, nullptr);
+    Key(flatFov, 0, 40);
+    Key(flatFov, 0.1, 40);
     ZuMoxCamera* horizontal = CameraNode("Horiz");
     horizontal->SetApertureMode(ZuMoxCamera::eHorizontal);
     horizontal->SetApertureWidth(1.0);
@@ -270,13 +282,19 @@ TEST_F(Writer3dsNodeTest, FieldOfViewSpansTheFilmWidth)
     EXPECT_NEAR(fov->KeyGetValue(1), converted, 1e-4);
     EXPECT_NEAR(node->fieldOfView.values[0], converted, 1e-4);
     EXPECT_NEAR(node->fieldOfView.values[3], converted, 1e-4);
+    EXPECT_EQ(flat->GetFilmHeight(), 0);
+    EXPECT_EQ(flatFov->KeyGetValue(0), 40);
+    const sb3ds::CameraNode* flatRecord = FileRecords::Named(w.file.cameraNodes, "Flat");
+    ASSERT_NE(flatRecord, nullptr);
+    EXPECT_EQ(flatRecord->fieldOfView.values.at(0), 40);
+    EXPECT_EQ(flatRecord->fieldOfView.values.back(), 40);
     const sb3ds::CameraNode* other = FileRecords::Named(w.file.cameraNodes, "Horiz");
     EXPECT_NEAR(other->fieldOfView.values.at(0), horizontal->ComputeFieldOfView(), 1e-4);
     // Without target, rotation or roll, the roll is that of the rounded
     // degree factor.
     EXPECT_NEAR(other->roll.values.at(0), 90 - M_PI / 2 * 57.29564553093965, 1e-6);
     EXPECT_NEAR(other->roll.values.at(0), 0.00021, 1e-5);
-    EXPECT_EQ(w.file.cameras.size(), 2u);
+    EXPECT_EQ(w.file.cameras.size(), 3u);
     EXPECT_EQ(w.file.background.solid, (sb3ds::Rgb{0.1f, 0.2f, 0.3f}));
 }
 
