@@ -4,6 +4,7 @@
 // heap for a block out of proportion with the file.
 #include "HeapLargestRequest.h"
 #include "MotionIo.h"
+#include "TimeBound.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,7 @@ void ReadMutants(ZuMoxSdkManager* manager, ZuMoxSceneContainer*& scene, ScratchD
                  const std::string& text)
 {
     const std::vector<std::string> mutants = Mutants(text, format.headerLines);
+    const TimeBound bound(std::string(format.name) + " mutants");
     int read = 0;
     for (size_t i = 0; i < mutants.size(); ++i) {
         SCOPED_TRACE(std::string(format.name) + " mutant " + std::to_string(i));

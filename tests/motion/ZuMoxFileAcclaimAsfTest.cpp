@@ -3,6 +3,7 @@
 #include "BvhFixture.h"
 #include "RowMatrix.h"
 #include "SmallStack.h"
+#include "TimeBound.h"
 #include "motion/ZuMoxAsfScene.h"
 #include "motion/ZuMoxReaderAcclaimAsf.h"
 #include "scene/ZuMoxNodeLimitsHelper.h"
@@ -379,6 +380,7 @@ TEST_F(ZuMoxFileAcclaimAsfTest, TheReaderMakesNodesAndKeepsTheSkeleton)
 
 TEST_F(ZuMoxFileAcclaimAsfTest, DamagedCopiesEndTrueOrCorrupted)
 {
+    const TimeBound bound("ASF damaged copies");
     const std::string walk = FixtureBytes("walk.asf");
     std::vector<std::string> copies;
     for (size_t at = 0; at < walk.size(); at += 53)

@@ -2,6 +2,7 @@
 
 #include "AcclaimFixture.h"
 #include "RowMatrix.h"
+#include "TimeBound.h"
 #include "curves/ZuFCurve.h"
 #include "motion/ZuMoxAsfScene.h"
 #include "motion/ZuMoxReaderAcclaimAsf.h"
@@ -184,6 +185,7 @@ TEST_F(ZuMoxReaderAcclaimAmcTest, FramesAndHeaders)
 
 TEST_F(ZuMoxReaderAcclaimAmcTest, DamagedCopiesEndTrueOrCorrupted)
 {
+    const TimeBound bound("AMC damaged copies");
     const std::string walk = FixtureBytes("walk.amc");
     std::vector<std::string> copies;
     for (size_t at = 0; at < walk.size(); at += 17)

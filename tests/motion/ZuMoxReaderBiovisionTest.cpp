@@ -2,6 +2,7 @@
 
 #include "BvhFixture.h"
 #include "RowMatrix.h"
+#include "TimeBound.h"
 #include "base/ZugeEuler.h"
 #include "base/ZugeMatrixMath.h"
 #include "curves/ZuFCurve.h"
@@ -433,6 +434,7 @@ TEST_F(ZuMoxReaderBiovisionTest, LongLinesInLinearTime)
 
 TEST_F(ZuMoxReaderBiovisionTest, DamagedCopiesEndTrueOrCorrupted)
 {
+    const TimeBound bound("BVH damaged copies");
     const std::string walk = FixtureBytes("walk.bvh");
     std::vector<std::string> copies;
     for (size_t at = 0; at < walk.size(); at += 127)

@@ -3,6 +3,7 @@
 #include "HeapLargestRequest.h"
 #include "HtrFixture.h"
 #include "SmallStack.h"
+#include "TimeBound.h"
 #include "curves/ZuFCurve.h"
 #include "io/ZuMoxImporter.h"
 #include "scene/ZuMoxNodeLimitsHelper.h"
@@ -307,6 +308,7 @@ TEST_F(ZuMoxReaderMotionAnalysisHtrTest, ThroughTheImporter)
 
 TEST_F(ZuMoxReaderMotionAnalysisHtrTest, DamagedCopiesEndTrueOrCorrupted)
 {
+    const TimeBound bound("HTR damaged copies");
     SetPass("Yes");
     const std::string arm = Arm();
     std::vector<std::string> copies;
