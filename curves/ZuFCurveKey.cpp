@@ -34,20 +34,21 @@ int16_t ZuFCurveKey::EncodeVelocity(float velocity)
     return EncodeUnits(velocity);
 }
 
+// Each half is read and written in place, two bytes at a time: a copy of the
+// whole slot right after a write of its other half stalls on that write, and
+// a key set writes all four halves in a row.
 int16_t ZuFCurveKey::GetHalf(int index) const
 {
-    int16_t halves[2];
-    std::memcpy(halves, &mData[2 + (index - 2) / 2], sizeof halves);
-    return halves[(index - 2) % 2];
+    const unsigned char* slot = reinterpret_cast<const unsigned char*>(&mData[2 + (index - 2) / 2]);
+    int16_t code;
+    std::memcpy(&code, slot + sizeof code * ((index - 2) % 2), sizeof code);
+    return code;
 }
 
 void ZuFCurveKey::SetHalf(int index, int16_t code)
 {
-    float* slot = &mData[2 + (index - 2) / 2];
-    int16_t halves[2];
-    std::memcpy(halves, slot, sizeof halves);
-    halves[(index - 2) % 2] = code;
-    std::memcpy(slot, halves, sizeof halves);
+    unsigned char* slot = reinterpret_cast<unsigned char*>(&mData[2 + (index - 2) / 2]);
+    std::memcpy(slot + sizeof code * ((index - 2) % 2), &code, sizeof code);
 }
 
 void ZuFCurveKey::SetDataFloat(int index, float value)
