@@ -98,6 +98,20 @@ TEST_F(ZuMoxFileMotionAnalysisTrcTest, TypeFourFileMarkerByMarker)
     EXPECT_EQ(Take("C7")->GetTransformTX()->KeyGetTime(3).Get(), ZuTimeTicksPerSecond + 3 * (ZuTimeTicksPerSecond / 30));
 }
 
+// The importer's road, its options call and then the import, leaves the
+// scene the reader's own sequence leaves, node by node and key by key.
+TEST_F(ZuMoxFileMotionAnalysisTrcTest, TheImporterLeavesTheSameScene)
+{
+    const std::string path = Write("walk.trc", FixtureBytes("walk.trc"));
+    ASSERT_TRUE(ReadFile(manager, scene, kTrcReader, path).ok);
+    const std::string read = SceneState(manager, scene);
+    EXPECT_NE(read.find("Model::*Unnamed_6 attribute "), std::string::npos) << read;
+    manager->DestroyAllObjects();
+    scene = manager->CreateSceneContainer();
+    ASSERT_TRUE(ImportFile(manager, scene, kTrcReader, path));
+    EXPECT_EQ(SceneState(manager, scene), read);
+}
+
 TEST_F(ZuMoxFileMotionAnalysisTrcTest, TypeThreeFileInMetresWithCrLf)
 {
     ReadResult r = ReadFile(manager, scene, kTrcReader, Write("run.trc", FixtureBytes("run.trc")));
