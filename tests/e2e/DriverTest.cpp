@@ -91,9 +91,10 @@ TEST_F(DriverTest, FailedReadsAnswerZeroWithTheImportersText)
         std::string file, text;
     } cases[] = {
         {Protected(), "File is password protected and the provided password is wrong."},
-        {Truncated(), ""},
-        {Write("corrupt.mox", "MOX? not a scene at all\n\x01\x02\x03"), ""},
-        {mScratch.Path("missing.mox"), ""},
+        // Cut short after a header that reads: the read fails as a whole.
+        {Truncated(), "Unidentified error"},
+        {Write("corrupt.mox", "MOX? not a scene at all\n\x01\x02\x03"), "File is corrupted"},
+        {mScratch.Path("missing.mox"), "Unable to open file"},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(c.file.empty());
