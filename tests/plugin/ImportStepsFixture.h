@@ -35,6 +35,7 @@ class StepsImport : public StandInImport
 {
 public:
     using MoxMaxImport::m_boneNodes;
+    using MoxMaxImport::m_suppressPrompts;
 };
 
 class StepsTest : public ::testing::Test

@@ -8,8 +8,12 @@
 
 #include "platform/hostsdk/Character.h"
 #include "platform/hostsdk/Controllers.h"
+#include "platform/hostsdk/Dialogs.h"
+#include "platform/hostsdk/HostCore.h"
 #include "platform/hostsdk/HostIds.h"
 #include "plugin/MoxMaxHostHelpers.h"
+#include "plugin/MoxMaxModule.h"
+#include "plugin/MoxMaxResources.h"
 #include "scene/ZuMoxTakeNode.h"
 
 #include <cmath>
@@ -120,12 +124,17 @@ TEST_F(AnimationStepTest, BipedNodesConvertInsideOneBracketAndPhysiqueNodesKeepT
 {
     sbhost::HostOptions options;
     options.characterAddon = true;
+    options.trace = true;
     sbhost::SetOptions(options);
     GetUserParams().SetLoadMode(eLoadMerge);
     Host("node \"Bip01\" object dummy\npart \"Bip01\" 0 0 at 0 0 10\n"
+         "node \"Mox_Root\" object dummy\npart \"Mox_Root\" 0 1 at 0 0 0\n"
          "node \"Skinned\" object mesh\nmodifier \"Skinned\" physique\n");
     ZuMoxNode* biped = Add("Bip01", import->GetManager().CreateNull());
     SetKeys(*biped->GetDefaultTakeNode()->GetTransformTX(), {{0.0, 1.0f}, {1.0, 2.0f}});
+    // A Biped root holder gets its bracket but no conversion.
+    ZuMoxNode* holder = Add("Mox_Root", import->GetManager().CreateNull());
+    SetKeys(*holder->GetDefaultTakeNode()->GetTransformTX(), {{0.0, 5.0f}, {1.0, 6.0f}});
     ZuMoxNode* skinned = Add("Skinned", import->GetManager().CreateNull());
     SetKeys(*skinned->GetDefaultTakeNode()->GetTransformTX(), {{0.0, 1.0f}, {1.0, 2.0f}});
     ASSERT_TRUE(Run());
@@ -133,6 +142,18 @@ TEST_F(AnimationStepTest, BipedNodesConvertInsideOneBracketAndPhysiqueNodesKeepT
     ASSERT_NE(editing, nullptr);
     EXPECT_EQ(editing->begins, 1);
     EXPECT_EQ(editing->ends, 1);
+    auto* holderEditing =
+        dynamic_cast<BipedKeyEditing*>(Node("Mox_Root")->GetTMController()->GetInterface(hostid::BipedKeyEditing));
+    ASSERT_NE(holderEditing, nullptr);
+    EXPECT_EQ(holderEditing->begins, 1);
+    EXPECT_EQ(holderEditing->ends, 1);
+    int bipedSets = 0, holderSets = 0;
+    for (const std::string& line : sbhost::TraceLines()) {
+        bipedSets += line.rfind("SetNodeTM node \"Bip01\"", 0) == 0;
+        holderSets += line.rfind("SetNodeTM node \"Mox_Root\"", 0) == 0;
+    }
+    EXPECT_EQ(bipedSets, 1);
+    EXPECT_EQ(holderSets, 0);
     Controller* tm = Node("Skinned")->GetTMController();
     EXPECT_EQ(tm->GetPositionController()->GetClassId(), hostid::BezierPosition);
     EXPECT_TRUE(Keys(tm->GetPositionController()).empty());
@@ -290,9 +311,24 @@ TEST_F(AnimationStepTest, MergeBackSourceAmongTheChildren)
     ZuMoxMesh* mesh = import->GetManager().CreateMesh();
     ZuMoxNode* shaped = Add("Shaped", mesh, surface);
     mesh->AddShape(import->GetManager().CreateShape(), "Smile");
-    Add("Bare", import->GetManager().CreateMesh(), surface);
+    ZuMoxNode* bare = Add("Bare", import->GetManager().CreateMesh(), surface);
     EXPECT_EQ(mesh->GetShapeCount(), 1);
+    import->m_suppressPrompts = true;
     EXPECT_EQ(import->ChooseMorphSource(surface), shaped);
+    EXPECT_TRUE(HostCore::Get().Dialogs().empty());
+    import->m_suppressPrompts = false;
+    ModuleHandle module = sbhost::RegisterModule("scenebridge", GetMoxMaxResources());
+    MoxMaxModule::SetInstance(module);
+    std::string error;
+    ASSERT_TRUE(sbhost::LoadAnswersText("dialog 106\n  expect items 1199 \"Model::Shaped\" \"Model::Bare\"\n"
+                                        "  select 1199 1\n  press 1\nend\n",
+                                        "answers", &error))
+        << error;
+    EXPECT_EQ(import->ChooseMorphSource(surface), bare);
+    MoxMaxModule::SetInstance(nullptr);
+    sbhost::UnregisterModule(module);
+    sbhost::FinishAnswers();
+    EXPECT_TRUE(sbhost::Faults().empty()) << sbhost::Faults().front();
 }
 
 }  // namespace
