@@ -422,6 +422,40 @@ TEST_F(AnimationImportTest, KeysBeyondReasonAndRatesThatCannotSampleThem)
     }
 }
 
+// Rates the registry holds that no sampling can use fall back to 30 a
+// second; one whose period is below a host tick refuses the axis.
+TEST_F(AnimationImportTest, RatesOutOfReasonFallBackOrRefuse)
+{
+    scenefixture::Scene scene;
+    scene.models.push_back({"Slide", "Null"});
+    scene.currentTake = "Take";
+    scenefixture::Take take{"Take", 0, kSecond, {}};
+    take.models.push_back({"Slide", channels.Channels(nullptr, [](ZuMoxTakeNode* t) {
+                               SetKeys(*t->GetTransformTX(), {{0.0, 0.0f, Key::eInterpolationLinear},
+                                                              {1.0, 10.0f, Key::eInterpolationLinear}});
+                           })});
+    scene.takes.push_back(take);
+    std::string file = scenefixture::WriteSceneFile(mScratch, "slide.mox", scene);
+    struct Row
+    {
+        double rate;
+        int keys;  // -1: none, the axis refused
+    } rows[] = {{0.0, 31}, {-5.0, 31}, {double(NAN), 31}, {1e12, -1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.rate);
+        SbhostResult r = Import(file, {Number("kExportSamplingRate", row.rate), Flag("kImportApplyCstKeyRed", false)});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(Faults(r.out), "");
+        AxisKeys slide = FindAxis(r.out, "Slide", "position", "x");
+        EXPECT_EQ(slide.count, row.keys);
+        if (row.keys > 0) {
+            EXPECT_EQ(slide.times[1], 160);
+        }
+        std::string log = DumpSection(r.out, "log");
+        EXPECT_EQ(log.find("[Resampling FCurves]") != std::string::npos, row.keys < 0) << log;
+    }
+}
+
 }  // namespace
 
 namespace {

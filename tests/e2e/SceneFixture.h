@@ -46,9 +46,9 @@ struct Model
     std::string type = "Null";
     std::array<double, 3> translation{0, 0, 0}, rotation{0, 0, 0}, scaling{1, 1, 1};
     // Further "Properties60" entries and fields after them.
-    Body properties, fields;
+    Body properties{}, fields{};
     bool hasMesh = false;
-    Mesh mesh;
+    Mesh mesh{};
 };
 
 struct Material
