@@ -248,6 +248,32 @@ TEST_F(TransferTest, CurveToControllerKeysOrDefault)
     EXPECT_EQ(point->Constant().p.x, 0.0f);
 }
 
+// Keys pair by index up to the first curve's count; past a shorter curve's
+// end its component is that curve's value at the first curve's key time.
+TEST_F(TransferTest, VectorKeysPairByTheFirstCurvesKeys)
+{
+    ZuFCurve* x = Scratch({{0.0, 1.0f}, {0.5, 2.0f}, {1.0, 3.0f}});
+    ZuFCurve* y = Scratch({{0.0, 4.0f, kLinear}, {2.0, 8.0f, kLinear}});
+    KeyController* point = dynamic_cast<KeyController*>(NewController(hostid::Point3Controller, hostid::BezierPoint3));
+    MoxMaxChannelBezierPoint3 channel(point);
+    ZuFCurve* curves[3] = {x, y, nullptr};
+    converter->WriteVectorKeys(curves, &channel);
+    const auto& keys = point->Keys();
+    ASSERT_EQ(keys.size(), 3u);
+    struct Row
+    {
+        int time;
+        float x, y;
+    } rows[] = {{0, 1.0f, 4.0f}, {2400, 2.0f, 8.0f}, {4800, 3.0f, 6.0f}};
+    for (std::size_t j = 0; j < 3; ++j) {
+        SCOPED_TRACE(j);
+        EXPECT_EQ(keys[j].time, rows[j].time);
+        EXPECT_EQ(keys[j].value.p.x, rows[j].x);
+        EXPECT_FLOAT_EQ(keys[j].value.p.y, rows[j].y);
+        EXPECT_EQ(keys[j].value.p.z, 0.0f);
+    }
+}
+
 TEST_F(TransferTest, UnrollOnlyOverASpan)
 {
     HostNode* host = HostWithTransform("U");
