@@ -148,6 +148,13 @@ TEST_F(ExportCurvesTest, SampleCountsAndCopies)
     EXPECT_EQ(destination->KeyGetTime(2), Seconds(2.0));
     EXPECT_EQ(destination->KeyGetValue(2), 3.0f);
     EXPECT_EQ(destination->KeyGetTime(3), Seconds(5.0));
+
+    // The free function takes the destination first.
+    ZuFCurve* target = Curve();
+    CopyCurveKeys(target, source);
+    ASSERT_EQ(target->KeyGetCount(), 2);
+    EXPECT_EQ(target->KeyGetValue(1), 3.0f);
+    EXPECT_EQ(source->KeyGetCount(), 2);
 }
 
 TEST_F(ExportCurvesTest, BezierSmoothIntoLinearIsSampled)
