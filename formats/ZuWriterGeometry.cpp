@@ -7,7 +7,9 @@
 #include "geometry/ZuMoxShape.h"
 #include "scene/ZuMoxNode.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -120,6 +122,159 @@ bool ZuDeformByShapes(ZuMoxGeometry* geometry, ZugeTVector* points)
     return true;
 }
 
+namespace {
+
+// A link ready to blend: the matrix it moves its points by (the entries a
+// blend keeps of it) and its pairs.
+struct BlendLink
+{
+    double matrix[16];
+    const int* indices;
+    const double* weights;
+    int pairs;
+    int next; // the first pair the tiles have not reached
+};
+
+// Blends are made for this many points at a time, at least: they stay in
+// cache, and the memory a call takes no longer grows with the mesh.
+constexpr int kTilePoints = 1024;
+
+// A tile reached by at most this many links blends point by point, each
+// blend held in registers, instead of link by link into the tile's blends.
+constexpr int kPointByPointLinks = 8;
+
+// The entries of a blend the point is moved by (the 3x3 part and the
+// translation) when blends are sums; products need all 16.
+constexpr int kSumEntries[12] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14};
+
+// Two entries an operation, each rounded as it would be alone.
+typedef double EntryPair __attribute__((vector_size(16)));
+
+// m += f * w over the 12 entries of a sum.
+inline void AddScaled(double* __restrict m, const double* __restrict f, double w)
+{
+    for (int q = 0; q < 12; q += 2) {
+        EntryPair sum, term;
+        std::memcpy(&sum, m + q, sizeof sum);
+        std::memcpy(&term, f + q, sizeof term);
+        sum += term * w;
+        std::memcpy(m + q, &sum, sizeof sum);
+    }
+}
+
+// Pairs naming no point count too: a file holding them takes the slower way.
+bool InPointOrder(const BlendLink& link)
+{
+    for (int j = 1; j < link.pairs; ++j)
+        if (link.indices[j] < link.indices[j - 1])
+            return false;
+    return true;
+}
+
+bool NamesPoint(const BlendLink& link, int j, int n)
+{
+    int i = link.indices[j];
+    return link.weights[j] != 0.0 && i >= 0 && i < n;
+}
+
+// The point moved by its blend, whose rows hold row entries: the point
+// transform of the matrix library, then the mode's use of the total weight.
+// The four components go as two pairs, so that nothing waits on a store.
+inline void MovePoint(ZugeTVector& point, const double* e, int row, double total, int mode)
+{
+    const double x = point[0], y = point[1], z = point[2];
+    double p[3];
+    for (int c = 0; c < 3; ++c)
+        p[c] = (x * e[c] + y * e[row + c] + z * e[2 * row + c]) + e[3 * row + c];
+    EntryPair low = {p[0], p[1]}, high = {p[2], 0.0};
+    if (mode == ZuMoxLink::eLinkModeNone) {
+        EntryPair t = {total, total};
+        low /= t;
+        high /= t;
+    } else if (mode == ZuMoxLink::eTotal1) {
+        EntryPair rest = {1.0 - total, 1.0 - total};
+        EntryPair pointLow = {point[0], point[1]}, pointHigh = {point[2], point[3]};
+        low += pointLow * rest;
+        high += pointHigh * rest;
+    }
+    point[0] = low[0];
+    point[1] = low[1];
+    point[2] = high[0];
+    point[3] = high[1];
+}
+
+// The pairs of the link, from its next one on, that name points before
+// stop, into the blends of the tile that begins at start.
+void BlendLinkIntoTile(BlendLink& link, bool additive, int n, int start, int stop, double* blend,
+                       double* weights)
+{
+    ZugeAffineMatrix x;
+    double* xe = x;
+    int j = link.next;
+    for (; j < link.pairs; ++j) {
+        if (!NamesPoint(link, j, n))
+            continue;
+        int i = link.indices[j];
+        if (i >= stop)
+            break;
+        double w = link.weights[j];
+        i -= start;
+        if (additive) {
+            double* m = blend + 16 * i;
+            for (int q = 0; q < 16; ++q)
+                xe[q] = link.matrix[q];
+            ZugeAffineMatrixScale(x, w);
+            ZugeAffineMatrixAddToDiagonal(x, 1.0 - w);
+            ZugeAffineMatrixMultiply(m, xe, m);
+            weights[i] = 1.0;
+        } else {
+            // Scaled, then added, entry by entry.
+            AddScaled(blend + 12 * i, link.matrix, w);
+            weights[i] += w;
+        }
+    }
+    link.next = j;
+}
+
+// Sums for the points start to stop - 1, which only the given links reach,
+// taking each point's pairs in the order the links and their pairs come.
+void BlendPointByPoint(BlendLink* const* active, int count, int n, int start, int stop, int mode,
+                       ZugeTVector* points)
+{
+    for (int i = start; i < stop; ++i) {
+        // Zeroed pair by pair: a zeroed array would be a string store a point.
+        EntryPair sum[6];
+        for (EntryPair& entries : sum)
+            entries = EntryPair{0.0, 0.0};
+        double total = 0.0;
+        for (int a = 0; a < count; ++a) {
+            BlendLink& link = *active[a];
+            int j = link.next;
+            for (; j < link.pairs; ++j) {
+                if (!NamesPoint(link, j, n))
+                    continue;
+                if (link.indices[j] != i)
+                    break;
+                double w = link.weights[j];
+                for (int q = 0; q < 6; ++q) {
+                    EntryPair term;
+                    std::memcpy(&term, link.matrix + 2 * q, sizeof term);
+                    sum[q] += term * w;
+                }
+                total += w;
+            }
+            link.next = j;
+        }
+        if (total != 0.0) {
+            double m[12];
+            std::memcpy(m, sum, sizeof m);
+            MovePoint(points[i], m, 3, total, mode);
+        }
+    }
+}
+
+}  // namespace
+
 bool ZuDeformByLinks(const ZugeAffineMatrix& geometryGlobal, ZuMoxGeometry* geometry, ZugeTVector* points)
 {
     int n = geometry ? geometry->GetControlPointsCount() : 0;
@@ -130,22 +285,12 @@ bool ZuDeformByLinks(const ZugeAffineMatrix& geometryGlobal, ZuMoxGeometry* geom
     int mode = first ? first->GetLinkMode() : ZuMoxLink::eLinkModeNone;
     bool additive = mode == ZuMoxLink::eAdditive;
 
-    // Plain 16-double blocks per point: the work is done on the matrices'
-    // raw views, as the element-wise operations define it.
-    double* blend = n <= INT_MAX / 16 ? HeapArray<double>(16 * n) : nullptr;
-    double* weights = blend ? HeapArray<double>(n) : nullptr;
-    if (!weights) {
-        ZuHeapFree(blend);
+    BlendLink* links = HeapArray<BlendLink>(linkCount);
+    if (!links)
         return false;
-    }
-    for (int i = 0; i < n; ++i) {
-        if (additive)
-            ZugeMatrixIdentity(blend + 16 * i);
-        else
-            std::memset(blend + 16 * i, 0, sizeof(double) * 16);
-        weights[i] = 0.0;
-    }
-
+    int used = 0;
+    bool ordered = true;
+    int64_t pairCount = 0;
     for (int k = 0; k < linkCount; ++k) {
         ZuMoxLink* link = geometry->GetLink(k);
         ZuMoxNode* bone = link ? link->GetLink() : nullptr;
@@ -170,52 +315,71 @@ bool ZuDeformByLinks(const ZugeAffineMatrix& geometryGlobal, ZuMoxGeometry* geom
         ZugeAffineMatrix f = fromBone.Inverse() * toBone;
         if (!Finite(f))
             continue;
-
+        BlendLink& b = links[used++];
         const double* fe = f;
-        int pairs = link->GetControlPointIndicesCount();
-        const int* indices = link->GetControlPointIndices();
-        const double* linkWeights = link->GetControlPointWeights();
-        ZugeAffineMatrix x;
-        double* xe = x;
-        for (int j = 0; j < pairs; ++j) {
-            int i = indices[j];
-            double w = linkWeights[j];
-            if (w == 0.0 || i < 0 || i >= n)
-                continue;
-            double* m = blend + 16 * i;
-            if (additive) {
-                for (int q = 0; q < 16; ++q)
-                    xe[q] = fe[q];
-                ZugeAffineMatrixScale(x, w);
-                ZugeAffineMatrixAddToDiagonal(x, 1.0 - w);
-                ZugeAffineMatrixMultiply(m, xe, m);
-                weights[i] = 1.0;
-            } else {
-                // Scaled, then added, entry by entry.
-                for (int q = 0; q < 16; ++q)
-                    m[q] += fe[q] * w;
-                weights[i] += w;
-            }
-        }
+        if (additive)
+            std::memcpy(b.matrix, fe, sizeof b.matrix);
+        else
+            for (int q = 0; q < 12; ++q)
+                b.matrix[q] = fe[kSumEntries[q]];
+        b.indices = link->GetControlPointIndices();
+        b.weights = link->GetControlPointWeights();
+        b.pairs = b.indices && b.weights ? link->GetControlPointIndicesCount() : 0;
+        b.next = 0;
+        ordered = ordered && InPointOrder(b);
+        pairCount += b.pairs;
     }
 
-    for (int i = 0; i < n; ++i) {
-        if (weights[i] == 0.0)
-            continue;
-        double p[4] = {0, 0, 0, 0};
-        ZugeMatrixTransformPoint(p, blend + 16 * i, points[i]);
-        p[3] = 0.0;
-        if (mode == ZuMoxLink::eLinkModeNone) {
-            for (int c = 0; c < 4; ++c)
-                p[c] = p[c] / weights[i];
-        } else if (mode == ZuMoxLink::eTotal1) {
-            for (int c = 0; c < 4; ++c)
-                p[c] += points[i][c] * (1.0 - weights[i]);
+    // Tiles large enough that passing over the links for each costs no
+    // more than the pairs and points themselves. Links out of point order
+    // take the whole mesh as one tile.
+    const int entries = additive ? 16 : 12;
+    int64_t tile = n;
+    if (ordered)
+        tile = std::min<int64_t>(n, std::max<int64_t>(kTilePoints, int64_t(n) * used / (int64_t(n) + pairCount) + 1));
+    double* blend = tile <= INT_MAX / 16 ? HeapArray<double>(int(entries * tile)) : nullptr;
+    double* weights = blend ? HeapArray<double>(int(tile)) : nullptr;
+    if (!weights) {
+        ZuHeapFree(blend);
+        ZuHeapFree(links);
+        return false;
+    }
+
+    for (int start = 0; start < n; start += int(tile)) {
+        const int stop = int(std::min<int64_t>(n, start + tile));
+        const int size = stop - start;
+        if (ordered && !additive) {
+            BlendLink* active[kPointByPointLinks];
+            int count = 0;
+            for (int k = 0; k < used && count <= kPointByPointLinks; ++k) {
+                BlendLink& link = links[k];
+                while (link.next < link.pairs && !NamesPoint(link, link.next, n))
+                    ++link.next;
+                if (link.next < link.pairs && link.indices[link.next] < stop && count++ < kPointByPointLinks)
+                    active[count - 1] = &link;
+            }
+            if (count <= kPointByPointLinks) {
+                BlendPointByPoint(active, count, n, start, stop, mode, points);
+                continue;
+            }
         }
-        points[i] = ZugeTVector(p);
+        if (additive) {
+            for (int i = 0; i < size; ++i)
+                ZugeMatrixIdentity(blend + 16 * i);
+        } else {
+            std::memset(blend, 0, sizeof(double) * size_t(entries) * size_t(size));
+        }
+        std::memset(weights, 0, sizeof(double) * size_t(size));
+        // Link by link, pair by pair, as the whole mesh would take them.
+        for (int k = 0; k < used; ++k)
+            BlendLinkIntoTile(links[k], additive, n, start, stop, blend, weights);
+        for (int i = 0; i < size; ++i)
+            if (weights[i] != 0.0)
+                MovePoint(points[start + i], blend + entries * i, entries / 4, weights[i], mode);
     }
     ZuHeapFree(weights);
     ZuHeapFree(blend);
+    ZuHeapFree(links);
     return true;
 }
 

@@ -35,7 +35,7 @@ bool ZuDeformByShapes(ZuMoxGeometry* geometry, ZugeTVector* points);
 // total-one). geometryGlobal is the matrix the caller places the geometry
 // with. Links without a node, links whose matrices cannot be inverted and
 // pairs naming no control point are skipped. False, and the points as they
-// were, when memory for the per-point matrices is refused.
+// were, when memory for the blends is refused.
 bool ZuDeformByLinks(const ZugeAffineMatrix& geometryGlobal, ZuMoxGeometry* geometry, ZugeTVector* points);
 
 }  // namespace moxsdk_2005_08_beta1

@@ -2,10 +2,13 @@
 
 #include "ObjFixture.h"
 #include "base/ZuHeap.h"
+#include "base/ZugeMatrixMath.h"
 #include "scene/NodeFixture.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 using namespace objtest;
@@ -315,15 +318,27 @@ M16 GaussJordan(M16 a)
     return inv;
 }
 
-TEST_F(ZuWriterLinkTest, RandomSkinsMatchTheTranscription)
+// Random placements: translations in [-5, 5], angles in [-180, 180] and
+// uniform scales in [0.5, 2].
+struct RandomPlacements
 {
-    std::mt19937 random(11);
-    std::uniform_real_distribution<double> u(-5, 5), angle(-180, 180), scale(0.5, 2), weight(0, 1);
-    auto trs = [&] {
+    explicit RandomPlacements(unsigned seed) : random(seed) {}
+    ZugeAffineMatrix Trs()
+    {
         double s = scale(random);
         return ZugeAffineMatrix(ZugeTVector(u(random), u(random), u(random)),
                                 ZugeTVector(angle(random), angle(random), angle(random)), ZugeTVector(s, s, s));
-    };
+    }
+    std::mt19937 random;
+    std::uniform_real_distribution<double> u{-5, 5}, angle{-180, 180}, scale{0.5, 2}, weight{0, 1};
+};
+
+TEST_F(ZuWriterLinkTest, RandomSkinsMatchTheTranscription)
+{
+    RandomPlacements placements(11);
+    auto& random = placements.random;
+    auto &u = placements.u, &angle = placements.angle, &scale = placements.scale, &weight = placements.weight;
+    auto trs = [&] { return placements.Trs(); };
     for (int trial = 0; trial < 60; ++trial) {
         SCOPED_TRACE(trial);
         const int n = 12, mode = trial % 3;
@@ -402,6 +417,125 @@ TEST_F(ZuWriterLinkTest, RandomSkinsMatchTheTranscription)
             for (int c = 0; c < 3; ++c)
                 EXPECT_NEAR(deformed[i][c], expected[c], 1e-9 * (1 + std::fabs(expected[c]))) << i << "," << c;
         }
+    }
+}
+
+// The skin blend as first written: one matrix per point over the whole mesh,
+// every link's pairs in turn. The reference for the blends made by tiles.
+void WholeMeshBlend(const ZugeAffineMatrix& g, ZuMoxMesh* geometry, ZugeTVector* points)
+{
+    int n = geometry->GetControlPointsCount();
+    int mode = geometry->GetLink(0)->GetLinkMode();
+    bool additive = mode == ZuMoxLink::eAdditive;
+    std::vector<double> blend(size_t(16) * size_t(n), 0.0), weights(size_t(n), 0.0);
+    if (additive)
+        for (int i = 0; i < n; ++i)
+            ZugeMatrixIdentity(&blend[size_t(16) * size_t(i)]);
+    for (int k = 0; k < geometry->GetLinkCount(); ++k) {
+        ZuMoxLink* link = geometry->GetLink(k);
+        ZuMoxNode* bone = link->GetLink();
+        ZugeAffineMatrix bound = link->GetTransformMatrix(), present = g;
+        if (additive && link->GetAssociateModel()) {
+            bound = link->GetTransformAssociateModelMatrix();
+            present = ZuGetNodeGlobalMatrix(link->GetAssociateModel());
+        }
+        ZugeAffineMatrix toBone = link->GetTransformLinkMatrix().Inverse() * bound;
+        ZugeAffineMatrix f = (ZuGetNodeGlobalMatrix(bone).Inverse() * present).Inverse() * toBone;
+        const double* fe = f;
+        for (int j = 0; j < link->GetControlPointIndicesCount(); ++j) {
+            int i = link->GetControlPointIndices()[j];
+            double w = link->GetControlPointWeights()[j];
+            if (w == 0.0 || i < 0 || i >= n)
+                continue;
+            double* m = &blend[size_t(16) * size_t(i)];
+            if (additive) {
+                ZugeAffineMatrix x;
+                double* xe = x;
+                for (int q = 0; q < 16; ++q)
+                    xe[q] = fe[q];
+                fmt::ZugeAffineMatrixScale(x, w);
+                fmt::ZugeAffineMatrixAddToDiagonal(x, 1.0 - w);
+                ZugeAffineMatrixMultiply(m, xe, m);
+                weights[size_t(i)] = 1.0;
+            } else {
+                for (int q = 0; q < 16; ++q)
+                    m[q] += fe[q] * w;
+                weights[size_t(i)] += w;
+            }
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        double wi = weights[size_t(i)];
+        if (wi == 0.0)
+            continue;
+        double p[4] = {0, 0, 0, 0};
+        ZugeMatrixTransformPoint(p, &blend[size_t(16) * size_t(i)], points[i]);
+        p[3] = 0.0;
+        for (int c = 0; c < 4; ++c) {
+            if (mode == ZuMoxLink::eLinkModeNone)
+                p[c] = p[c] / wi;
+            else if (mode == ZuMoxLink::eTotal1)
+                p[c] += points[i][c] * (1.0 - wi);
+        }
+        points[i] = ZugeTVector(p);
+    }
+}
+
+TEST_F(ZuWriterLinkTest, LargeSkinsGiveTheBitsOfTheWholeMeshBlend)
+{
+    RandomPlacements placements(57);
+    auto& random = placements.random;
+    auto &u = placements.u, &angle = placements.angle, &weight = placements.weight;
+    auto trs = [&] { return placements.Trs(); };
+    // Several tiles of points, reached by few links or many; in the middle
+    // rounds one link names its points out of order.
+    const int n = 4500;
+    for (int round = 0; round < 9; ++round) {
+        SCOPED_TRACE(round);
+        const int mode = round % 3;
+        const bool shuffled = round >= 3 && round < 6;
+        const int linkCount = round < 6 ? 5 : 10;
+        std::vector<ZugeTVector> points(static_cast<size_t>(n));
+        for (auto& p : points)
+            p = ZugeTVector(u(random), u(random), u(random), 1);
+        ZuMoxMesh* mesh = MeshNode(("big" + std::to_string(round)).c_str(), points, {});
+        ZugeAffineMatrix g = trs();
+        for (int k = 0; k < linkCount; ++k) {
+            ZuMoxNode* bone = Node(("bb" + std::to_string(round) + "_" + std::to_string(k)).c_str(), Root(),
+                                   {u(random), u(random), u(random)}, {angle(random), angle(random), 0}, {1, 1, 1});
+            ZuMoxLink* link = m_manager->CreateLink();
+            link->SetLink(bone);
+            link->SetLinkMode(mode);
+            link->SetTransformMatrix(trs());
+            link->SetTransformLinkMatrix(trs());
+            if (mode == 1 && k == 2) {
+                link->SetAssociateModel(Node(("ba" + std::to_string(round)).c_str(), Root(), {u(random), 0, 0},
+                                             {0, 30, 0}, {1, 1, 1}));
+                link->SetTransformAssociateModelMatrix(trs());
+            }
+            // Increasing points with repeats and weights of 0, and pairs
+            // naming no point at either end.
+            std::vector<int> named = {-1};
+            for (int i = 0; i < n; ++i)
+                for (int r = int(random() % 4); r == 1 || r == 2; r = int(random() % 4))
+                    named.push_back(i);
+            named.push_back(n);
+            named.push_back(INT_MAX);
+            if (shuffled && k == 3)
+                std::shuffle(named.begin(), named.end(), random);
+            for (int i : named)
+                link->AddControlPointIndex(i, random() % 50 == 0 ? 0.0 : weight(random));
+            mesh->AddLink(link);
+        }
+        std::vector<ZugeTVector> ours = points, expected = points;
+        ASSERT_TRUE(ZuDeformByLinks(g, mesh, ours.data()));
+        WholeMeshBlend(g, mesh, expected.data());
+        int moved = 0;
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(std::memcmp(&ours[size_t(i)], &expected[size_t(i)], sizeof(ZugeTVector)), 0) << i;
+            moved += ours[size_t(i)] != points[size_t(i)];
+        }
+        EXPECT_GT(moved, n / 2);
     }
 }
 
