@@ -155,6 +155,33 @@ TEST_F(ZuMoxReaderAcclaimAmcTest, FramesAndHeaders)
         ASSERT_TRUE(Read("nan.amc", frames({"1", "2"}, "nan")));
         EXPECT_EQ(Keys(Take("lhip")->GetTransformRX()), (std::vector<float>{0.0f, 0.0f}));
     }
+    {
+        SCOPED_TRACE("frame 2.7 counts as frame 2");
+        ASSERT_TRUE(Read("fraction.amc", frames({"1", "2.7"})));
+        ZuFCurve* tx = Take("root")->GetTransformTX();
+        ASSERT_EQ(tx->KeyGetCount(), 2);
+        EXPECT_EQ(tx->KeyGetTime(1).Get(), options->GetFramePeriod().Get());
+        EXPECT_NEAR(tx->KeyGetValue(1), 2.7 * 2.54 / 0.45, 1e-4);
+    }
+    {
+        // Each line keys as its plain twin: values past six are ignored,
+        // missing ones are 0.
+        SCOPED_TRACE("extra and missing values");
+        const std::string texts[] = {"1\nroot 1 2 3 10 20 30\nlhip 1 2 3\n2\nroot 1 2 3 0 0 0\nlhip 5 0 0\n",
+                                     "1\nroot 1 2 3 10 20 30 7 8\nlhip 1 2 3 4 5 6 7 8\n2\nroot 1 2 3\nlhip 5\n"};
+        std::vector<std::vector<float>> keys[2];
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(Read(i ? "odd.amc" : "plain.amc", texts[i]));
+            for (const char* bone : {"root", "lhip"}) {
+                ZuMoxTakeNode* take = Take(bone);
+                for (ZuFCurve* curve : {take->GetTransformTX(), take->GetTransformTY(), take->GetTransformTZ(),
+                                        take->GetTransformRX(), take->GetTransformRY(), take->GetTransformRZ()})
+                    keys[i].push_back(Keys(curve));
+            }
+        }
+        EXPECT_EQ(keys[0], keys[1]);
+        EXPECT_EQ(keys[1][9].size(), 2u);  // lhip's R X at both frames
+    }
     struct Broken
     {
         const char* name;
