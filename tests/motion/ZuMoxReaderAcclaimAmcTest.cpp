@@ -105,6 +105,32 @@ TEST_F(ZuMoxReaderAcclaimAmcTest, KeysWorkedOutByHand)
     EXPECT_EQ(Take("lhip")->GetTransformRX()->KeyGetCount(), 0);
 }
 
+// A motion read into the skeleton an earlier import made: bones keep the
+// nodes they find by name, and a bone whose node went gets a new one.
+TEST_F(ZuMoxReaderAcclaimAmcTest, TheEarlierSkeletonGetsTheBonesItLacks)
+{
+    FilterSettings off(0, false);
+    ZuMoxNode* femur = Find("lfemur");
+    ZuMoxNode* hip = Find("lhip");
+    ASSERT_TRUE(femur && hip);
+    ASSERT_TRUE(manager->DestroyNode(Find("ltibia"), true));
+    ASSERT_EQ(Find("ltibia"), nullptr);
+    const int nodes = manager->GetNodeCount();
+    ASSERT_TRUE(Read("walk.amc", FixtureBytes("walk.amc"))) << code;
+    EXPECT_EQ(Find("lfemur"), femur);
+    EXPECT_EQ(Find("lhip"), hip);
+    ZuMoxNode* tibia = Find("ltibia");
+    ASSERT_TRUE(tibia);
+    EXPECT_EQ(tibia->GetParent(), femur);
+    EXPECT_TRUE(Find("ltibia_End"));
+    EXPECT_EQ(manager->GetNodeCount(), nodes + 2);
+    ZuMoxTakeNode* take = tibia->GetCurrentTakeNode();
+    ASSERT_TRUE(take);
+    EXPECT_STREQ(take->GetName(), "walk");
+    EXPECT_EQ(take->GetTransformRX()->KeyGetCount(), 2);
+    EXPECT_EQ(Take("lfemur")->GetTransformRX()->KeyGetCount(), 2);
+}
+
 TEST_F(ZuMoxReaderAcclaimAmcTest, FramesAndHeaders)
 {
     FilterSettings off(0, false);
