@@ -1,8 +1,8 @@
 // Writes the reader tests' scene files into a folder, as a starting corpus
 // for mox_reader_fuzz: both layouts, every encoding, a password, Summary
 // sections in the last and in a middle place, takes, the content the scan
-// counts, model bodies of every kind, an old single-section file, and one
-// model of each broken geometry.
+// counts, model bodies of every kind, poses and scene settings, an old
+// single-section file, and one model of each broken geometry.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -12,6 +12,7 @@
 #include "io/MoxGeometryCorpus.h"
 #include "io/MoxModelFixture.h"
 #include "io/MoxSceneFixture.h"
+#include "io/MoxSettingsFixture.h"
 
 using namespace moxtest;
 
@@ -54,6 +55,8 @@ int main(int argc, char** argv)
     recipes.push_back({"version5800", probe});
     recipes.push_back({"animated", AnimatedScene()});
     recipes.push_back({"characters", CharacterScene()});
+    recipes.push_back({"settings-5", SettingsScene(true)});
+    recipes.push_back({"settings-6", SettingsScene(false)});
 
     for (const GeometryCase& c : GeometryCorpus()) {
         SceneRecipe model;

@@ -185,6 +185,17 @@ inline void WriteObjects(ZuMox& mox, const ModelFileRecipe& recipe)
     });
 }
 
+// A small file for the samples to embed, kept for the process.
+inline const std::string& EmbeddedSampleFile()
+{
+    static ScratchDir dir;
+    static const std::string path = [] {
+        dir.WriteBytes("clip.png", std::string("\x89PNG\r\n\x1a\nsample", 14));
+        return dir.Path("clip.png");
+    }();
+    return path;
+}
+
 // A little of every field the model readers take, in either layout: for
 // the mutation pass and the fuzz seeds.
 inline ModelFileRecipe SampleModels(bool oldLayout)
@@ -263,7 +274,46 @@ inline ModelFileRecipe SampleModels(bool oldLayout)
         }),
     };
     if (!oldLayout) {
-        recipe.objects.push_back({"Material", "Material::Red", "", {}});
+        recipe.objects.push_back({"Material", "Material::Red", "", [](ZuMox& m) {
+                                      Int(m, "Version", 102);
+                                      Text(m, "ShadingModel", "PHONG");
+                                      Int(m, "MultiLayer", 1);
+                                      Block(m, "Properties60", [](ZuMox& b) {
+                                          Property(b, "DiffuseColor", "ColorRGB", "", {1, 0, 0});
+                                          Property(b, "Opacity", "double", "", {0.5});
+                                      });
+                                  }});
+        recipe.objects.push_back({"Texture", "Texture::Wood", "TextureVideoClip", [](ZuMox& m) {
+                                      Text(m, "TextureName", "Texture::Wood");
+                                      Text(m, "FileName", "wood.png");
+                                      Text(m, "RelativeFilename", "wood.png");
+                                      Text(m, "Media", "Video::Clip");
+                                      Doubles(m, "ModelUVTranslation", {0.25, 0.75});
+                                      Doubles(m, "ModelUVScaling", {2, 4});
+                                      Text(m, "Texture_Alpha_Source", "RGB_Intensity");
+                                      Ints(m, "Cropping", {1, 2, 3, 4});
+                                  }});
+        // Embedded content, which a read unpacks into the scene's media folder.
+        recipe.objects.push_back({"Video", "Video::Clip", "Clip", [](ZuMox& m) {
+                                      Block(m, "Properties60", [](ZuMox& b) {
+                                          Texts(b, "Property", {"Path", "charptr", "", "/clips/clip.png"});
+                                      });
+                                      Int(m, "Version", 101);
+                                      Int(m, "OriginalFormat", 1);
+                                      Text(m, "OriginalFilename", "clip.png");
+                                      Text(m, "RelativeFilename", "clip.png");
+                                      m.BeginField("Content");
+                                      m.WriteValueEmbeddedFile(ZuString(EmbeddedSampleFile().c_str()), ZuString(""));
+                                      m.EndField();
+                                  }});
+        recipe.objects.push_back({"Constraint", "Constraint::Hold", "Parent-Child", [](ZuMox& m) {
+                                      Block(m, "Properties60", [](ZuMox& b) {
+                                          Property(b, "Hold.Offset R", "Vector", "AU", {1, 1, 1});
+                                          Property(b, "Hold.Offset T", "Vector", "AU", {2, 2, 2});
+                                      });
+                                      Int(m, "Version", 101);
+                                      Doubles(m, "Offset", {10, 20, 30, 40, 50, 60});
+                                  }});
         recipe.objects.push_back({"Constraint", "Constraint::Aim", "Aim", {}});
         recipe.objects.push_back({"GenericNode", "GenericNode::Settings", "", [](ZuMox& m) {
                                       Block(m, "Properties60", [](ZuMox& b) { Property(b, "Gain", "double", "", {2}); });

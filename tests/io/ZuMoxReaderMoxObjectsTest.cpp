@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -1057,6 +1058,56 @@ TEST_F(ModelReadTest, EveryDispatchRowRegistersUnderTheFilesName)
         EXPECT_EQ(scene->GetControlSetPlugCount(), 1);
         EXPECT_EQ(scene->GetCharacterPoseCount(), 1);
     }
+}
+
+// The version 6 sample of the mutation test and the fuzz seeds reaches the
+// appearance readers, the media unpacking and a parent constraint's offsets.
+TEST_F(ModelReadTest, TheVersion6SampleReadsItsAppearanceAndParentConstraint)
+{
+    ASSERT_TRUE(Read(SampleModels(false), true));
+    // Unconnected, they are held by the file's names only.
+    auto object = [this](const char* name) -> fmt::ZuMoxTakeNodeContainer* {
+        auto* holder = dynamic_cast<fmt::ZuMoxPropertyHandler*>(reader->File()->FindObject(name));
+        return holder ? holder->GetTakeNodeContainer() : nullptr;
+    };
+    auto* material = dynamic_cast<fmt::ZuMoxMaterial*>(object("Material::Red"));
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetShadingModel(), "phong");
+    auto* texture = dynamic_cast<fmt::ZuMoxTexture*>(object("Texture::Wood"));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetCropping4(), 4);
+    auto* video = dynamic_cast<fmt::ZuMoxVideo*>(object("Video::Clip"));
+    ASSERT_NE(video, nullptr);
+    // The video keeps its names in the stored form, with back slashes.
+    std::string unpacked = video->GetFileName();
+    std::replace(unpacked.begin(), unpacked.end(), '\\', '/');
+    EXPECT_EQ(unpacked, dir.Path("models.ptm/clip.png"));
+    EXPECT_EQ(dir.ReadBytes("models.ptm/clip.png").substr(0, 4), "\x89PNG");
+    fmt::ZuMoxSceneContent* content = scene->GetSceneContent();
+    fmt::ZuMoxConstraint* hold = nullptr;
+    for (int i = 0; i < content->GetConstraintCount(); ++i)
+        if (auto* constraint = content->GetConstraint<fmt::ZuMoxConstraint>(i);
+            constraint && constraint->GetNameWithoutPrefix() == "Hold")
+            hold = constraint;
+    ASSERT_NE(hold, nullptr);
+    double r[3] = {}, t[3] = {};
+    hold->FindCustomProperty("Hold.Offset R")->GetVectorValue(r[0], r[1], r[2]);
+    hold->FindCustomProperty("Hold.Offset T")->GetVectorValue(t[0], t[1], t[2]);
+    EXPECT_EQ((std::vector<double>{r[0], r[2], t[0], t[2]}), (std::vector<double>{10, 30, 40, 60}));
+}
+
+// Without constraints the character, itself a constraint object, stays.
+TEST_F(ModelReadTest, ConstraintsOffKeepsCharacters)
+{
+    ModelFileRecipe recipe;
+    recipe.objects = {{"Constraint", "Constraint::Aim", "Aim", {}}, {"Constraint", "Constraint::Hero", "Character", {}}};
+    ASSERT_TRUE(Read(recipe, true, [](ZuStreamOptionsMox& options) {
+        options.SetOption(fmt::eMoxOptionConstraints, false);
+    }));
+    EXPECT_EQ(scene->GetCharacterCount(), 1);
+    EXPECT_EQ(scene->GetSceneContent()->GetConstraintCountOfType(6), 0);
+    EXPECT_EQ(reader->File()->FindObject("Constraint::Aim"), nullptr);
+    EXPECT_NE(reader->File()->FindObject("Constraint::Hero"), nullptr);
 }
 
 TEST_F(ModelReadTest, ARefusedConstraintIsInNoMap)

@@ -8,6 +8,7 @@
 
 #include "MoxHookReader.h"
 #include "MoxReaderFixture.h"
+#include "MoxSettingsFixture.h"
 #include "geometry/ZuMoxTexture.h"
 #include "io/IMoxObject.h"
 #include "io/ZuMoxReaderMox.h"
@@ -951,6 +952,38 @@ TEST_F(ReaderTest, TheCharacterSampleReadsWhole)
     ASSERT_NE(hips.node, nullptr);
     EXPECT_STREQ(hips.node->GetNameWithoutPrefix().Buffer(), "Hips");
     EXPECT_TRUE(hero->GetControlSet()->GetLockXForm());
+}
+
+// The settings samples of the mutation test and the fuzz seeds reach each
+// reader of poses, scene information and global settings.
+TEST_F(ReaderTest, TheSettingsSamplesReadWhole)
+{
+    for (bool oldLayout : {true, false}) {
+        SCOPED_TRACE(oldLayout ? "version 5 layout" : "version 6 layout");
+        ZuMoxSceneContainer* read = manager->CreateSceneContainer();
+        fmt::ZuMoxReaderMox reader(manager, nullptr);
+        ASSERT_TRUE(reader.FileOpen(Write(SettingsScene(oldLayout)).c_str()));
+        Options options = NewOptions();
+        options->SetOption(fmt::eMoxOptionCharacters, true);
+        options->SetOption(fmt::eMoxOptionGlobalSettings, true);
+        ASSERT_TRUE(reader.Read(read, options.get())) << reader.GetErrorText();
+        ASSERT_EQ(read->GetPoseCount(), 2);
+        EXPECT_EQ(read->GetPose(0)->GetCount(), 2);
+        ASSERT_EQ(read->GetCharacterPoseCount(), 1);
+        EXPECT_EQ(read->GetCharacterPose(0)->GetScene()->GetPoseCount(), 1);
+        ASSERT_NE(read->GetSceneInfo(), nullptr);
+        EXPECT_STREQ(read->GetSceneInfo()->mTitle.Buffer(), "Walk");
+        ZuMoxThumbnail* thumbnail = read->GetSceneInfo()->GetThumbnail();
+        ASSERT_NE(thumbnail, nullptr);
+        EXPECT_EQ(thumbnail->GetThumbnailImage()[3], 300 % 256);
+        EXPECT_TRUE(read->GetGlobalLightSettings()->GetFogEnable());
+        EXPECT_EQ(read->GetGlobalLightSettings()->GetShadowPlaneCount(), 1);
+        EXPECT_STREQ(read->GetGlobalCameraSettings()->GetDefaultCamera(), "Producer Bottom");
+        EXPECT_EQ(read->GetGlobalTimeSettings()->GetTimeMode(), 10);
+        EXPECT_EQ(read->GetGlobalTimeSettings()->GetTimeMarkerCount(), 2);
+        EXPECT_EQ(read->GetGlobalTimeSettings()->GetCurrentTimeMarker(), 1);
+        EXPECT_TRUE(reader.FileClose());
+    }
 }
 
 }  // namespace

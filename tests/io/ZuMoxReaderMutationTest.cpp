@@ -17,6 +17,7 @@
 #include "MoxModelFixture.h"
 #include "MoxMutations.h"
 #include "MoxReaderFixture.h"
+#include "MoxSettingsFixture.h"
 
 namespace {
 
@@ -59,6 +60,9 @@ std::vector<Sample> Samples()
     samples.push_back({"encrypted", encrypted, false});
     samples.push_back({"animated", AnimatedScene(), true});
     samples.push_back({"characters", CharacterScene(), true});
+    // The counts are read alike in both layouts: their number changes run once.
+    samples.push_back({"version 5 settings and poses", SettingsScene(true), false});
+    samples.push_back({"version 6 settings and poses", SettingsScene(false), true});
     static const ModelFileRecipe modelsFive = SampleModels(true);
     static const ModelFileRecipe modelsSix = SampleModels(false);
     samples.push_back({"version 5 model bodies", SceneRecipe(), true, &modelsFive});
