@@ -96,11 +96,9 @@ TEST_F(DxfMutationTest, DamagedDrawingsAreReadSafely)
         mutants.push_back(join(m));
     }
 
-    for (size_t i = 0; i < mutants.size(); ++i) {
-        const std::string& text = mutants[i];
-        // Welding on and off in turn, over the whole set.
-        const bool weld = i % 2 == 0;
-        for (int choice : {kByLayer, kByBlock, kByEntity}) {
+    for (const std::string& text : mutants) {
+        for (int choice : {kByLayer, kByBlock, kByEntity})
+            for (bool weld : {true, false}) {
                 m_manager->DestroyAllObjects();
                 m_scene = m_manager->CreateSceneContainer();
                 m_dir().WriteBytes("x.dxf", text);

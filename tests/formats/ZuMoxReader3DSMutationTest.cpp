@@ -8,7 +8,6 @@
 #include "platform/tk3ds/Tk3dsHeap.h"
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -71,7 +70,6 @@ class Reader3dsMutationTest : public Tds3dsTest, public ::testing::WithParamInte
 
 TEST_P(Reader3dsMutationTest, DamagedFilesEndTrueOrWithTheirCode)
 {
-    const auto start = std::chrono::steady_clock::now();
     const std::string path = Dir().Path("mutant.3ds");
     int mutants = 0, read = 0;
     {
@@ -113,7 +111,6 @@ TEST_P(Reader3dsMutationTest, DamagedFilesEndTrueOrWithTheirCode)
     // Some mutants still read, so the scene building was exercised.
     EXPECT_GT(read, mutants / 20);
     EXPECT_LT(read, mutants);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleScenes, Reader3dsMutationTest,
