@@ -406,6 +406,14 @@ TEST_F(Writer3dsMeshTest, TextureFilesAreCopiedBesideTheOutput)
     EXPECT_EQ(Status(*writer), "Unable to locate texture file \"" + m_dir().Path("src/gone.png") + "\".\n");
     writer->ClearStatusText();
 
+    // A last part of "." or ".." names a folder: nothing is made of it.
+    for (const char* last : {"/.", "/.."}) {
+        const std::string folder = m_dir().Path("src") + last;
+        EXPECT_FALSE(writer->CopyTextureFile(folder.c_str())) << folder;
+        EXPECT_EQ(Status(*writer), "Unable to locate texture file \"" + folder + "\".\n");
+        writer->ClearStatusText();
+    }
+
     // A dangling link at the destination is not followed.
     m_dir().WriteBytes("src/linked.png", "bytes");
     ASSERT_EQ(symlink(m_dir().Path("elsewhere.png").c_str(), m_dir().Path("out/linked.png").c_str()), 0);
