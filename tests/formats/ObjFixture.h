@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,14 @@ inline Options MakeOptions(int triangulate = 0, int deform = 1)
     o->SetOption(2, triangulate);
     o->SetOption(3, deform);
     return o;
+}
+
+// Names as the case-blind lookups see them.
+inline std::string Fold(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
 }
 
 struct Written
@@ -147,9 +156,7 @@ public:
         writer.GetStatusText(status);
         w.status = status.Buffer();
         w.obj = m_dir().ReadBytes(file);
-        std::string lib = file;
-        for (char& c : lib)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
+        std::string lib = Fold(file);
         size_t at = lib.find(".obj");
         if (at != std::string::npos)
             w.mtl = m_dir().ReadBytes(lib.replace(at, 4, ".mtl"));

@@ -1,8 +1,5 @@
-// The peer reader of the format, as an oracle for files this project's
-// writer and tests make.
-#define TINYOBJLOADER_USE_DOUBLE
-#include <tiny_obj_loader.h>
-
+// The peer reader against this project's reader and writer.
+#include "ObjPeer.h"
 #include "ObjMeshSetup.h"
 #include "ObjReadFixture.h"
 
@@ -14,30 +11,6 @@
 using namespace objtest;
 
 namespace {
-
-struct PeerFile
-{
-    bool ok = false;
-    std::string warn, err;
-    tinyobj::attrib_t attrib;
-    std::vector<tinyobj::shape_t> shapes;
-    std::vector<tinyobj::material_t> materials;
-};
-
-PeerFile LoadPeer(const std::string& obj, const std::string& folder)
-{
-    PeerFile f;
-    f.ok = tinyobj::LoadObj(&f.attrib, &f.shapes, &f.materials, &f.warn, &f.err, obj.c_str(), (folder + "/").c_str(),
-                            false);
-    return f;
-}
-
-std::string Fold(std::string s)
-{
-    for (char& c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 struct PeerCorner
 {

@@ -1,4 +1,5 @@
 #include "FileSizeLimit.h"
+#include "ObjPeer.h"
 #include "CommaLocale.h"
 #include "ObjMeshSetup.h"
 #include "scene/NodeFixture.h"
@@ -60,6 +61,17 @@ public:
         m_dir().WriteBytes(relative, bytes);
         return m_dir().Path(relative);
     }
+    // The peer reads what the writer wrote, without a warning where the
+    // library was written.
+    void ExpectPeerReads(const Written& w, const std::string& file = "scene.obj", bool quiet = true)
+    {
+        const std::string path = m_dir().Path(file);
+        PeerFile peer = LoadPeer(path, std::filesystem::path(path).parent_path().string());
+        EXPECT_TRUE(peer.ok) << peer.err;
+        if (!w.mtl.empty() && quiet) {
+            EXPECT_EQ(peer.warn, "");
+        }
+    }
 };
 
 TEST_F(ZuMoxWriterObjTest, SceneWithoutMeshesGivesTheHeaderAlone)
@@ -80,6 +92,7 @@ TEST_F(ZuMoxWriterObjTest, GoldenFiles)
         std::function<void(ZuMoxWriterObjTest&)> build;
         std::string obj, mtl;
         std::vector<std::string> absent = {};
+        bool peerQuiet = true;
     };
     const std::vector<Case> cases = {
         {"default1",
@@ -136,7 +149,11 @@ TEST_F(ZuMoxWriterObjTest, GoldenFiles)
         {"the second blank is kept",
          [](ZuMoxWriterObjTest& t) { SetMaterials(t.Triangle("A"), Element::eAllSame, {t.Wood("Old  Oak")}); },
          std::string(kHeader) + "mtllib scene.mtl\n\ng A\n" + kTriangleV + "usemtl Old_ Oak\nf 1 2 3\n",
-         std::string(kMtlHeader) + Block("Old_ Oak")},
+         std::string(kMtlHeader) + Block("Old_ Oak"),
+         {},
+         // The peer takes the first word of "usemtl" and the whole rest of
+         // "newmtl", so it finds no "Old_".
+         false},
         {"a texture in the folder already is not copied",
          [](ZuMoxWriterObjTest& t) {
              ZuMoxMesh* m = t.Triangle("A");
@@ -169,6 +186,7 @@ TEST_F(ZuMoxWriterObjTest, GoldenFiles)
         EXPECT_EQ(w.obj, c.obj);
         EXPECT_EQ(w.mtl, c.mtl);
         EXPECT_EQ(w.status, "");
+        ExpectPeerReads(w, "scene.obj", c.peerQuiet);
         for (const std::string& name : c.absent)
             EXPECT_FALSE(std::filesystem::exists(m_dir().Path(name))) << name;
     }
@@ -184,6 +202,7 @@ TEST_F(ZuMoxWriterObjTest, ForcedTriangulationWritesFiveTrianglesAndKeepsThem)
     Options options = MakeOptions(1);
     Written w = Write("scene.obj", options.get());
     ASSERT_TRUE(w.ok);
+    ExpectPeerReads(w);
     std::string faces = Lines(w.obj, {"f "});
     EXPECT_EQ(std::count(faces.begin(), faces.end(), '\n'), 5);
     EXPECT_EQ(std::count(faces.begin(), faces.end(), ' '), 5 * 3);
@@ -272,6 +291,7 @@ TEST_F(ZuMoxWriterObjTest, UVCases)
         ASSERT_TRUE(w.ok);
         EXPECT_EQ(Lines(w.obj, {"vt ", "f "}), c.lines);
         EXPECT_EQ(w.status, c.status);
+        ExpectPeerReads(w);
     }
 }
 
@@ -327,6 +347,7 @@ TEST_F(ZuMoxWriterObjTest, OnlyNormalsByControlPointAreWrittenAndIndicesNameWrit
     Written w = Write();
     ASSERT_TRUE(w.ok);
     EXPECT_EQ(Lines(w.obj, {"f "}), "f 1 2 3\nf 4 5 6\nf 7//1 8//2 9//3\n");
+    ExpectPeerReads(w);
     EXPECT_EQ(Lines(w.obj, {"vn "}).size(), 3 * std::string("vn 0.000000 0.000000 1.000000\n").size());
 }
 
@@ -359,6 +380,7 @@ TEST_F(ZuMoxWriterObjTest, MaterialsPerPolygon)
         Written w = Write();
         ASSERT_TRUE(w.ok);
         EXPECT_EQ(Lines(w.obj, {"usemtl ", "f "}), c.lines);
+        ExpectPeerReads(w);
     }
 }
 
@@ -368,6 +390,7 @@ TEST_F(ZuMoxWriterObjTest, PolygonsOutsideTheControlPointsAreLeftOut)
     Written w = Write();
     ASSERT_TRUE(w.ok);
     EXPECT_EQ(Lines(w.obj, {"f "}), "f 1 2 3\nf 3 2 1\n");
+    ExpectPeerReads(w);
     EXPECT_EQ(w.status, "Mesh \"Bad\": polygons with a vertex outside its control points were left out.\n");
 }
 
@@ -442,6 +465,7 @@ TEST_F(ZuMoxWriterObjTest, LibraryNames)
         SetMaterials(Triangle("A"), Element::eAllSame, {Wood()});
         Written w = Write(c.file);
         ASSERT_TRUE(w.ok);
+        ExpectPeerReads(w, c.file);
         if (!c.library) {
             EXPECT_EQ(w.obj.find("mtllib"), std::string::npos);
             EXPECT_NE(w.obj.find("usemtl Wood\n"), std::string::npos);
@@ -484,6 +508,7 @@ TEST_F(ZuMoxWriterObjTest, TextureCopies)
     textured("Linked", Source("a/linked.png", "LINK"));
     Written w = Write("out/scene.obj");
     ASSERT_TRUE(w.ok);
+    ExpectPeerReads(w, "out/scene.obj");
     EXPECT_EQ(m_dir().ReadBytes("out/copied.png"), "COPY");
     EXPECT_EQ(m_dir().ReadBytes("out/same.png"), "SAME");
     EXPECT_FALSE(std::filesystem::exists(m_dir().Path("out/same_1.png")));
@@ -520,6 +545,7 @@ TEST_F(ZuMoxWriterObjTest, NamesAddNoStatements)
     EXPECT_NE(w.obj.find("g line_break\n"), std::string::npos);
     EXPECT_NE(w.obj.find("usemtl ma_terial_name\n"), std::string::npos);
     EXPECT_NE(w.mtl.find("newmtl ma_terial_name\n"), std::string::npos);
+    ExpectPeerReads(w);
 }
 
 TEST_F(ZuMoxWriterObjTest, Errors)
@@ -668,6 +694,7 @@ TEST_F(ZuMoxWriterObjTest, SurfacesAreWrittenAsTriangles)
     Written w = Write();
     ASSERT_TRUE(w.ok);
     EXPECT_EQ(w.status, "Unable to convert \"Bad\" to a mesh.\n");
+    ExpectPeerReads(w);
     EXPECT_EQ(good->GetNodeAttribute()->GetAttributeType(), 4);
     EXPECT_EQ(plate->GetNodeAttribute()->GetAttributeType(), 4);
     EXPECT_NE(w.obj.find("g Plate\n"), std::string::npos);

@@ -591,6 +591,34 @@ TEST_F(ZuMoxFileViconTest, DefaultsAndTheImporter)
     EXPECT_EQ(info->mLocalTimeSpan.GetStart().Get(), ZuTimeSecondsToTicks(0.01) + ZuTimeTicksPerSecond);
 }
 
+// The importer reads all three number formats, integer and real, to the
+// same keys.
+TEST_F(ZuMoxFileViconTest, EachFormatThroughTheImporter)
+{
+    for (c3d::Format f : c3d::kFormats)
+        for (bool floats : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c3d::FormatName(f) << (floats ? " float" : " integer"));
+            manager->DestroyAllObjects();
+            scene = manager->CreateSceneContainer();
+            const c3d::File file = c3d::SampleFile(f, floats);
+            ASSERT_TRUE(ImportFile(manager, scene, kC3dReader, Write("each.c3d", c3d::Build(file))));
+            ZuMoxNode* reference = Find("C3D:optical");
+            ASSERT_TRUE(reference);
+            ASSERT_EQ(reference->GetChildCount(), 3);
+            ZuMoxTakeNode* take = Take("M1");
+            ASSERT_TRUE(take);
+            // x = 10 frame + 1 in file units, -x in the scene; frame 2 is
+            // occluded and holds frame 1.
+            const double unit = 0.1 * (floats ? 1.0 : double(float(file.header.scale)));
+            const std::vector<float> x = Values(take->GetTransformTX());
+            ASSERT_EQ(x.size(), 4u);
+            const double expected[] = {-1, -11, -11, -31};
+            for (size_t k = 0; k < 4; ++k)
+                EXPECT_NEAR(x[k], expected[k] * unit, 1e-6) << k;
+            EXPECT_EQ(Values(take->GetOcclusion()), (std::vector<float>{0, 0, 1, 0}));
+        }
+}
+
 TEST_F(ZuMoxFileViconTest, BrokenFilesThroughTheImporter)
 {
     const c3d::File good = c3d::SampleFile(c3d::kIntel, true);
