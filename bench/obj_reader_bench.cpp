@@ -1,7 +1,10 @@
 // The OBJ reader on a file of 1,000,000 triangles against the peer reader's
 // load of the same file, and on a library of 10,000 blocks named by 10,000
-// "usemtl" lines against the parse of the library alone.
+// "usemtl" lines against the parse of the library alone. Built a second time
+// against the peer's float build, as obj_reader_float_bench.
+#ifndef SB_PEER_FLOAT
 #define TINYOBJLOADER_USE_DOUBLE
+#endif
 #include <tiny_obj_loader.h>
 
 #include "FormatRuns.h"

@@ -536,6 +536,27 @@ TEST_F(ZuMoxWriterObjTest, TextureCopies)
     EXPECT_EQ(cut.status, "Error writing texture file \"" + m_dir().Path("big.png") + "\".\n");
 }
 
+// A texture path whose name part names no file is not opened: the folder
+// itself or its parent would be copied otherwise.
+TEST_F(ZuMoxWriterObjTest, TexturePathsWithoutAFileNameAreNotCopied)
+{
+    std::filesystem::create_directories(m_dir().Path("a/b"));
+    std::string status;
+    int k = 0;
+    for (const std::string& path : {m_dir().Path("a/"), m_dir().Path("a/."), m_dir().Path("a/b/..")}) {
+        const std::string node = "T" + std::to_string(k++);
+        ZuMoxMesh* m = Triangle(node.c_str());
+        SetMaterials(m, Element::eAllSame, {Wood(node.c_str())});
+        SetTextures(m, Element::eAllSame, {Texture(node.c_str(), path)});
+        status += "Unable to locate texture file \"" + path + "\".\n";
+    }
+    std::filesystem::create_directories(m_dir().Path("out"));
+    Written w = Write("out/scene.obj");
+    ASSERT_TRUE(w.ok);
+    EXPECT_EQ(w.status, status);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir().Path("out")), {}), 2);
+}
+
 TEST_F(ZuMoxWriterObjTest, NamesAddNoStatements)
 {
     ZuMoxMesh* m = Triangle("line\nbreak");
