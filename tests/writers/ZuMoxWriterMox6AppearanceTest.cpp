@@ -1,8 +1,10 @@
 // Materials, textures, deformers and videos in the version 6 layout: what
 // the blocks hold, what reads back, and media embedded from regular files
 // only, with the scene's names as they were.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -382,6 +384,34 @@ int Declining(int, ZuString&, ZuImageBuffer*)
 
 }  // namespace handlers
 
+// Points the writer's temporary folder into a folder of the test's own
+// for the scope's life.
+class TemporaryFolderScope
+{
+public:
+    explicit TemporaryFolderScope(const std::string& folder) : m_folder(folder + "/")
+    {
+        const char* previous = std::getenv("TMPDIR");
+        m_had = previous != nullptr;
+        m_saved = previous ? previous : "";
+        m_made = mkdir(m_folder.c_str(), 0700) == 0;
+        setenv("TMPDIR", m_folder.c_str(), 1);
+    }
+    ~TemporaryFolderScope()
+    {
+        if (m_had)
+            setenv("TMPDIR", m_saved.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    bool Made() const { return m_made; }
+    bool Empty() const { return std::filesystem::is_empty(m_folder); }
+
+private:
+    std::string m_folder, m_saved;
+    bool m_had = false, m_made = false;
+};
+
 // The bytes of each video's "Content" by video name, "(none)" without one.
 std::map<std::string, std::string> EmbeddedContents(const std::string& path)
 {
@@ -424,12 +454,8 @@ TEST_F(Mox6Test, ImageHandlersConvertIntoThePrivateFolderOnly)
         {"renaming", &handlers::Renaming, false},
         {"declining", &handlers::Declining, false},
     };
-    // The writer's temporary folder goes into a folder of the test's own.
-    const std::string temporary = dir.Path("tmp") + "/";
-    ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
-    const char* previous = std::getenv("TMPDIR");
-    std::string saved = previous ? previous : "";
-    setenv("TMPDIR", temporary.c_str(), 1);
+    TemporaryFolderScope temporary(dir.Path("tmp"));
+    ASSERT_TRUE(temporary.Made());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         ZuMoxSdkManager* local = ZuMoxSdkManager::Create();
@@ -464,13 +490,46 @@ TEST_F(Mox6Test, ImageHandlersConvertIntoThePrivateFolderOnly)
         EXPECT_EQ(dir.ReadBytes(file), original);
         EXPECT_EQ(dir.ReadBytes("decoy.pic"), "decoy bytes");
         EXPECT_STREQ(video->GetFileName(), before);
-        EXPECT_TRUE(std::filesystem::is_empty(temporary));
+        EXPECT_TRUE(temporary.Empty());
         delete local;
     }
-    if (previous)
-        setenv("TMPDIR", saved.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
+}
+
+// A disk that fills while a converted image is made and embedded: each
+// case fails or fits whole, the original stays as it was, and nothing the
+// writer made is left behind.
+TEST_F(Mox6Test, FullDiskWhileConvertingLeavesNothingBehind)
+{
+    TemporaryFolderScope temporary(dir.Path("tmp"));
+    ASSERT_TRUE(temporary.Made());
+    manager->CreateImageHandlerRegistry()->RegisterHandler("pic", &handlers::Converting);
+    const std::string original = std::string("original picture\0bytes", 22);
+    dir.WriteBytes("clip.pic", original);
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    ZuMoxVideo* video = manager->CreateVideo("Clip");
+    video->SetFileName(dir.Path("clip.pic").c_str());
+    scene->GetSceneContent()->AddVideo(video);
+    Options options = NewOptions();
+    options->SetOption(eMoxOptionEmbedMedia, true);
+    ASSERT_TRUE(WriteFile(scene, options.get(), ZuMoxWriterMox6::eBinary, "whole.mox"));
+    ASSERT_EQ(EmbeddedContents(dir.Path("whole.mox"))["Video::Clip"].substr(0, 2), "II");
+    const long size = static_cast<long>(dir.ReadBytes("whole.mox").size());
+    auto listing = [this] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path("")))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> expected = {"clip.pic", "tmp", "whole.mox", "limited.mox"};
+    for (long limit = 0; limit < size; limit += std::max(1L, size / 40)) {
+        WriteOnFullDisk(scene, options.get(), ZuMoxWriterMox6::eBinary, limit);
+        EXPECT_EQ(dir.ReadBytes("clip.pic"), original);
+        EXPECT_TRUE(temporary.Empty()) << limit;
+        std::set<std::string> names = listing();
+        names.insert("limited.mox");  // made or not, as the limit allows
+        EXPECT_EQ(names, expected) << limit;
+        EXPECT_STREQ(video->GetFileName(), dir.Path("clip.pic").c_str());
+    }
 }
 
 }  // namespace

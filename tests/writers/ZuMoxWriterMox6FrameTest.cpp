@@ -302,6 +302,16 @@ TEST_F(Mox6Test, DeepChainIsWrittenWithoutRecursion)
     ASSERT_TRUE(mox.FindField("Objects"));
     ASSERT_TRUE(mox.EnterFieldBlock());
     EXPECT_EQ(mox.GetFieldInstanceCount("Model"), depth + 8);
+
+    // And it reads back as the same chain.
+    ZuMoxSceneContainer* read = ReadFile("deep.mox");
+    ASSERT_NE(read, nullptr) << readCode;
+    ZuMoxNode* deepest = readers.back()->FindNode(("Model::N" + std::to_string(depth - 1)).c_str(), 0);
+    ASSERT_NE(deepest, nullptr);
+    int levels = 0;
+    for (ZuMoxNode* node = deepest; node && node != read->GetRootNode(); node = node->GetParent())
+        ++levels;
+    EXPECT_EQ(levels, depth);
 }
 
 TEST(ZugeRotationsDifferTest, CasesAndTolerance)

@@ -7,6 +7,8 @@
 #include "Mox6Fixture.h"
 #include "curves/ZuFCurve.h"
 #include "curves/ZuFCurveTools.h"
+#include "geometry/ZuMoxTexture.h"
+#include "scene/ZuMoxSceneContent.h"
 #include "scene/ZuMoxGlobalLightSettings.h"
 #include "scene/ZuMoxGlobalTimeSettings.h"
 #include "scene/ZuMoxTakeInfo.h"
@@ -307,6 +309,56 @@ TEST_F(Mox6Test, DemoSampleReadsBackTheSameInEveryMode)
         EXPECT_TRUE(SameDump(scenedump::Joined(scenedump::DumpScene(first)),
                              scenedump::Joined(scenedump::DumpScene(again))));
     }
+}
+
+}  // namespace
+}  // namespace mox6test
+
+namespace mox6test {
+namespace {
+
+// The scene refuses a node below two parents or itself, so a generic node
+// fed to two nodes is what the walk reaches twice: its own lines are
+// written once. A property fed by another's writes "PP".
+TEST_F(Mox6Test, SharedGenericNodeWalkedOnceAndPropertyConnectionsWritePP)
+{
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    ZuMoxNode* a = Below(manager, scene->GetRootNode(), "A", nullptr);
+    ZuMoxNode* b = Below(manager, a, "B", nullptr);
+    ZuMoxGenericNode* generic = manager->CreateGenericNode("Shared");
+    scene->AddGenericNode(generic);
+    ZuMoxTexture* texture = manager->CreateTexture("Wood");
+    scene->GetSceneContent()->AddTexture(texture);
+    ASSERT_TRUE(generic->GetPropertyHandler()->ConnectSrc(texture->GetPropertyHandler()));
+    ASSERT_TRUE(a->GetPropertyHandler()->ConnectSrc(generic->GetPropertyHandler()));
+    ASSERT_TRUE(b->GetPropertyHandler()->ConnectSrc(generic->GetPropertyHandler()));
+    EXPECT_FALSE(b->GetPropertyHandler()->ConnectSrc(a->GetPropertyHandler()));
+    ZuProperty* from = a->GetPropertyHandler()->GetProperty(0);
+    ZuProperty* to = b->GetPropertyHandler()->GetProperty(0);
+    ASSERT_TRUE(to->ConnectSrc(from));
+    Options options = NewOptions();
+    ASSERT_TRUE(WriteFile(scene, options.get(), ZuMoxWriterMox6::eAscii, "loop.mox")) << lastStatus.Buffer();
+    const std::string text = dir.ReadBytes("loop.mox");
+    auto count = [&text](const std::string& line) {
+        int n = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Connect: \"OO\", \"Shared\", \"Model::A\"\n"), 1);
+    EXPECT_EQ(count("Connect: \"OO\", \"Shared\", \"Model::B\"\n"), 1);
+    EXPECT_EQ(count("Connect: \"OO\", \"Texture::Wood\", \"Shared\"\n"), 1) << text;
+    // Four names after "PP": the owners by their full object names (the
+    // node's property holder has none), then the properties'.
+    const std::string pp = std::string("Connect: \"PP\", \"\", \"") + from->GetName() + "\", \"\", \"" +
+                           to->GetName() + "\"\n";
+    EXPECT_EQ(count(pp), 1) << text;
+    // The reader passes "PP" over; the rest reads back.
+    ZuMoxSceneContainer* read = ReadFile("loop.mox");
+    ASSERT_NE(read, nullptr) << readCode;
+    ZuMoxNode* readB = readers.back()->FindNode("Model::B", 0);
+    ASSERT_NE(readB, nullptr);
+    EXPECT_STREQ(readB->GetParent()->GetName(), "Model::A");
 }
 
 }  // namespace
