@@ -2,6 +2,7 @@
 // Scenes for the version 6 writer's tests, the write through the writer
 // into a scratch folder and the read back through the importer into a
 // scene of a manager of its own.
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -52,6 +53,30 @@ inline ZuMoxNode* Below(ZuMoxSdkManager* manager, ZuMoxNode* parent, const char*
     parent->AddChild(node);
     return node;
 }
+
+// TMPDIR set for the life of the object.
+class TemporaryFolder
+{
+public:
+    explicit TemporaryFolder(const std::string& path)
+    {
+        const char* previous = std::getenv("TMPDIR");
+        m_had = previous != nullptr;
+        m_saved = previous ? previous : "";
+        setenv("TMPDIR", path.c_str(), 1);
+    }
+    ~TemporaryFolder()
+    {
+        if (m_had)
+            setenv("TMPDIR", m_saved.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+
+private:
+    bool m_had = false;
+    std::string m_saved;
+};
 
 // A mesh of the points, each with a normal along z and no polygon.
 inline ZuMoxMesh* QuadMesh(ZuMoxSdkManager* manager, int points)

@@ -384,34 +384,6 @@ int Declining(int, ZuString&, ZuImageBuffer*)
 
 }  // namespace handlers
 
-// Points the writer's temporary folder into a folder of the test's own
-// for the scope's life.
-class TemporaryFolderScope
-{
-public:
-    explicit TemporaryFolderScope(const std::string& folder) : m_folder(folder + "/")
-    {
-        const char* previous = std::getenv("TMPDIR");
-        m_had = previous != nullptr;
-        m_saved = previous ? previous : "";
-        m_made = mkdir(m_folder.c_str(), 0700) == 0;
-        setenv("TMPDIR", m_folder.c_str(), 1);
-    }
-    ~TemporaryFolderScope()
-    {
-        if (m_had)
-            setenv("TMPDIR", m_saved.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-    bool Made() const { return m_made; }
-    bool Empty() const { return std::filesystem::is_empty(m_folder); }
-
-private:
-    std::string m_folder, m_saved;
-    bool m_had = false, m_made = false;
-};
-
 // The bytes of each video's "Content" by video name, "(none)" without one.
 std::map<std::string, std::string> EmbeddedContents(const std::string& path)
 {
@@ -454,8 +426,10 @@ TEST_F(Mox6Test, ImageHandlersConvertIntoThePrivateFolderOnly)
         {"renaming", &handlers::Renaming, false},
         {"declining", &handlers::Declining, false},
     };
-    TemporaryFolderScope temporary(dir.Path("tmp"));
-    ASSERT_TRUE(temporary.Made());
+    // The writer's temporary folder goes into a folder of the test's own.
+    const std::string temporary = dir.Path("tmp") + "/";
+    ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
+    TemporaryFolder scope(temporary);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         ZuMoxSdkManager* local = ZuMoxSdkManager::Create();
@@ -490,7 +464,7 @@ TEST_F(Mox6Test, ImageHandlersConvertIntoThePrivateFolderOnly)
         EXPECT_EQ(dir.ReadBytes(file), original);
         EXPECT_EQ(dir.ReadBytes("decoy.pic"), "decoy bytes");
         EXPECT_STREQ(video->GetFileName(), before);
-        EXPECT_TRUE(temporary.Empty());
+        EXPECT_TRUE(std::filesystem::is_empty(temporary));
         delete local;
     }
 }
@@ -500,8 +474,9 @@ TEST_F(Mox6Test, ImageHandlersConvertIntoThePrivateFolderOnly)
 // writer made is left behind.
 TEST_F(Mox6Test, FullDiskWhileConvertingLeavesNothingBehind)
 {
-    TemporaryFolderScope temporary(dir.Path("tmp"));
-    ASSERT_TRUE(temporary.Made());
+    const std::string temporary = dir.Path("tmp") + "/";
+    ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
+    TemporaryFolder scope(temporary);
     manager->CreateImageHandlerRegistry()->RegisterHandler("pic", &handlers::Converting);
     const std::string original = std::string("original picture\0bytes", 22);
     dir.WriteBytes("clip.pic", original);
@@ -524,7 +499,7 @@ TEST_F(Mox6Test, FullDiskWhileConvertingLeavesNothingBehind)
     for (long limit = 0; limit < size; limit += std::max(1L, size / 40)) {
         WriteOnFullDisk(scene, options.get(), ZuMoxWriterMox6::eBinary, limit);
         EXPECT_EQ(dir.ReadBytes("clip.pic"), original);
-        EXPECT_TRUE(temporary.Empty()) << limit;
+        EXPECT_TRUE(std::filesystem::is_empty(temporary)) << limit;
         std::set<std::string> names = listing();
         names.insert("limited.mox");  // made or not, as the limit allows
         EXPECT_EQ(names, expected) << limit;

@@ -234,29 +234,7 @@ V Listing(const std::string& folder)
     return paths;
 }
 
-// TMPDIR set for the life of the object.
-class TemporaryFolder
-{
-public:
-    explicit TemporaryFolder(const std::string& path)
-    {
-        const char* previous = std::getenv("TMPDIR");
-        m_had = previous != nullptr;
-        m_saved = previous ? previous : "";
-        setenv("TMPDIR", path.c_str(), 1);
-    }
-    ~TemporaryFolder()
-    {
-        if (m_had)
-            setenv("TMPDIR", m_saved.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-
-private:
-    bool m_had = false;
-    std::string m_saved;
-};
+using mox6test::TemporaryFolder;
 
 TEST_F(Mox5Test, ImageHandlersConvertIntoThePrivateFolderOnly)
 {
