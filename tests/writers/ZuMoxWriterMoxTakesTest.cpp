@@ -226,7 +226,12 @@ std::string Span(const V& lines, const char* name)
            scenedump::Number(std::stoll(line.substr(comma + 1)) / second);
 }
 
-TEST_F(Mox5Test, TakeNamesSpansAndBlocks)
+// The take loop both layouts share.
+class TakeLoopTest : public Mox5Test, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(TakeLoopTest, TakeNamesSpansAndBlocks)
 {
     ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
     ZuMoxNode* node = Below(manager, scene->GetRootNode(), "Hips", manager->CreateNull());
@@ -250,7 +255,9 @@ TEST_F(Mox5Test, TakeNamesSpansAndBlocks)
     scene->MakeTakeCurrent("Early");
 
     Options options = NewOptions();
-    ASSERT_TRUE(Write5(scene, options.get(), 0, "spans.mox")) << lastStatus.Buffer();
+    ASSERT_TRUE(GetParam() == 5 ? Write5(scene, options.get(), 0, "spans.mox")
+                                : WriteFile(scene, options.get(), 0, "spans.mox"))
+        << lastStatus.Buffer();
     const std::string text = dir.ReadBytes("spans.mox");
     V takes = Names(AsciiBlock(text, {"Takes"}));
     EXPECT_EQ(takes, (V{"Current", "Take", "Take", "Take", "Take"}));
@@ -287,6 +294,8 @@ TEST_F(Mox5Test, TakeNamesSpansAndBlocks)
     EXPECT_EQ(std::count(hips.begin(), hips.end(), "Channel: \"Transform\""), 1);
     EXPECT_STREQ(scene->GetCurrentTakeName(), "Early");
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TakeLoopTest, ::testing::Values(5, 6));
 
 }  // namespace
 }  // namespace mox5test
