@@ -1,10 +1,13 @@
 // Geometry in the version 5 layout: meshes, NURBS surfaces and patches read
 // back through the importer, the fields of the Parts' cases, and imported
 // scenes whose arrays do not fit their mappings.
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 
 #include "Mox5Fixture.h"
 #include "base/ZugeMatrixMath.h"
@@ -12,6 +15,7 @@
 #include "geometry/ZuMoxLayerElement.h"
 #include "geometry/ZuMoxLink.h"
 #include "geometry/ZuMoxMaterial.h"
+#include "geometry/ZuMoxMeshConverter.h"
 #include "geometry/ZuMoxMesh.h"
 #include "geometry/ZuMoxNurb.h"
 #include "geometry/ZuMoxPatch.h"
@@ -451,6 +455,106 @@ INSTANTIATE_TEST_SUITE_P(Rows, Mox5GeometryRoundTrip,
                                      c = '_';
                              return name + "_" + std::to_string(std::get<1>(info.param));
                          });
+
+const GeometryRow& RowLabelled(const char* start)
+{
+    for (const GeometryRow& row : kGeometryRows)
+        if (std::string(row.label).compare(0, std::strlen(start), start) == 0)
+            return row;
+    throw std::logic_error(start);
+}
+
+// The values of an ascii field as doubles, over the lines that continue
+// it (each starting with a comma).
+std::vector<double> Doubles(const std::vector<std::string>& block, const std::string& name)
+{
+    std::string values;
+    for (std::size_t i = 0; i < block.size(); ++i)
+        if (block[i].compare(0, name.size() + 1, name + ":") == 0) {
+            values = block[i].substr(name.size() + 1);
+            while (i + 1 < block.size() && block[i + 1][0] == ',')
+                values += block[++i];
+            break;
+        }
+    std::vector<double> out;
+    std::istringstream in(values);
+    std::string value;
+    while (std::getline(in, value, ','))
+        out.push_back(std::stod(value));
+    return out;
+}
+
+// An oracle the converter gives: each surface and its read-back copy,
+// tessellated, agree point for point (weights, knots and forms together).
+TEST_F(Mox5Test, SurfacesReadBackTessellateAlike)
+{
+    const GeometryRow& row = RowLabelled("rational NURBS");
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    row.build(manager, scene);
+    Options options = NewOptions();
+    ASSERT_TRUE(Write5(scene, options.get(), 1, "surfaces.mox")) << lastStatus.Buffer();
+    ZuMoxSceneContainer* read = ReadFile("surfaces.mox");
+    ASSERT_NE(read, nullptr) << readCode;
+    row.oracle(scene);
+    ZuMoxMeshConverter* ours = manager->CreateGeometryConverter();
+    ZuMoxMeshConverter* theirs = readers.back()->CreateGeometryConverter();
+    ZuMoxNode* root = scene->GetRootNode();
+    ASSERT_EQ(root->GetChildCount(), 4);
+    for (int i = 0; i < root->GetChildCount(); ++i) {
+        ZuMoxNode* node = root->GetChild(i);
+        SCOPED_TRACE(node->GetName());
+        auto* back = dynamic_cast<ZuMoxNurb*>(GeometryOf(read, node->GetName()));
+        ASSERT_NE(back, nullptr);
+        ZuMoxMesh* expected = ours->TriangulateNurb(node->GetGeometry<ZuMoxNurb>());
+        ZuMoxMesh* actual = theirs->TriangulateNurb(back);
+        ASSERT_TRUE(expected && actual);
+        ASSERT_GT(expected->GetControlPointsCount(), 0);
+        ASSERT_EQ(actual->GetControlPointsCount(), expected->GetControlPointsCount());
+        double worst = 0;
+        for (int p = 0; p < expected->GetControlPointsCount(); ++p)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::fabs(expected->GetControlPoints()[p][c] - actual->GetControlPoints()[p][c]));
+        EXPECT_LE(worst, 1e-9);
+    }
+}
+
+// Points through the pivot as row vectors times its matrix, written out
+// element by element; normals turned by its rotation alone (the rows of
+// the 3x3 part made unit: the pivot scales before it rotates).
+TEST_F(Mox5Test, PointsAndNormalsFollowTheLiteralPivotFormula)
+{
+    const GeometryRow& row = RowLabelled("a pivot that");
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    row.build(manager, scene);
+    Options options = NewOptions();
+    ASSERT_TRUE(Write5(scene, options.get(), 0, "pivot.mox")) << lastStatus.Buffer();
+    const std::vector<std::string> block = AsciiBlock(dir.ReadBytes("pivot.mox"), {"Model: \"Model::Shape\""});
+    auto* mesh = static_cast<ZuMoxMesh*>(GeometryOf(scene, "Model::Shape"));
+    const ZugeAffineMatrix& m = mesh->GetPivot();
+    auto e = [&m](int r, int c) { return m.GetElement(r, c); };
+    double unit[3][3];
+    for (int r = 0; r < 3; ++r) {
+        double length = std::sqrt(e(r, 0) * e(r, 0) + e(r, 1) * e(r, 1) + e(r, 2) * e(r, 2));
+        for (int c = 0; c < 3; ++c)
+            unit[r][c] = e(r, c) / length;
+    }
+    const std::vector<double> points = Doubles(block, "Vertices");
+    const std::vector<double> normals = Doubles(block, "Normals");
+    const int count = mesh->GetControlPointsCount();
+    ASSERT_EQ(points.size(), 3u * count);
+    ASSERT_EQ(normals.size(), 3u * count);
+    ZuMoxLayerElementNormal* element = mesh->GetLayer(0)->GetNormals();
+    for (int i = 0; i < count; ++i) {
+        const ZugeTVector p = mesh->GetControlPoints()[i];
+        const ZugeTVector n = element->GetDirectArray()[i];
+        for (int c = 0; c < 3; ++c) {
+            double x = p[0] * e(0, c) + p[1] * e(1, c) + p[2] * e(2, c) + e(3, c);
+            double y = n[0] * unit[0][c] + n[1] * unit[1][c] + n[2] * unit[2][c];
+            EXPECT_NEAR(points[3 * i + c], x, 1e-9 * std::max(1.0, std::fabs(x))) << i << " " << c;
+            EXPECT_NEAR(normals[3 * i + c], y, 1e-9) << i << " " << c;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace mox5test
