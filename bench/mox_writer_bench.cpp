@@ -13,9 +13,10 @@
 // Counters: ours_ms, baseline_ms, ours_MBps and ratio = ours time / baseline
 // time. Run with N = 5000 and 10000: ours_ms(2N) / ours_ms(N) is the scaling.
 //
-// BM_Mox5Mesh, BM_Mox6Mesh/<binary>/<quads>: one mesh of quads with normals,
-// indexed UVs by polygon vertex, materials by polygon and a shape moving a
-// tenth of the points (500000 against 1000000).
+// BM_Mox5Mesh/<binary>/<quads>/0, BM_Mox6Mesh/<binary>/<quads>/<by vertex>:
+// one mesh of quads with normals by control point (by polygon vertex when
+// <by vertex> is 1), indexed UVs by polygon vertex, materials by polygon and
+// a shape moving a tenth of the points (500000 against 1000000).
 // BM_Mox5Animation, BM_Mox6Animation/<binary>/<N>/<chains>: N nodes keyed in
 // one take (nine transform curves and visibility, 100 keys each), flat or in
 // chains of 100 (5000 against 10000).
@@ -338,10 +339,10 @@ void BM_Mox5ClipNames(benchmark::State& state)
     TimeVersion5(state, manager.get(), scene, false);
 }
 
-// One mesh of quads on a grid 1000 wide: normals by control point, UVs by
-// polygon vertex with indexes, materials by polygon over eight materials,
-// one shape moving every tenth point.
-StaticScene MakeMeshScene(int quads)
+// One mesh of quads on a grid 1000 wide: normals by control point or by
+// polygon vertex, UVs by polygon vertex with indexes, materials by polygon
+// over eight materials, one shape moving every tenth point.
+StaticScene MakeMeshScene(int quads, bool normalsByPolygonVertex)
 {
     StaticScene s;
     s.manager.reset(ZuMoxSdkManager::Create());
@@ -355,13 +356,15 @@ StaticScene MakeMeshScene(int quads)
         mesh->GetControlPoints()[i] = ZugeTVector(i % columns, i / columns, 0.001 * (i % 7), 1);
     ZuMoxLayer* layer = mesh->GetOrCreateLayer0();
     ZuMoxLayerElementNormal* normals = layer->GetOrCreateNormals();
-    normals->SetMappingMode(ZuMoxLayerElement::eByVertice);
+    normals->SetMappingMode(normalsByPolygonVertex ? ZuMoxLayerElement::eByPolygonVertex
+                                                   : ZuMoxLayerElement::eByVertice);
     normals->SetReferenceMode(ZuMoxLayerElement::eDirect);
     ZuMoxLayerElementUV* uvs = layer->GetOrCreateUVs();
     uvs->SetMappingMode(ZuMoxLayerElement::eByPolygonVertex);
     uvs->SetReferenceMode(ZuMoxLayerElement::eIndexToDirect);
     for (int i = 0; i < points; ++i) {
-        normals->GetDirectArray().Add(ZugeTVector(0, 0, 1, 0));
+        if (!normalsByPolygonVertex)
+            normals->GetDirectArray().Add(ZugeTVector(0, 0, 1, 0));
         uvs->GetDirectArray().Add(ZugeTVector2(double(i % columns) / width, double(i / columns) / height));
     }
     ZuMoxLayerElementMaterial* materials = layer->GetOrCreateMaterials();
@@ -379,6 +382,8 @@ StaticScene MakeMeshScene(int quads)
             for (int v : {corner, corner + 1, corner + columns + 1, corner + columns}) {
                 mesh->AddPolygon(v);
                 uvs->GetIndexArray().Add(v);
+                if (normalsByPolygonVertex)
+                    normals->GetDirectArray().Add(ZugeTVector(0, 0.001 * (v % 7), 1, 0));
             }
             mesh->EndPolygon();
             materials->GetIndexArray().Add((x + y) % 8);
@@ -467,7 +472,7 @@ StaticScene MakeGoboScene(int count)
 template <class Writer>
 void BM_Mesh(benchmark::State& state)
 {
-    StaticScene s = MakeMeshScene(static_cast<int>(state.range(1)));
+    StaticScene s = MakeMeshScene(static_cast<int>(state.range(1)), state.range(2) != 0);
     AgainstBareWrite<Writer>(state, state.range(0) != 0, s.manager.get(), s.scene);
 }
 
@@ -487,12 +492,12 @@ void BM_Gobos(benchmark::State& state)
 
 BENCHMARK_TEMPLATE(BM_Mesh, ZuMoxWriterMox)
     ->Name("BM_Mox5Mesh")
-    ->ArgsProduct({{1, 0}, {500000, 1000000}})
+    ->ArgsProduct({{1, 0}, {500000, 1000000}, {0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK_TEMPLATE(BM_Mesh, ZuMoxWriterMox6)
     ->Name("BM_Mox6Mesh")
-    ->ArgsProduct({{1, 0}, {500000, 1000000}})
+    ->ArgsProduct({{1, 0}, {500000, 1000000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK_TEMPLATE(BM_Animation, ZuMoxWriterMox)
