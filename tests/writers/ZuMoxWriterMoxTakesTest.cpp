@@ -237,8 +237,10 @@ TEST_P(TakeLoopTest, TakeNamesSpansAndBlocks)
     ZuMoxNode* node = Below(manager, scene->GetRootNode(), "Hips", manager->CreateNull());
     for (const char* take : {"Walk Cycle\t2", "Early", "Late", "LocalOnly", "Unselected"})
         scene->AddTakeToAll(take);
-    // A node made after the takes has none of them.
+    // A node made after the takes has none of them; one whose default take
+    // node goes by a take's name has that take as its default.
     Below(manager, scene->GetRootNode(), "Newcomer", manager->CreateNull());
+    Below(manager, scene->GetRootNode(), "Stand-in", manager->CreateNull())->GetDefaultTakeNode()->SetName("Late");
     for (double t : {1.0, 2.0}) {
         Key(Curve(node, "Early", "Transform", "T", "X"), t, t);
         Key(Curve(node, "Late", "Transform", "T", "X"), t + 4, t);
@@ -292,6 +294,9 @@ TEST_P(TakeLoopTest, TakeNamesSpansAndBlocks)
     ASSERT_FALSE(hips.empty());
     EXPECT_EQ(hips[0], "Version: 1.1");
     EXPECT_EQ(std::count(hips.begin(), hips.end(), "Channel: \"Transform\""), 1);
+    EXPECT_EQ(AsciiBlock(text, {"Takes", "Take: \"Late\"", "Model: \"Model::Stand-in\""}), V{"Version: 1.1"});
+    EXPECT_EQ(text.find("Model: \"Model::Stand-in\"", text.find("Take: \"Early\"")),
+              text.find("Model: \"Model::Stand-in\"", text.find("Take: \"Late\"")));
     EXPECT_STREQ(scene->GetCurrentTakeName(), "Early");
 }
 
