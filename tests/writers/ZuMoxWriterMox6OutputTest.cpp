@@ -1,6 +1,7 @@
 // What the version 6 writer puts in its sections, seen through the field
 // file: the counts of "Definitions", the fields of model blocks by node
 // state and attribute, and a full disk at any byte of the file.
+#include <algorithm>
 #include <set>
 
 #include "Mox6Fixture.h"
@@ -92,6 +93,9 @@ TEST_F(Mox6Test, FullDiskNeverReportsSuccess)
         for (long at = 0; at < size; at += at < 4096 ? 97 : 1999)
             limits.insert(at);
         for (long at = size - 16; at < size; ++at)
+            limits.insert(at);
+        // Through the Summary section of binary files and the footer.
+        for (long at = std::max(0L, size - 2048); mode != 0 && at < size; at += 16)
             limits.insert(at);
         for (long limit : limits)
             WriteOnFullDisk(scene, options.get(), mode, limit);
