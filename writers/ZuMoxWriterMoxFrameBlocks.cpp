@@ -72,8 +72,6 @@ bool IsSet(const ZuTimeSpan& span)
     return span.GetStart().Get() != 0 || span.GetStop().Get() != 0;
 }
 
-// The key range of the take, made current on the whole scene; 0 to one
-// second when nothing has keys.
 // Each object a take switch reaches, with the take it is at: a scene's
 // objects need not all be at its current take.
 class CurrentTakes
@@ -121,6 +119,8 @@ private:
     ZuArrayTemplate<Kept> m_kept;
 };
 
+// The key range of the take, made current on the whole scene; 0 to one
+// second when nothing has keys.
 ZuTimeSpan ComputedInterval(ZuMoxSceneContainer* scene, const ZuString& take)
 {
     scene->MakeTakeCurrent(take);
