@@ -369,5 +369,31 @@ TEST_F(Mox5Test, ProgressThroughTheExporter)
     }
 }
 
+// A take over a scene of its root alone counts nothing: its steps send 0,
+// in both layouts.
+TEST_F(Mox5Test, TakeProgressOverNothingSendsZero)
+{
+    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+    scene->AddTakeToAll("Take 001");
+    ZuMoxExporter* exporter = manager->CreateExporter();
+    for (int kind : {0, 1, 3, 4}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(exporter->Initialize(dir.Path("progress.mox").c_str()));
+        exporter->SetFileKind(kind);
+        Options options = NewOptions();
+        options->mProgress = &Record;
+        std::vector<Note> notes;
+        g_notes = &notes;
+        EXPECT_TRUE(exporter->Export(scene, options.get()));
+        g_notes = nullptr;
+        bool sawTake = false;
+        for (const Note& note : notes) {
+            sawTake = sawTake || note.text == "Storing take Take 001";
+            EXPECT_EQ(note.percent, 0.0f) << note.text;
+        }
+        EXPECT_TRUE(sawTake);
+    }
+}
+
 }  // namespace
 }  // namespace mox5test
