@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <cstddef>
+#include <functional>
 
 namespace scenetest {
 
@@ -19,6 +20,16 @@ inline ::testing::AssertionResult RunOnSmallStack(std::size_t bytes, void* (*fun
         pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
     return failed ? ::testing::AssertionFailure() << "no thread" : ::testing::AssertionSuccess();
+}
+
+// The same for a job that captures what it needs.
+inline ::testing::AssertionResult RunOnSmallStack(const std::function<void()>& job, std::size_t bytes = 64 * 1024)
+{
+    auto run = [](void* data) -> void* {
+        (*static_cast<const std::function<void()>*>(data))();
+        return nullptr;
+    };
+    return RunOnSmallStack(bytes, run, const_cast<std::function<void()>*>(&job));
 }
 
 }  // namespace scenetest

@@ -275,7 +275,7 @@ TEST_F(ZuMoxFileAcclaimAsfTest, LargeSkeletonsInLinearTime)
     deep += " end\n";
     Write("deep.asf", deep);
     bool read = true;
-    ASSERT_TRUE(RunOnSmallStack([&] {
+    ASSERT_TRUE(scenetest::RunOnSmallStack([&] {
         ZuMoxFileAcclaimAsf file(false);
         ZuMoxAsfScene* skeleton = ZuMoxAsfScene::Create();
         read = file.Open(dir.Path("deep.asf").c_str(), "r") && file.ReadScene(skeleton, false);

@@ -208,7 +208,7 @@ TEST_F(ZuMoxFileBiovisionTest, DeepFilesNeedNoStack)
     dir.WriteBytes("deep1000.bvh", Nested(1000));
     const std::string paths[2] = {dir.Path("deep.bvh"), dir.Path("deep1000.bvh")};
     bool read[2] = {true, false};
-    ASSERT_TRUE(RunOnSmallStack([&] {
+    ASSERT_TRUE(scenetest::RunOnSmallStack([&] {
         for (int i = 0; i < 2; ++i) {
             ZuMoxFileBiovision bvh(false);
             read[i] = bvh.Open(paths[i].c_str(), "r") && bvh.ReadHierarchy();

@@ -285,7 +285,7 @@ TEST_F(ZuMoxReaderMotionAnalysisHtrTest, DeepHierarchiesAreRefusedOnASmallStack)
     };
     const std::string deep = Write("deep.htr", chain(2000));
     bool refused = false;
-    ASSERT_TRUE(RunOnSmallStack([&] { refused = !Read(deep) && code == 0; }));
+    ASSERT_TRUE(scenetest::RunOnSmallStack([&] { refused = !Read(deep) && code == 0; }));
     EXPECT_TRUE(refused);
     EXPECT_TRUE(Read(Write("fits.htr", chain(1000)))) << code;
 }
