@@ -165,9 +165,16 @@ inline void AddScaled(double* __restrict m, const double* __restrict f, double w
 // Pairs naming no point count too: a file holding them takes the slower way.
 bool InPointOrder(const BlendLink& link)
 {
-    for (int j = 1; j < link.pairs; ++j)
-        if (link.indices[j] < link.indices[j - 1])
+    // Block by block, each without an early exit, so that the compiler
+    // compares several pairs an instruction.
+    for (int block = 1; block < link.pairs; block += 4096) {
+        int end = std::min(link.pairs, block + 4096);
+        bool ordered = true;
+        for (int j = block; j < end; ++j)
+            ordered &= link.indices[j] >= link.indices[j - 1];
+        if (!ordered)
             return false;
+    }
     return true;
 }
 
