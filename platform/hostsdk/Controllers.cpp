@@ -66,6 +66,27 @@ void SetComponents(ValueBox& v, KeyKind k, const Point3& c)
         v.p = c;
 }
 
+// The same turn: a quaternion and its negation turn alike.
+bool SameTurn(const Quat& a, const Quat& b)
+{
+    return a == b || (a.x == -b.x && a.y == -b.y && a.z == -b.z && a.w == -b.w);
+}
+
+// Exactly the value stored, as a key of this kind holds it.
+bool SameValue(const ValueBox& a, const ValueBox& b, KeyKind k)
+{
+    switch (TypeOf(k)) {
+    case ValueType::Float:
+        return a.f == b.f;
+    case ValueType::Point3:
+        return a.p == b.p;
+    case ValueType::Rotation:
+        return SameTurn(a.q, b.q);
+    default:
+        return a.s.s == b.s.s && SameTurn(a.s.q, b.s.q);
+    }
+}
+
 float Clamp1(float v)
 {
     return v < -1 ? -1 : v > 1 ? 1 : v;
@@ -784,63 +805,46 @@ void KeyController::Assign(HostTime t, const ValueBox& value)
         return;
     }
     EnsureSorted();
-    bool rotation = TypeOf(mKeyKind) == ValueType::Rotation;
     bool tcbRotation = mKeyKind == KeyKind::TCBRot;
-    if (core.Animating()) {
-        auto at = std::lower_bound(mKeys.begin(), mKeys.end(), t, [](const Key& k, HostTime time) { return k.time < time; });
-        std::size_t index = std::size_t(at - mKeys.begin());
-        bool exists = at != mKeys.end() && at->time == t;
-        // Rotations of the keys as they were, so the keys after this one
-        // keep theirs.
-        std::vector<Quat> absolute = tcbRotation ? Accumulated() : std::vector<Quat>();
-        std::size_t following = exists ? index + 1 : index;
-        if (!exists) {
-            if (mKeys.size() >= std::size_t(MaxKeys)) {
-                core.Fault(Format("a key beyond %d keys refused on %s", MaxKeys, Describe().c_str()));
-                return;
-            }
-            Key key;
-            key.time = t;
-            key.inLength = key.outLength = Point3(0.33f, 0.33f, 0.33f);
-            mKeys.insert(mKeys.begin() + std::ptrdiff_t(index), key);
-        }
-        Key& key = mKeys[index];
-        if (tcbRotation) {
-            Quat previous = index > 0 ? absolute[index - 1] : Quat();
-            key.value.q = value.q - previous;
-            if (following < absolute.size())
-                mKeys[index + 1].value.q = absolute[following] - value.q;
-        } else {
-            key.value = value;
-        }
-        if (core.Tracing())
-            core.Trace("key %s at t=%d", Describe().c_str(), t);
+    auto at = std::lower_bound(mKeys.begin(), mKeys.end(), t, [](const Key& k, HostTime time) { return k.time < time; });
+    std::size_t index = std::size_t(at - mKeys.begin());
+    bool exists = at != mKeys.end() && at->time == t;
+    if (!exists && !core.Animating()) {
+        // Animate mode off changes only a key at that time; a value the
+        // track already has there changes nothing and passes.
+        ValueBox current;
+        Interval valid = Forever();
+        Evaluate(t, current, valid);
+        if (!SameValue(current, value, mKeyKind))
+            core.Fault(Format("SetValue with animate mode off at t=%d, where %s holds no key, refused", t,
+                              Describe().c_str()));
         return;
     }
-    // Keys and animate mode off: every key moves by the change at t.
-    ValueBox current;
-    Interval valid = Forever();
-    Evaluate(t, current, valid);
-    if (rotation) {
-        Quat delta = value.q * Inverse(current.q);
-        if (tcbRotation) {
-            mKeys[0].value.q = delta * mKeys[0].value.q;
-        } else {
-            for (Key& key : mKeys)
-                key.value.q = delta * key.value.q;
+    // Rotations of the keys as they were, so the keys after this one keep
+    // theirs.
+    std::vector<Quat> absolute = tcbRotation ? Accumulated() : std::vector<Quat>();
+    std::size_t following = exists ? index + 1 : index;
+    if (!exists) {
+        if (mKeys.size() >= std::size_t(MaxKeys)) {
+            core.Fault(Format("a key beyond %d keys refused on %s", MaxKeys, Describe().c_str()));
+            return;
         }
-        return;
+        Key key;
+        key.time = t;
+        key.inLength = key.outLength = Point3(0.33f, 0.33f, 0.33f);
+        mKeys.insert(mKeys.begin() + std::ptrdiff_t(index), key);
     }
-    Point3 from = Components(current, mKeyKind), to = Components(value, mKeyKind);
-    for (Key& key : mKeys) {
-        Point3 c = Components(key.value, mKeyKind);
-        if (IsScale(mKeyKind))
-            for (int k = 0; k < 3; ++k)
-                c[k] = from[k] != 0 ? c[k] * (to[k] / from[k]) : to[k];
-        else
-            c = c + (to - from);
-        SetComponents(key.value, mKeyKind, c);
+    Key& key = mKeys[index];
+    if (tcbRotation) {
+        Quat previous = index > 0 ? absolute[index - 1] : Quat();
+        key.value.q = value.q - previous;
+        if (following < absolute.size())
+            mKeys[index + 1].value.q = absolute[following] - value.q;
+    } else {
+        key.value = value;
     }
+    if (core.Tracing())
+        core.Trace("key %s at t=%d", Describe().c_str(), t);
 }
 
 // ------------------------------------------------------------ XYZController

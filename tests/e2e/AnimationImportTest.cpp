@@ -360,13 +360,20 @@ TEST_F(AnimationImportTest, AnAnimatedRootHolderIsCorrectedAtTimeZeroOnly)
     std::string scene = DumpSection(r.out, "scene");
     std::size_t root = scene.find("node \"Mox_Root\"");
     ASSERT_NE(root, std::string::npos);
-    EXPECT_NE(scene.find("world (1 0 0) (0 2.220446e-16 1) (0 -1 2.220446e-16) (0 0 2)", root), std::string::npos)
-        << scene;
+    const char* world = "world (1 0 0) (0 2.220446e-16 1) (0 -1 2.220446e-16) (0 1.2246469e-16 2)";
+    EXPECT_NE(scene.find(world, root), std::string::npos) << scene;
     EXPECT_EQ(scene.find("node \"Mox_Root\"", root + 1), std::string::npos) << "one root holder";
-    EXPECT_EQ(FindAxis(r.out, "Mox_Root", "position", "y").times, (std::vector<int>{0, 4800}));
+    // Only the time-0 key takes the correction (its lift now along Z, what
+    // is left along Y the turn's rounding); the key at 1 s stays as it came.
+    AxisKeys y = FindAxis(r.out, "Mox_Root", "position", "y");
+    EXPECT_EQ(y.times, (std::vector<int>{0, 4800}));
+    ASSERT_EQ(y.values.size(), 2u);
+    EXPECT_NEAR(y.values[0], 0, 1e-6);
+    EXPECT_EQ(y.values[1], 6);
+    EXPECT_NE(scene.find("z #21 Bezier float (0x2007, 0x0) value 2\n"), std::string::npos);
     EXPECT_NE(scene.find("x #23 Bezier float (0x2007, 0x0) value 1.5707964"), std::string::npos);
     std::size_t kid = scene.find("node \"Kid\"", root);
-    EXPECT_NE(scene.find("world (1 0 0) (0 2.220446e-16 1) (0 -1 2.220446e-16) (0 0 2)", kid), std::string::npos);
+    EXPECT_NE(scene.find(world, kid), std::string::npos);
 }
 
 }  // namespace

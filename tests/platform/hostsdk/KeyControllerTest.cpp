@@ -5,6 +5,8 @@
 #include "platform/hostsdk/Interface.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -231,18 +233,68 @@ TEST_F(KeyControllerTest, SettingAValueFollowsTheAnimateMode)
     keys->GetKey(0, &k);
     EXPECT_EQ(k.time, 0);
     EXPECT_FLOAT_EQ(k.value, 7);
-    // With keys and animate mode off every key moves by the change.
+    // With keys and animate mode off only the key at that time changes.
     v = 10;
     c->SetValue(2400, &v);
-    EXPECT_FLOAT_EQ(c->GetFloat(0), 12);
+    EXPECT_FLOAT_EQ(c->GetFloat(0), 7);
     EXPECT_FLOAT_EQ(c->GetFloat(2400), 10);
     // Relative values add.
     v = 1;
     c->SetValue(2400, &v, 1, kRelative);
     EXPECT_FLOAT_EQ(c->GetFloat(2400), 11);
+    EXPECT_EQ(keys->GetNumKeys(), 2);
+    EXPECT_TRUE(NewFaults().empty());
     EXPECT_FALSE(IsAnimating());
     ResumeAnimate();
     EXPECT_TRUE(HasFault("ResumeAnimate without SuspendAnimate"));
+}
+
+// Animate mode off between keys: the value the track already has there
+// passes, any other is refused; every kind, through the value type it takes.
+TEST_F(KeyControllerTest, AnimateModeOffChangesOnlyAKeyAtThatTime)
+{
+    // Room for the largest value type a key controller takes.
+    struct Raw
+    {
+        alignas(16) unsigned char bytes[64] = {};
+    };
+    for (const Kind& kind : Kinds) {
+        SCOPED_TRACE(KeyKindName(kind.key));
+        Controller* c = Keyed(kind);
+        KeyControl* keys = GetInterfaceAs<KeyControl>(c, KeyControlNumber);
+        NewFaults();
+        float first = Read(c, 0), end = Read(c, 4800);
+        Raw last, between;
+        Interval valid = Forever();
+        c->GetValue(4800, last.bytes, valid);
+        // The middle key takes the last key's value; the keys around it keep
+        // theirs (a TCB rotation's next key too, though it turns from this).
+        c->SetValue(2400, last.bytes);
+        EXPECT_NEAR(Read(c, 2400), end, 1e-5);
+        EXPECT_NEAR(Read(c, 0), first, 1e-6);
+        EXPECT_NEAR(Read(c, 4800), end, 1e-5);
+        EXPECT_TRUE(NewFaults().empty());
+        float middle = Read(c, 1200);
+        c->GetValue(1200, between.bytes, valid);
+        // No key at 1200: its own value changes nothing and passes ...
+        c->SetValue(1200, between.bytes);
+        EXPECT_TRUE(NewFaults().empty());
+        // ... another is refused, and the track stays as it was.
+        c->SetValue(1200, last.bytes);
+        std::vector<std::string> faults = NewFaults();
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find("SetValue with animate mode off at t=1200, where"), std::string::npos) << faults[0];
+        EXPECT_NE(faults[0].find("holds no key, refused"), std::string::npos) << faults[0];
+        EXPECT_EQ(keys->GetNumKeys(), 3);
+        EXPECT_EQ(Read(c, 1200), middle);
+    }
+    // A rotation is the same turn as its negation.
+    Controller* c = Keyed(Kinds[6]);
+    NewFaults();
+    Quat q = c->GetQuat(1200);
+    q.x = -q.x, q.y = -q.y, q.z = -q.z, q.w = -q.w;
+    c->SetValue(1200, &q);
+    EXPECT_TRUE(NewFaults().empty());
 }
 
 TEST_F(KeyControllerTest, TCBRotationKeysTurnFromTheKeyBefore)
