@@ -1,5 +1,6 @@
 #include "DxfFixture.h"
 #include "HeapLargestRequest.h"
+#include "TimeBound.h"
 
 #include <random>
 #include <set>
@@ -48,6 +49,7 @@ class DxfMutationTest : public DxfTest
 
 TEST_F(DxfMutationTest, DamagedDrawingsAreReadSafely)
 {
+    const TimeBound bound("DXF damaged drawings");
     const std::string fixture = Fixture();
     DxfPairs pairs = ParsePairs(fixture);
     auto join = [](const DxfPairs& p) {

@@ -1,6 +1,7 @@
 #include "HeapLargestRequest.h"
 #include "ObjMeshSetup.h"
 #include "ObjReadFixture.h"
+#include "TimeBound.h"
 
 #include <cmath>
 #include <random>
@@ -140,6 +141,7 @@ TEST_F(ObjRoundTripTest, RandomScenesReadBackAsWritten)
 // beyond a bound set by the file's size.
 TEST_F(ObjRoundTripTest, DamagedFilesAreReadSafely)
 {
+    const TimeBound bound("OBJ damaged files");
     const std::string mtl = "newmtl a\nKa 0.1 0.2 0.3\nKd 1 0 0\nmap_Kd a.png\nd 0.5\nNs 20\nillum 2\n"
                             "newmtl b\nKd 0 1 0\nillum 1\n";
     const std::string obj =

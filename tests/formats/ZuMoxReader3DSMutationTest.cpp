@@ -3,6 +3,7 @@
 // without reading outside its bytes (the sanitizers watch) or asking either
 // heap for a block out of proportion with the file.
 #include "HeapLargestRequest.h"
+#include "TimeBound.h"
 #include "Tds3dsFixture.h"
 
 #include "platform/tk3ds/Tk3dsHeap.h"
@@ -70,6 +71,7 @@ class Reader3dsMutationTest : public Tds3dsTest, public ::testing::WithParamInte
 
 TEST_P(Reader3dsMutationTest, DamagedFilesEndTrueOrWithTheirCode)
 {
+    const TimeBound bound("3DS damaged copies");
     const std::string path = Dir().Path("mutant.3ds");
     int mutants = 0, read = 0;
     {

@@ -18,6 +18,7 @@
 #include "MoxMutations.h"
 #include "MoxReaderFixture.h"
 #include "MoxSettingsFixture.h"
+#include "TimeBound.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ protected:
 
 TEST_P(ReaderMutationTest, DamagedScenesReadOrFailWithAReaderCode)
 {
+    const TimeBound bound("MOX damaged scenes", std::chrono::seconds(600));
     HeapLargestRequest largest;
     const std::vector<Sample> samples = Samples();
     const Sample& sample = samples[GetParam()];
