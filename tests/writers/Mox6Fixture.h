@@ -13,6 +13,8 @@
 #include "io/MoxReaderFixture.h"
 #include "tests/FileSizeLimit.h"
 #include "tests/ScratchDir.h"
+#include "curves/ZuFCurve.h"
+#include "curves/ZuFCurveTools.h"
 #include "geometry/ZuMoxMesh.h"
 #include "io/ZuMoxImporter.h"
 #include "io/ZuStreamOptionsMox.h"
@@ -34,6 +36,7 @@
 #include "scene/ZuMoxSdkManager.h"
 #include "scene/ZuMoxSkeleton.h"
 #include "scene/ZuMoxTakeInfo.h"
+#include "scene/ZuMoxTakeNode.h"
 #include "scene/ZuMoxThumbnail.h"
 #include "writers/ZuMoxWriterMox6.h"
 #include "writers/ZuMoxWriters.h"
@@ -208,6 +211,19 @@ inline SmallScene BuildSmallScene(ZuMoxSdkManager* manager)
     return s;
 }
 
+// A take of the name keying the hips' x translation at 1 s and 2.5 s, made
+// the scene's current take.
+inline void AddKeyedTake(SmallScene& s, const char* name)
+{
+    s.scene->AddTakeToAll(name);
+    s.scene->MakeTakeCurrent(name);
+    for (double seconds : {1.0, 2.5}) {
+        ZuTime time;
+        time.SetFromSeconds(seconds);
+        ZuFCurveInsertCubicAutoKey(*s.hips->GetCurrentTakeNode()->GetTransformTX(), time, float(seconds * 2));
+    }
+}
+
 // What the importer tells of a file before reading it: the current take,
 // the template and password flags, the six counts and the takes.
 inline std::string DescribeReadOptions(ZuMoxSdkManager* reading, const std::string& path)
@@ -297,6 +313,8 @@ protected:
     void WriteOnFullDisk(ZuMoxSceneContainer* scene, ZuStreamOptions* options, int mode, long limit)
     {
         SCOPED_TRACE(limit);
+        const ZuString rootName(scene->GetRootNode()->GetName());
+        const ZuString currentTake(scene->GetCurrentTakeName());
         bool created = false, written = false;
         int code = -1;
         ZuString status;
@@ -312,6 +330,10 @@ protected:
             if (!created)
                 status = writer.GetLastErrorText();
         }
+        // Whatever the write got to, the scene has its root's own name and
+        // its current take back.
+        EXPECT_STREQ(scene->GetRootNode()->GetName(), rootName);
+        EXPECT_STREQ(scene->GetCurrentTakeName(), currentTake);
         // The creation time's text can differ in length from one write to
         // the next: success is sound only when the whole file fit.
         if (created && written) {

@@ -5,13 +5,10 @@
 #include <sstream>
 
 #include "Mox6Fixture.h"
-#include "curves/ZuFCurve.h"
-#include "curves/ZuFCurveTools.h"
 #include "io/IMoxObject.h"
 #include "io/ZuMoxExporter.h"
 #include "io/ZuMoxHeaderInfo.h"
 #include "rigging/ZuMoxMarker.h"
-#include "scene/ZuMoxTakeNode.h"
 
 namespace mox6test {
 namespace {
@@ -215,14 +212,7 @@ TEST_F(Mox6Test, ProgressThroughTheExporter)
 TEST_F(Mox6Test, GoldenAsciiFileOfTheSmallScene)
 {
     SmallScene s = BuildSmallScene(manager);
-    // And one take keying the hips.
-    s.scene->AddTakeToAll("Take 001");
-    s.scene->MakeTakeCurrent("Take 001");
-    for (double seconds : {1.0, 2.5}) {
-        ZuTime time;
-        time.SetFromSeconds(seconds);
-        ZuFCurveInsertCubicAutoKey(*s.hips->GetCurrentTakeNode()->GetTransformTX(), time, float(seconds * 2));
-    }
+    AddKeyedTake(s, "Take 001");
     Options options = NewOptions();
     IMoxObject* file = IMoxObject::Create();
     file->SetCreationTime(moxtest::FixedTime());

@@ -112,6 +112,33 @@ TEST_F(Mox6Test, FullDiskNeverReportsSuccess)
     EXPECT_EQ(exporter->GetLastErrorCode(), ZuMoxIO::eOutOfDiskSpace);
 }
 
+// A full disk anywhere in the sections after the objects: the write fails,
+// and the root's name and the current take are the scene's own again.
+TEST_F(Mox6Test, FullDiskThroughConnectionsTakesAndSummary)
+{
+    SmallScene s = BuildSmallScene(manager);
+    AddKeyedTake(s, "Take 001");
+    Options options = NewOptions();
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(WriteFile(s.scene, options.get(), mode, "sections.mox"));
+        const std::string bytes = dir.ReadBytes("sections.mox");
+        const long size = static_cast<long>(bytes.size());
+        std::set<long> limits;
+        for (long at = 0; at < size; at += size / 32)
+            limits.insert(at);
+        // Binary files hold the field names too.
+        for (const char* name : {"Relations", "Connections", "Connect", "Takes", "Version5", "Summary"})
+            if (std::size_t at = bytes.find(name); at != std::string::npos)
+                for (long offset : {0, 40})
+                    limits.insert(static_cast<long>(at) + offset);
+        for (long at = size - 16; at < size; ++at)
+            limits.insert(at);
+        for (long limit : limits)
+            WriteOnFullDisk(s.scene, options.get(), mode, limit);
+    }
+}
+
 // A disk that fills while a video's content is embedded: every case ends
 // false, never with a file cut inside the content.
 TEST_F(Mox6Test, FullDiskWhileEmbeddingContent)
