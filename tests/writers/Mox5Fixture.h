@@ -26,6 +26,7 @@ namespace mox5test {
 
 using namespace moxsdk_2005_08_beta1;
 using mox6test::Below;
+using mox6test::FullDiskLimits;
 using mox6test::Skeleton;
 using moxtest::NewOptions;
 using moxtest::Options;

@@ -2,8 +2,10 @@
 // Scenes for the version 6 writer's tests, the write through the writer
 // into a scratch folder and the read back through the importer into a
 // scene of a manager of its own.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -80,6 +82,24 @@ private:
     bool m_had = false;
     std::string m_saved;
 };
+
+// Limits for a full-disk sweep of a finished file: a spread over it, the
+// start of each instance of the named fields and 40 bytes in (binary files
+// hold the names too), and its last 16 bytes.
+inline std::set<long> FullDiskLimits(const std::string& bytes, long spread, std::initializer_list<const char*> names)
+{
+    const long size = static_cast<long>(bytes.size());
+    std::set<long> limits;
+    for (long at = 0; at < size; at += std::max(1L, size / spread))
+        limits.insert(at);
+    for (const char* name : names)
+        for (std::size_t at = bytes.find(name); at != std::string::npos; at = bytes.find(name, at + 1))
+            for (long offset : {0, 40})
+                limits.insert(static_cast<long>(at) + offset);
+    for (long at = std::max(0L, size - 16); at < size; ++at)
+        limits.insert(at);
+    return limits;
+}
 
 // A mesh of the points, each with a normal along z and no polygon.
 inline ZuMoxMesh* QuadMesh(ZuMoxSdkManager* manager, int points)

@@ -123,18 +123,7 @@ TEST_F(Mox6Test, FullDiskThroughConnectionsTakesAndSummary)
         SCOPED_TRACE(mode);
         ASSERT_TRUE(WriteFile(s.scene, options.get(), mode, "sections.mox"));
         const std::string bytes = dir.ReadBytes("sections.mox");
-        const long size = static_cast<long>(bytes.size());
-        std::set<long> limits;
-        for (long at = 0; at < size; at += size / 32)
-            limits.insert(at);
-        // Binary files hold the field names too.
-        for (const char* name : {"Relations", "Connections", "Connect", "Takes", "Version5", "Summary"})
-            if (std::size_t at = bytes.find(name); at != std::string::npos)
-                for (long offset : {0, 40})
-                    limits.insert(static_cast<long>(at) + offset);
-        for (long at = size - 16; at < size; ++at)
-            limits.insert(at);
-        for (long limit : limits)
+        for (long limit : FullDiskLimits(bytes, 32, {"Relations", "Connections", "Takes", "Version5", "Summary"}))
             WriteOnFullDisk(s.scene, options.get(), mode, limit);
     }
 }

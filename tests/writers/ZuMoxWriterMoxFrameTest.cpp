@@ -245,19 +245,10 @@ TEST_F(Mox5Test, FullDiskNeverReportsSuccess)
         ASSERT_TRUE(Write5(s.scene, options.get(), mode, "full.mox"));
         const std::string bytes = dir.ReadBytes("full.mox");
         const long size = static_cast<long>(bytes.size());
-        // A spread over the file, the start of each block kind (binary
-        // files hold the names too) and the last bytes.
-        std::set<long> limits;
-        for (long at = 0; at < size; at += size / 64)
-            limits.insert(at);
-        for (const char* block : {"Takes", "GoboManager", "CHARACTER", "Constraints", "SceneGenericPersistence",
-                                  "PoseScene", "AmbientRenderSettings", "Settings", "Summary"})
-            for (std::size_t at = bytes.find(block); at != std::string::npos; at = bytes.find(block, at + 1))
-                for (long offset : {0, 40})
-                    limits.insert(static_cast<long>(at) + offset);
-        for (long at = size - 16; at < size; ++at)
-            limits.insert(at);
-        for (long limit : limits)
+        // A spread over the file, the start of each block kind and the last bytes.
+        for (long limit : FullDiskLimits(bytes, 64,
+                                         {"Takes", "GoboManager", "CHARACTER", "Constraints", "SceneGenericPersistence",
+                                          "PoseScene", "AmbientRenderSettings", "Settings", "Summary"}))
             WriteOnFullDisk<ZuMoxWriterMox>(s.scene, options.get(), mode, limit);
         FileSizeLimit exact(static_cast<rlim_t>(size + 32));
         EXPECT_TRUE(Write5(s.scene, options.get(), mode, "exact.mox"));
