@@ -113,7 +113,10 @@ bool ZuMoxReaderMox::ReadSections(ZuMoxSceneContainer* scene, bool ok, bool nest
             if (m_file->FindObject("Model::Scene"))
                 m_file->UnregisterObject("Model::Scene");
             m_file->RegisterObject("Model::Scene", root->GetPropertyHandler());
-            m_file->RegisterHandle("Model::Scene", root->GetPropertyHandler());
+            // A node of the file named Scene holds the name's handle: the
+            // root takes it over, or no connection to the root would resolve.
+            if (HdlZuObject* handle = m_file->RegisterHandle("Model::Scene", root->GetPropertyHandler()))
+                *handle = HdlZuObject(root->GetPropertyHandler());
         }
     }
     if (ok)

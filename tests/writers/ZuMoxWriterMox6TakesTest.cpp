@@ -157,25 +157,30 @@ TEST_F(Mox6Test, SummaryTakesGiveWhatTheContentScanGives)
 }
 
 // "Model::Scene" names the root in the connections, and the reader gives
-// the root that name: a node really named Scene is not read back as one.
+// the root that name: a node really named Scene is not read back in the
+// tree, and its children come back below the root. The root's other
+// children keep their place.
 TEST_F(Mox6Test, NodeNamedSceneMeetsTheRootsName)
 {
     ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
     ZuMoxNode* named = Below(manager, scene->GetRootNode(), "Scene", manager->CreateNull());
     Below(manager, named, "Kid", manager->CreateNull());
+    Below(manager, Below(manager, scene->GetRootNode(), "Other", manager->CreateNull()), "Below Other", nullptr);
     Options options = NewOptions();
-    ASSERT_TRUE(WriteFile(scene, options.get(), ZuMoxWriterMox6::eAscii, "scene.mox"));
-    EXPECT_STREQ(named->GetName(), "Model::Scene");
-    ZuMoxSceneContainer* read = ReadFile("scene.mox");
-    ASSERT_NE(read, nullptr) << readCode;
-    ZuMoxNode* root = read->GetRootNode();
-    ZuMoxNode* kid = readers.back()->FindNode("Model::Kid", 0);
-    ASSERT_NE(kid, nullptr);
-    // Neither the node nor its child is in the tree read back: the child's
-    // connection names the root, the node's names the root as its own.
-    EXPECT_EQ(kid->GetParent(), nullptr);
-    EXPECT_EQ(root->FindChild("Model::Scene", false), nullptr);
-    EXPECT_EQ(root->FindChild("Model::Kid", true), nullptr);
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(WriteFile(scene, options.get(), mode, "scene.mox"));
+        EXPECT_STREQ(named->GetName(), "Model::Scene");
+        ZuMoxSceneContainer* read = ReadFile("scene.mox");
+        ASSERT_NE(read, nullptr) << readCode;
+        ZuMoxNode* root = read->GetRootNode();
+        EXPECT_EQ(root->FindChild("Model::Scene", true), nullptr);
+        ZuMoxNode* kid = root->FindChild("Model::Kid", false);
+        ASSERT_NE(kid, nullptr);
+        ZuMoxNode* other = root->FindChild("Model::Other", false);
+        ASSERT_NE(other, nullptr);
+        EXPECT_NE(other->FindChild("Model::Below Other", false), nullptr);
+    }
 }
 
 TEST_F(Mox6Test, SummaryTakesMatchTheBody)
