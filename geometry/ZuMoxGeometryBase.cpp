@@ -1,7 +1,6 @@
 #include "geometry/ZuMoxGeometryBase.h"
 
 #include <climits>
-#include <cstring>
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -14,13 +13,19 @@ bool InitZeroed(ZuArrayTemplate<T>& array, int count)
 {
     if (count < 0)
         count = 0;
-    if (count > array.GetCapacity() && array.SetCapacity(count) < count)
-        return false;
+    if (count > array.GetCapacity()) {
+        // An empty array comes back from its growth zeroed throughout:
+        // filling it a second time would only cost time.
+        const bool empty = array.GetCount() == 0;
+        if (array.SetCapacity(count) < count)
+            return false;
+        if (empty)
+            return array.SetCount(count) == count;
+    }
+    // From a count of 0, Resize zero-fills every new item itself.
     array.ResetCount();
     array.Resize(count);
-    if (count > 0)
-        std::memset(static_cast<void*>(array.GetArray()), 0, sizeof(T) * size_t(count));
-    return true;
+    return array.GetCount() == count;
 }
 
 } // namespace
