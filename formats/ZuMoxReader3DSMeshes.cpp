@@ -280,13 +280,23 @@ bool ZuMoxReader3DS::ConvertMesh(const sb3ds::Mesh& record, ZuMoxMesh* mesh)
         }
     }
 
+    // The vertices some valid face uses: only they get a texture coordinate.
     int highest = -1;
+    ZuHeapVector<std::uint8_t> usedVertex(size_t(vertexCount), 0);
     for (const sb3ds::Face& face : record.faces)
-        if (valid(face))
+        if (valid(face)) {
             highest = std::max({highest, int(face.a), int(face.b), int(face.c)});
+            usedVertex[face.a] = usedVertex[face.b] = usedVertex[face.c] = 1;
+        }
     ZuArrayTemplate<ZugeTVector2>& uvs = layer0->GetUVs()->GetDirectArray();
     if (highest >= 0 && !ZuResizeGrowth(uvs, highest + 1))
         return false;
+    const size_t textureVertexCount = record.hasTextureVertices ? record.textureVertices.size() : 0;
+    for (int v = 0; v <= highest; ++v)
+        if (usedVertex[size_t(v)])
+            uvs[v] = size_t(v) < textureVertexCount
+                         ? ZugeTVector2(record.textureVertices[size_t(v)].u, record.textureVertices[size_t(v)].v)
+                         : ZugeTVector2(0, 0);
     if (!mesh->ReservePolygons(faceCount, 3 * faceCount))
         return false;
 
@@ -294,7 +304,8 @@ bool ZuMoxReader3DS::ConvertMesh(const sb3ds::Mesh& record, ZuMoxMesh* mesh)
     ZugeTVector* normals = mesh->GetNormals();
     if (!points || !normals)
         return false;
-    // Each vertex placed once: through the inverse, scaled, axes changed.
+    // Each vertex placed once: through the inverse, scaled, axes changed;
+    // each control point a face uses takes its vertex's place after the faces.
     const double unit = m_flags.createReferenceNode ? 1.0 : m_unitFactor;
     ZuHeapVector<ZugeTVector> placed(static_cast<size_t>(vertexCount));
     for (int v = 0; v < vertexCount; ++v) {
@@ -305,6 +316,7 @@ bool ZuMoxReader3DS::ConvertMesh(const sb3ds::Mesh& record, ZuMoxMesh* mesh)
             x *= unit;
         placed[size_t(v)] = ZugeTVector(p[0], p[2], -p[1], 1.0);
     }
+    ZuHeapVector<std::uint8_t> usedPoint(entries.size(), 0);
     for (int f = 0; f < faceCount; ++f) {
         const sb3ds::Face& face = record.faces[size_t(f)];
         if (!valid(face))
@@ -331,29 +343,29 @@ bool ZuMoxReader3DS::ConvertMesh(const sb3ds::Mesh& record, ZuMoxMesh* mesh)
         int corner[3];
         int k = 0;
         for (int v : {int(face.a), int(face.b), int(face.c)}) {
-            uvs[v] = record.hasTextureVertices && size_t(v) < record.textureVertices.size()
-                         ? ZugeTVector2(record.textureVertices[size_t(v)].u, record.textureVertices[size_t(v)].v)
-                         : ZugeTVector2(0, 0);
             int c = v;
             if (split) {
                 int e = firstMatch(v, g);
                 c = e >= 0 ? e : v;
             }
-            points[c] = placed[size_t(v)];
+            usedPoint[size_t(c)] = 1;
             corner[k++] = c;
             if (mesh->AddPolygon(c, v) < 0)
                 return false;
         }
         mesh->EndPolygon();
         // Normals weighted by face area, shared by the faces of a group.
-        const ZugeTVector& p0 = points[corner[0]];
-        const ZugeTVector& p1 = points[corner[1]];
-        const ZugeTVector& p2 = points[corner[2]];
+        const ZugeTVector& p0 = placed[face.a];
+        const ZugeTVector& p1 = placed[face.b];
+        const ZugeTVector& p2 = placed[face.c];
         const ZugeTVector n = (p2 - p1).CrossProduct(p0 - p1);
         for (int c : corner)
             for (int i = 0; i < 3; ++i)
                 normals[c][i] += n[i];
     }
+    for (size_t c = 0; c < entries.size(); ++c)
+        if (usedPoint[c])
+            points[c] = placed[c < size_t(vertexCount) ? c : size_t(entries[c].vertex)];
     // Layer 1 shares layer 0's texture coordinates; copied once, at the end,
     // as they stand after the last face.
     if (layer1) {
