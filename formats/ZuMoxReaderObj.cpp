@@ -77,11 +77,12 @@ std::string_view FirstWord(std::string_view text)
     return first;
 }
 
-int WordCount(std::string_view text)
+// Whether the text has at least that many words; counts no further.
+bool HasWords(std::string_view text, int wanted)
 {
     int count = 0;
-    ForEachWord(text, [&](std::string_view) { return ++count, true; });
-    return count;
+    ForEachWord(text, [&](std::string_view) { return ++count < wanted; });
+    return count >= wanted;
 }
 
 // Up to max numbers read one after the other, as sscanf reads a run of
@@ -236,16 +237,20 @@ void SplitCorner(std::string_view word, std::int64_t& v, std::int64_t& vt, std::
     std::string_view parts[3];
     int count = 0;
     size_t at = 0;
+    bool normalOnly = false;
     while (at < word.size() && count < 3) {
+        size_t slashes = at;
         while (at < word.size() && word[at] == '/')
             ++at;
+        normalOnly = normalOnly || at - slashes > 1;
         size_t start = at;
         while (at < word.size() && word[at] != '/')
             ++at;
         if (at > start)
             parts[count++] = word.substr(start, at - start);
     }
-    bool normalOnly = word.find("//") != std::string_view::npos;
+    // A "//" anywhere, also past the parts read.
+    normalOnly = normalOnly || word.find("//", at) != std::string_view::npos;
     v = count > 0 ? IndexOf(parts[0]) : 0;
     vt = !normalOnly && count > 1 ? IndexOf(parts[1]) : 0;
     vn = normalOnly ? (count > 1 ? IndexOf(parts[1]) : 0) : (count > 2 ? IndexOf(parts[2]) : 0);
@@ -316,6 +321,8 @@ private:
     StatementSource m_in;
     std::string m_keyword, m_rest;
     std::string m_group = "default";
+    // The entry of m_group, once a face needed it.
+    Group* m_current = nullptr;
     int m_smoothing = 0;
     ZuMoxMaterial* m_material = nullptr;
     ZuMoxTexture* m_texture = nullptr;
@@ -337,6 +344,7 @@ bool ZuMoxReaderObj::Impl::Run()
         } else if (k == "f") {
             Face(m_rest);
         } else if (k == "g") {
+            m_current = nullptr;
             if (m_rest.empty()) {
                 m_group = "default";
             } else {
@@ -419,10 +427,14 @@ bool ZuMoxReaderObj::Impl::Vertex(const std::string& rest)
 
 void ZuMoxReaderObj::Impl::Face(const std::string& rest)
 {
-    Group& group = r.m_groups[m_group];
-    if (group.name.empty())
-        group.name = m_group;
-    if (WordCount(rest) < 3)
+    // The faces of a group come in runs: one lookup per run.
+    if (!m_current) {
+        m_current = &r.m_groups[m_group];
+        if (m_current->name.empty())
+            m_current->name = m_group;
+    }
+    Group& group = *m_current;
+    if (!HasWords(rest, 3))
         return;
     const std::int64_t vertices = std::int64_t(r.m_vertices.size());
     const std::int64_t normals = std::int64_t(r.m_normals.size());
@@ -473,7 +485,7 @@ bool ZuMoxReaderObj::Impl::SurfaceBlock(const std::string& rest)
     surface.degreeV = m_degree[1];
     surface.material = m_material;
     surface.texture = m_texture;
-    if (WordCount(rest) >= 4) {
+    if (HasWords(rest, 4)) {
         int at = 0;
         const std::int64_t vertices = std::int64_t(r.m_vertices.size());
         ForEachWord(rest, [&](std::string_view word) {
@@ -493,7 +505,7 @@ bool ZuMoxReaderObj::Impl::SurfaceBlock(const std::string& rest)
     }
     std::string keyword, line;
     while (m_in.Next(keyword, line) && keyword != "end") {
-        if (keyword != "parm" || WordCount(line) < 2)
+        if (keyword != "parm" || !HasWords(line, 2))
             continue;
         ZuHeapVector<double>* list = line[0] == 'u' ? &surface.uParameters : line[0] == 'v' ? &surface.vParameters : nullptr;
         if (!list)
