@@ -104,6 +104,10 @@ function(sb_test name)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Every test source parses the test framework first: once per program, not
+  # once per source, keeps the suite's build inside the CI budget.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <functional> <map> <memory> <string>
+                            <vector>)
   if(SB_SANITIZE)
     # gcc 12 sees the standard library's regex state as maybe uninitialised
     # once the sanitizers and -O1 meet; the tests' own code is clean.
