@@ -25,8 +25,13 @@ double ZuAngleMod360(double angle)
 
 double ZuAngleNearest(double angle, double reference)
 {
-    double turns;
-    double fraction = std::modf((reference - angle) * kTurnFraction, &turns);
+    // modf's parts without the library call: below 2^52 a double's whole
+    // part fits 64 bits (its sign kept for -0); above, it has no fraction.
+    const double x = (reference - angle) * kTurnFraction;
+    double turns = x;
+    if (std::fabs(x) < 4503599627370496.0)
+        turns = std::copysign(double(static_cast<long long>(x)), x);
+    double fraction = x - turns;
     if (fraction > 0.5) {
         turns += 1.0;
     } else if (fraction < -0.5) {

@@ -19,6 +19,37 @@ inline double& At(double* m, int r, int c)
     return m[4 * r + c];
 }
 
+// The matrix of the angles about axes i, j, k given their sines and cosines.
+void FromSinCos(double* m, const ZugeEulerAxes& ax, double si, double ci, double sj, double cj, double sh, double ch)
+{
+    double cc = ci * ch;
+    double cs = ci * sh;
+    double sc = si * ch;
+    double ss = si * sh;
+    const int i = ax.i, j = ax.j, k = ax.k;
+    if (ax.repeats) {
+        At(m, i, i) = cj;
+        At(m, j, i) = sj * si;
+        At(m, k, i) = sj * ci;
+        At(m, i, j) = sj * sh;
+        At(m, j, j) = -cj * ss + cc;
+        At(m, k, j) = -cj * cs - sc;
+        At(m, i, k) = -sj * ch;
+        At(m, j, k) = cj * sc + cs;
+        At(m, k, k) = cj * cc - ss;
+    } else {
+        At(m, i, i) = cj * ch;
+        At(m, j, i) = sj * sc - cs;
+        At(m, k, i) = sj * cc + ss;
+        At(m, i, j) = cj * sh;
+        At(m, j, j) = sj * ss + cc;
+        At(m, k, j) = sj * cs - sc;
+        At(m, i, k) = -sj;
+        At(m, j, k) = cj * si;
+        At(m, k, k) = cj * ci;
+    }
+}
+
 } // namespace
 
 bool ZugeEulerAxesOfOrder(int index, ZugeEulerAxes* axes)
@@ -37,6 +68,17 @@ bool ZugeEulerAxesOfOrder(int index, ZugeEulerAxes* axes)
 double* ZugeEulerXYZToMatrix(double* m, double x, double y, double z)
 {
     return ZugeEulerToMatrixByOrder(m, x, y, z, 0);
+}
+
+double* ZugeEulerAxisToMatrix(double* m, int axis, double degrees)
+{
+    double sines[3] = {0.0, 0.0, 0.0};
+    double cosines[3] = {1.0, 1.0, 1.0};
+    sines[axis] = ZugeSinCosDegrees(degrees, &cosines[axis]);
+    ZugeEulerAxes ax;
+    ZugeEulerAxesOfOrder(0, &ax);
+    FromSinCos(m, ax, sines[0], cosines[0], sines[1], cosines[1], sines[2], cosines[2]);
+    return m;
 }
 
 double* ZugeMatrixToEulerXYZ(double out[3], const double* m)
@@ -73,32 +115,7 @@ double* ZugeEulerToMatrixByOrder(double* m, double a, double b, double c, int in
     double si = ZugeSinCosDegrees(a, &ci);
     double sj = ZugeSinCosDegrees(b, &cj);
     double sh = ZugeSinCosDegrees(c, &ch);
-    double cc = ci * ch;
-    double cs = ci * sh;
-    double sc = si * ch;
-    double ss = si * sh;
-    const int i = ax.i, j = ax.j, k = ax.k;
-    if (ax.repeats) {
-        At(m, i, i) = cj;
-        At(m, j, i) = sj * si;
-        At(m, k, i) = sj * ci;
-        At(m, i, j) = sj * sh;
-        At(m, j, j) = -cj * ss + cc;
-        At(m, k, j) = -cj * cs - sc;
-        At(m, i, k) = -sj * ch;
-        At(m, j, k) = cj * sc + cs;
-        At(m, k, k) = cj * cc - ss;
-    } else {
-        At(m, i, i) = cj * ch;
-        At(m, j, i) = sj * sc - cs;
-        At(m, k, i) = sj * cc + ss;
-        At(m, i, j) = cj * sh;
-        At(m, j, j) = sj * ss + cc;
-        At(m, k, j) = sj * cs - sc;
-        At(m, i, k) = -sj;
-        At(m, j, k) = cj * si;
-        At(m, k, k) = cj * ci;
-    }
+    FromSinCos(m, ax, si, ci, sj, cj, sh, ch);
     return m;
 }
 

@@ -19,6 +19,9 @@ bool ZugeEulerAxesOfOrder(int index, ZugeEulerAxes* axes);
 
 // 3x3 part = Rx(x) * Ry(y) * Rz(z): X applied first.
 double* ZugeEulerXYZToMatrix(double* m, double x, double y, double z);
+// ZugeEulerXYZToMatrix with one angle (axis 0 to 2) and the others 0, the
+// same bits for one sine and cosine instead of three.
+double* ZugeEulerAxisToMatrix(double* m, int axis, double degrees);
 // Within 1e-6 of the gimbal (|m[0][2]| >= 0.999999) the whole X/Z rotation is
 // reported in x and z is 0.
 double* ZugeMatrixToEulerXYZ(double out[3], const double* m);

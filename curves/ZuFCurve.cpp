@@ -310,9 +310,7 @@ int ZuFCurve::KeyAppend(ZuTime time, float value)
     int index = mKeyCount;
     ZuFCurveKey* key = KeyGetPtr(index);
     // The slot may hold a removed key; none of its flags carry over.
-    key->Init();
-    key->Set(time, value, ZuFCurveKey::eInterpolationCubic, ZuFCurveKey::eTangentAuto, 0.0f, 0.0f, 0,
-             ZuFCurveKey::kDefaultWeightValue, ZuFCurveKey::kDefaultWeightValue, 0.0f, 0.0f);
+    WriteAutoCubic(key, time, value);
     ++mKeyCount;
     ClearCandidate();
     ++mUpdateStamp;
@@ -509,6 +507,22 @@ void ZuFCurve::SetPostExtrapolationCount(int count)
     CallbackAddEvent(ZuFCurveEvent::eKeyAttributes, -1);
 }
 
+void ZuFCurve::WriteAutoCubic(ZuFCurveKey* key, ZuTime time, float value)
+{
+    // What Init then Set write, encoded once; field by field, so the slot's
+    // padding stays as Set leaves it.
+    static const ZuFCurveKey shape = [] {
+        ZuFCurveKey fresh;
+        fresh.Set(ZuTime(), 0.0f, ZuFCurveKey::eInterpolationCubic, ZuFCurveKey::eTangentAuto, 0.0f, 0.0f, 0,
+                  ZuFCurveKey::kDefaultWeightValue, ZuFCurveKey::kDefaultWeightValue, 0.0f, 0.0f);
+        return fresh;
+    }();
+    key->SetTime(time);
+    key->SetValue(value);
+    key->SetFlags(shape.GetFlags());
+    std::memcpy(key->GetDataPtr(), shape.GetDataPtr(), sizeof(float) * 4);
+}
+
 // --- Single-key edits ----------------------------------------------------
 
 bool ZuFCurve::PrepareKeyWrite(int index)
@@ -543,6 +557,18 @@ bool ZuFCurve::KeySet(int index, ZuTime time, float value, int interpolation, in
         return false;
     KeyGetPtr(index)->Set(time, value, interpolation, tangentMode, data0, data1, weightMode, rightWeight,
                           nextLeftWeight, rightVelocity, nextLeftVelocity);
+    FinishKeyWrite(index);
+    return true;
+}
+
+bool ZuFCurve::KeySetAutoCubic(int index, ZuTime time, float value)
+{
+    if (index != mKeyCount)
+        return KeySet(index, time, value, ZuFCurveKey::eInterpolationCubic, ZuFCurveKey::eTangentAuto, 0.0f, 0.0f, 0,
+                      ZuFCurveKey::kDefaultWeightValue, ZuFCurveKey::kDefaultWeightValue, 0.0f, 0.0f);
+    if (!PrepareKeyWrite(index))
+        return false;
+    WriteAutoCubic(KeyGetPtr(index), time, value);
     FinishKeyWrite(index);
     return true;
 }

@@ -203,6 +203,9 @@ public:
     bool KeySet(int index, ZuTime time, float value, int interpolation, int tangentMode, float data0, float data1,
                 int weightMode, float rightWeight, float nextLeftWeight, float rightVelocity, float nextLeftVelocity);
     bool KeySetTCB(int index, ZuTime time, float value, float tension, float continuity, float bias);
+    // KeySet of the key KeyAppend writes (cubic, automatic tangents, default
+    // weights); a fresh key copies its fields from one encoded once.
+    bool KeySetAutoCubic(int index, ZuTime time, float value);
     void KeySetInterpolation(int index, int interpolation);
     void KeySetConstantMode(int index, int mode);
     void KeySetTangentMode(int index, int mode);
@@ -403,6 +406,7 @@ private:
     bool HasKeyAt(ZuTime t, int except) const;
     bool PrepareKeyWrite(int index);
     void FinishKeyWrite(int index);
+    static void WriteAutoCubic(ZuFCurveKey* key, ZuTime time, float value);
     bool ScaleKeys(bool selectedOnly, float factor, bool values, bool derivatives);
 
     // Notification helpers.

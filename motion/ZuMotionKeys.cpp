@@ -9,9 +9,7 @@ namespace moxsdk_2005_08_beta1 {
 
 bool ZuMotionKeySet(ZuFCurve* curve, int index, ZuTime time, double value)
 {
-    return curve && curve->KeySet(index, time, float(value), ZuFCurveKey::eInterpolationCubic,
-                                  ZuFCurveKey::eTangentAuto, 0.0f, 0.0f, 0, ZuFCurveKey::kDefaultWeightValue,
-                                  ZuFCurveKey::kDefaultWeightValue, 0.0f, 0.0f);
+    return curve && curve->KeySetAutoCubic(index, time, float(value));
 }
 
 int ZuMotionKeyCapacity(std::int64_t count, std::int64_t bytesLeft, std::int64_t lineBytes)

@@ -111,10 +111,8 @@ bool ZuMoxAsfBone::AddFrameKeys(const double* values, ZuTime time, double length
             t[dof] += values[i] * lengthScale;
             continue;
         }
-        double angles[3] = {0.0, 0.0, 0.0};
-        angles[eRx - dof] = values[i] * angleScale;
         ZugeAffineMatrix turn;
-        ZugeEulerXYZToMatrix(turn, angles[0], angles[1], angles[2]);
+        ZugeEulerAxisToMatrix(turn, eRx - dof, values[i] * angleScale);
         // r then the turn.
         ZugeMatrixMultiplyRotation(r, turn, r);
     }

@@ -10,6 +10,7 @@
 #include "curves/ZuFCurveSettings.h"
 #include "io/ZuStreamOptionsMotion.h"
 #include "motion/ZuMotionFrameTime.h"
+#include "motion/ZuMotionKeys.h"
 #include "motion/ZuMotionNodes.h"
 #include "motion/ZuMoxFileBiovision.h"
 #include "scene/ZuMoxNode.h"
@@ -70,13 +71,6 @@ void SetJointLimits(ZuMoxNode* node, const ZuBvhSegment& segment)
     helper.SetMax(1, ZugeTVector(180.0, 150.0, 150.0, 1.0));
 }
 
-bool KeyAt(ZuFCurve* curve, int index, ZuTime time, double value)
-{
-    return curve && curve->KeySet(index, time, float(value), ZuFCurveKey::eInterpolationCubic,
-                                  ZuFCurveKey::eTangentAuto, 0.0f, 0.0f, 0, ZuFCurveKey::kDefaultWeightValue,
-                                  ZuFCurveKey::kDefaultWeightValue, 0.0f, 0.0f);
-}
-
 bool Reserve(ZuFCurve* const (&curves)[3], int keys)
 {
     for (ZuFCurve* curve : curves) {
@@ -114,10 +108,8 @@ void ZuBvhSegment::ApplyChannels(const double* values)
             translation[channel] = values[i];
             continue;
         }
-        double angles[3] = {0.0, 0.0, 0.0};
-        angles[channel - eXrotation] = values[i];
         ZugeAffineMatrix turn;
-        ZugeEulerXYZToMatrix(turn, angles[0], angles[1], angles[2]);
+        ZugeEulerAxisToMatrix(turn, channel - eXrotation, values[i]);
         ZugeMatrixMultiplyRotation(accumulated, accumulated, turn);
     }
     ZugeMatrixToEulerXYZ(rotation, accumulated);
@@ -159,7 +151,7 @@ bool ZuMoxFileBiovision::SetKeys(ZuBvhSegment& segment, int index, ZuTime time)
 {
     if (segment.HasPositionChannel()) {
         for (int a = 0; a < 3; ++a) {
-            if (!KeyAt(segment.translationCurves[a], index, time, segment.translation[a]))
+            if (!ZuMotionKeySet(segment.translationCurves[a], index, time, segment.translation[a]))
                 return false;
         }
     }
@@ -173,7 +165,7 @@ bool ZuMoxFileBiovision::SetKeys(ZuBvhSegment& segment, int index, ZuTime time)
     if (finite)
         std::copy(segment.rotation, segment.rotation + 3, segment.previousRotation);
     for (int a = 0; a < 3; ++a) {
-        if (!KeyAt(segment.rotationCurves[a], index, time, segment.rotation[a]))
+        if (!ZuMotionKeySet(segment.rotationCurves[a], index, time, segment.rotation[a]))
             return false;
     }
     return true;
