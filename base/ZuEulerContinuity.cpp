@@ -20,6 +20,15 @@ inline double Square(double x)
 
 double ZuAngleMod360(double angle)
 {
+    // Within a turn the inner remainder is the angle itself and the outer
+    // one a subtraction without rounding: the same bits, no library call.
+    if (std::fabs(angle) < 360.0) {
+        const double s = angle + 360.0;
+        if (s < 360.0)
+            return s;
+        const double r = s - 360.0;
+        return r < 360.0 ? r : 0.0;
+    }
     return std::fmod(std::fmod(angle, 360.0) + 360.0, 360.0);
 }
 
