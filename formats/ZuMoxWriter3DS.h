@@ -123,6 +123,16 @@ private:
     std::int64_t FrameCount(ZuMoxNode* node, ZuMoxTakeNode* take, bool animated);
     void TransformChannels(ZuMoxNode* node, ZuMoxTakeNode* take, Channel t[3], Channel r[3], Channel s[3]);
     void LightColor(ZuMoxLight* light, ZuMoxTakeNode* take, Channel color[3]);
+    // What an omni and a spot node both sample: false for a node that is no
+    // light or whose frame count is refused.
+    struct LightChannels
+    {
+        ZuMoxLight* light = nullptr;
+        ZuMoxTakeNode* take = nullptr;
+        int frames = 0;
+        Channel t[3], r[3], s[3], color[3];
+    };
+    bool BuildLightChannels(ZuMoxNode* node, LightChannels& c);
     ZuString ParentName(ZuMoxNode* node, bool referenceCase);
     bool TargetTrack(ZuMoxNode* node, int count, const Channel t[3], const Channel r[3], bool spot,
                      sb3ds::PositionTrack& track, sb3ds::Text& parentName);

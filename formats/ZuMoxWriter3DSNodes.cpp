@@ -336,26 +336,34 @@ bool ZuMoxWriter3DS::TargetTrack(ZuMoxNode* node, int count, const Channel t[3],
 
 sb3ds::OmniNode* ZuMoxWriter3DS::BuildOmniNode(ZuMoxNode* node)
 {
-    ZuMoxNodeAttribute* attribute = node ? node->GetNodeAttribute() : nullptr;
-    if (!attribute || attribute->GetAttributeType() != ZuMoxNodeAttribute::eLight)
+    LightChannels c;
+    if (!BuildLightChannels(node, c))
         return nullptr;
-    auto* light = static_cast<ZuMoxLight*>(attribute);
-    ZuMoxTakeNode* take = node->GetCurrentTakeNode();
-    const std::int64_t frames = FrameCount(node, take, m_animation);
-    if (frames < 0)
-        return nullptr;
-    const int p = int(frames);
-    Channel t[3], r[3], s[3], color[3];
-    TransformChannels(node, take, t, r, s);
-    LightColor(light, take, color);
+    const int p = c.frames;
     sb3ds::OmniNode* record = nullptr;
     if (!sb3ds::InitOmniNode(&record, p, p))
         return nullptr;
     record->name = ZuCutUtf8(ShortName(node).Buffer(), 10).Buffer();
     record->parent = ParentName(node, false).Buffer();
-    SamplePositionTrack(t, p, record->position);
-    SampleColorTrack(color, p, record->color);
+    SamplePositionTrack(c.t, p, record->position);
+    SampleColorTrack(c.color, p, record->color);
     return record;
+}
+
+bool ZuMoxWriter3DS::BuildLightChannels(ZuMoxNode* node, LightChannels& c)
+{
+    ZuMoxNodeAttribute* attribute = node ? node->GetNodeAttribute() : nullptr;
+    if (!attribute || attribute->GetAttributeType() != ZuMoxNodeAttribute::eLight)
+        return false;
+    c.light = static_cast<ZuMoxLight*>(attribute);
+    c.take = node->GetCurrentTakeNode();
+    const std::int64_t frames = FrameCount(node, c.take, m_animation);
+    if (frames < 0)
+        return false;
+    c.frames = int(frames);
+    TransformChannels(node, c.take, c.t, c.r, c.s);
+    LightColor(c.light, c.take, c.color);
+    return true;
 }
 
 void ZuMoxWriter3DS::LightColor(ZuMoxLight* light, ZuMoxTakeNode* take, Channel color[3])
@@ -371,30 +379,22 @@ void ZuMoxWriter3DS::LightColor(ZuMoxLight* light, ZuMoxTakeNode* take, Channel 
 
 sb3ds::SpotNode* ZuMoxWriter3DS::BuildSpotNode(ZuMoxNode* node)
 {
-    ZuMoxNodeAttribute* attribute = node ? node->GetNodeAttribute() : nullptr;
-    if (!attribute || attribute->GetAttributeType() != ZuMoxNodeAttribute::eLight)
+    LightChannels c;
+    if (!BuildLightChannels(node, c))
         return nullptr;
-    auto* light = static_cast<ZuMoxLight*>(attribute);
-    ZuMoxTakeNode* take = node->GetCurrentTakeNode();
-    const std::int64_t frames = FrameCount(node, take, m_animation);
-    if (frames < 0)
-        return nullptr;
-    const int p = int(frames);
-    Channel t[3], r[3], s[3], color[3];
-    TransformChannels(node, take, t, r, s);
-    LightColor(light, take, color);
-    const Channel cone = Keyed(m_animation && take ? take->GetConeAngle() : nullptr, light->GetDefaultConeAngle());
+    const int p = c.frames;
+    const Channel cone = Keyed(m_animation && c.take ? c.take->GetConeAngle() : nullptr, c.light->GetDefaultConeAngle());
     sb3ds::SpotNode* record = nullptr;
     if (!sb3ds::InitSpotNode(&record, p, p, p, p, 1, 0))
         return nullptr;
     record->name = ZuCutUtf8(ShortName(node).Buffer(), 10).Buffer();
     record->parent = ParentName(node, false).Buffer();
-    SamplePositionTrack(t, p, record->position);
-    SampleColorTrack(color, p, record->color);
+    SamplePositionTrack(c.t, p, record->position);
+    SampleColorTrack(c.color, p, record->color);
     SampleFloatTrack(cone, p, record->hotspot);
     SampleFloatTrack(cone, p, record->falloff);
     SampleFloatTrack(Channel{nullptr, 0}, 1, record->roll);
-    if (!TargetTrack(node, p, t, r, true, record->target, record->targetParent))
+    if (!TargetTrack(node, p, c.t, c.r, true, record->target, record->targetParent))
         sb3ds::ReleaseSpotNode(&record);
     return record;
 }

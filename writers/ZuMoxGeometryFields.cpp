@@ -1,5 +1,7 @@
 // Geometry fields both MOX layouts write alike.
 #include "writers/ZuMoxGeometryFields.h"
+#include "base/ZuString.h"
+#include "base/ZugeMatrixMath.h"
 
 #include "geometry/ZuMoxGeometry.h"
 #include "geometry/ZuMoxLayer.h"
@@ -56,6 +58,32 @@ void ZuWriteIntsField(IMoxObject& file, const char* name, const int* values, int
     for (int i = 0; values && i < count; ++i)
         file.WriteValueInt(values[i]);
     file.EndField();
+}
+
+void ZuWriteMatrixField(IMoxObject& file, const char* name, const ZugeAffineMatrix& m)
+{
+    const double* values = m;
+    file.BeginField(name);
+    for (int i = 0; i < 16; ++i)
+        file.WriteValueDouble(values[i]);
+    file.EndField();
+}
+
+ZugeAffineMatrix ZuRelativeMatrix(const ZugeAffineMatrix& a, const ZugeAffineMatrix& b)
+{
+    ZugeAffineMatrix out;
+    AffineInverseMultiply(out, a, b);
+    return out;
+}
+
+void ZuWriteAxesFields(IMoxObject& file, const char* prefix, const ZugeTVector& vector)
+{
+    static const char kAxes[3] = {'X', 'Y', 'Z'};
+    for (int axis = 0; axis < 3; ++axis) {
+        ZuString name(prefix);
+        name += ZuString(&kAxes[axis], 1);
+        file.WriteDoubleField(name, vector[axis]);
+    }
 }
 
 void ZuWriteIntPairField(IMoxObject& file, const char* name, int a, int b)

@@ -24,6 +24,12 @@ ZugeTVector ZuPivotPoint(const ZugeAffineMatrix& pivot, const ZugeTVector& point
 ZugeTVector ZuPivotTurn(const ZugeAffineMatrix& rotation, const ZugeTVector& normal);
 
 void ZuWriteIntsField(IMoxObject& file, const char* name, const int* values, int count);
+// The sixteen values of a matrix as one field.
+void ZuWriteMatrixField(IMoxObject& file, const char* name, const ZugeAffineMatrix& m);
+// The inverse of a applied after b.
+ZugeAffineMatrix ZuRelativeMatrix(const ZugeAffineMatrix& a, const ZugeAffineMatrix& b);
+// prefix + "X", "Y" and "Z", one double field each.
+void ZuWriteAxesFields(IMoxObject& file, const char* prefix, const ZugeTVector& vector);
 void ZuWriteIntPairField(IMoxObject& file, const char* name, int a, int b);
 // x, y, z of every control point through the pivot, with the stored weight
 // as a fourth value when asked.

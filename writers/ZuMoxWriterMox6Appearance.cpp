@@ -19,6 +19,7 @@
 #include "scene/ZuMoxSceneContainer.h"
 #include "scene/ZuMoxSceneContent.h"
 #include "scene/ZuMoxSdkManager.h"
+#include "writers/ZuMoxGeometryFields.h"
 #include "writers/ZuMoxWriterMox6.h"
 
 namespace moxsdk_2005_08_beta1 {
@@ -48,23 +49,6 @@ ZugeAffineMatrix Rebuilt(const ZugeAffineMatrix& m)
     ZugeAffineMatrixGetScaling(s, in);
     ZugeAffineMatrix out;
     ZugeMatrixFromTRS(out, t, r, s);
-    return out;
-}
-
-void WriteMatrix(IMoxObject& file, const char* name, const ZugeAffineMatrix& m)
-{
-    const double* values = m;
-    file.BeginField(name);
-    for (int i = 0; i < 16; ++i)
-        file.WriteValueDouble(values[i]);
-    file.EndField();
-}
-
-// The inverse of a applied after b, on rebuilt matrices.
-ZugeAffineMatrix Relative(const ZugeAffineMatrix& a, const ZugeAffineMatrix& b)
-{
-    ZugeAffineMatrix out;
-    AffineInverseMultiply(out, a, b);
     return out;
 }
 
@@ -132,18 +116,18 @@ void ZuMoxWriterMox6::WriteDeformers(ZuMoxSceneContainer* scene)
                 m_file->WriteValueDouble(weights[k]);
             m_file->EndField();
             ZugeAffineMatrix link = Rebuilt(deformer->GetTransformLinkMatrix());
-            WriteMatrix(*m_file, "Transform", Relative(link, Rebuilt(deformer->GetTransformMatrix())));
-            WriteMatrix(*m_file, "TransformLink", link);
+            ZuWriteMatrixField(*m_file, "Transform", ZuRelativeMatrix(link, Rebuilt(deformer->GetTransformMatrix())));
+            ZuWriteMatrixField(*m_file, "TransformLink", link);
             if (AssociateModel(deformer)) {
                 m_file->BeginField("AssociateModel");
                 m_file->OpenFieldBlock();
-                WriteMatrix(*m_file, "Transform",
-                            Relative(link, Rebuilt(deformer->GetTransformAssociateModelMatrix())));
+                ZuWriteMatrixField(*m_file, "Transform",
+                            ZuRelativeMatrix(link, Rebuilt(deformer->GetTransformAssociateModelMatrix())));
                 m_file->CloseFieldBlock();
                 m_file->EndField();
             }
             if (deformer->HasTransformParent())
-                WriteMatrix(*m_file, "TransformParent", Rebuilt(deformer->GetTransformParentMatrix()));
+                ZuWriteMatrixField(*m_file, "TransformParent", Rebuilt(deformer->GetTransformParentMatrix()));
         }
         EndObjectBlock();
     }

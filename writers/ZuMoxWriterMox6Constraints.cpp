@@ -10,6 +10,7 @@
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxSceneContainer.h"
 #include "writers/ZuMoxCharacterBlocks.h"
+#include "writers/ZuMoxGeometryFields.h"
 #include "writers/ZuMoxWriterMox6.h"
 
 namespace moxsdk_2005_08_beta1 {
@@ -19,16 +20,6 @@ namespace {
 constexpr int kCharacterType = 7;
 constexpr int kParentType = 4;
 constexpr int kParentVersion = 101;
-
-void WriteAxes(IMoxObject& file, const char* prefix, const ZugeTVector& vector)
-{
-    static const char kAxes[3] = {'X', 'Y', 'Z'};
-    for (int axis = 0; axis < 3; ++axis) {
-        ZuString name(prefix);
-        name += ZuString(&kAxes[axis], 1);
-        file.WriteDoubleField(name, vector[axis]);
-    }
-}
 
 void WriteTriple(IMoxObject& file, const char* name, const ZugeTVector& vector)
 {
@@ -135,10 +126,10 @@ void ZuMoxWriterMox6::WriteCharacterLink(ZuMoxCharacter* character, int nodeId)
         return;
     if (!record.name.IsEmpty())
         m_file->WriteStringField("NAME", record.name);
-    WriteAxes(*m_file, "TOFFSET", record.translationOffset);
-    WriteAxes(*m_file, "ROFFSET", record.rotationOffset);
-    WriteAxes(*m_file, "SOFFSET", record.scalingOffset);
-    WriteAxes(*m_file, "PARENTROFFSET", record.parentRotationOffset);
+    ZuWriteAxesFields(*m_file, "TOFFSET", record.translationOffset);
+    ZuWriteAxesFields(*m_file, "ROFFSET", record.rotationOffset);
+    ZuWriteAxesFields(*m_file, "SOFFSET", record.scalingOffset);
+    ZuWriteAxesFields(*m_file, "PARENTROFFSET", record.parentRotationOffset);
     if (record.hasRotationSpace)
         WriteRotationSpace(record);
 }

@@ -2,7 +2,6 @@
 // and patches through the pivot, with the materials, textures, links,
 // shapes and extra texture layers they carry.
 #include "base/ZugeAffineMatrix.h"
-#include "base/ZugeMatrixMath.h"
 #include "base/ZugeRGBVector.h"
 #include "base/ZugeTVector.h"
 #include "geometry/ZuMoxGeometry.h"
@@ -35,23 +34,6 @@ E* FirstElement(const ZuMoxLayerContainer& geometry, int type, E* (ZuMoxLayer::*
 {
     ZuMoxLayer* layer = geometry.GetLayerOfType(0, type);
     return layer ? (layer->*get)() : nullptr;
-}
-
-void WriteMatrix(IMoxObject& file, const char* name, const ZugeAffineMatrix& m)
-{
-    const double* values = m;
-    file.BeginField(name);
-    for (int i = 0; i < 16; ++i)
-        file.WriteValueDouble(values[i]);
-    file.EndField();
-}
-
-// The inverse of a applied after b.
-ZugeAffineMatrix Relative(const ZugeAffineMatrix& a, const ZugeAffineMatrix& b)
-{
-    ZugeAffineMatrix out;
-    AffineInverseMultiply(out, a, b);
-    return out;
 }
 
 // The entry at the position, or the value for a position the array lacks.
@@ -382,16 +364,16 @@ void ZuMoxWriterMox::WriteLink(ZuMoxLink* link)
         m_file->WriteValueDouble(weights[i]);
     m_file->EndField();
     ZugeAffineMatrix transformLink = link->GetTransformLinkMatrix();
-    WriteMatrix(*m_file, "Transform", Relative(transformLink, link->GetTransformMatrix()));
-    WriteMatrix(*m_file, "TransformLink", transformLink);
+    ZuWriteMatrixField(*m_file, "Transform", ZuRelativeMatrix(transformLink, link->GetTransformMatrix()));
+    ZuWriteMatrixField(*m_file, "TransformLink", transformLink);
     if (ZuMoxNode* associate = link->GetAssociateModel()) {
         link->SetAssociateModelName(associate->GetName());
         OpenNamedBlock("AssociateModel", associate->GetName());
-        WriteMatrix(*m_file, "Transform", Relative(transformLink, link->GetTransformAssociateModelMatrix()));
+        ZuWriteMatrixField(*m_file, "Transform", ZuRelativeMatrix(transformLink, link->GetTransformAssociateModelMatrix()));
         CloseBlock();
     }
     if (link->HasTransformParent())
-        WriteMatrix(*m_file, "TransformParent", link->GetTransformParentMatrix());
+        ZuWriteMatrixField(*m_file, "TransformParent", link->GetTransformParentMatrix());
     CloseBlock();
 }
 

@@ -14,6 +14,7 @@
 #include "scene/ZuMoxSceneContainer.h"
 #include "scene/ZuMoxSdkManager.h"
 #include "writers/ZuMoxCharacterBlocks.h"
+#include "writers/ZuMoxGeometryFields.h"
 #include "writers/ZuMoxWriterMox.h"
 
 namespace moxsdk_2005_08_beta1 {
@@ -22,16 +23,6 @@ namespace {
 
 constexpr int kGameModeParentGroup = 8;
 constexpr int kEffectorCount = 44;
-
-void WriteAxes(IMoxObject& file, const char* prefix, const ZugeTVector& vector)
-{
-    static const char kAxes[3] = {'X', 'Y', 'Z'};
-    for (int axis = 0; axis < 3; ++axis) {
-        ZuString name(prefix);
-        name += ZuString(&kAxes[axis], 1);
-        file.WriteDoubleField(name, vector[axis]);
-    }
-}
 
 }  // namespace
 
@@ -124,9 +115,9 @@ void ZuMoxWriterMox::WriteCharacterLink(ZuMoxCharacter* character, int nodeId, b
         record.scalingOffset = ZugeTVector(1, 1, 1);
     } else
         return;
-    WriteAxes(*m_file, "TOFFSET", record.translationOffset);
-    WriteAxes(*m_file, "ROFFSET", record.rotationOffset);
-    WriteAxes(*m_file, "SOFFSET", record.scalingOffset);
+    ZuWriteAxesFields(*m_file, "TOFFSET", record.translationOffset);
+    ZuWriteAxesFields(*m_file, "ROFFSET", record.rotationOffset);
+    ZuWriteAxesFields(*m_file, "SOFFSET", record.scalingOffset);
 }
 
 void ZuMoxWriterMox::WriteCharacterParams(ZuMoxCharacter* character)
