@@ -148,12 +148,12 @@ void ZuMoxWriterDxf::IntPair(const char* code, long long value)
     m_out.Put('\n');
 }
 
-void ZuMoxWriterDxf::NamePair(const char* code, const char* name)
+const std::string& ZuMoxWriterDxf::LayerName(ZuMoxNode* node)
 {
-    m_out.Put(code);
-    m_out.Put('\n');
-    m_out.PutName(name);
-    m_out.Put('\n');
+    auto found = m_layers.find(node);
+    if (found == m_layers.end())
+        found = m_layers.emplace(node, m_names.Give(node->GetNameWithoutPrefix().Buffer())).first;
+    return found->second;
 }
 
 void ZuMoxWriterDxf::CoordinatePair(const char* code, double value)
@@ -184,6 +184,8 @@ bool ZuMoxWriterDxf::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* options)
     m_evaluateDeformations = dxf->GetOption(3) == 1;
 
     bool ok = true;
+    m_names.Clear();
+    m_layers.clear();
     try {
         const int children = root->GetChildCount(false);
         m_out.Put(kHeader);
@@ -231,7 +233,7 @@ void ZuMoxWriterDxf::WriteLayer(ZuMoxNode* node)
         return;
     int colour = MeshColour(static_cast<ZuMoxMesh*>(node->GetNodeAttribute()));
     Pair("  0", "LAYER");
-    NamePair("  2", node->GetName());
+    Pair("  2", LayerName(node).c_str());
     IntPair(" 70", 0);
     IntPair(" 62", node->GetVisibility() ? colour : -colour);
     Pair("  6", "CONTINUOUS");
@@ -243,7 +245,7 @@ void ZuMoxWriterDxf::WriteMesh(ZuMoxNode* node, ZuMoxMesh* mesh)
     const int polygons = mesh->GetPolygonCount();
     const int colour = MeshColour(mesh);
     const int mode = mesh->GetMaterialMappingMode();
-    const char* name = node->GetName();
+    const char* name = LayerName(node).c_str();
 
     // Polygons whose vertices all name control points, and the face
     // records they give: polygons of more than four vertices are split
@@ -272,7 +274,7 @@ void ZuMoxWriterDxf::WriteMesh(ZuMoxNode* node, ZuMoxMesh* mesh)
                        node->GetPivotSetScaling(0, false));
 
     Pair("  0", "POLYLINE");
-    NamePair("  8", name);
+    Pair("  8", name);
     if (mesh->GetMaterialCount(0) > 0)
         IntPair(" 62", colour);
     IntPair(" 66", 1);
@@ -296,7 +298,7 @@ void ZuMoxWriterDxf::WriteMesh(ZuMoxNode* node, ZuMoxMesh* mesh)
     for (int i = 0; i < n; ++i) {
         ZugeTVector q = m.TransformPoint(points[i]);
         Pair("  0", "VERTEX");
-        NamePair("  8", name);
+        Pair("  8", name);
         if (mode == Element::eByVertice) {
             int own = IndexedColour(mesh, i);
             if (own >= 0)
@@ -323,7 +325,7 @@ void ZuMoxWriterDxf::WriteMesh(ZuMoxNode* node, ZuMoxMesh* mesh)
         const bool coloured = mode == Element::eByPolygon ? found || f > 0 : f > 0;
         auto face = [&](std::initializer_list<int> positions) {
             Pair("  0", "VERTEX");
-            NamePair("  8", name);
+            Pair("  8", name);
             if (coloured)
                 IntPair(" 62", f);
             m_out.Put(kOrigin);

@@ -2,10 +2,12 @@
 
 #include "base/ZuFile.h"
 #include "base/ZuString.h"
+#include "formats/ZuDxfLayerNames.h"
 #include "formats/ZuTextOutput.h"
 #include "io/ZuMoxWriter.h"
 
 #include <string>
+#include <unordered_map>
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -14,7 +16,8 @@ class ZuMoxMesh;
 class ZuMoxNode;
 
 // Writes the meshes of a scene as a DXF text file of release AC1008: one
-// layer and one polyface mesh per mesh node, named after the node, in world
+// layer and one polyface mesh per mesh node, named after the node in the
+// characters a layer name may hold and unique in the file, in world
 // space and in the pose the scene shows, the layer coloured by the colour
 // number nearest the diffuse colour of the mesh's material. Patches and
 // NURBS surfaces are triangulated in the scene first, and meshes too when
@@ -39,7 +42,8 @@ private:
     void WriteMesh(ZuMoxNode* node, ZuMoxMesh* mesh);
     void Pair(const char* code, const char* value);
     void IntPair(const char* code, long long value);
-    void NamePair(const char* code, const char* name);
+    // The node's layer name, given on first use.
+    const std::string& LayerName(ZuMoxNode* node);
     void CoordinatePair(const char* code, double value);
     void AddStatus(const std::string& text) { m_statusText += text.c_str(); }
 
@@ -48,6 +52,8 @@ private:
     bool m_triangulate = true;
     bool m_evaluateDeformations = true;
     ZuTextOutput m_out;
+    ZuDxfLayerNames m_names;
+    std::unordered_map<ZuMoxNode*, std::string> m_layers;
 };
 
 ZuMoxWriter* ZuCreateWriterDxf(ZuMoxSdkManager* manager, ZuMoxExporter* exporter);

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 using namespace dxftest;
@@ -211,7 +210,7 @@ public:
     {
         if (scene == 0) {
             ZuMoxNode* box = nullptr;
-            ZuMoxMesh* mesh = MeshNode("Box", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1},
+            ZuMoxMesh* mesh = MeshNode("Box 1", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1},
                                                {1, 1, 1}, {0, 1, 1}},
                                        {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {3, 7, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5}},
                                        nullptr, &box);
@@ -219,11 +218,11 @@ public:
             box->SetLocalTranslation(ZugeTVector(1, 2, 3));
             box->SetLocalRotation(ZugeTVector(10, 20, 30));
             ZuMoxNode* lid = nullptr;
-            SetMaterials(Triangle("Lid", box, &lid), Element::eAllSame, {Coloured("Blue", 5)});
+            SetMaterials(Triangle("Lid:top", box, &lid), Element::eAllSame, {Coloured("Blue", 5)});
             lid->SetVisibility(false);
             lid->SetLocalScaling(ZugeTVector(2, 2, 2));
         } else {
-            ZuMoxMesh* mesh = MeshNode("Panel", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}},
+            ZuMoxMesh* mesh = MeshNode("Side Panel", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}},
                                        {{0, 1, 2, 3, 4, 5}, {0, 1, 2}, {2, 3, 4, 5}});
             SetMaterials(mesh, Element::eByPolygon, {Coloured("A", 30), Coloured("B", 151)}, {1, 0, 1});
         }
@@ -251,7 +250,10 @@ public:
             if (!mesh)
                 continue;
             Expected e;
-            e.layer = node->GetName();
+            // Blanks and colons have no place in a layer name.
+            e.layer = node->GetNameWithoutPrefix().Buffer();
+            std::replace(e.layer.begin(), e.layer.end(), ' ', '_');
+            std::replace(e.layer.begin(), e.layer.end(), ':', '_');
             ZugeRGBVector c = mesh->GetMaterial(mesh->GetMaterialCount(0) - 1, 0)->GetDiffuse();
             e.colour = fmt::ZuDxfColourNumber(c[0], c[1], c[2]);
             e.hidden = !node->GetVisibility();
@@ -320,19 +322,14 @@ TEST_F(DxfWriterPeerTest, PeersReadTheWrittenFiles)
                 }
             }
 
-            // The faces through the other peer, which refuses ':' in layer
-            // names: it reads a copy with them replaced.
+            // The faces through the other peer, which refuses a layer name
+            // outside its table-name rules.
             std::string python = PythonWithEzdxf();
             if (python.empty())
                 continue;
-            std::string copy = m_dir().Path("copy.dxf"), listing = m_dir().Path("listing.txt");
-            {
-                std::ifstream in(m_dir().Path("out.dxf"), std::ios::binary);
-                std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                std::replace(text.begin(), text.end(), ':', '_');
-                std::ofstream(copy, std::ios::binary) << text;
-            }
-            ASSERT_EQ(std::system((python + " " + Script() + " --list " + copy + " > " + listing).c_str()), 0);
+            std::string listing = m_dir().Path("listing.txt");
+            ASSERT_EQ(std::system((python + " " + Script() + " --list " + m_dir().Path("out.dxf") + " > " + listing).c_str()),
+                      0);
             std::ifstream in(listing);
             std::string word;
             int m = -1;
@@ -351,9 +348,7 @@ TEST_F(DxfWriterPeerTest, PeersReadTheWrittenFiles)
                     in >> layer >> flags;
                     ++m;
                     ASSERT_LT(size_t(m), expected.size());
-                    std::string name = expected[size_t(m)].layer;
-                    std::replace(name.begin(), name.end(), ':', '_');
-                    EXPECT_EQ(layer, name);
+                    EXPECT_EQ(layer, expected[size_t(m)].layer);
                     EXPECT_EQ(flags, 64);
                     point = face = 0;
                 } else if (word == "point") {

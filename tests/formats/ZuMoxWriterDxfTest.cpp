@@ -9,6 +9,7 @@
 #include "io/ZuMoxIO.h"
 #include "io/ZuMoxImporter.h"
 
+#include <algorithm>
 #include <map>
 
 #include <cmath>
@@ -69,15 +70,15 @@ TEST_F(ZuMoxWriterDxfTest, HeaderAndOneTriangle)
     SetMaterials(mesh, Element::eAllSame, {Coloured("Red", 1, 0, 0)});
     DxfWritten w = WriteWith(0);
     ASSERT_TRUE(w.ok);
-    const std::string vertex = "  0\nVERTEX\n  8\nModel::T\n";
+    const std::string vertex = "  0\nVERTEX\n  8\nT\n";
     EXPECT_EQ(w.dxf,
               kHeader +
                   "  0\nTABLE\n  2\nLTYPE\n 70\n   1\n  0\nLTYPE\n  2\nCONTINUOUS\n 70\n   64\n  3\nSolid line\n"
                   " 72\n   65\n 73\n   0\n 40\n0.0\n  0\nENDTAB\n"
-                  "  0\nTABLE\n  2\nLAYER\n 70\n   1\n  0\nLAYER\n  2\nModel::T\n 70\n   0\n 62\n   1\n  6\nCONTINUOUS\n"
+                  "  0\nTABLE\n  2\nLAYER\n 70\n   1\n  0\nLAYER\n  2\nT\n 70\n   0\n 62\n   1\n  6\nCONTINUOUS\n"
                   "  0\nENDTAB\n" +
                   kBlocksAndEntities +
-                  "  0\nPOLYLINE\n  8\nModel::T\n 62\n   1\n 66\n   1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   64\n"
+                  "  0\nPOLYLINE\n  8\nT\n 62\n   1\n 66\n   1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   64\n"
                   " 71\n   3\n 72\n   1\n" +
                   vertex + " 10\n1.000000\n 20\n-3.000000\n 30\n2.000000\n 70\n   192\n" + vertex +
                   " 10\n0.000000\n 20\n-0.000000\n 30\n0.000000\n 70\n   192\n" + vertex +
@@ -98,7 +99,7 @@ TEST_F(ZuMoxWriterDxfTest, BoxWithAndWithoutTriangulation)
         SetMaterials(mesh, Element::eAllSame, {Coloured("Red", 1, 0, 0)});
         DxfWritten w = WriteWith(triangulate);
         ASSERT_TRUE(w.ok);
-        EXPECT_NE(w.dxf.find("  0\nLAYER\n  2\nModel::Box\n 70\n   0\n 62\n   1\n  6\nCONTINUOUS\n"), std::string::npos);
+        EXPECT_NE(w.dxf.find("  0\nLAYER\n  2\nBox\n 70\n   0\n 62\n   1\n  6\nCONTINUOUS\n"), std::string::npos);
         std::vector<DxfEntity> all = Entities(w.dxf);
         ASSERT_EQ(Of(all, "POLYLINE").size(), 1u);
         const DxfEntity polyline = Of(all, "POLYLINE")[0];
@@ -138,7 +139,7 @@ TEST_F(ZuMoxWriterDxfTest, LayerColours)
         node->SetVisibility(!c.hidden);
         DxfWritten w = WriteWith(0);
         ASSERT_TRUE(w.ok);
-        EXPECT_NE(w.dxf.find("  2\nModel::A\n 70\n   0\n 62\n   " + std::to_string(c.layer) + "\n"), std::string::npos);
+        EXPECT_NE(w.dxf.find("  2\nA\n 70\n   0\n 62\n   " + std::to_string(c.layer) + "\n"), std::string::npos);
         // The polyline's colour is never negated.
         EXPECT_EQ(Of(Entities(w.dxf), "POLYLINE")[0].Int("62"), std::abs(c.layer));
     }
@@ -264,7 +265,71 @@ TEST_F(ZuMoxWriterDxfTest, ScenePointsStayAndNamesAddNoPairs)
     for (const auto& [code, value] : pairs)
         eofs += value == "EOF";
     EXPECT_EQ(eofs, 1);
-    EXPECT_NE(named.dxf.find("Model::line_break__  0_EOF\n"), std::string::npos);
+    EXPECT_NE(named.dxf.find("\nline_break____0_EOF\n"), std::string::npos);
+}
+
+TEST_F(ZuMoxWriterDxfTest, LayerNamesAReaderAccepts)
+{
+    // Node names in the writer's order of nodes, and the layer each gets.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Water Supply", "Water_Supply"},
+        {"Water:Supply", "Water_Supply_1"},
+        {"water_supply", "water_supply_2"},
+        {"Water_Supply_1", "Water_Supply_1_1"},
+        {"a:b", "a_b"},
+        {"Gr\xc3\xbc\xc3\x9f" "e", "Gr__e"},
+        {"\xe2\x82\xac\xe2\x82\xac", "__"},
+        {"\xe2\x82\xac", "_"},
+        {"_", "__1"},
+        {"$a-b_9", "$a-b_9"},
+        {"$A-B_9", "$A-B_9_1"},
+    };
+    ZuMoxNode* parent = nullptr;
+    for (const auto& [name, layer] : cases) {
+        ZuMoxNode* node = nullptr;
+        Triangle(name.c_str(), parent, &node);
+        // A node without a mesh between them takes no name.
+        if (!parent) {
+            parent = m_manager->CreateNode("Water Supply");
+            node->AddChild(parent);
+        }
+    }
+    DxfWritten w = WriteWith(0);
+    ASSERT_TRUE(w.ok);
+    std::vector<std::string> layers, polylines;
+    bool inLayers = false;
+    DxfPairs pairs = ParsePairs(w.dxf);
+    for (size_t i = 0; i + 1 < pairs.size(); ++i) {
+        if (pairs[i] == DxfPairs::value_type{"2", "LAYER"})
+            inLayers = true;
+        else if (inLayers && pairs[i] == DxfPairs::value_type{"0", "LAYER"})
+            layers.push_back(pairs[i + 1].second);
+        else if (pairs[i] == DxfPairs::value_type{"0", "ENDTAB"})
+            inLayers = false;
+    }
+    std::vector<DxfEntity> all = Entities(w.dxf);
+    std::vector<std::string> expected;
+    for (const auto& [name, layer] : cases)
+        expected.push_back(layer);
+    for (const DxfEntity& e : all) {
+        if (e.type == "POLYLINE") {
+            polylines.push_back(e.Get("8"));
+        } else if (e.type == "VERTEX") {
+            EXPECT_EQ(e.Get("8"), polylines.back());
+        }
+    }
+    EXPECT_EQ(layers, expected);
+    EXPECT_EQ(polylines, expected);
+
+    // Read back by layer, each layer is a node of that name.
+    m_manager->DestroyAllObjects();
+    m_scene = m_manager->CreateSceneContainer();
+    DxfOptions options = MakeDxfOptions(kByLayer, false);
+    ASSERT_TRUE(ReadFile(m_dir().Path("out.dxf"), options.get()).ok);
+    std::vector<std::string> names = ChildNames(Root());
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(ZuMoxWriterDxfTest, Errors)
