@@ -118,7 +118,15 @@ private:
     bool Next();
     void Back() { m_at = m_pairStart; }
     void SeekTo(size_t at) { m_at = at; }
-    bool Is(int code, const char* value) const { return m_code == code && m_value == value; }
+    // Keywords, types and section names, found after any leading blanks.
+    std::string_view Word() const
+    {
+        size_t at = 0;
+        while (at < m_value.size() && IsWhite(m_value[at]))
+            ++at;
+        return m_value.substr(at);
+    }
+    bool Is(int code, const char* word) const { return m_code == code && Word() == word; }
     int IntValue(int fallback) const;
     double DoubleValue(double fallback) const;
     // Reads the pairs of an entity up to the next pair of code 0, which is
@@ -216,15 +224,11 @@ bool ZuMoxReaderDxf::Impl::Next()
         }
     if (!Line(valueLine))
         return false;
-    // The value is its first word; an empty line keeps the one before.
-    size_t at = 0;
-    while (at < valueLine.size() && IsWhite(valueLine[at]))
-        ++at;
-    size_t stop = at;
-    while (stop < valueLine.size() && !IsWhite(valueLine[stop]))
-        ++stop;
-    if (stop > at)
-        m_value = valueLine.substr(at, stop - at);
+    // The whole line: names hold blanks, and an empty line is an empty value.
+    size_t stop = valueLine.size();
+    while (stop > 0 && IsWhite(valueLine[stop - 1]))
+        --stop;
+    m_value = valueLine.substr(0, stop);
     m_code = code;
     if (m_counting && !Charge(1))
         return false;
@@ -284,13 +288,13 @@ bool ZuMoxReaderDxf::Impl::Run(ZuMoxNode* parent)
             again = true;
             continue;
         }
-        if (m_value == "TABLES") {
+        if (Word() == "TABLES") {
             if (!ReadTables())
                 return false;
-        } else if (m_value == "BLOCKS") {
+        } else if (Word() == "BLOCKS") {
             m_blocksMet = true;
             m_blocksAt = m_at;
-        } else if (m_value == "ENTITIES") {
+        } else if (Word() == "ENTITIES") {
             return ReadEntities(parent);
         }
     }
@@ -633,7 +637,7 @@ bool ZuMoxReaderDxf::Impl::ReadVertex(Lists& lists, int base, int polylineColour
 
 bool ZuMoxReaderDxf::Impl::ReadGeometry(Frame& frame, ZuMoxNode* parent)
 {
-    const std::string type(m_value);
+    const std::string type(Word());
     auto read = [&](Lists* lists, ZuMoxMesh** mesh) {
         return type == "LINE" ? ReadLine(lists, mesh) : type == "3DFACE" ? ReadFace(lists, mesh)
                                                                            : ReadPolyline(lists, mesh);
@@ -680,16 +684,17 @@ bool ZuMoxReaderDxf::Impl::ReadEntities(ZuMoxNode* parent)
         if (m_code != 0)
             continue;
         Frame& frame = m_frames.back();
-        if (m_value == "ENDSEC" || m_value == "ENDBLK") {
+        const std::string_view type = Word();
+        if (type == "ENDSEC" || type == "ENDBLK") {
             const bool last = m_frames.size() == 1;
             if (!FinishFrame())
                 return false;
             if (last)
                 return true;
-        } else if (m_value == "LINE" || m_value == "3DFACE" || m_value == "POLYLINE") {
+        } else if (type == "LINE" || type == "3DFACE" || type == "POLYLINE") {
             if (!ReadGeometry(frame, parent))
                 return false;
-        } else if (m_value == "INSERT") {
+        } else if (type == "INSERT") {
             if (!ReadInsert(frame))
                 return false;
         }

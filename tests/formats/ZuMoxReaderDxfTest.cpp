@@ -65,8 +65,6 @@ TEST_F(ZuMoxReaderDxfTest, PairReading)
         {"CRLF", replaced(entities + body, "\n", "\r\n"), -1, {"L"}},
         {"a lone CR", replaced(entities + body, "\n", "\r"), -1, {"L"}},
         {"a 10 KiB line", entities + replaced(body, "\nL\n", "\n" + wide + "\n"), -1, {wide}},
-        {"a value with a blank is cut", entities + replaced(body, "\nL\n", "\n  my layer\n"), -1, {"my"}},
-        {"an empty value line keeps the previous value", entities + replaced(body, "\nL\n", "\n\n"), -1, {"LINE"}},
         {"a code line that is no integer", entities + replaced(body, " 11\n", "abc\n"), 0, {}},
         {"a code line with more than an integer", entities + replaced(body, " 11\n", " 11 x\n"), 0, {}},
         {"a code beyond the int range is skipped", entities + replaced(body, "  8\n", "2147483648\nx\n  8\n"), -1,
@@ -96,6 +94,40 @@ TEST_F(ZuMoxReaderDxfTest, PairReading)
         GTEST_SKIP() << "no comma locale";
     ASSERT_TRUE(ReadEntities(kLine).ok);
     ExpectPoints(Points(MeshOf(Child(Root(), 0))), {{1.5, 3, -2}, {4, 6, -5}});
+}
+
+TEST_F(ZuMoxReaderDxfTest, ValuesAreWholeLines)
+{
+    struct Case
+    {
+        const char* name;
+        std::string from, to;
+        std::string layer;
+        Point start;
+    };
+    const std::string body = Dxf().Section("ENTITIES").Text() + kLine.Text() + Dxf().End().Eof().Text();
+    const std::vector<Case> cases = {
+        {"blanks inside a name", "\nL\n", "\nmy  layer\n", "my  layer", {1.5, 3, -2}},
+        {"blanks before it stay", "\nL\n", "\n  my layer\n", "  my layer", {1.5, 3, -2}},
+        {"blanks after it go", "\nL\n", "\nmy layer \t \n", "my layer", {1.5, 3, -2}},
+        {"CRLF", "\nL\n", "\nmy layer  \r\n", "my layer", {1.5, 3, -2}},
+        // The manager names a node of no name.
+        {"an empty name", "\nL\n", "\n\n", "Name", {1.5, 3, -2}},
+        {"a name of blanks", "\nL\n", "\n   \n", "Name", {1.5, 3, -2}},
+        {"a type after blanks", "LINE\n", "  LINE \n", "L", {1.5, 3, -2}},
+        {"an empty number keeps its default", " 20\n2\n", " 20\n\n", "L", {1.5, 3, 0}},
+        {"a number and more", " 20\n2\n", " 20\n 2 7\n", "L", {1.5, 3, -2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        std::string text = body;
+        ASSERT_NE(text.find(c.from), std::string::npos);
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        ASSERT_TRUE(Read(text).ok);
+        ASSERT_EQ(ChildNames(Root()), std::vector<std::string>{c.layer});
+        ExpectPoints(Points(MeshOf(Child(Root(), 0))), {c.start, {4, 6, -5}});
+    }
 }
 
 TEST_F(ZuMoxReaderDxfTest, LayersColoursAndReferenceNode)
@@ -343,6 +375,8 @@ TEST_F(ZuMoxReaderDxfTest, Blocks)
         {"case counts", section(block("door", line + line) + block("Door", line)), Dxf().Insert("Door").Text(),
          {{"Door", 1}}},
         {"a block without anything", section(block("A", "")), Dxf().Insert("A").Text(), {}},
+        {"names of blanks", section(block("Water Supply First Floor", line) + block("Water Supply Second Floor", line + line)),
+         Dxf().Insert("Water Supply Second Floor").Text(), {{"Water Supply Second Floor", 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
