@@ -753,7 +753,8 @@ bool ZuMoxReaderDxf::Impl::ReadInsert(Frame& frame)
     block.resume = resume;
     block.id = at;
     m_counting = true;
-    return Charge(kNodeCost);
+    // Every node keeps its own copy of the name, however long.
+    return Charge(kNodeCost + std::int64_t(name.size()));
 }
 
 bool ZuMoxReaderDxf::Impl::FinishFrame()

@@ -20,9 +20,10 @@ class ZuMoxReaderDxf : public ZuMoxReader
 {
 public:
     // Pairs read inside inserted blocks over one read, each block made
-    // counting as kNodeCost pairs, before the read ends with error 0: a
-    // drawing whose blocks insert each other many times over grows
-    // exponentially. A node costs about as much as a thousand pairs.
+    // counting as kNodeCost pairs and one more per byte of its name, before
+    // the read ends with error 0: a drawing whose blocks insert each other
+    // many times over grows exponentially. A node costs about as much as a
+    // thousand pairs.
     static constexpr std::int64_t kInsertBudget = std::int64_t(1) << 28;
     static constexpr std::int64_t kNodeCost = std::int64_t(1) << 10;
     // Blocks built inside one another; an insertion deeper makes nothing.

@@ -417,27 +417,32 @@ TEST_F(ZuMoxReaderDxfTest, DeepAndExplodingInsertions)
     EXPECT_EQ(depth, ZuMoxReaderDxf::kMaxBlockDepth);
 
     // Ten insertions per level over nine levels: the budget ends the read.
-    Fresh();
-    blocks.clear();
-    for (int level = 0; level < 9; ++level) {
-        Dxf b;
-        b.Block("L" + std::to_string(level)).Line({0, 0, 0}, {1, 0, 0});
-        for (int k = 0; k < 10; ++k)
-            b.Insert("L" + std::to_string(level + 1));
-        blocks += b.EndBlock().Text();
-    }
     // A node costs what it does under the sanitizers: the budget here stops
-    // the read after about a thousand.
-    ZuMoxReaderDxf reader(m_manager);
-    EXPECT_EQ(reader.GetInsertBudget(), std::int64_t(1) << 28);
-    reader.SetInsertBudget(std::int64_t(1) << 20);
-    m_dir().WriteBytes("x.dxf",
-                       Dxf().Section("BLOCKS").Raw(blocks).End().Section("ENTITIES").Insert("L0").End().Eof().Text());
-    DxfOptions options = MakeDxfOptions();
-    DxfRead r = ReadFile(m_dir().Path("x.dxf"), options.get(), &reader);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.code, 0);
-    EXPECT_LT(m_manager->GetNodeCount(), 1100);
+    // the read after about a thousand, or after some sixty when each name
+    // is 16 KiB long.
+    for (size_t length : {size_t(1), size_t(16) << 10}) {
+        SCOPED_TRACE(length);
+        Fresh();
+        blocks.clear();
+        auto name = [length](int level) { return std::string(length, 'L') + std::to_string(level); };
+        for (int level = 0; level < 9; ++level) {
+            Dxf b;
+            b.Block(name(level)).Line({0, 0, 0}, {1, 0, 0});
+            for (int k = 0; k < 10; ++k)
+                b.Insert(name(level + 1));
+            blocks += b.EndBlock().Text();
+        }
+        ZuMoxReaderDxf reader(m_manager);
+        EXPECT_EQ(reader.GetInsertBudget(), std::int64_t(1) << 28);
+        reader.SetInsertBudget(std::int64_t(1) << 20);
+        m_dir().WriteBytes("x.dxf",
+                           Dxf().Section("BLOCKS").Raw(blocks).End().Section("ENTITIES").Insert(name(0)).End().Eof().Text());
+        DxfOptions options = MakeDxfOptions();
+        DxfRead r = ReadFile(m_dir().Path("x.dxf"), options.get(), &reader);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_LT(m_manager->GetNodeCount(), length == 1 ? 1100 : 100);
+    }
 }
 
 TEST_F(ZuMoxReaderDxfTest, Failures)
