@@ -185,6 +185,10 @@ bool ZuMoxAsfBone::ApplyToNode(ZuMoxNode* node, const char* takeName)
     ZuMoxTakeNode* take = node->CreateTakeNode(takeName);
     if (!take || !node->SetCurrentTakeNode(takeName))
         return false;
+    // The rest transform first: setting it writes the channels' defaults,
+    // which would overwrite the value a reduced curve keeps as its default.
+    node->SetLocalTranslation(localTranslation);
+    node->SetLocalRotation(ZugeTVector(localRotation[0], localRotation[1], localRotation[2], 1.0));
     static const char* const kAxes[3] = {"X", "Y", "Z"};
     const double* values[2] = {&localTranslation[0], localRotation};
     const char* steps[2] = {"T", "R"};
@@ -203,8 +207,6 @@ bool ZuMoxAsfBone::ApplyToNode(ZuMoxNode* node, const char* takeName)
             }
         }
     }
-    node->SetLocalTranslation(localTranslation);
-    node->SetLocalRotation(ZugeTVector(localRotation[0], localRotation[1], localRotation[2], 1.0));
     return true;
 }
 

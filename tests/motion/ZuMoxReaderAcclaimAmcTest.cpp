@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,6 +130,74 @@ TEST_F(ZuMoxReaderAcclaimAmcTest, TheEarlierSkeletonGetsTheBonesItLacks)
     EXPECT_STREQ(take->GetName(), "walk");
     EXPECT_EQ(take->GetTransformRX()->KeyGetCount(), 2);
     EXPECT_EQ(Take("lfemur")->GetTransformRX()->KeyGetCount(), 2);
+}
+
+// Curves the constant key reducer leaves without keys keep their value as
+// the channel's: at every frame the node turns by the file's angles
+// through the bone's axis, and moves by its translation.
+TEST_F(ZuMoxReaderAcclaimAmcTest, ChannelsTheReducerThinsKeepTheFilesValues)
+{
+    FilterSettings on(2, true);
+    struct Case
+    {
+        const char* name;
+        const char* dofs;
+        // The bone's values at frame f (from 1), in dof order.
+        std::function<std::vector<double>(int)> values;
+    };
+    const Case cases[] = {
+        {"constant", "rx ry rz", [](int) { return std::vector<double>{10, -4, 5}; }},
+        {"constant after reduction", "rx ry rz",
+         [](int f) { return std::vector<double>{10, 0, f <= 2 ? 5.0 : 0.0}; }},
+        {"varying", "rx ry rz", [](int f) { return std::vector<double>{3.0 * f, 10.0 - f, 0.5 * f * f}; }},
+        {"one translation dof", "ty rz rx", [](int) { return std::vector<double>{2, 7, -12}; }},
+    };
+    const int kAmcFrames = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->DestroyAllObjects();
+        scene = manager->CreateSceneContainer();
+        const std::string asf = std::string(":version 1.10\n:name T\n:units\n  mass 1.0\n  length 1.0\n  angle deg\n"
+                                            ":root\n   order TX TY TZ RX RY RZ\n   axis XYZ\n   position 0 0 0\n"
+                                            "   orientation 0 0 0\n:bonedata\n  begin\n     id 1\n     name a\n"
+                                            "     direction 0 1 0\n     length 10\n     axis 0 0 20 XYZ\n    dof ") +
+                                c.dofs + "\n  end\n:hierarchy\n  begin\n    root a\n  end\n";
+        std::string amc = ":FULLY-SPECIFIED\n:DEGREES\n";
+        for (int f = 1; f <= kAmcFrames; ++f) {
+            amc += std::to_string(f) + "\nroot " + std::to_string(f) + " 0 0 0 0 0\na";
+            for (double v : c.values(f))
+                amc += " " + std::to_string(v);
+            amc += "\n";
+        }
+        ZuStreamOptionsMotion* own = ReadAsf(manager, scene, Write("t.asf", asf));
+        ASSERT_TRUE(own);
+        const bool read = ReadAmc(manager, scene, own, Write("t.amc", amc), &code);
+        const ZuTime period = own->GetFramePeriod();
+        own->Destroy();
+        ASSERT_TRUE(read) << code;
+        ZuMoxNode* a = Find("a");
+        ASSERT_TRUE(a);
+        const std::string dofs = c.dofs;
+        for (int f : {1, 2, 3, 6, 10}) {
+            SCOPED_TRACE(f);
+            // The dofs turn first dof first, then the bone's axis.
+            Mat turn = Identity();
+            double ty = 0.0;
+            const std::vector<double> v = c.values(f);
+            for (size_t i = 0, k = 0; i < dofs.size(); i += 3, ++k) {
+                if (dofs[i] == 't')
+                    ty = v[k] * 2.54;
+                else
+                    turn = Times(turn, AxisTurn(dofs[i + 1] - 'x', v[k]));
+            }
+            const ZugeAffineMatrix local = a->EvaluateLocalTransform(ZuTime(period.Get() * (f - 1)));
+            EXPECT_TRUE(Near(FromLibrary(local), Times(turn, AxisTurn(2, 20)), 1e-5));
+            // The translation dof moves along the bone's own Y axis.
+            const Mat axis = AxisTurn(2, 20);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(local[12 + k], ty * axis[1][size_t(k)], 1e-4) << k;
+        }
+    }
 }
 
 TEST_F(ZuMoxReaderAcclaimAmcTest, FramesAndHeaders)

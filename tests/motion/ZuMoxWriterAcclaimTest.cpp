@@ -171,11 +171,14 @@ TEST_F(ZuMoxWriterAcclaimTest, TheAsfWriterWritesWhatTheReaderReads)
     options->Destroy();
 }
 
+// With the filters off and as the program starts them: the constant key
+// reducer leaves the constant channels (the hips' Z turn, the joints' rest
+// translations) their value.
 TEST_F(ZuMoxWriterAcclaimTest, NodesKeepTheirLocalMotionThroughBothFiles)
 {
-    FilterSettings off(0, false);
-    for (bool translation : {false, true}) {
-        SCOPED_TRACE(translation);
+    for (auto [translation, filters] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+        SCOPED_TRACE(std::string(translation ? "translation" : "rotation") + (filters ? ", filters on" : ""));
+        FilterSettings settings(filters ? 2 : 0, filters);
         manager->DestroyAllObjects();
         scene = manager->CreateSceneContainer();
         BuildWalker(scene, translation);
@@ -272,8 +275,9 @@ TEST_F(ZuMoxWriterAcclaimTest, AnglesOfEachDofOrderComposeBackToTheRotation)
 TEST_F(ZuMoxWriterAcclaimTest, TheMotionOfAReadSkeletonWritesBackItsKeys)
 {
     // The walker's bones have dofs rx ry rz, rx, rx rz and rz ry rx: each
-    // decomposed in its own order.
-    FilterSettings off(0, false);
+    // decomposed in its own order. The filters as the program starts them:
+    // the walk's constant channels come back with their values.
+    FilterSettings on(2, true);
     ZuStreamOptionsMotion* options = ReadAsf(manager, scene, Write("walk.asf", FixtureBytes("walk.asf")));
     ASSERT_TRUE(options);
     ASSERT_TRUE(ReadAmc(manager, scene, options, Write("walk.amc", FixtureBytes("walk.amc"))));
