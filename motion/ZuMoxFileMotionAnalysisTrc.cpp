@@ -136,13 +136,16 @@ bool ZuMoxFileMotionAnalysisTrc::ReadSeparator()
     return PeekChar(&c) && IsCWhiteSpace(c) && ReadChar(&c);
 }
 
-// An empty field reads as 0 and leaves its separator under the cursor.
-bool ZuMoxFileMotionAnalysisTrc::ReadCoordinate(double& value, bool& empty)
+// An empty field reads as 0 and leaves its separator under the cursor. The
+// last field of a row may also end where the line does: its line end was cut
+// with the line, unless it was CRLF.
+bool ZuMoxFileMotionAnalysisTrc::ReadCoordinate(double& value, bool& empty, bool last)
 {
     char c = 0;
-    if (!PeekChar(&c))
+    const bool any = PeekChar(&c);
+    if (!any && !last)
         return false;
-    if (IsCWhiteSpace(c)) {
+    if (!any || IsCWhiteSpace(c)) {
         value = 0.0;
         empty = true;
         return true;
@@ -161,13 +164,13 @@ bool ZuMoxFileMotionAnalysisTrc::ReadFrame(ZuMotionSamples& samples, int, ZuTime
     double seconds = 0.0;
     bool empty = false;
     // The time may not be left out: a separator in its place is no time.
-    const bool row = ReadInt(&number) && ReadSeparator() && ReadCoordinate(seconds, empty) && !empty &&
+    const bool row = ReadInt(&number) && ReadSeparator() && ReadCoordinate(seconds, empty, false) && !empty &&
                      ReadSeparator();
     while (row) {
         double xyz[3] = {};
         empty = false;
-        if (!ReadCoordinate(xyz[0], empty) || !ReadSeparator() || !ReadCoordinate(xyz[1], empty) ||
-            !ReadSeparator() || !ReadCoordinate(xyz[2], empty))
+        if (!ReadCoordinate(xyz[0], empty, false) || !ReadSeparator() || !ReadCoordinate(xyz[1], empty, false) ||
+            !ReadSeparator() || !ReadCoordinate(xyz[2], empty, true))
             break;
         if (samples.AddDoubling(ZugeTVector(xyz[0], xyz[1], xyz[2], empty ? 1.0 : 0.0)) < 0)
             break;

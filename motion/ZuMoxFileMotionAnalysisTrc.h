@@ -29,7 +29,7 @@ public:
 private:
     // The next token, from the next line when this one has none left.
     bool ReadSpanningToken(ZuString& token);
-    bool ReadCoordinate(double& value, bool& empty);
+    bool ReadCoordinate(double& value, bool& empty, bool last);
     bool ReadSeparator();
 };
 

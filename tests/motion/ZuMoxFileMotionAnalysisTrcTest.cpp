@@ -122,6 +122,40 @@ TEST_F(ZuMoxFileMotionAnalysisTrcTest, TypeThreeFileInMetresWithCrLf)
     EXPECT_EQ(scene->GetTakeInfo("run")->mLocalTimeSpan.GetStart().Get(), 0);
 }
 
+// A gap at the end of a row is an occluded sample whatever ends the line:
+// the last marker's three empty fields, the row's first marker or its
+// second, with LF and with CRLF, holding the last valid position or not.
+TEST_F(ZuMoxFileMotionAnalysisTrcTest, AGapAtTheEndOfARowIsASample)
+{
+    const char* const rows[] = {"1\t0.000\t1\t2\t3\t4\t5\t6", "2\t0.033\t7\t8\t9\t\t\t", "3\t0.067\t\t\t\t\t\t",
+                                "4\t0.100\t\t\t"};
+    for (const char* end : {"\n", "\r\n"}) {
+        std::string text = std::string("PathFileType\t3\t(X/Y/Z)\tgap.trc") + end +
+                           "DataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits" + end + "30\t30\t4\t2\tcm" + end +
+                           "Frame#\tTime\tA\t\t\tB\t\t" + end + "\t\tX1\tY1\tZ1\tX2\tY2\tZ2" + end + end;
+        for (const char* row : rows)
+            text += row + std::string(end);
+        const std::string path = Write("gap.trc", text);
+        for (bool hold : {true, false}) {
+            SCOPED_TRACE(std::string(end[0] == '\r' ? "CRLF" : "LF") + (hold ? ", holding" : ", not holding"));
+            FreshScene();
+            ReadResult r = ReadFile(manager, scene, kTrcReader, path,
+                                    [hold](ZuStreamOptionsMotion& o) { o.SetOption(6, hold ? 1 : 0); });
+            ASSERT_TRUE(r.ok) << r.code;
+            // The last frame's row has no sample for B: it is 0 and occluded
+            // either way.
+            EXPECT_EQ(Track("A"), hold ? (std::vector<std::vector<float>>{F({1, 7, 7, 7}), F({2, 8, 8, 8}),
+                                                                          F({3, 9, 9, 9}), F({0, 0, 1, 1})})
+                                       : (std::vector<std::vector<float>>{F({1, 7, 0, 0}), F({2, 8, 0, 0}),
+                                                                          F({3, 9, 0, 0}), F({0, 0, 1, 1})}));
+            EXPECT_EQ(Track("B"), hold ? (std::vector<std::vector<float>>{F({4, 4, 4, 0}), F({5, 5, 5, 0}),
+                                                                          F({6, 6, 6, 0}), F({0, 1, 1, 1})})
+                                       : (std::vector<std::vector<float>>{F({4, 0, 0, 0}), F({5, 0, 0, 0}),
+                                                                          F({6, 0, 0, 0}), F({0, 1, 1, 1})}));
+        }
+    }
+}
+
 // A header and one row around the given lines.
 std::string Header(const std::string& line1, const std::string& line2, const std::string& line3,
                    const std::string& names = "Frame#\tTime\tA\t\t\n\t\tX1\tY1\tZ1\n",
