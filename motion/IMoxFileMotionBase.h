@@ -39,6 +39,9 @@ public:
     virtual bool ReadFrame(ZuMotionSamples& samples, int markerCount, ZuTime& time, int& frameNumber,
                            ZuTime period, bool zeroAsOccluded) = 0;
     virtual bool CanRead() = 0;
+    // True when the last read failed for want of anything left to read: a
+    // file whose rows stop before the frames its header declares.
+    virtual bool IsAtEnd() { return false; }
     // A negative scale asks for real numbers where the format has a choice.
     virtual void WriteHeader(int markerCount, ZuTime start, int frameCount, double frameRate, double scale) = 0;
     virtual void WriteMarkerNames(const ZuMotionNames& names) = 0;

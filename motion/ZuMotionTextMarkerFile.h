@@ -19,6 +19,7 @@ public:
     // Flushes first, so that a write that failed fails the close.
     bool Close() override;
     bool CanRead() override { return true; }
+    bool IsAtEnd() override { return IsEndOfFile(); }
 
 protected:
     // The next token equals word, case aside.

@@ -25,8 +25,10 @@ bool ZuMoxFileAdaptiveOptics::ReadHeader(int& markerCount, ZuTime& start, int& f
         !std::isfinite(rate) || rate <= 0.0)
         return false;
     // Each frame first makes a sample per marker: a count the file's lines
-    // cannot back is refused before any is made.
-    if (frames > 0 ? std::int64_t(markers) * kMinMarkerBytes > GetBytesLeft() : markers > kMaxEmptyMarkers)
+    // cannot back is refused before any is made, unless it is one a file of
+    // no frames may declare: the lines may stop before the first frame.
+    const bool backed = std::int64_t(markers) * kMinMarkerBytes <= GetBytesLeft();
+    if (markers > kMaxEmptyMarkers && (frames == 0 || !backed))
         return false;
     markerCount = markers;
     start = ZuTime();

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -211,6 +212,17 @@ bool ZuMoxReaderMotionBase::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* st
             m_error.SetCode(eFileCorrupted);
             return false;
         }
+        const int read = int(state.frames.size());
+        if (read < n) {
+            options->SetFrameCount(read);
+            stop = state.start;
+            if (read > 0)
+                ZuMotionFrameTime(state.start, state.period, read - 1, stop);
+            char text[128];
+            std::snprintf(text, sizeof text, "File ended early: %d of %d declared frames read.\n", read,
+                          state.frameCount);
+            m_statusText += text;
+        }
         if (!BuildNodes(state, *options) || !LoadFramesIntoNodes(state, *options) ||
             !root->AddChild(state.reference)) {
             ZuMotionDestroyNodes(m_manager, state.reference, state.nodes.data(), int(state.nodes.size()));
@@ -243,8 +255,14 @@ bool ZuMoxReaderMotionBase::ReadFrames(ReadState& state, ZuStreamOptionsMotion& 
             return false;
         ZuMotionSamples* samples = new ZuMotionSamples(m);
         state.frames.push_back(samples);
-        if (!m_file->ReadFrame(*samples, m, time, frameNumber, state.period, zeroAsOccluded))
-            return false;
+        if (!m_file->ReadFrame(*samples, m, time, frameNumber, state.period, zeroAsOccluded)) {
+            // Rows that stop early are still sound: the frames before keep.
+            if (!m_file->IsAtEnd())
+                return false;
+            delete samples;
+            state.frames.pop_back();
+            break;
+        }
         state.excess = std::max(state.excess, samples->GetCount() - m);
         if (!withinFile(std::int64_t(j) + 1))
             return false;

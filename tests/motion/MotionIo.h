@@ -7,7 +7,9 @@
 #include "io/ZuMoxExporter.h"
 #include "io/ZuMoxImporter.h"
 #include "io/ZuMoxKindRegistry.h"
+#include "scene/ZuMoxTakeInfo.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -18,6 +20,7 @@ struct ReadResult
     bool ok = false;
     int code = -1;
     std::string text;
+    std::string status;
 };
 
 using OptionsEdit = std::function<void(ZuStreamOptionsMotion&)>;
@@ -71,8 +74,37 @@ inline ReadResult ReadFile(ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene,
     }
     result.code = reader->GetLastErrorCode();
     result.text = reader->GetLastErrorText();
+    ZuString status;
+    reader->GetStatusText(status);
+    result.status = status.Buffer();
     delete reader;
     return result;
+}
+
+// A marker file whose rows stop after kept of its declared frames: the read
+// keeps those frames, keys each marker at every one of them, spans its take
+// over them and says in its status that the file ended early.
+inline void ExpectFramesKept(ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, int kind, const std::string& path,
+                             const char* marker, const char* take, int kept, int declared)
+{
+    ReadResult r = ReadFile(manager, scene, kind, path);
+    ASSERT_TRUE(r.ok) << r.code << " " << r.text;
+    EXPECT_EQ(r.status, "File ended early: " + std::to_string(kept) + " of " + std::to_string(declared) +
+                            " declared frames read.\n");
+    ZuMoxNode* node = scene->GetRootNode()->FindChild(marker, true);
+    ASSERT_TRUE(node);
+    ZuMoxTakeNode* keys = node->GetCurrentTakeNode();
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(keys->GetTransformTX()->KeyGetCount(), kept);
+    EXPECT_EQ(keys->GetOcclusion()->KeyGetCount(), kept);
+    ZuMoxTakeInfo* info = scene->GetTakeInfo(take);
+    ASSERT_TRUE(info);
+    ZuFCurve* tx = keys->GetTransformTX();
+    const std::int64_t period = kept > 1 ? tx->KeyGetTime(1).Get() - tx->KeyGetTime(0).Get() : 0;
+    EXPECT_EQ((info->mLocalTimeSpan.GetStop() - info->mLocalTimeSpan.GetStart()).Get(), (kept - 1) * period);
+    if (kept > 0) {
+        EXPECT_EQ(info->mLocalTimeSpan.GetStop().Get(), tx->KeyGetTime(kept - 1).Get());
+    }
 }
 
 // A file the reader refuses: the import fails, the reader's own error is

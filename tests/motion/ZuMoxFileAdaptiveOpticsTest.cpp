@@ -87,7 +87,6 @@ TEST_F(ZuMoxFileAdaptiveOpticsTest, BrokenFilesThroughTheImporter)
         {"no Hz", "frames = 1 markers = 1\n1 2 3\n"},
         {"word for =", "frames : 1 markers = 1 Hz = 30\n1 2 3\n"},
         {"two numbers", "frames = 1 markers = 1 Hz = 30\n1 2\n"},
-        {"a line short", "frames = 2 markers = 1 Hz = 30\n1 2 3\n"},
         {"markers the bytes cannot hold", "frames = 1 markers = 2000000000 Hz = 30\n1 2 3\n"},
         {"65,536 markers without frames", "frames = 0 markers = 65536 Hz = 30\n"},
     };
@@ -106,6 +105,32 @@ TEST_F(ZuMoxFileAdaptiveOpticsTest, BrokenFilesThroughTheImporter)
     EXPECT_EQ(markers, 65535);
     EXPECT_EQ(frames, 0);
     EXPECT_EQ(rate, 30.0);
+}
+
+// Lines that stop before the declared frames keep the whole frames they
+// hold; a frame cut between its markers goes.
+TEST_F(ZuMoxFileAdaptiveOpticsTest, AFileCutShortKeepsItsFrames)
+{
+    std::string text = "frames = 4 markers = 2 Hz = 30\n";
+    for (int j = 1; j <= 4; ++j)
+        text += std::to_string(j) + " 2 3\n4 5 " + std::to_string(j) + "\n";
+    auto linesOf = [&](int lines) {
+        size_t at = 0;
+        for (int i = 0; i <= lines; ++i)
+            at = text.find('\n', at) + 1;
+        return text.substr(0, at);
+    };
+    for (int kind : {kAoaReader, kMcdReader}) {
+        for (auto [lines, kept] : {std::pair{0, 0}, {2, 1}, {4, 2}, {5, 2}}) {
+            SCOPED_TRACE(std::to_string(kind) + ": " + std::to_string(lines) + " lines");
+            manager->DestroyAllObjects();
+            scene = manager->CreateSceneContainer();
+            ExpectFramesKept(manager, scene, kind, Write("cut.aoa", linesOf(lines)), "Marker2", "cut", kept, 4);
+            if (kept == 2) {
+                EXPECT_EQ(Track(scene, "Marker2")[2], (std::vector<float>{1, 2}));
+            }
+        }
+    }
 }
 
 TEST_F(ZuMoxFileAdaptiveOpticsTest, Defaults)

@@ -222,7 +222,6 @@ TEST_F(ZuMoxFileMotionAnalysisTrcTest, BrokenFilesThroughTheImporter)
                                               "x\t0.0\t1\t2\t3\n")},
         {"row without a time", Header(kLine1, kLine2, "30\t30\t1\t1\tmm", "Frame#\tTime\tA\n\t\tX1\tY1\tZ1\n",
                                       "1\t\t1\t2\t3\n")},
-        {"fewer rows than frames", Header(kLine1, kLine2, "30\t30\t2\t1\tmm")},
         {"no Frame# line", Header(kLine1, kLine2, "30\t30\t1\t1\tmm", "Frames\tTime\tA\n\t\tX1\tY1\tZ1\n")},
     };
     Marked("Other");
@@ -232,6 +231,35 @@ TEST_F(ZuMoxFileMotionAnalysisTrcTest, BrokenFilesThroughTheImporter)
     }
     // The good form of the same lines reads.
     EXPECT_TRUE(ImportFile(manager, scene, kTrcReader, Write("good.trc", Header(kLine1, kLine2, "30\t30\t1\t1\tmm"))));
+}
+
+// Rows that stop before the declared frames keep what they hold; a header
+// cut or damaged is still refused.
+TEST_F(ZuMoxFileMotionAnalysisTrcTest, AFileCutShortKeepsItsRows)
+{
+    const std::string head = Header(kLine1, kLine2, "30\t30\t6\t2\tmm", "Frame#\tTime\tA\t\t\tB\t\t\n\t\tX1\tY1\tZ1\tX2\tY2\tZ2\n\n", "");
+    std::vector<std::string> rows;
+    for (int j = 1; j <= 6; ++j)
+        rows.push_back(std::to_string(j) + "\t" + std::to_string((j - 1) / 30.0) + "\t" + std::to_string(j) +
+                       "\t2\t3\t4\t5\t6\n");
+    for (int kept : {0, 1, 3}) {
+        SCOPED_TRACE(kept);
+        FreshScene();
+        std::string text = head;
+        for (int j = 0; j < kept; ++j)
+            text += rows[size_t(j)];
+        ExpectFramesKept(manager, scene, kTrcReader, Write("cut.trc", text), "B", "cut", kept, 6);
+        if (kept == 3) {
+            EXPECT_EQ(Track("A")[0], F({0.1, 0.2, 0.3}));
+        }
+    }
+    // Cut inside the header, or with a count no number reads as.
+    FreshScene();
+    for (const std::string& text : {head.substr(0, head.find("6\t2\tmm") + 3), head.substr(0, head.find("\t\tX1")),
+                                    Header(kLine1, kLine2, "30\t30\tsix\t2\tmm")}) {
+        SCOPED_TRACE(text);
+        ExpectCorrupted(manager, scene, kTrcReader, Write("header.trc", text));
+    }
 }
 
 TEST_F(ZuMoxFileMotionAnalysisTrcTest, TimeCodeFiles)
