@@ -65,6 +65,7 @@ public:
 
     std::string N(double v) const { return DumpNumber(v, exact); }
     std::string N(float v) const { return DumpNumber(v, exact); }
+    std::string Exact(float v) const { return DumpNumber(v, true); }
     std::string P(const Point3& p) const { return "(" + N(p.x) + " " + N(p.y) + " " + N(p.z) + ")"; }
     std::string M(const Matrix3& m) const
     {
@@ -168,6 +169,25 @@ std::string KeyLine(const Writer& w, KeyKind kind, const KeyController::Key& k)
     return s;
 }
 
+// A track moved as a whole, exactly as it moved: every number in full.
+std::string MoveLine(Writer& w, ValueType type, const KeyController::Move& move)
+{
+    std::string s = Format("track moved at t=%d ", move.time);
+    switch (type) {
+    case ValueType::Float:
+        return s + "by " + w.Exact(move.by.x);
+    case ValueType::Point3:
+        return s + "by (" + w.Exact(move.by.x) + " " + w.Exact(move.by.y) + " " + w.Exact(move.by.z) + ")";
+    case ValueType::Rotation:
+        return s + "turned by quat(" + w.Exact(move.turn.x) + " " + w.Exact(move.turn.y) + " " + w.Exact(move.turn.z) +
+               " " + w.Exact(move.turn.w) + ")";
+    default:
+        return s + "factors (" + w.Exact(move.by.x) + " " + w.Exact(move.by.y) + " " + w.Exact(move.by.z) +
+               ") turned by quat(" + w.Exact(move.turn.x) + " " + w.Exact(move.turn.y) + " " + w.Exact(move.turn.z) +
+               " " + w.Exact(move.turn.w) + ")";
+    }
+}
+
 void ControllerLines(Writer& w, int depth, const std::string& role, Controller* c)
 {
     if (!c) {
@@ -210,6 +230,8 @@ void ControllerLines(Writer& w, int depth, const std::string& role, Controller* 
             w.Bulk<KeyController::Key>(depth + 1, "key list", keys.data(), int(keys.size()),
                                        [&](const KeyController::Key& key) { return KeyLine(w, kind, key); });
         }
+        for (const KeyController::Move& move : k->Moves())
+            w.Line(depth + 1, MoveLine(w, c->GetValueType(), move));
         return;
     }
     w.Line(depth, head);

@@ -810,14 +810,7 @@ void KeyController::Assign(HostTime t, const ValueBox& value)
     std::size_t index = std::size_t(at - mKeys.begin());
     bool exists = at != mKeys.end() && at->time == t;
     if (!exists && !core.Animating()) {
-        // Animate mode off changes only a key at that time; a value the
-        // track already has there changes nothing and passes.
-        ValueBox current;
-        Interval valid = Forever();
-        Evaluate(t, current, valid);
-        if (!SameValue(current, value, mKeyKind))
-            core.Fault(Format("SetValue with animate mode off at t=%d, where %s holds no key, refused", t,
-                              Describe().c_str()));
+        MoveTrack(t, value);
         return;
     }
     // Rotations of the keys as they were, so the keys after this one keep
@@ -845,6 +838,59 @@ void KeyController::Assign(HostTime t, const ValueBox& value)
     }
     if (core.Tracing())
         core.Trace("key %s at t=%d", Describe().c_str(), t);
+}
+
+// Animate mode off where the track holds no key: the whole track moves by
+// the change the value makes at that time, so that it passes through the
+// value there and keeps its shape (rotations turn by the same turn in front,
+// scale factors multiply, tangents with them).
+void KeyController::MoveTrack(HostTime t, const ValueBox& value)
+{
+    HostCore& core = HostCore::Get();
+    ValueBox current;
+    Interval valid = Forever();
+    Evaluate(t, current, valid);
+    if (SameValue(current, value, mKeyKind))
+        return;
+    Move move;
+    move.time = t;
+    if (TypeOf(mKeyKind) == ValueType::Rotation) {
+        move.turn = value.q * Inverse(current.q);
+        // A TCB rotation's keys turn from the key before: the first alone
+        // turns the whole track.
+        for (std::size_t i = 0; i < (mKeyKind == KeyKind::TCBRot ? 1 : mKeys.size()); ++i)
+            mKeys[i].value.q = move.turn * mKeys[i].value.q;
+    } else if (IsScale(mKeyKind)) {
+        Point3 from = current.s.s, to = value.s.s;
+        move.by = Point3(1.0f, 1.0f, 1.0f);
+        for (int k = 0; k < 3; ++k) {
+            if (from[k] == to[k])
+                continue;
+            // No factor takes a scale of 0 anywhere else.
+            if (from[k] == 0) {
+                NotModelled(Format("moving a track from a scale of 0 at t=%d", t).c_str());
+                return;
+            }
+            move.by[k] = to[k] / from[k];
+        }
+        if (!SameTurn(current.s.q, value.s.q))
+            move.turn = value.s.q * Inverse(current.s.q);
+        for (Key& key : mKeys) {
+            for (int k = 0; k < 3; ++k) {
+                key.value.s.s[k] *= move.by[k];
+                key.inTangent[k] *= move.by[k];
+                key.outTangent[k] *= move.by[k];
+            }
+            key.value.s.q = move.turn * key.value.s.q;
+        }
+    } else {
+        move.by = Components(value, mKeyKind) - Components(current, mKeyKind);
+        for (Key& key : mKeys)
+            SetComponents(key.value, mKeyKind, Components(key.value, mKeyKind) + move.by);
+    }
+    mMoves.push_back(move);
+    if (core.Tracing())
+        core.Trace("track %s moved at t=%d", Describe().c_str(), t);
 }
 
 // ------------------------------------------------------------ XYZController

@@ -8,8 +8,8 @@
 // a value at a time (absolute, or relative: added, turned after, or
 // multiplied) on a controller without keys changes its constant value; with
 // animate mode on it makes or replaces a key at that time; with keys and
-// animate mode off every key moves by the change the value makes at that
-// time.
+// animate mode off it changes the key at that time, and where there is none
+// the whole track moves by the change the value makes at that time.
 //
 // Evaluation rule: a key's value at its time, the first and last values
 // held outside the keys; between Bezier keys a Hermite curve from the stored
@@ -142,6 +142,17 @@ public:
     };
     const std::vector<Key>& Keys() const { return mKeys; }
 
+    // A whole track moved by a value set with animate mode off where it held
+    // no key: the difference added (floats, points), the factors multiplied
+    // (scales) and the turn put in front (rotations, a scale's axis).
+    struct Move
+    {
+        HostTime time = 0;
+        Point3 by;
+        Quat turn;
+    };
+    const std::vector<Move>& Moves() const { return mMoves; }
+
 protected:
     void Evaluate(HostTime t, ValueBox& out, Interval& valid) override;
     void Assign(HostTime t, const ValueBox& value) override;
@@ -153,10 +164,12 @@ private:
     // Absolute rotations of TCB rotation keys.
     std::vector<Quat> Accumulated() const;
     void EnsureSorted();
+    void MoveTrack(HostTime t, const ValueBox& value);
 
     KeyKind mKeyKind;
     ValueBox mConstant;
     std::vector<Key> mKeys;
+    std::vector<Move> mMoves;
     bool mSorted = true;
 };
 

@@ -249,19 +249,24 @@ TEST_F(KeyControllerTest, SettingAValueFollowsTheAnimateMode)
     EXPECT_TRUE(HasFault("ResumeAnimate without SuspendAnimate"));
 }
 
-// Animate mode off between keys: the value the track already has there
-// passes, any other is refused; every kind, through the value type it takes.
-TEST_F(KeyControllerTest, AnimateModeOffChangesOnlyAKeyAtThatTime)
+// Animate mode off: a key at that time takes the value alone; between keys
+// the whole track moves by the change the value makes there (added, turned
+// in front, or multiplied for scales), its keys keeping their times,
+// tangents and settings; the value the track already has there changes
+// nothing. Every kind, through the value type it takes.
+TEST_F(KeyControllerTest, AnimateModeOffMovesATrackWithoutAKeyThereAsAWhole)
 {
     // Room for the largest value type a key controller takes.
     struct Raw
     {
         alignas(16) unsigned char bytes[64] = {};
     };
+    const HostTime times[] = {0, 600, 1200, 2400, 3000, 4800, 6000};
     for (const Kind& kind : Kinds) {
         SCOPED_TRACE(KeyKindName(kind.key));
         Controller* c = Keyed(kind);
-        KeyControl* keys = GetInterfaceAs<KeyControl>(c, KeyControlNumber);
+        KeyController* k = dynamic_cast<KeyController*>(c);
+        ASSERT_NE(k, nullptr);
         NewFaults();
         float first = Read(c, 0), end = Read(c, 4800);
         Raw last, between;
@@ -273,28 +278,79 @@ TEST_F(KeyControllerTest, AnimateModeOffChangesOnlyAKeyAtThatTime)
         EXPECT_NEAR(Read(c, 2400), end, 1e-5);
         EXPECT_NEAR(Read(c, 0), first, 1e-6);
         EXPECT_NEAR(Read(c, 4800), end, 1e-5);
-        EXPECT_TRUE(NewFaults().empty());
-        float middle = Read(c, 1200);
+        // Bezier keys with slopes, so that the shape between keys shows.
+        KeyControl* control = GetInterfaceAs<KeyControl>(c, KeyControlNumber);
+        AnyKey any;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(control->GetKey(i, any.Of(kind.key)));
+            any.bezFloat.inTangent = -0.001f * float(i + 1);
+            any.bezFloat.outTangent = 0.002f;
+            any.bezPoint.inTangent = Point3(-0.001f * float(i + 1), 0.0005f, 0.0f);
+            any.bezPoint.outTangent = Point3(0.002f, 0.0f, -0.0005f);
+            // Scales only along X, the one factor that changes.
+            any.bezScale.inTangent = Point3(-0.001f * float(i + 1), 0.0f, 0.0f);
+            any.bezScale.outTangent = Point3(0.002f, 0.0f, 0.0f);
+            ASSERT_TRUE(control->SetKey(i, any.Of(kind.key)));
+        }
+        // No key at 1200: its own value changes nothing ...
+        const std::vector<KeyController::Key> keys = k->Keys();
         c->GetValue(1200, between.bytes, valid);
-        // No key at 1200: its own value changes nothing and passes ...
         c->SetValue(1200, between.bytes);
-        EXPECT_TRUE(NewFaults().empty());
-        // ... another is refused, and the track stays as it was.
+        EXPECT_TRUE(k->Moves().empty());
+        std::vector<float> was;
+        for (HostTime t : times)
+            was.push_back(Read(c, t));
+        // ... another moves the track so that it passes through it there.
+        const float middle = was[2];
         c->SetValue(1200, last.bytes);
-        std::vector<std::string> faults = NewFaults();
-        ASSERT_EQ(faults.size(), 1u);
-        EXPECT_NE(faults[0].find("SetValue with animate mode off at t=1200, where"), std::string::npos) << faults[0];
-        EXPECT_NE(faults[0].find("holds no key, refused"), std::string::npos) << faults[0];
-        EXPECT_EQ(keys->GetNumKeys(), 3);
-        EXPECT_EQ(Read(c, 1200), middle);
+        EXPECT_TRUE(NewFaults().empty());
+        const bool scale = c->GetValueType() == ValueType::Scale;
+        for (std::size_t i = 0; i < std::size(times); ++i)
+            EXPECT_NEAR(Read(c, times[i]), scale ? was[i] * (end / middle) : was[i] + (end - middle), 1e-5)
+                << "t=" << times[i];
+        ASSERT_EQ(k->Keys().size(), keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const KeyController::Key& now = k->Keys()[i];
+            EXPECT_EQ(now.time, keys[i].time);
+            EXPECT_EQ(now.flags, keys[i].flags);
+            for (int j = 0; j < 5; ++j)
+                EXPECT_EQ(now.tcb[j], keys[i].tcb[j]);
+            EXPECT_EQ(now.inLength, keys[i].inLength);
+            EXPECT_EQ(now.outLength, keys[i].outLength);
+            // Slopes of scales grow with their factors, only X's here.
+            const float factor = scale ? end / middle : 1.0f;
+            EXPECT_EQ(now.inTangent, Point3(keys[i].inTangent.x * factor, keys[i].inTangent.y, keys[i].inTangent.z));
+            EXPECT_EQ(now.outTangent, Point3(keys[i].outTangent.x * factor, keys[i].outTangent.y, keys[i].outTangent.z));
+        }
+        ASSERT_EQ(k->Moves().size(), 1u);
+        EXPECT_EQ(k->Moves()[0].time, 1200);
     }
-    // A rotation is the same turn as its negation.
+    // A rotation is the same turn as its negation: nothing moves.
     Controller* c = Keyed(Kinds[6]);
     NewFaults();
     Quat q = c->GetQuat(1200);
     q.x = -q.x, q.y = -q.y, q.z = -q.z, q.w = -q.w;
     c->SetValue(1200, &q);
     EXPECT_TRUE(NewFaults().empty());
+    EXPECT_TRUE(dynamic_cast<KeyController*>(c)->Moves().empty());
+    // No factor moves a scale of 0 elsewhere: a fault, and the track stays.
+    Controller* flat = static_cast<Controller*>(GetCOREInterface()->CreateInstance(ScaleController, BezierScale));
+    KeyControl* flatKeys = GetInterfaceAs<KeyControl>(flat, KeyControlNumber);
+    flatKeys->SetNumKeys(2);
+    for (int i = 0; i < 2; ++i) {
+        IBezScaleKey key;
+        key.time = 4800 * i;
+        key.value = ScaleValue(Point3(0.0f, 1.0f, 1.0f));
+        EXPECT_TRUE(flatKeys->SetKey(i, &key));
+    }
+    NewFaults();
+    ScaleValue wider(Point3(2.0f, 1.0f, 1.0f));
+    flat->SetValue(1200, &wider);
+    std::vector<std::string> faults = NewFaults();
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("moving a track from a scale of 0 at t=1200 not modelled on"), std::string::npos)
+        << faults[0];
+    EXPECT_EQ(flat->GetScale(2400).s.x, 0.0f);
 }
 
 TEST_F(KeyControllerTest, TCBRotationKeysTurnFromTheKeyBefore)
