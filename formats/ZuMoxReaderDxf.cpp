@@ -40,6 +40,58 @@ ZugeTVector ScenePoint(const double p[3])
     return ZugeTVector(p[0], p[2], -p[1], 1.0);
 }
 
+// The axes of the object coordinate system of an extrusion direction, by
+// the drawing format's arbitrary-axis rule, as three unit vectors: x, y and
+// the direction. False for the world's own z, and for a direction of no
+// length or not finite, which drawings do not mean as a turn.
+bool ObjectAxes(const double extrusion[3], double axes[3][3])
+{
+    for (int c = 0; c < 3; ++c)
+        if (!std::isfinite(extrusion[c]))
+            return false;
+    const double length = std::hypot(extrusion[0], extrusion[1], extrusion[2]);
+    if (!(length > 0) || !std::isfinite(length))
+        return false;
+    double* x = axes[0];
+    double* y = axes[1];
+    double* n = axes[2];
+    for (int c = 0; c < 3; ++c)
+        n[c] = extrusion[c] / length;
+    if (n[0] == 0 && n[1] == 0 && n[2] == 1)
+        return false;
+    // Near the world's z the x axis is the world's y across the direction,
+    // elsewhere the world's z across it.
+    const double limit = 1.0 / 64;
+    const bool nearZ = std::abs(n[0]) < limit && std::abs(n[1]) < limit;
+    x[0] = nearZ ? n[2] : -n[1];
+    x[1] = nearZ ? 0 : n[0];
+    x[2] = nearZ ? -n[0] : 0;
+    auto normalise = [](double* v) {
+        const double l = std::hypot(v[0], v[1], v[2]);
+        for (int c = 0; c < 3; ++c)
+            v[c] /= l;
+    };
+    normalise(x);
+    y[0] = n[1] * x[2] - n[2] * x[1];
+    y[1] = n[2] * x[0] - n[0] * x[2];
+    y[2] = n[0] * x[1] - n[1] * x[0];
+    normalise(y);
+    return true;
+}
+
+// Euler XYZ degrees of a rotation given as the rows of its matrix in the
+// library's layout. The library's own conversion snaps within 1e-6 of the
+// gimbal; here the third angle is taken from the first, which keeps the
+// rotation exact there too.
+ZugeTVector EulerXYZ(const double m[3][3])
+{
+    const double x = std::atan2(m[1][2], m[2][2]);
+    const double y = std::atan2(-m[0][2], std::hypot(m[0][0], m[0][1]));
+    const double sx = std::sin(x), cx = std::cos(x);
+    const double z = std::atan2(sx * m[2][0] - cx * m[1][0], cx * m[1][1] - sx * m[2][1]);
+    return ZugeTVector(x * 180 / kPi, y * 180 / kPi, z * 180 / kPi);
+}
+
 // Point and face lists that entities gather into, with the weld index of
 // the points when welding is on. Faces: entry 0 tells whether any face has
 // a colour, entry 1 whether lines were added, then records of a vertex
@@ -109,6 +161,7 @@ private:
         double scale[3] = {1, 1, 1};
         double base[3] = {0, 0, 0};
         double rotation = 0;
+        double extrusion[3] = {0, 0, 1};
         size_t resume = 0;
         size_t id = SIZE_MAX;
     };
@@ -147,6 +200,8 @@ private:
     bool ReadVertex(Lists& lists, int base, int polylineColour, bool& another);
     bool ReadInsert(Frame& frame);
     bool FinishFrame();
+    // The block node's transform from its insertion.
+    static void Place(const Frame& f);
     bool FinishLayers(ZuMoxNode* parent);
     bool Lookup(std::string_view name, size_t& at);
     void BuildBlockIndex();
@@ -704,7 +759,7 @@ bool ZuMoxReaderDxf::Impl::ReadEntities(ZuMoxNode* parent)
 bool ZuMoxReaderDxf::Impl::ReadInsert(Frame& frame)
 {
     std::string_view name;
-    double point[3] = {0, 0, 0}, scale[3] = {1, 1, 1}, rotation = 0;
+    double point[3] = {0, 0, 0}, scale[3] = {1, 1, 1}, rotation = 0, extrusion[3] = {0, 0, 1};
     if (!ReadEntity([&](int code) {
             if (code == 2)
                 name = m_value;
@@ -714,6 +769,8 @@ bool ZuMoxReaderDxf::Impl::ReadInsert(Frame& frame)
                 scale[code - 41] = DoubleValue(scale[code - 41]);
             else if (code == 50)
                 rotation = DoubleValue(rotation);
+            else if (code == 210 || code == 220 || code == 230)
+                extrusion[code / 10 - 21] = DoubleValue(extrusion[code / 10 - 21]);
         }))
         return false;
     const size_t resume = m_at;
@@ -748,6 +805,7 @@ bool ZuMoxReaderDxf::Impl::ReadInsert(Frame& frame)
         block.point[c] = point[c];
         block.scale[c] = scale[c];
         block.base[c] = base[c];
+        block.extrusion[c] = extrusion[c];
     }
     block.rotation = rotation;
     block.resume = resume;
@@ -773,20 +831,8 @@ bool ZuMoxReaderDxf::Impl::FinishFrame()
         r.m_manager->DestroyNode(f.node, true);
         keep = false;
     }
-    if (keep && !f.topLevel) {
-        const double* s = f.scale;
-        if (s[0] != 1 || s[1] != 1 || s[2] != 1)
-            f.node->SetLocalScaling(ZugeTVector(s[0], s[2], s[1]));
-        if (f.rotation != 0)
-            f.node->SetLocalRotation(ZugeTVector(0, f.rotation, 0));
-        // The block's base point lands on the insertion point.
-        double a = f.rotation * kPi / 180.0;
-        double bx = s[0] * f.base[0], by = s[1] * f.base[1], bz = s[2] * f.base[2];
-        double t[3] = {f.point[0] - (std::cos(a) * bx - std::sin(a) * by),
-                       f.point[1] - (std::sin(a) * bx + std::cos(a) * by), f.point[2] - bz};
-        if (t[0] != 0 || t[1] != 0 || t[2] != 0)
-            f.node->SetLocalTranslation(ZugeTVector(t[0], t[2], -t[1]));
-    }
+    if (keep && !f.topLevel)
+        Place(f);
     if (keep)
         f.parent->AddChild(f.node);
     const bool nested = !f.topLevel;
@@ -797,6 +843,49 @@ bool ZuMoxReaderDxf::Impl::FinishFrame()
         m_counting = m_frames.size() > 1;
     }
     return true;
+}
+
+void ZuMoxReaderDxf::Impl::Place(const Frame& f)
+{
+    const double* s = f.scale;
+    if (s[0] != 1 || s[1] != 1 || s[2] != 1)
+        f.node->SetLocalScaling(ZugeTVector(s[0], s[2], s[1]));
+    // The block's base point lands on the insertion point.
+    double a = f.rotation * kPi / 180.0;
+    double bx = s[0] * f.base[0], by = s[1] * f.base[1], bz = s[2] * f.base[2];
+    double t[3] = {f.point[0] - (std::cos(a) * bx - std::sin(a) * by),
+                   f.point[1] - (std::sin(a) * bx + std::cos(a) * by), f.point[2] - bz};
+    double axes[3][3];
+    if (!ObjectAxes(f.extrusion, axes)) {
+        if (f.rotation != 0)
+            f.node->SetLocalRotation(ZugeTVector(0, f.rotation, 0));
+        if (t[0] != 0 || t[1] != 0 || t[2] != 0)
+            f.node->SetLocalTranslation(ZugeTVector(t[0], t[2], -t[1]));
+        return;
+    }
+    // Insertion point and rotation are in the extrusion's object
+    // coordinates: t and the turned block axes go to the world through
+    // those axes, then to the scene's axes as every point does.
+    auto scene = [](const double v[3]) { return ZugeTVector(v[0], v[2], -v[1]); };
+    const double* ax = axes[0];
+    const double* ay = axes[1];
+    const double* n = axes[2];
+    const double c = std::cos(a), sn = std::sin(a);
+    double world[3], xAxis[3], zAxis[3];
+    for (int k = 0; k < 3; ++k) {
+        world[k] = t[0] * ax[k] + t[1] * ay[k] + t[2] * n[k];
+        xAxis[k] = c * ax[k] + sn * ay[k];
+        zAxis[k] = sn * ax[k] - c * ay[k];
+    }
+    // The scene's x, y and z axes turned, as rows: the file's x, its z (the
+    // extrusion) and its -y.
+    const ZugeTVector rx = scene(xAxis), ry = scene(n), rz = scene(zAxis);
+    const double rows[3][3] = {{rx[0], rx[1], rx[2]}, {ry[0], ry[1], ry[2]}, {rz[0], rz[1], rz[2]}};
+    const ZugeTVector r = EulerXYZ(rows);
+    if (r[0] != 0 || r[1] != 0 || r[2] != 0)
+        f.node->SetLocalRotation(r);
+    if (world[0] != 0 || world[1] != 0 || world[2] != 0)
+        f.node->SetLocalTranslation(scene(world));
 }
 
 bool ZuMoxReaderDxf::Impl::FinishLayers(ZuMoxNode* parent)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 
 using namespace dxftest;
@@ -105,7 +106,15 @@ TEST_F(DxfPeerTest, DrawingsOfThePeerReadAsItExpandsThem)
     if (python.empty())
         GTEST_SKIP() << "python3 with the ezdxf module is not installed";
     ASSERT_EQ(std::system((python + " " + Script() + " " + m_dir().Root()).c_str()), 0);
-    for (const char* name : {"r12_1", "r12_2", "r2000_1", "r2000_2"}) {
+    for (const char* name : {"r12_1", "r12_2", "r2000_1", "r2000_2", "r12_placed", "r2000_placed"}) {
+        // The node names of the drawings of placed blocks, by choice.
+        std::map<int, std::vector<std::string>> names;
+        std::ifstream listed(m_dir().Path(std::string(name) + ".names"));
+        for (std::string line; std::getline(listed, line);) {
+            std::string given = line.substr(line.find('\t') + 1);
+            // The manager names a node of no name.
+            names[std::stoi(line)].push_back(given.empty() ? "Name" : given);
+        }
         std::vector<Face> expected;
         std::ifstream in(m_dir().Path(std::string(name) + ".faces"));
         for (int colour, n; in >> colour >> n;) {
@@ -128,6 +137,22 @@ TEST_F(DxfPeerTest, DrawingsOfThePeerReadAsItExpandsThem)
                 ASSERT_TRUE(r.ok) << r.text;
                 std::vector<Face> actual = SceneFaces();
                 ASSERT_EQ(actual.size(), expected.size());
+                if (!names.empty()) {
+                    std::vector<std::string> made;
+                    std::vector<ZuMoxNode*> stack{Child(Root(), 0)};
+                    while (!stack.empty()) {
+                        ZuMoxNode* node = stack.back();
+                        stack.pop_back();
+                        for (int i = 0; i < node->GetChildCount(false); ++i) {
+                            stack.push_back(node->GetChild(i));
+                            made.push_back(node->GetChild(i)->GetNameWithoutPrefix().Buffer());
+                        }
+                    }
+                    std::vector<std::string> given = names[choice];
+                    std::sort(made.begin(), made.end());
+                    std::sort(given.begin(), given.end());
+                    EXPECT_EQ(made, given);
+                }
                 std::vector<char> used(actual.size(), 0);
                 for (const Face& e : expected) {
                     size_t match = actual.size();

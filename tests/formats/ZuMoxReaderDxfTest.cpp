@@ -343,6 +343,56 @@ TEST_F(ZuMoxReaderDxfTest, InsertionTransform)
         Point world = {at[0] - dy, at[1] + dx, at[2] + dz};
         expect(global.TransformPoint(mesh->GetControlPoints()[k]), {world[0], world[2], -world[1]});
     }
+
+    // Extrusions: the insertion point and the rotation are in the object
+    // coordinates of the direction; (0, 0, -1) turns x and z about y.
+    auto extruded = [](const std::string& block, const Point& at, double rotation, const Point& extrusion) {
+        return Dxf().Insert(block, at, {1, 1, 1}, rotation).Point3(210, extrusion).Text();
+    };
+    struct Case
+    {
+        const char* name;
+        std::string blocks, entities;
+        std::vector<Point> world;  // the line's two points, scene axes
+    };
+    const std::string line = Dxf().Line({0, 0, 0}, {1, 0, 0}).Text();
+    const std::string inner = Dxf().Block("Inner").Raw(line).EndBlock().Text();
+    const std::vector<Case> cases = {
+        {"flipped", inner, extruded("Inner", {386, 10, 5}, 0, {0, 0, -1}), {{-386, -5, -10}, {-387, -5, -10}}},
+        {"flipped and turned", inner, extruded("Inner", {386, 10, 5}, 90, {0, 0, -1}),
+         {{-386, -5, -10}, {-386, -5, -11}}},
+        {"flipped in a flipped block",
+         inner + Dxf().Block("Outer").Raw(extruded("Inner", {1, 0, 0}, 0, {0, 0, -1})).EndBlock().Text(),
+         extruded("Outer", {386, 0, 0}, 0, {0, 0, -1}), {{-385, 0, 0}, {-384, 0, 0}}},
+        {"along x", inner, extruded("Inner", {1, 2, 3}, 0, {3, 0, 0}), {{3, 2, -1}, {3, 2, -2}}},
+        {"along -y", inner, extruded("Inner", {1, 2, 3}, 90, {0, -1, 0}), {{1, 2, 3}, {1, 3, 3}}},
+        {"no length", inner, extruded("Inner", {1, 2, 3}, 0, {0, 0, 0}), {{1, 3, -2}, {2, 3, -2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        ASSERT_TRUE(Read(Dxf().Section("BLOCKS").Raw(c.blocks).End().Section("ENTITIES").Raw(c.entities).End().Eof().Text(),
+                         kByBlock)
+                        .ok);
+        ZuMoxNode* node = Child(Root(), 0);
+        while (node && !MeshOf(node))
+            node = Child(node, 0);
+        ASSERT_NE(node, nullptr);
+        const ZugeAffineMatrix& global = node->EvaluateGlobalTransform(ZuTime(0));
+        for (int k = 0; k < 2; ++k)
+            expect(global.TransformPoint(MeshOf(node)->GetControlPoints()[k]), c.world[size_t(k)]);
+    }
+
+    // The world's own z, of any length, is no extrusion at all.
+    for (const Point& z : {Point{0, 0, 1}, Point{0, 0, 2.5}}) {
+        Fresh();
+        ASSERT_TRUE(Read(blocks + Dxf().Section("ENTITIES").Insert("B", {1, 2, 3}, {2, 3, 4}, 30).Point3(210, z).End().Eof().Text())
+                        .ok);
+        ZuMoxNode* node = Child(Root(), 0);
+        EXPECT_EQ(node->GetLocalScaling(), ZugeTVector(2, 4, 3));
+        EXPECT_EQ(node->GetLocalRotation(), ZugeTVector(0, 30, 0));
+        EXPECT_EQ(node->GetLocalTranslation(), ZugeTVector(1, 3, -2));
+    }
 }
 
 TEST_F(ZuMoxReaderDxfTest, Blocks)
