@@ -6,6 +6,7 @@
 #include "curves/ZuFCurveNode.h"
 #include "io/ZuStreamOptionsMotion.h"
 #include "motion/ZuAsfSteps.h"
+#include "motion/ZuMotionAxes.h"
 #include "motion/ZuMotionFrameTime.h"
 #include "motion/ZuMoxAsfScene.h"
 
@@ -273,7 +274,7 @@ void ZuMoxFileAcclaimAmc::WriteBoneFrame(ZuMoxAsfScene* skeleton, ZuMoxAsfBone* 
         ZugeAffineMatrix turn;
         ZugeEulerXYZToMatrix(turn, r[0], r[1], r[2]);
         ZugeAffineMatrix axes;
-        ZugeAffineMatrixNormalizeAxes(axes, m);
+        ZuMotionNormalizeAxes(axes, m);
         ZugeMatrixToEulerXYZ(r, Then(turn, axes));
     }
     const int order = AsfRotationOrderFromDofs(bone->dofCount, bone->dofs);

@@ -1,6 +1,8 @@
 #include "motion/ZuMoxWriterAscension.h"
 
 #include "base/ZugeAffineMatrix.h"
+#include "base/ZugeQuaternion.h"
+#include "motion/ZuMotionAxes.h"
 #include "motion/ZuMotionFrameTime.h"
 #include "motion/ZuMotionMarkedNodes.h"
 #include "motion/ZuMotionOptionEntries.h"
@@ -39,7 +41,9 @@ bool ZuMoxWriterAscension::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* st
             if (skipOccluded && ZuMotionOcclusion(nodes[j], t) >= 0.5)
                 continue;
             const ZugeAffineMatrix& global = ZuMotionGlobalMatrix(nodes[j]);
-            m_file->WriteRecord(i, int(j), global.GetTranslation(), global.GetQuaternion(), t);
+            ZugeVector4 turn;
+            ZugeEulerXYZToQuaternion(turn, ZuMotionRotation(global));
+            m_file->WriteRecord(i, int(j), global.GetTranslation(), turn, t);
         }
     }
     return Finish();

@@ -4,6 +4,7 @@
 #include "base/ZugeMatrixMath.h"
 #include "curves/ZuFCurve.h"
 #include "io/ZuStreamOptionsMotion.h"
+#include "motion/ZuMotionAxes.h"
 #include "motion/ZuMotionFrameTime.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxNodeLimitsHelper.h"
@@ -172,7 +173,7 @@ void ZuMoxWriterBiovision::WriteFrame(ZuTime time, bool rotationsOnly)
                                                                                 : node->EvaluateLocalTransform(time);
         const ZugeTVector translation = Times(transform.GetTranslation(), scale);
         double euler[3];
-        ZugeAffineMatrixGetRotation(euler, transform);
+        ZuMotionRotation(euler, transform);
         ZugeAffineMatrix turn;
         ZugeEulerXYZToMatrix(turn, euler[0], euler[1], euler[2]);
         double angles[3];

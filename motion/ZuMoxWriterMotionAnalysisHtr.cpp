@@ -6,6 +6,7 @@
 #include "base/ZugeQuaternion.h"
 #include "curves/ZuFCurve.h"
 #include "io/ZuStreamOptionsMotion.h"
+#include "motion/ZuMotionAxes.h"
 #include "motion/ZuMotionFrameTime.h"
 #include "motion/ZuMotionKeys.h"
 #include "motion/ZuMotionNodes.h"
@@ -42,7 +43,7 @@ bool HtrNameRefused(const ZuMoxNode& node)
 ZugeAffineMatrix Rebuilt(const double* m, double scale)
 {
     double r[3];
-    ZugeAffineMatrixGetRotation(r, m);
+    ZuMotionRotation(r, m);
     ZugeAffineMatrix out;
     ZugeEulerXYZToMatrix(out, r[0], r[1], r[2]);
     for (int c = 0; c < 3; ++c)
@@ -55,7 +56,7 @@ ZugeAffineMatrix Normalized(const double* m)
 {
     ZugeAffineMatrix out;
     ZugeAffineMatrixCopy(out, m);
-    ZugeAffineMatrixNormalizeAxes(out, m);
+    ZuMotionNormalizeAxes(out, m);
     return out;
 }
 
@@ -191,7 +192,7 @@ void ZuMoxWriterMotionAnalysisHtr::SetBasePositions(ZuMoxSceneContainer* scene)
                 ZugeAffineMatrixCopy(f, rest->GetMatrix(entry));
         }
         double r[3];
-        ZugeAffineMatrixGetRotation(r, f);
+        ZuMotionRotation(r, f);
         segment.copy->SetLocalTranslation(ZugeTVector(f[12], f[13], f[14], 1.0));
         segment.copy->SetLocalRotation(ZugeTVector(r[0], r[1], r[2], 1.0));
         ZuMoxNodeLimitsHelper(segment.copy->GetLimits()).SetAxisLen(length);

@@ -2,6 +2,7 @@
 
 #include "base/ZuHeap.h"
 #include "base/ZugeAffineMatrix.h"
+#include "motion/ZuMotionAxes.h"
 #include "motion/ZuMotionFrameTime.h"
 #include "motion/ZuMotionMarkedNodes.h"
 #include "motion/ZuMotionOptionEntries.h"
@@ -60,7 +61,7 @@ bool ZuMoxWriterPuppeteer::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* st
         for (std::size_t k = 0; k < count; ++k) {
             const ZugeAffineMatrix& global = ZuMotionGlobalMatrix(nodes[k]);
             frame[k].translation = global.GetTranslation();
-            frame[k].rotation = global.GetRotation();
+            frame[k].rotation = ZuMotionRotation(global);
         }
     }
     const ZugeTVector unit(1.0, 1.0, 1.0, 1.0);

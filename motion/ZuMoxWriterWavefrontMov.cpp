@@ -1,6 +1,7 @@
 #include "motion/ZuMoxWriterWavefrontMov.h"
 
 #include "base/ZugeAffineMatrix.h"
+#include "motion/ZuMotionAxes.h"
 #include "motion/ZuMotionFrameTime.h"
 #include "motion/ZuMotionMarkedNodes.h"
 #include "motion/ZuMotionOptionEntries.h"
@@ -44,7 +45,7 @@ bool ZuMoxWriterWavefrontMov::Write(ZuMoxSceneContainer* scene, ZuStreamOptions*
         m_file->WriteLine(0, "%g\t", t.ToSeconds());
         for (ZuMoxNode* node : nodes) {
             const ZugeAffineMatrix& global = ZuMotionGlobalMatrix(node);
-            const ZugeTVector values[3] = {global.GetTranslation(), global.GetRotation(), global.GetScaling()};
+            const ZugeTVector values[3] = {global.GetTranslation(), ZuMotionRotation(global), global.GetScaling()};
             for (int c = 0; c < 3; ++c) {
                 if (channels[c])
                     m_file->WriteLine(0, "%g\t%g\t%g\t", values[c][0], values[c][1], values[c][2]);
