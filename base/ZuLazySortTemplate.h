@@ -18,11 +18,20 @@
 // body, which keeps the merges linear in all. A search meets, among equal
 // keys, the one a bisection halving the whole sorted order [0, count) meets
 // first, whether the tail is merged or not.
+//
+// A map that offers a hash of its keys also keeps, once it has grown past a
+// few dozen items and is looked up often, a hash index over every item by
+// its place in the storage. A lookup that needs no index in sorted order
+// goes through it without sorting or merging anything, and when the key is
+// absent or held once the answer is the one a search gives. Anything that
+// moves items drops the index; lookups build it again later.
 template <class Item>
 class ZuLazySortTemplate
 {
 public:
     using Compare = int (*)(const void*, const void*);
+    // Equal keys under the map's comparison hash alike.
+    using Hash = unsigned (*)(const void*);
 
     int GetCount() const { return mItems.GetCount(); }
     int GetBlockSize() const { return mItems.GetBlockSize(); }
@@ -32,10 +41,19 @@ public:
 protected:
     explicit ZuLazySortTemplate(int blockSize) : mItems(blockSize) {}
 
-    bool Append(const Item& item) { return mItems.Add(item) >= 0; }
+    // hash, when the map has one, keeps the hash index up.
+    bool Append(const Item& item, Hash hash = nullptr)
+    {
+        if (mItems.Add(item) < 0)
+            return false;
+        if (mHashUsed > 0 && (!hash || !HashInsert(hash(&item), mItems.GetCount() - 1)))
+            DropHash();
+        return true;
+    }
     // Removes at a position of the storage as it stands.
     Item RemoveItem(int index)
     {
+        DropHash();
         if (index < mSettled)
             --mSettled;
         if (index < mSorted)
@@ -51,6 +69,7 @@ protected:
         mSorted = 0;
         mSettled = 0;
         DropTailIndex();
+        DropHash();
     }
     // After the items were replaced by a sorted copy.
     void MarkSorted()
@@ -58,6 +77,7 @@ protected:
         mSorted = mItems.GetCount();
         mSettled = mSorted;
         DropTailIndex();
+        DropHash();
     }
     void ClearItems()
     {
@@ -65,6 +85,8 @@ protected:
         mSorted = 0;
         mSettled = 0;
         DropTailIndex();
+        DropHash();
+        mHashWanted = 0;
     }
 
     // Merges the tail into the body: positions of the storage are then
@@ -90,6 +112,37 @@ protected:
         std::inplace_merge(items, items + mSorted, items + mSettled, less);
         mSorted = mSettled;
         DropTailIndex();
+        DropHash();
+    }
+    // A lookup that needs no index in sorted order. True when the hash index
+    // decides it: *position is where the only item with that key stands in
+    // the storage, or -1 when none has it. False when the caller must
+    // search: no index (yet), or several items hold the key and the search
+    // tells which of them a lookup meets.
+    bool FindUnique(const void* key, Compare compare, Hash hash, int* position) const
+    {
+        int count = mItems.GetCount();
+        if (mHashUsed == 0) {
+            // Built once the searches since the last drop would have paid for it.
+            if (count < kHashFloor || ++mHashWanted < count / 16 || !BuildHash(hash))
+                return false;
+            mHashWanted = 0;
+        }
+        unsigned h = hash(key);
+        unsigned mask = unsigned(mHash.GetCount()) - 1;
+        const HashSlot* slots = mHash.GetArray();
+        int found = -1;
+        for (unsigned at = h & mask; slots[at].position >= 0; at = (at + 1) & mask) {
+            if (slots[at].hash != h || compare(key, mItems.GetArray() + slots[at].position) != 0)
+                continue;
+            if (found >= 0)
+                return false;
+            found = slots[at].position;
+        }
+        // As a search would, the lookup settles the order of what is there.
+        mSettled = count;
+        *position = found;
+        return true;
     }
     // Index in sorted order of an item with that key, or -1; *position
     // receives where that item stands in the storage (-1 when absent).
@@ -148,6 +201,76 @@ protected:
 private:
     // The tail is merged once it passes this plus a quarter of the body.
     static constexpr int kMergeFloor = 64;
+    // Smaller maps search as fast without a hash index.
+    static constexpr int kHashFloor = 64;
+
+    // An open-addressing slot: an item's place in the storage (-1 for none)
+    // and the hash of its key.
+    struct HashSlot
+    {
+        unsigned hash;
+        int position;
+    };
+
+    void DropHash() const
+    {
+        mHash.Clear();
+        mHashUsed = 0;
+    }
+
+    // Slots for at least twice that many items, all empty; false when refused.
+    bool ResetHash(int items) const
+    {
+        int slots = 64;
+        while (slots < 2 * items)
+            if ((slots *= 2) > (1 << 29))
+                return false;
+        mHash.ResetCount();
+        if (mHash.SetCount(slots) != slots)
+            return false;
+        for (int i = 0; i < slots; ++i)
+            mHash[i] = HashSlot{0, -1};
+        mHashUsed = 0;
+        return true;
+    }
+
+    void PlaceHash(unsigned hash, int position) const
+    {
+        unsigned mask = unsigned(mHash.GetCount()) - 1;
+        unsigned at = hash & mask;
+        while (mHash[int(at)].position >= 0)
+            at = (at + 1) & mask;
+        mHash[int(at)] = HashSlot{hash, position};
+        ++mHashUsed;
+    }
+
+    // Indexes every item; false, with no index, when memory is refused.
+    bool BuildHash(Hash hash) const
+    {
+        int count = mItems.GetCount();
+        if (!ResetHash(count)) {
+            DropHash();
+            return false;
+        }
+        for (int i = 0; i < count; ++i)
+            PlaceHash(hash(mItems.GetArray() + i), i);
+        return true;
+    }
+
+    bool HashInsert(unsigned hash, int position) const
+    {
+        if (2 * (mHashUsed + 1) > mHash.GetCount()) {
+            // Grown from the hashes kept, without reading a key again.
+            ZuArrayTemplate<HashSlot> old(64);
+            if (!old.Copy(mHash) || !ResetHash(mHashUsed + 1))
+                return false;
+            for (int i = 0; i < old.GetCount(); ++i)
+                if (old[i].position >= 0)
+                    PlaceHash(old[i].hash, old[i].position);
+        }
+        PlaceHash(hash, position);
+        return true;
+    }
 
     // A treap over the tail: node i is the tail's item i, ordered by key and
     // then by i, so equal keys keep their order of arrival.
@@ -297,4 +420,9 @@ private:
     mutable ZuArrayTemplate<TailNode> mTail{64};
     mutable int mTailRoot = -1;
     mutable unsigned mRandom = 2463534242u;
+    // The hash index: live while it holds an item (mHashUsed > 0).
+    mutable ZuArrayTemplate<HashSlot> mHash{64};
+    mutable int mHashUsed = 0;
+    // Lookups that found no hash index since it was last dropped.
+    mutable int mHashWanted = 0;
 };

@@ -23,6 +23,24 @@ int CompareNoCase(const void* a, const void* b)
     return ZuStricmp(KeyOf(a), KeyOf(b));
 }
 
+// FNV-1a with a final mix, over the bytes as the comparison sees them.
+template <unsigned char (*Fold)(unsigned char)>
+unsigned HashKey(const void* item)
+{
+    unsigned hash = 2166136261u;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(KeyOf(item)); *c; ++c)
+        hash = (hash ^ Fold(*c)) * 16777619u;
+    hash ^= hash >> 16;
+    hash *= 0x85ebca6bu;
+    hash ^= hash >> 13;
+    return hash;
+}
+
+unsigned char Same(unsigned char c)
+{
+    return c;
+}
+
 } // namespace
 
 ZuNameMap::ZuNameMap(int blockSize) : ZuLazySortTemplate(blockSize)
@@ -53,6 +71,11 @@ ZuLazySortTemplate<ZuNameMapItem>::Compare ZuNameMap::Comparison() const
     return mExact ? CompareExact : CompareNoCase;
 }
 
+ZuLazySortTemplate<ZuNameMapItem>::Hash ZuNameMap::Hashing() const
+{
+    return mExact ? HashKey<Same> : HashKey<ZuFoldAsciiLower>;
+}
+
 int ZuNameMap::Add(const char* key, void* value)
 {
     if (!key)
@@ -62,7 +85,7 @@ int ZuNameMap::Add(const char* key, void* value)
     if (!copy)
         return GetCount();
     std::memcpy(copy, key, size);
-    if (!Append({copy, value}))
+    if (!Append({copy, value}, Hashing()))
         ZuHeapFree(copy);
     return GetCount();
 }
@@ -70,6 +93,8 @@ int ZuNameMap::Add(const char* key, void* value)
 void* ZuNameMap::Find(const char* key, int* index) const
 {
     int position = -1;
+    if (key && !index && FindUnique(&key, Comparison(), Hashing(), &position))
+        return position >= 0 ? mItems.GetAt(position).value : nullptr;
     int found = key ? Search(&key, Comparison(), &position) : -1;
     if (index)
         *index = found;

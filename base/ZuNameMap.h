@@ -42,6 +42,7 @@ public:
 
 private:
     Compare Comparison() const;
+    Hash Hashing() const;
 
     bool mExact = false;
     void* mScratch = nullptr;

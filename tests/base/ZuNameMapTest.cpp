@@ -217,16 +217,21 @@ int CompareExact(const std::string& a, const std::string& b)
 }
 
 // Adds in bursts of one (a reader's lookup after each addition) to several
-// hundred, lookups of present, absent and case-variant keys, reads and
-// writes by index, removals and changes of mode, each checked against the
-// model: the value found tells which of equal keys a lookup met.
+// hundred, lookups of present, absent and case-variant keys, with and
+// without an index and at times in long runs, reads and writes by index,
+// removals and changes of mode, each checked against the model: the value
+// found tells which of equal keys a lookup met. Some keys are added once
+// only, as most names of a scene are.
 TEST(ZuNameMap, MatchesAPlainSortedModelUnderRandomUse)
 {
     std::mt19937 random(2024);
     auto pick = [&random](int below) { return int(random() % unsigned(below)); };
     // Few stems and many case variants, so that equal keys abound.
+    int unique = 0;
     auto randomKey = [&]() {
         static const char* const stems[] = {"node", "Node", "NODE", "n_1", "N_1", "_", "\xe9", "Model::Cube", "b"};
+        if (pick(3) == 0)
+            return (pick(2) ? "Model::Unique_" : "Model::unique_") + std::to_string(pick(unique + 1));
         std::string key = stems[pick(9)];
         if (pick(3) == 0)
             key += std::to_string(pick(40));
@@ -241,16 +246,19 @@ TEST(ZuNameMap, MatchesAPlainSortedModelUnderRandomUse)
     for (int round = 0; round < 400; ++round) {
         int burst = pick(4) == 0 ? pick(200) + 1 : 1;
         for (int i = 0; i < burst; ++i) {
-            std::string key = randomKey();
+            std::string key = pick(2) ? "Model::unique_" + std::to_string(unique++) : randomKey();
             ASSERT_EQ(map.Add(key.c_str(), V(next)), model.Count() + 1);
             model.Add(key, next++);
         }
-        for (int look = pick(4) + 1; look > 0; --look) {
+        bool withIndex = pick(2);
+        for (int look = pick(4) == 0 ? pick(100) + 1 : pick(4) + 1; look > 0; --look) {
             std::string key = randomKey();
             int index = -2;
             int expected = model.Find(key);
-            void* value = map.Find(key.c_str(), &index);
-            ASSERT_EQ(index, expected) << key << " round " << round;
+            void* value = map.Find(key.c_str(), withIndex ? &index : nullptr);
+            if (withIndex) {
+                ASSERT_EQ(index, expected) << key << " round " << round;
+            }
             ASSERT_EQ(value, expected < 0 ? nullptr : V(model.At(expected).second)) << key << " round " << round;
         }
         switch (model.Count() > 0 ? pick(12) : 12) {
