@@ -128,6 +128,16 @@ protected:
     ~ZuObjectList() override = default;
 };
 
+// A list of entities: the plain list under an identity of its own.
+class ZuEntityList : public ZuGenericObjectList
+{
+public:
+    ZU_CLASS(ZuEntityList, ZuGenericObjectList)
+
+protected:
+    ~ZuEntityList() override = default;
+};
+
 // Depth first from object: each object that is of the class (-1 for any)
 // joins the list, then its source objects are walked. Each object is met
 // once, so cycles of sources end.

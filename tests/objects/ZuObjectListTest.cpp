@@ -2,6 +2,7 @@
 
 #include "objects/ObjectRecorder.h"
 #include "objects/PlugRecorder.h"
+#include "objects/ZuPlugFilter.h"
 #include "objects/ZuPlugList.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ private:
     ObjectRecorder& m_log;
 };
 
-const int g_registered = ListWatcher::ClassId() + ZuObjectList::ClassId() + ZuGenericObjectList::ClassId() +
+const int g_registered = ListWatcher::ClassId() + ZuObjectList::ClassId() + ZuEntityList::ClassId() + ZuGenericObjectList::ClassId() +
                          TestNode::ClassId() + ZuClassIdFilter::ClassId();
 
 class ObjectLists : public ObjectFixture
@@ -137,6 +138,37 @@ TEST_F(ObjectLists, HandlesOutliveTheirObjects)
     EXPECT_EQ(copy->GetCount(), 0);
     EXPECT_FALSE(list->GetAt(0)->IsValid()) << "the plug was destroyed";
     EXPECT_FALSE(list->GetAt(1)->IsValid()) << "b was destroyed";
+}
+
+TEST_F(ObjectLists, BothListClassesAreInTheClassTableUnderTheGenericList)
+{
+    struct Case
+    {
+        const char* name;
+        ZuGenericObjectList* list;
+        int classId;
+    };
+    const Case cases[] = {{"ZuObjectList", Make<ZuObjectList>("O"), ZuObjectList::ClassId()},
+                          {"ZuEntityList", Make<ZuEntityList>("E"), ZuEntityList::ClassId()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_GE(c.classId, ZuClassIdRegistry::FirstCounterId);
+        EXPECT_EQ(FindClassIdByName(c.name), c.classId);
+        ZuClassIdRecord* record = GetClassIdRecord(c.classId);
+        ASSERT_NE(record, nullptr);
+        EXPECT_STREQ(record->m_name, c.name);
+        EXPECT_EQ(record->m_parent, ZuGenericObjectList::ClassRecord());
+        ASSERT_NE(GetClassIdFilter(c.classId), nullptr);
+        EXPECT_TRUE(GetClassIdFilter(c.classId)->Accept(c.list));
+        EXPECT_STREQ(c.list->GetClassName(), c.name);
+        EXPECT_EQ(c.list->GetClassId(), c.classId);
+        for (int ancestor : {ZuGenericObjectList::ClassId(), ZuObject::ClassId(), ZuPlug::ClassId()})
+            EXPECT_TRUE(c.list->IsA(ancestor)) << ancestor;
+        EXPECT_EQ(c.list->GetClassTag(), 1);
+    }
+    EXPECT_NE(cases[0].classId, cases[1].classId);
+    EXPECT_FALSE(cases[0].list->IsA(ZuEntityList::ClassId()));
+    EXPECT_FALSE(cases[1].list->IsA(ZuObjectList::ClassId()));
 }
 
 TEST_F(ObjectLists, IdentityAndTheListenerAtTheEnd)
