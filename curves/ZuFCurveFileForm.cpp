@@ -470,10 +470,11 @@ void ZuFCurve::KeyFieldReader::ReadWeights(Key* key)
     bool right = mode == 'a' || mode == 'r';
     bool nextLeft = mode == 'a' || mode == 'l';
     key->SetTangentWeightMode((right ? Key::eWeightedRight : 0) | (nextLeft ? Key::eWeightedNextLeft : 0));
+    // Nearest, not truncated: a weight read back must keep its code.
     if (right)
-        key->SetDataFloat(2, ReadFloat());
+        key->SetWeightNearest(2, ReadFloat());
     if (nextLeft)
-        key->SetDataFloat(3, ReadFloat());
+        key->SetWeightNearest(3, ReadFloat());
 }
 
 // The oldest Bezier keys hold control values, which become slopes once the

@@ -4,13 +4,13 @@
 
 namespace {
 
-int16_t EncodeUnits(float w)
+int16_t EncodeUnits(float w, bool nearest = false)
 {
     // Exact in double: a float's 24 bits times the 14 of 9999 fit its 53.
     double scaled = static_cast<double>(w) * 9999.0;
     if (std::isnan(scaled))
         return 0;
-    scaled = std::trunc(scaled);
+    scaled = nearest ? std::round(scaled) : std::trunc(scaled);
     if (scaled > 32767.0)
         return INT16_MAX;
     if (scaled < -32768.0)
@@ -20,13 +20,35 @@ int16_t EncodeUnits(float w)
 
 } // namespace
 
+namespace {
+
+float ClampWeight(float weight)
+{
+    if (weight > ZuFCurveKey::kWeightMax)
+        return ZuFCurveKey::kWeightMax;
+    if (weight < ZuFCurveKey::kWeightMin)
+        return ZuFCurveKey::kWeightMin;
+    return weight;
+}
+
+} // namespace
+
 int16_t ZuFCurveKey::EncodeWeight(float weight)
 {
-    if (weight > kWeightMax)
-        weight = kWeightMax;
-    if (weight < kWeightMin)
-        weight = kWeightMin;
-    return EncodeUnits(weight);
+    return EncodeUnits(ClampWeight(weight));
+}
+
+// A code decodes to code * 0.00010001, a hair below code / 9999, which a
+// truncating encode brings back one below for many codes.
+int16_t ZuFCurveKey::EncodeWeightNearest(float weight)
+{
+    return EncodeUnits(ClampWeight(weight), true);
+}
+
+void ZuFCurveKey::SetWeightNearest(int index, float weight)
+{
+    if (index == 2 || index == 3)
+        SetHalf(index, EncodeWeightNearest(weight));
 }
 
 int16_t ZuFCurveKey::EncodeVelocity(float velocity)

@@ -106,6 +106,9 @@ public:
     // Index 0-1: the float; 2-3: clamped and encoded as weights; 4-5: encoded
     // as velocities without clamp. Other indices are ignored.
     void SetDataFloat(int index, float value);
+    // Index 2-3 only: the weight clamped and encoded to the nearest code, so
+    // that a decoded weight gives back its code.
+    void SetWeightNearest(int index, float weight);
     // Index 0-1: the float; 2-5: the 16-bit value * 0.00010001.
     float GetDataDouble(int index) const;
     // The raw 32-bit slot 0-3 read as a float.
@@ -142,6 +145,7 @@ public:
     // Weight and velocity codes: trunc(w * 9999) in extended precision,
     // saturated to the 16-bit range (NaN gives 0).
     static int16_t EncodeWeight(float weight);
+    static int16_t EncodeWeightNearest(float weight);
     static int16_t EncodeVelocity(float velocity);
     static float DecodeUnit(int16_t code) { return float(code) * kWeightUnit; }
 

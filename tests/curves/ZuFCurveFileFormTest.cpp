@@ -101,7 +101,8 @@ void ExpectKeyShapes(const KeyFieldCase& c)
         EXPECT_EQ(key->GetTangentWeightMode(), e.weightMode);
         if (e.weightMode != 0) {
             int side = e.weightMode == kNextLeft ? 3 : 2;
-            EXPECT_EQ(key->GetDataDouble(side), Key::DecodeUnit(Key::EncodeWeight(e.weight)));
+            // A weight read is rounded to its nearest code.
+            EXPECT_EQ(key->GetDataDouble(side), Key::DecodeUnit(Key::EncodeWeightNearest(e.weight)));
         }
     }
 }

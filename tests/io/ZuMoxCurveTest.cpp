@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,4 +174,50 @@ TEST(ZuMoxCurve, AsciiKeysAreCheckedByLetterAndOrder)
     EXPECT_EQ(curve.KeyGetTime(1), Sec(1));
     EXPECT_EQ(curve.KeyGetValue(1), 0.0f);
     EXPECT_EQ(curve.GetValue(), 1.5f);
+}
+
+// Weights are stored as codes of 1/9999; every code a key can hold must come
+// back from either encoding, not one below.
+TEST(ZuMoxCurve, EveryWeightCodeComesBackInBothEncodings)
+{
+    ScratchDir dir;
+    ZuFCurve curve;
+    std::vector<Key> keys;
+    for (int code = 0; code <= 9999; ++code) {
+        // Half a unit above the code, so that the key's own truncating encode keeps it.
+        float right = float((code + 0.5) / 9999.0);
+        float nextLeft = float((9999 - code + 0.5) / 9999.0);
+        keys.push_back(MakeKey(code, float(code), kCubic, code % 2 ? kUser : kBreak, 0.5f, -0.5f,
+                               kRight | kNextLeft, right, nextLeft));
+    }
+    Build(curve, keys);
+    // The codes the keys hold: the whole range from the lowest to the highest weight.
+    EXPECT_EQ(curve.KeyGetPtr(0)->GetDataDouble(2), Key::DecodeUnit(Key::EncodeWeight(Key::kWeightMin)));
+    EXPECT_EQ(curve.KeyGetPtr(2499)->GetDataDouble(2), Key::DecodeUnit(2499));
+    EXPECT_EQ(curve.KeyGetPtr(9999)->GetDataDouble(2), Key::DecodeUnit(Key::EncodeWeight(Key::kWeightMax)));
+
+    FileRecipe binary;
+    binary.sections = {Channels({&curve})};
+    FileRecipe ascii = binary;
+    ascii.binary = false;
+    for (const FileRecipe* recipe : {&binary, &ascii}) {
+        SCOPED_TRACE(recipe->binary ? "binary" : "ascii");
+        MemoryMox file(WriteFile(dir, *recipe));
+        ASSERT_TRUE(file.Open());
+        auto back = ReadChannels(file.mox, 1);
+        ASSERT_EQ(back.size(), 1u);
+        ASSERT_TRUE(back[0]);
+        ASSERT_EQ(back[0]->KeyGetCount(), curve.KeyGetCount());
+        int differing = 0, first = -1;
+        for (int i = 0; i < curve.KeyGetCount(); ++i) {
+            const Key* a = back[0]->KeyGetPtr(i);
+            const Key* e = curve.KeyGetPtr(i);
+            if (a->GetFlags() != e->GetFlags() || std::memcmp(a->GetDataPtr(), e->GetDataPtr(), 16) != 0) {
+                if (differing++ == 0)
+                    first = i;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "first at key " << first << ": " << back[0]->KeyGetPtr(first)->GetDataDouble(2)
+                                << " for " << curve.KeyGetPtr(first)->GetDataDouble(2);
+    }
 }
