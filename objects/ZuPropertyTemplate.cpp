@@ -27,7 +27,7 @@ const Maker Makers[ZuPropertyTypeCount] = {
     Make<ZuObject*>,      // object
     nullptr,              // event
     nullptr,              // stringlist
-    nullptr,              // Vector4D
+    Make<ZugeVector4>,    // Vector4D
     Make<ZugeTVector>,    // Vector3D
     Make<ZugeRGBVector>,  // ColorRGB
     Make<ZugeRGBAVector>, // ColorRGBA
@@ -53,6 +53,7 @@ template class ZuPropertyTemplate<int>;
 template class ZuPropertyTemplate<bool>;
 template class ZuPropertyTemplate<float>;
 template class ZuPropertyTemplate<ZuTime>;
+template class ZuPropertyTemplate<ZugeVector4>;
 template class ZuPropertyTemplate<ZugeTVector>;
 template class ZuPropertyTemplate<ZugeRGBVector>;
 template class ZuPropertyTemplate<ZugeRGBAVector>;

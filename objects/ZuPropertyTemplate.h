@@ -18,6 +18,7 @@ constexpr int GetPropertyTypeOf(char* const*) { return ZuPropertyCharPtr; }
 constexpr int GetPropertyTypeOf(const ZuTime*) { return ZuPropertyTime; }
 constexpr int GetPropertyTypeOf(const ZuString*) { return ZuPropertyString; }
 constexpr int GetPropertyTypeOf(ZuObject* const*) { return ZuPropertyObject; }
+constexpr int GetPropertyTypeOf(const ZugeVector4*) { return ZuPropertyVector4D; }
 constexpr int GetPropertyTypeOf(const ZugeTVector*) { return ZuPropertyVector3D; }
 constexpr int GetPropertyTypeOf(const ZugeRGBAVector*) { return ZuPropertyColorRGBA; }
 constexpr int GetPropertyTypeOf(const ZugeRGBVector*) { return ZuPropertyColorRGB; }
@@ -92,6 +93,10 @@ struct ZuPropertyVectorTraits
     }
 };
 
+template <>
+struct ZuPropertyValueTraits<ZugeVector4> : ZuPropertyVectorTraits<ZugeVector4, 4, 0, 0>
+{
+};
 template <>
 struct ZuPropertyValueTraits<ZugeTVector> : ZuPropertyVectorTraits<ZugeTVector, 3, 1, 1>
 {
@@ -252,7 +257,7 @@ private:
 };
 
 // A property of the type code made at run time on owner, through the
-// template of that code: 1, 2, 4, 7, 8, 9, 13, 14 and 15 with their own, 6
+// template of that code: 1, 2, 4, 7, 8, 9, 12 to 15 with their own, 6
 // and 16 as int and bool properties given that code, 17 as a reference to
 // target. Null for every other code.
 ZuProperty* ZuCreatePropertyOfType(ZuObject* owner, const char* name, int type, ZuDataType* dataType,

@@ -117,12 +117,15 @@ protected:
         made.push_back(object);
         return object;
     }
-    std::string Write(Encoding encoding, bool oldLayout, ZuObject* object)
+    std::string Write(Encoding encoding, bool oldLayout, ZuObject* object, bool encrypted = false)
     {
-        return WriteScene(dir, encoding, oldLayout, [&](IMoxObject& out) {
-            EXPECT_TRUE(out.WriteObjectProperties(object));
-            out.WriteIntField("After", 1);
-        });
+        return WriteScene(
+            dir, encoding, oldLayout,
+            [&](IMoxObject& out) {
+                EXPECT_TRUE(out.WriteObjectProperties(object));
+                out.WriteIntField("After", 1);
+            },
+            encrypted);
     }
     // A "Properties60" or "Properties" block written field by field.
     std::string Block(bool oldLayout, const std::function<void(IMoxObject&)>& fields, Encoding encoding = Encoding::BinaryLittle)
@@ -145,10 +148,18 @@ TEST_F(PropertyBlockTest, RoundTripsIntoTheSameProperties)
     Sampler* source = Make();
     source->Fill();
     Sampler* fresh = Make();
+    // Every kind of file: both byte orders and ascii, and encrypted.
+    const struct
+    {
+        Encoding encoding;
+        bool encrypted;
+    } kinds[] = {{Encoding::BinaryLittle, false}, {Encoding::BinaryBig, false}, {Encoding::Ascii, false},
+                 {Encoding::BinaryLittle, true}};
     for (const Layout& layout : Layouts)
-        for (Encoding encoding : Encodings) {
-            SCOPED_TRACE(std::string(layout.name) + " " + EncodingName(encoding));
-            std::string bytes = Write(encoding, layout.oldLayout, source);
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(layout.name) + " " + EncodingName(kind.encoding) +
+                         (kind.encrypted ? " encrypted" : ""));
+            std::string bytes = Write(kind.encoding, layout.oldLayout, source, kind.encrypted);
             ASSERT_FALSE(bytes.empty());
             OpenScene scene(bytes, layout.oldLayout);
             ASSERT_TRUE(scene.opened);
@@ -196,7 +207,9 @@ TEST_F(PropertyBlockTest, ReadingWithACreatorMakesTheMissingProperties)
             }
         }
         EXPECT_EQ(creator->FindProperty("Ratio"), nullptr) << "float properties are not made";
-        EXPECT_EQ(creator->FindProperty("Corner"), nullptr) << "nor Vector4D ones";
+        ZuProperty* corner = creator->FindProperty("Corner");
+        ASSERT_NE(corner, nullptr) << "Vector4D ones are";
+        EXPECT_EQ(Describe(corner, false), Describe(source->FindProperty("Corner"), false));
     }
 }
 
@@ -301,6 +314,10 @@ TEST_F(PropertyBlockTest, EntriesHoldNameTypeFlagsValueAndUserPart)
         "Pick|enum|U|1|Off~On~Blink",
         "PickLoose|enum|U|0|A~B",
         "AnimUser|Number|AU|5|nan|10",
+        "Spin|Quaternion|A+|0|0.59999999999999998|0|0.80000000000000004",
+        "Lcl Quaternion|Lcl Quaternion|A|0.5|-0.5|0.5|-0.5",
+        "Axis|Vector4|A|1|2|3|4",
+        "Pose|Vector4D|U|-1|0.25|8|16|-2|32",
         "Note|charptr||plain text",
     };
     EXPECT_EQ(entries, expected);

@@ -34,8 +34,8 @@ TEST(PropertyBlockMutation, DamagedBlocksMakeAtMostTheirFields)
         ASSERT_FALSE(bytes.empty());
         PropertyReadResult intact = ReadPropertyBlock(bytes.data(), bytes.size(), sample.oldLayout);
         ASSERT_TRUE(intact.opened);
-        // All but the two kinds that are never made; the version 5 block makes nothing.
-        EXPECT_EQ(intact.made, sample.oldLayout ? 0 : 23);
+        // All but the float kind that is never made; the version 5 block makes nothing.
+        EXPECT_EQ(intact.made, sample.oldLayout ? 0 : 28);
 
         int variants = 0, differing = 0;
         HeapLargestRequest largest;

@@ -15,8 +15,8 @@
 
 namespace moxtest {
 
-// The properties of every type code an object can carry, the kinds that
-// cannot be made at run time as members.
+// The properties of every type code an object can carry, the kind that
+// cannot be made at run time (float) and a four-component one as members.
 class Sampler : public ZuObject
 {
 public:
@@ -54,6 +54,10 @@ public:
             {"Pick", ZuPropertyEnum, "Enum", false, true},
             {"PickLoose", ZuPropertyEnum, nullptr, false, true},
             {"AnimUser", ZuPropertyDouble, "Number", true, true},
+            {"Spin", ZuPropertyVector4D, "Quaternion", true, false},
+            {"Lcl Quaternion", ZuPropertyVector4D, "Lcl Quaternion", true, false},
+            {"Axis", ZuPropertyVector4D, "Vector4", true, false},
+            {"Pose", ZuPropertyVector4D, nullptr, false, true},
             {"Hidden", ZuPropertyInt, nullptr, false, false},
         };
         return rows;
@@ -63,7 +67,6 @@ public:
     {
         m_ratio.Declare("Ratio", this, nullptr, nullptr);
         m_corner.Declare("Corner", this, nullptr, nullptr);
-        m_corner.SetType(ZuPropertyVector4D);
         for (const Row& row : Rows())
             CreateDynamicProperty(row.name, row.code, row.dataType ? FindDataType(row.dataType) : nullptr,
                                   row.animatable, row.user, nullptr, false);
@@ -104,9 +107,15 @@ public:
         FindProperty("PickLoose")->GetEnumList(true)->SetText("A~B");
         Set("AnimUser", {5});
         FindProperty("AnimUser")->SetLimits(std::nan(""), 10);
+        Set("Spin", {0, 0.6, 0, 0.8});
+        FindProperty("Spin")->SetStateFlag(ZuProperty::StateAnimated, true);
+        Set("Lcl Quaternion", {0.5, -0.5, 0.5, -0.5});
+        Set("Axis", {1, 2, 3, 4});
+        Set("Pose", {-1, 0.25, 8, 16});
+        FindProperty("Pose")->SetLimits(-2, 32);
         Set("Hidden", {11});
         m_ratio.Set(0.5f);
-        m_corner.Set(ZugeRGBAVector(1, 2, 3, 4));
+        m_corner.Set(ZugeVector4(1, 2, 3, 4));
     }
     void Set(const char* name, std::vector<double> values)
     {
@@ -116,7 +125,7 @@ public:
 
 private:
     ZuPropertyTemplate<float> m_ratio;
-    ZuPropertyTemplate<ZugeRGBAVector> m_corner;
+    ZuPropertyTemplate<ZugeVector4> m_corner;
 };
 
 }  // namespace moxtest

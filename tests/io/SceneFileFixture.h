@@ -26,14 +26,16 @@ struct DestroyFile
 using SceneFile = std::unique_ptr<IMoxObject, DestroyFile>;
 
 // One section written through a fresh scene-file object of the layout; the
-// file's bytes, empty when the write failed.
+// file's bytes, empty when the write failed. Encryption applies to a
+// little-endian binary file only.
 inline std::string WriteScene(const ScratchDir& dir, Encoding encoding, bool oldLayout,
-                              const std::function<void(IMoxObject&)>& write)
+                              const std::function<void(IMoxObject&)>& write, bool encrypted = false)
 {
     SceneFile file(IMoxObject::Create());
     file->SetOldLayout(oldLayout);
     file->SetCreationTime(FixedTime());
-    if (!file->FileCreateAt(dir.Path("scene.mox").c_str(), encoding != Encoding::Ascii, false, nullptr))
+    encrypted = encrypted && encoding == Encoding::BinaryLittle;
+    if (!file->FileCreateAt(dir.Path("scene.mox").c_str(), encoding != Encoding::Ascii, encrypted, nullptr))
         return std::string();
     write(*file);
     file->FinishSection();

@@ -342,7 +342,7 @@ TEST_F(ZuObjectTest, DynamicPropertyForEachTypeCode)
         int storage;
     } cases[] = {
         {0, -1},  {1, 1},   {2, 2},   {3, -1},  {4, 4},   {5, -1},  {6, 1},  {7, 7},   {8, 8},   {9, 9},
-        {10, -1}, {11, -1}, {12, -1}, {13, 13}, {14, 14}, {15, 15}, {16, 2}, {17, 17}, {18, -1}, {-1, -1},
+        {10, -1}, {11, -1}, {12, 12}, {13, 13}, {14, 14}, {15, 15}, {16, 2}, {17, 17}, {18, -1}, {-1, -1},
     };
     for (const auto& c : cases) {
         int before = object->GetPropertyCount();
@@ -366,7 +366,7 @@ TEST_F(ZuObjectTest, DynamicPropertyForEachTypeCode)
         EXPECT_EQ(property->GetMaxLimit(), 100.0);
         EXPECT_EQ(property->IsConnectedSrc(target), c.type == 17) << c.type;
     }
-    EXPECT_EQ(object->GetUserPropertyCount(), 12);
+    EXPECT_EQ(object->GetUserPropertyCount(), 13);
 }
 
 TEST_F(ZuObjectTest, ClashingNamesAreNumbered)

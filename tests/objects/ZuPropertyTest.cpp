@@ -98,7 +98,7 @@ TEST_F(ZuPropertyTest, NumericAccessTable)
         {"Vector3D", [&] { return Add<ZugeTVector>("vector"); }, false, 0.0, false, 0, 0.0, 3},
         {"ColorRGB", [&] { return Add<ZugeRGBVector>("color"); }, false, 0.0, false, 0, 0.0, 3},
         {"ColorRGBA", [&] { return Add<ZugeRGBAVector>("rgba"); }, false, 0.0, false, 0, 0.0, 4},
-        {"Vector4D", [&] { return Add<ZugeRGBAVector>("vector4", 12); }, false, 0.0, false, 0, 0.0, 4},
+        {"Vector4D", [&] { return Add<ZugeVector4>("vector4"); }, false, 0.0, false, 0, 0.0, 4},
         {"string", [&] { return Add<ZuString>("string"); }, false, 0.0, false, 0, 0.0, -1},
         {"time", [&] { return Add<ZuTime>("time"); }, false, 0.0, false, 0, 0.0, -1},
         // A code the value storage cannot serve is refused, never misread.
@@ -276,7 +276,7 @@ TEST_F(ZuPropertyTest, CloneNamingAndTypes)
         {16, [&] { return Add<bool>("action", 16); }, 16},
         {15, [&] { return Add<ZugeRGBAVector>("rgba"); }, 15},
         {3, [&] { return Add<float>("float"); }, -1},
-        {12, [&] { return Add<ZugeRGBAVector>("v4", 12); }, -1},
+        {12, [&] { return Add<ZugeVector4>("v4"); }, 12},
     };
     for (auto& c : cases) {
         ZuProperty* source = c.make();

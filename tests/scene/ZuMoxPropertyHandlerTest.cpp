@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 using namespace scenetest;
 
@@ -55,7 +56,7 @@ TEST_F(ZuMoxPropertyHandlerTest, PropertiesInDeclarationOrderDynamicOnesLast)
     EXPECT_FALSE(m_holder->GetProperty(0)->IsDynamic());
 }
 
-TEST(ZuMoxPropertyHandlerDataTypes, TypeCodesOfTheDataTypeNames)
+TEST_F(ZuMoxPropertyHandlerTest, DataTypeNamesGiveTheirTypeCodesAndProperties)
 {
     const struct
     {
@@ -80,15 +81,83 @@ TEST(ZuMoxPropertyHandlerDataTypes, TypeCodesOfTheDataTypeNames)
         {{"Matrix", "Matrix Translation", "Matrix Scaling", "Matrix Rotation", "Matrix Transformation"},
          ZuPropertyUnknown},
     };
+    // Every row but the matrices makes a dynamic property of its code, as a
+    // holder's animatable property by data-type name is made.
     for (const auto& row : table) {
         for (const char* name : row.names) {
             ZuDataType* type = FindDataType(name);
             ASSERT_NE(type, nullptr) << name;
             EXPECT_EQ(DataTypeToPropertyType(type), row.code) << name;
+            std::string propertyName = std::string("Made ") + name;
+            ZuProperty* made = m_holder->CreateProperty(propertyName.c_str(), row.code, type, true);
+            EXPECT_EQ(made != nullptr, row.code != ZuPropertyUnknown) << name;
+            if (!made)
+                continue;
+            EXPECT_EQ(made->GetType(), row.code) << name;
+            EXPECT_EQ(made->GetDataType(), type) << name;
+            EXPECT_TRUE(made->IsAnimatable()) << name;
         }
     }
     EXPECT_STREQ(FindDataType("Trigger")->GetName(), "Action");
     EXPECT_EQ(FindDataType("Unidentified"), nullptr);
+}
+
+// The four-component rows: value, text, limits and a channel of four
+// children bound to the components in the default take.
+TEST_F(ZuMoxPropertyHandlerTest, FourComponentPropertiesOfTheVector4Rows)
+{
+    const double values[4] = {0.5, -1.25, 2, 0.75};
+    std::vector<ZuProperty*> made;
+    for (const char* name : {"Vector4", "Quaternion", "Lcl Quaternion"}) {
+        SCOPED_TRACE(name);
+        ZuDataType* type = FindDataType(name);
+        ZuProperty* property = m_holder->CreateProperty(name, DataTypeToPropertyType(type), type, true);
+        ASSERT_NE(property, nullptr);
+        property->SetStateFlag(ZuProperty::StateAnimated, true);
+        EXPECT_EQ(property->GetType(), ZuPropertyVector4D);
+        EXPECT_STREQ(property->GetTypeName(), "Vector4D");
+        EXPECT_EQ(property->GetDataType(), type);
+        EXPECT_TRUE(property->IsVector());
+        EXPECT_EQ(property->GetMinLimit(), 0.0);
+        EXPECT_EQ(property->GetMaxLimit(), 100.0);
+        double initial[4] = {9, 9, 9, 9};
+        ASSERT_TRUE(property->GetDoubleArray(initial));
+        EXPECT_EQ(std::vector<double>(initial, initial + 4), std::vector<double>(4, 0.0));
+        ASSERT_TRUE(property->SetDoubleArray(values));
+        double back[4] = {};
+        ASSERT_TRUE(property->GetDoubleArray(back));
+        EXPECT_EQ(std::vector<double>(back, back + 4), std::vector<double>(values, values + 4));
+        EXPECT_STREQ(PropertyValueToText(property).Buffer(), "{0.500000,-1.250000,2.000000,0.750000}");
+        EXPECT_FALSE(property->SetDouble(1.0));
+        made.push_back(property);
+    }
+    // Without a data type the code gives its own.
+    ZuProperty* plain = m_holder->CreateProperty("Plain", ZuPropertyVector4D, nullptr, false);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetDataType(), FindDataType("Vector4"));
+
+    m_box.ResetTakeNodes();
+    ZuMoxTakeNode* take0 = m_box.GetDefaultTakeNode();
+    ASSERT_NE(take0, nullptr);
+    EXPECT_EQ(take0->FindPropertyChannel("Plain"), nullptr) << "not animatable";
+    for (ZuProperty* property : made) {
+        SCOPED_TRACE(property->GetName());
+        ZuFCurveNode* channel = take0->FindPropertyChannel(property->GetName());
+        ASSERT_NE(channel, nullptr);
+        EXPECT_EQ(channel->GetFCurve(), nullptr);
+        ASSERT_EQ(channel->GetCount(), 4);
+        const char* const children[] = {"X", "Y", "Z", "toto"};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_STREQ(channel->Get(i)->GetName(), children[i]);
+            ASSERT_NE(channel->Get(i)->GetFCurve(), nullptr);
+            EXPECT_EQ(channel->Get(i)->GetFCurve()->GetValue(), float(values[i])) << i;
+        }
+        channel->Get(3)->GetFCurve()->SetDefaultValue(-4.0f);
+        double back[4] = {};
+        property->GetDoubleArray(back);
+        EXPECT_EQ(back[3], -4.0) << "the fourth child drives the fourth component";
+        EXPECT_EQ(back[2], values[2]);
+    }
 }
 
 TEST_F(ZuMoxPropertyHandlerTest, CreatePropertyWithAndWithoutTheSwitch)
@@ -108,7 +177,7 @@ TEST_F(ZuMoxPropertyHandlerTest, CreatePropertyWithAndWithoutTheSwitch)
     ZuProperty* again = m_holder->CreateProperty("Plain", ZuPropertyDouble, nullptr, true);
     ASSERT_NE(again, nullptr);
     EXPECT_STREQ(again->GetName(), "Plain 0");
-    EXPECT_EQ(m_holder->CreateProperty("Odd", ZuPropertyVector4D, nullptr, true), nullptr);
+    EXPECT_EQ(m_holder->CreateProperty("Odd", ZuPropertyEventType, nullptr, true), nullptr);
     EXPECT_EQ(m_holder->FindProperty("Odd"), nullptr);
 }
 
