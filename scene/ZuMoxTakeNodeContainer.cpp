@@ -62,6 +62,17 @@ bool IsVectorHandle(const ZuMoxCustomProperty* handle)
     return type == eCustomVector || type == eCustomColor;
 }
 
+// The components of a handle's channel: three for a vector or colour
+// handle; for any other, those of the property it wraps (four for a
+// four-component value), as for any property.
+int HandleComponents(const ZuMoxCustomProperty* handle)
+{
+    if (IsVectorHandle(handle))
+        return 3;
+    const ZuProperty* property = handle->GetProperty();
+    return property ? ChannelComponents(property) : 1;
+}
+
 void WriteSilently(ZuFCurve* curve, double value)
 {
     if (curve)
@@ -109,21 +120,26 @@ void SeedFromProperty(ZuProperty* property, ZuFCurveNode* channel)
         WriteSilently(channel->Get(i)->GetFCurve(), values[i]);
 }
 
-// The handle's value as the defaults of the channel: x, y, z of a vector or
-// colour into its first three children, any other value into its own curve.
-// The alpha a colour write gives a four-component property goes to the
-// fourth child, so that the property still equals its curves.
+// The handle's value as the defaults of the channel: the components of a
+// vector, colour or four-component value into its children, the first three
+// made when missing; a fourth (a colour's alpha, a quaternion's w) goes to a
+// fourth child where the channel has one, so that the property still equals
+// its curves. Any other value goes into the channel's own curve.
 void WriteHandleValue(ZuMoxCustomProperty* handle, ZuFCurveNode* channel)
 {
-    if (IsVectorHandle(handle)) {
+    if (int components = HandleComponents(handle); components > 1) {
         double values[kMaxChannelComponents] = {};
-        handle->GetVectorValue(values[0], values[1], values[2]);
-        for (int i = 0; i < 3; ++i)
-            if (ZuFCurveNode* child = ComponentChild(channel, i))
-                WriteSilently(child->GetFCurve(), values[i]);
         ZuProperty* property = handle->GetProperty();
-        if (property && ValueComponents(property) == 4 && channel->GetCount() > 3 && property->GetDoubleArray(values))
-            WriteSilently(channel->Get(3)->GetFCurve(), values[3]);
+        if (!property || !property->GetDoubleArray(values))
+            handle->GetVectorValue(values[0], values[1], values[2]);
+        int count = property ? std::max(components, ValueComponents(property)) : components;
+        for (int i = 0; i < count; ++i) {
+            ZuFCurveNode* child = i < std::min(components, 3) ? ComponentChild(channel, i)
+                                  : i < channel->GetCount()    ? channel->Get(i)
+                                                               : nullptr;
+            if (child)
+                WriteSilently(child->GetFCurve(), values[i]);
+        }
         return;
     }
     double value = 0.0;
@@ -605,11 +621,15 @@ ZuFCurveNode* ZuMoxTakeNodeContainer::AddHandleChannel(ZuMoxCustomProperty* hand
     ZuString name = handle->GetName();
     if (ZuMoxTakeNode::GetLocalTransformStep(name) || ZuMoxTakeNode::IsTransformChannelName(name))
         return nullptr;
-    bool vector = IsVectorHandle(handle);
-    ZuFCurveNode* channel = AddChild(take->GetRootCurveNode(), name, !vector);
+    int components = HandleComponents(handle);
+    ZuFCurveNode* channel = AddChild(take->GetRootCurveNode(), name, components == 1);
+    if (!channel)
+        return nullptr;
+    for (int i = 0; components > 1 && i < components; ++i)
+        ComponentChild(channel, i);
     ZuProperty* property = handle->GetProperty();
-    if (channel && property && IsDefaultTake(take))
-        BindComponents(property, channel, vector ? 3 : 1);
+    if (property && IsDefaultTake(take))
+        BindComponents(property, channel, components);
     return channel;
 }
 
