@@ -316,6 +316,14 @@ bool ZuCleanPathW(char16_t* destination, const char16_t* source)
     return true;
 }
 
+ZuString ZuPathForMessage(const char* path)
+{
+    ZuString text(OrEmpty(path));
+    if (text.Buffer())
+        sbos::UseSystemSeparators(text.Buffer(), static_cast<std::size_t>(text.GetLen()));
+    return text;
+}
+
 ZuString ZuMakeFullPath(const char* folder, const char* name)
 {
     name = OrEmpty(name);

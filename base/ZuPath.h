@@ -47,6 +47,9 @@ ZuString ZuCleanPath(const char* path);
 bool ZuCleanPathW(char16_t* destination, const char16_t* source);
 // Name alone when it is rooted, else folder, a slash and name; then cleaned.
 ZuString ZuMakeFullPath(const char* folder, const char* name);
+// The path with this system's separators, as its user writes it: for the
+// texts of messages, never for finding a file (the library keeps its form).
+ZuString ZuPathForMessage(const char* path);
 // A relative path is put behind the current directory; then cleaned.
 ZuString ZuGetAbsolutePath(const char* path);
 ZuString ZuGetCurrentDirectory();

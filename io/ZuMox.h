@@ -381,6 +381,8 @@ private:
     template <class Bits, class Format>
     void WriteNumber(char code, Bits bits, Format format);
     void SetWriteError(const char* text);
+    // The code with prefix and the path in the form its user writes it.
+    void SetPathError(int code, const char* prefix, const char* path);
 
     ZuMoxFieldInstance* CurrentInstance();
     // The current instance with the value cursor taken into index, or null.

@@ -64,7 +64,7 @@ ZuString ZuMox::GetSiblingDirectory(bool create, const char* extension)
     if (!create)
         return ZuString("");
     if (!ZuCreateDirectoryPath(directory))
-        m_error.SetCodeAndText(eErrorDirectoryNotCreated, ZuString("Unable to create directory ") + directory);
+        SetPathError(eErrorDirectoryNotCreated, "Unable to create directory ", directory);
     return directory;
 }
 

@@ -387,7 +387,7 @@ bool ZuMox::WriteKeyBlock(unsigned char* key)
 {
     unsigned char block[ZuMoxKeyBlockSize];
     if (!sbos::FillRandom(block, sizeof block)) {
-        m_error.SetCodeAndText(eErrorFileNotCreated, ZuString("Unable to create file ") + m_streamPath);
+        SetPathError(eErrorFileNotCreated, "Unable to create file ", m_streamPath);
         return false;
     }
     std::memcpy(key, block + ZuMoxKeyOffset, ZuMoxKeySize);

@@ -98,6 +98,11 @@ void ZuMox::FullReset()
     m_mediaExtracted = false;
 }
 
+void ZuMox::SetPathError(int code, const char* prefix, const char* path)
+{
+    m_error.SetCodeAndText(code, ZuString(prefix) + ZuPathForMessage(path));
+}
+
 bool ZuMox::Prepare()
 {
     FileClose();
@@ -152,7 +157,7 @@ bool ZuMox::OpenStream(const char* path)
 bool ZuMox::FileOpen(const char* path, bool checkCrc, bool openFirstSection, ZuMoxHeaderInfo* headerInfo)
 {
     if (!Prepare() || !path) {
-        m_error.SetCodeAndText(eErrorFileNotOpened, ZuString("Unable to open file ") + (path ? path : ""));
+        SetPathError(eErrorFileNotOpened, "Unable to open file ", path);
         return false;
     }
     m_filePath = WithMoxExtension(path, false);
@@ -174,7 +179,7 @@ bool ZuMox::FileOpen(const char* path, bool checkCrc, bool openFirstSection, ZuM
     } else
         opened = OpenStream(m_streamPath);
     if (!opened) {
-        m_error.SetCodeAndText(eErrorFileNotOpened, ZuString("Unable to open file ") + m_streamPath);
+        SetPathError(eErrorFileNotOpened, "Unable to open file ", m_streamPath);
         return false;
     }
     return Detect(true, checkCrc, headerInfo) && (!openFirstSection || OpenFirstSection());
@@ -194,7 +199,7 @@ bool ZuMox::OpenDirect(const char* path, bool readOnly, bool checkCrc, bool open
                        ZuMoxHeaderInfo* headerInfo)
 {
     if (!Prepare() || !path) {
-        m_error.SetCodeAndText(eErrorFileNotOpened, ZuString("Unable to open file ") + (path ? path : ""));
+        SetPathError(eErrorFileNotOpened, "Unable to open file ", path);
         return false;
     }
     m_filePath = path;
@@ -203,7 +208,7 @@ bool ZuMox::OpenDirect(const char* path, bool readOnly, bool checkCrc, bool open
     m_streamPath = ZuMakeFullPath(m_folder, m_fileName);
     bool opened = readOnly ? m_bottom->OpenRegular(m_streamPath, "rb") : OpenStream(m_streamPath);
     if (!opened) {
-        m_error.SetCodeAndText(eErrorFileNotOpened, ZuString("Unable to open file ") + m_streamPath);
+        SetPathError(eErrorFileNotOpened, "Unable to open file ", m_streamPath);
         return false;
     }
     return Detect(false, checkCrc, headerInfo) && (!openFirstSection || OpenFirstSection());
@@ -247,7 +252,7 @@ bool ZuMox::Detect(bool strict, bool checkCrc, ZuMoxHeaderInfo* headerInfo)
         m_binary = false;
         if (!DetectAsciiHeader()) {
             if (strict) {
-                m_error.SetCodeAndText(eErrorCorrupted, ZuString("File is corrupted ") + m_streamPath);
+                SetPathError(eErrorCorrupted, "File is corrupted ", m_streamPath);
                 return false;
             }
             m_version = 1000;
@@ -724,7 +729,7 @@ bool ZuMox::Create(const char* path, bool binary, bool encrypted, ZuMoxHeaderInf
     // With the error set nothing could be written: the old file is kept.
     if (m_error.GetCode() >= 0 || !path || !Prepare()) {
         if (m_error.GetCode() < 0)
-            m_error.SetCodeAndText(eErrorFileNotCreated, ZuString("Unable to create file ") + (path ? path : ""));
+            SetPathError(eErrorFileNotCreated, "Unable to create file ", path);
         return false;
     }
     if (fresh)
@@ -757,7 +762,7 @@ bool ZuMox::Create(const char* path, bool binary, bool encrypted, ZuMoxHeaderInf
 bool ZuMox::CreateSteps(ZuMoxHeaderInfo* headerInfo)
 {
     if (!m_top->IsOpen()) {
-        m_error.SetCodeAndText(eErrorFileNotCreated, ZuString("Unable to create file ") + m_streamPath);
+        SetPathError(eErrorFileNotCreated, "Unable to create file ", m_streamPath);
         return false;
     }
     if (m_binary)
@@ -778,7 +783,7 @@ bool ZuMox::CreateSteps(ZuMoxHeaderInfo* headerInfo)
         sbos::WipeMemory(key, sizeof key);
         if (!layer) {
             if (m_error.GetCode() < 0)
-                m_error.SetCodeAndText(eErrorFileNotCreated, ZuString("Unable to create file ") + m_streamPath);
+                SetPathError(eErrorFileNotCreated, "Unable to create file ", m_streamPath);
             return false;
         }
         m_top = layer;

@@ -9,6 +9,13 @@
 
 namespace sbos {
 
+void UseSystemSeparators(char* text, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i)
+        if (text[i] == '\\')
+            text[i] = '/';
+}
+
 NativePath::NativePath(const char* path) : mText{}, mValid(false)
 {
     if (!path)
@@ -16,8 +23,8 @@ NativePath::NativePath(const char* path) : mText{}, mValid(false)
     std::size_t length = strnlen(path, PathMax + 1);
     if (length > PathMax)
         return;
-    for (std::size_t i = 0; i < length; ++i)
-        mText[i] = path[i] == '\\' ? '/' : path[i];
+    std::memcpy(mText, path, length);
+    UseSystemSeparators(mText, length);
     mText[length] = 0;
     mValid = true;
 }

@@ -8,6 +8,9 @@ namespace sbos {
 
 constexpr int PathMax = 1023;
 
+// The system's separators in length bytes of a path text, in place.
+void UseSystemSeparators(char* text, std::size_t length);
+
 // The system's form of a path, held for one call.
 class NativePath
 {

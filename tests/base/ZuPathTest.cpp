@@ -92,6 +92,11 @@ TEST(ZuPath, TextCases)
         {"absolute system path", [] { return ZuGetAbsolutePath("/a/../b"); }, "\\b"},
         {"absolute relative path", [] { return ZuGetAbsolutePath("x/y"); }, CleanCurrent() + "\\x\\y"},
 
+        // Messages.
+        {"path for a message", [] { return ZuPathForMessage(ZuMakeFullPath("/home/user", "scene.mox")); },
+         "/home/user/scene.mox"},
+        {"no path for a message", [] { return ZuPathForMessage(nullptr); }, ""},
+
         // Relative paths.
         {"relative to a sibling folder",
          [] { return ZuGetRelativePath("C:/proj/sub/scene.mox", "C:/proj/tex/a.tif"); }, "../tex/a.tif"},

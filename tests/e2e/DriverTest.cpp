@@ -94,7 +94,8 @@ TEST_F(DriverTest, FailedReadsAnswerZeroWithTheImportersText)
         // Cut short after a header that reads: the read fails as a whole.
         {Truncated(), "Unidentified error"},
         {Write("corrupt.mox", "MOX? not a scene at all\n\x01\x02\x03"), "File is corrupted"},
-        {mScratch.Path("missing.mox"), "Unable to open file"},
+        // The path as the user gave it (the dump shows the input folder so).
+        {mScratch.Path("missing.mox"), "Unable to open file <input>/missing.mox\""},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(c.file.empty());

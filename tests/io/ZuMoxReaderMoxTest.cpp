@@ -86,14 +86,15 @@ TEST_F(ReaderTest, OpenFailuresPassTheFieldFileCodeAndText)
     std::string tooNew = WithVersion(good, 7000);
     dir.WriteBytes("new.mox", tooNew);
     dir.WriteBytes("bad.mox", "this is no scene file at all");
+    // Paths read as the user gave them, with this system's separators.
     struct Case
     {
         const char* name;
         int code;
-        std::string textStart;
+        std::string text;
     } cases[] = {
-        {"missing.mox", ZuMoxReader::eFileNotOpened, "Unable to open file "},
-        {"bad.mox", ZuMoxReader::eFileCorrupted, "File is corrupted "},
+        {"missing.mox", ZuMoxReader::eFileNotOpened, "Unable to open file " + dir.Path("missing.mox")},
+        {"bad.mox", ZuMoxReader::eFileCorrupted, "File is corrupted " + dir.Path("bad.mox")},
         {"new.mox", ZuMoxReader::eFileVersionNotSupportedYet,
          "MOX file version 7.0.0 is not supported in this product"},
     };
@@ -102,7 +103,7 @@ TEST_F(ReaderTest, OpenFailuresPassTheFieldFileCodeAndText)
         LoggingReader reader(manager);
         EXPECT_FALSE(reader.FileOpen(dir.Path(c.name).c_str()));
         EXPECT_EQ(reader.GetErrorCode(), c.code);
-        EXPECT_EQ(std::string(reader.GetErrorText()).rfind(c.textStart, 0), 0u) << reader.GetErrorText();
+        EXPECT_EQ(reader.GetErrorText(), c.text);
     }
     // The refused file still tells its version.
     LoggingReader reader(manager);
