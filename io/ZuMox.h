@@ -71,7 +71,9 @@ public:
     // Opening, creating, sections, closing.
     // Appends ".mox" unless the path has that extension; reads the project
     // file of a data directory beside the file when there is one. Strict
-    // detection: a file with neither header is refused.
+    // detection: a file with neither header is refused. Every open of an
+    // ascii file indexes its one section and refuses a text cut short
+    // (error 0, "File is corrupted " and the path).
     bool FileOpen(const char* path, bool checkCrc, bool openFirstSection, ZuMoxHeaderInfo* headerInfo);
     // The path as given; a file with neither header is read as ascii of version 1000.
     bool FileOpenDirect(const char* path, bool checkCrc, bool openFirstSection, ZuMoxHeaderInfo* headerInfo);
@@ -318,6 +320,9 @@ private:
     bool Create(const char* path, bool binary, bool encrypted, ZuMoxHeaderInfo* headerInfo, bool fresh);
     bool CreateSteps(ZuMoxHeaderInfo* headerInfo);
     bool OpenSection(int index);
+    // An ascii file is read whole at its open (its one section's index is
+    // kept), so that a text cut short is refused there.
+    bool IndexAsciiSection();
     bool AppendSection(std::int64_t position);
     bool UpdateOldFile();
     bool BeginRollback(std::int64_t restoreAt);
@@ -383,6 +388,8 @@ private:
     void SetWriteError(const char* text);
     // The code with prefix and the path in the form its user writes it.
     void SetPathError(int code, const char* prefix, const char* path);
+    // Error 0 for a block that does not parse; a text cut short names the file.
+    void SetCorrupted(const ZuMoxFieldList* list);
 
     ZuMoxFieldInstance* CurrentInstance();
     // The current instance with the value cursor taken into index, or null.

@@ -169,8 +169,9 @@ public:
     // Reads the block's lines up to its closing brace: each name before a
     // colon starts an instance, the words and quoted texts after it are its
     // values, and an opening brace gives the instance its block, which is
-    // passed over here and read when a reader enters it. False only when
-    // memory ran out.
+    // passed over here and read when a reader enters it. False when memory
+    // ran out, the nested scanning budget is spent, or the text was cut
+    // short (IsCutShort).
     bool ParseAscii();
     // Looks for a first field of exactly that name with a block; the list
     // then starts at that block. Binary: afterPosition receives where the
@@ -239,6 +240,10 @@ public:
     // Binary, after a successful parse: the position right after the null
     // record that ends the block.
     std::int64_t GetEndPosition() const { return m_endPosition; }
+    // Ascii, a list without a parent, after a parse: its text ended inside
+    // a block, a quoted text or a list of values that goes on after a comma,
+    // as a file cut short does. ParseAscii then fails.
+    bool IsCutShort() const { return m_cutShort; }
     bool IsBinary() const { return m_binary; }
     bool IsSwapped() const { return m_swap; }
     ZuChainedFile* GetStream() const { return m_stream; }
@@ -322,6 +327,8 @@ private:
     bool m_blockFinished;          // ascii: the block's closing brace was met
     bool m_outOfMemory;            // ascii: a line could not be held
     bool m_refused;                // ascii: the scan spent the budget of nested bytes
+    bool m_lineLeftOpen;           // ascii: the last line read at the top ends inside a text or after a comma
+    bool m_cutShort;               // ascii: see IsCutShort
     std::int64_t m_resumeAt;       // ascii: where the scan goes on after a block passed over at once, or -1
     std::int64_t m_deepFrom;       // ascii: the first byte not yet counted inside a block nested two deep
     int m_recordable;              // ascii: braces at depths below this can be entered: their ends are kept

@@ -83,6 +83,14 @@ std::int64_t SkipWhite(const char* text, std::int64_t begin, std::int64_t end)
     return begin;
 }
 
+// The line's last character before its end that is not white space is a comma.
+bool EndsWithComma(const char* text, std::int64_t begin, std::int64_t end)
+{
+    while (end > begin && IsWhite(text[end - 1]))
+        --end;
+    return end > begin && text[end - 1] == ',';
+}
+
 // Fills the entries of a list.
 class ParseSink
 {
@@ -524,6 +532,7 @@ bool ZuMoxFieldList::ScanLine(std::int64_t begin, std::int64_t end, Sink& sink)
                     quotes = 0;
                     if (after - m_textOffset > end) {
                         m_resumeAt = after;
+                        m_lineLeftOpen = false;
                         return true;
                     }
                     segment = after - m_textOffset;
@@ -544,6 +553,7 @@ bool ZuMoxFieldList::ScanLine(std::int64_t begin, std::int64_t end, Sink& sink)
         // The text before a closing brace is dropped.
         segment = i + 1;
     }
+    m_lineLeftOpen = m_braceDepth == 0 && (quotes % 2 != 0 || EndsWithComma(m_data, segment, end));
     if (m_braceDepth >= 2)
         return ChargeDeep(m_textOffset + end);
     return m_braceDepth != 0 || ScanTokens(segment, end, sink);
@@ -568,6 +578,8 @@ bool ZuMoxFieldList::ScanAscii(Sink& sink)
     m_blockFinished = false;
     m_outOfMemory = false;
     m_refused = false;
+    m_lineLeftOpen = false;
+    m_cutShort = false;
     m_resumeAt = -1;
     // A list reads without the table when its limit is not the one the table was made for.
     m_recordable = m_blockEnds->limit == m_limit ? std::max(ZuMoxMaxNestingLevels - 1 - m_depth, 0) : 0;
@@ -587,6 +599,11 @@ bool ZuMoxFieldList::ScanAscii(Sink& sink)
         m_resumeAt = -1;
     }
     if (!stopped && !m_blockFinished && !m_outOfMemory && !m_refused && m_textOffset + m_textLength >= m_limit) {
+        // The writer closes every block, text and list of values it opens:
+        // a top level that ends inside one is all that is left of a longer
+        // file. A nested list's view of braces on the first line may differ
+        // from its parent's; only the top level decides.
+        m_cutShort = !m_parent && (m_braceDepth > 0 || m_lineLeftOpen);
         // Blocks still open run to the end of the bytes.
         for (std::int64_t depth = 0; depth < std::min<std::int64_t>(m_braceDepth, m_recordable); ++depth)
             if (m_blockEnds->open[depth].slot >= 0)
@@ -601,7 +618,7 @@ bool ZuMoxFieldList::ParseAscii()
         return true;
     ParseSink sink(this, m_limit);
     bool scanned = ScanAscii(sink);
-    return scanned && !sink.Failed() && PublishBuilt();
+    return scanned && !sink.Failed() && !m_cutShort && PublishBuilt();
 }
 
 bool ZuMoxFieldList::FindSectionAscii(const char* name, std::int64_t*)

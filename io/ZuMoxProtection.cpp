@@ -142,7 +142,7 @@ bool ZuMox::ReadHeaderExtension(std::int64_t* position, ZuMoxHeaderInfo* headerI
         return true;
     }
     if (!list.Parse()) {
-        m_error.SetCode(eErrorCorrupted);
+        SetCorrupted(&list);
         return false;
     }
     ZuMoxFieldList* previous = m_currentList;

@@ -103,6 +103,14 @@ void ZuMox::SetPathError(int code, const char* prefix, const char* path)
     m_error.SetCodeAndText(code, ZuString(prefix) + ZuPathForMessage(path));
 }
 
+void ZuMox::SetCorrupted(const ZuMoxFieldList* list)
+{
+    if (list && list->IsCutShort())
+        SetPathError(eErrorCorrupted, "File is corrupted ", m_streamPath);
+    else
+        m_error.SetCode(eErrorCorrupted);
+}
+
 bool ZuMox::Prepare()
 {
     FileClose();
@@ -182,7 +190,7 @@ bool ZuMox::FileOpen(const char* path, bool checkCrc, bool openFirstSection, ZuM
         SetPathError(eErrorFileNotOpened, "Unable to open file ", m_streamPath);
         return false;
     }
-    return Detect(true, checkCrc, headerInfo) && (!openFirstSection || OpenFirstSection());
+    return Detect(true, checkCrc, headerInfo) && IndexAsciiSection() && (!openFirstSection || OpenFirstSection());
 }
 
 bool ZuMox::FileOpenDirect(const char* path, bool checkCrc, bool openFirstSection, ZuMoxHeaderInfo* headerInfo)
@@ -211,7 +219,7 @@ bool ZuMox::OpenDirect(const char* path, bool readOnly, bool checkCrc, bool open
         SetPathError(eErrorFileNotOpened, "Unable to open file ", m_streamPath);
         return false;
     }
-    return Detect(false, checkCrc, headerInfo) && (!openFirstSection || OpenFirstSection());
+    return Detect(false, checkCrc, headerInfo) && IndexAsciiSection() && (!openFirstSection || OpenFirstSection());
 }
 
 bool ZuMox::FileOpenMemory(void* buffer, int size, bool checkCrc, bool openFirstSection,
@@ -224,7 +232,7 @@ bool ZuMox::FileOpenMemory(void* buffer, int size, bool checkCrc, bool openFirst
     m_folder = GetDataDirectory(false);
     m_memory = true;
     m_openMode = eOpenReadWrite;
-    return Detect(true, checkCrc, headerInfo) && (!openFirstSection || OpenFirstSection());
+    return Detect(true, checkCrc, headerInfo) && IndexAsciiSection() && (!openFirstSection || OpenFirstSection());
 }
 
 void ZuMox::RefuseVersion()
@@ -401,6 +409,16 @@ bool ZuMox::BuildSectionTable(std::int64_t firstStart)
 // ---------------------------------------------------------------------------
 // Sections
 
+bool ZuMox::IndexAsciiSection()
+{
+    if (m_binary || m_firstSectionList)
+        return true;
+    if (!OpenSection(0))
+        return false;
+    ResetSectionState();
+    return true;
+}
+
 bool ZuMox::OpenFirstSection()
 {
     return OpenSection(0);
@@ -431,8 +449,8 @@ bool ZuMox::OpenSection(int index)
             ZuMoxFieldList(m_top, m_sectionOffsets.GetAt(index), SectionLimit(index), m_binary, m_byteSwap);
         m_rootList = m_currentList = list;
         if (!list || !list->Parse() || (m_binary && !CheckFileId())) {
+            SetCorrupted(list);
             ResetSectionState();
-            m_error.SetCode(eErrorCorrupted);
             return false;
         }
         if (index == 0)

@@ -4,9 +4,12 @@
 #include "E2eFixture.h"
 #include "io/MoxSceneFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -44,6 +47,15 @@ protected:
         moxtest::SceneRecipe recipe;
         recipe.password = "secret";
         return moxtest::WriteSceneFile(mScratch, recipe, "locked.mox").empty() ? "" : mScratch.Path("locked.mox");
+    }
+
+    // The demo scene's first bytes, less its last dropped ones, under the name given.
+    std::string CutDemo(std::size_t first, std::size_t dropped, const std::string& name)
+    {
+        std::ifstream in(std::string(SB_SAMPLES_DIR) + "/demo.mox", std::ios::binary);
+        std::string demo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::size_t keep = dropped < demo.size() ? std::min(first, demo.size() - dropped) : 0;
+        return keep > 0 && keep < demo.size() ? Write(name, demo.substr(0, keep)) : "";
     }
 
     // A binary scene file cut short.
@@ -96,6 +108,9 @@ TEST_F(DriverTest, FailedReadsAnswerZeroWithTheImportersText)
         {Write("corrupt.mox", "MOX? not a scene at all\n\x01\x02\x03"), "File is corrupted"},
         // The path as the user gave it (the dump shows the input folder so).
         {mScratch.Path("missing.mox"), "Unable to open file <input>/missing.mox\""},
+        // An ascii text that ends inside a block.
+        {CutDemo(3000, 0, "first.mox"), "File is corrupted <input>/first.mox\""},
+        {CutDemo(SIZE_MAX, 200, "most.mox"), "File is corrupted <input>/most.mox\""},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(c.file.empty());
@@ -108,6 +123,7 @@ TEST_F(DriverTest, FailedReadsAnswerZeroWithTheImportersText)
         std::string head = "[MOX I/O Error] The following error occured while attempting to read the MOX file. ";
         EXPECT_NE(log.find(head + c.text), std::string::npos) << c.file << "\n" << log;
         EXPECT_EQ(r.out.find("redraw"), std::string::npos) << "no import after a failed read";
+        EXPECT_EQ(DumpSection(r.out, "scene"), "scene\n") << c.file;
     }
 }
 

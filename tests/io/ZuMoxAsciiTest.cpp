@@ -259,7 +259,11 @@ TEST(ZuMoxAsciiReading, LinesBecomeFieldsAndValues)
         {"unterminated quote ends with its line", "A: \"open, text\nB: 2\n", "A[open, text] B[2]"},
         {"at-sign is no block offset", "A: 12@ 3\n", "A[3]"},
         {"stray closing brace ends the block", "A: 1\n}\nB: 2\n", "A[1]"},
-        {"unclosed block runs to the end", "A: {\n B: 1\n", "A{B[1]}"},
+        // A text that ends inside a block, a quoted text or a list of values
+        // is what is left of a longer file.
+        {"unclosed block", "A: {\n B: 1\n", "not opened: File is corrupted "},
+        {"unclosed quote at the end", "A: 1\nB: \"open", "not opened: File is corrupted "},
+        {"values that stop after a comma", "A: 1,\n", "not opened: File is corrupted "},
         {"values before any name", "1, 2\nA: 3\n", "A[3]"},
         {"a word without a colon is a value", "A: 1\nB {\n}\n", "A[1][B]{}"},
         {"text before a closing brace is dropped", "A: {\nB: 1 }\nC: 2\n", "A{} C[2]"},
@@ -532,7 +536,7 @@ TEST(ZuMoxAsciiNesting, BlocksPassedOverReadAsScannedThrough)
          "A{B[;][not][a][comment]{C{}}}"},
         {"comment after the brace a list starts at", "A: { ; {\n  B: {\n    C: {\n    }\n  }\n}\n}\nD: 1\n",
          "A{B{C{}}} D[1]"},
-        {"unclosed blocks run to the end", "A: {\n  B: {\n    C: {\n      D: 1\n", "A{B{C{D[1]}}}"},
+        {"unclosed blocks", "A: {\n  B: {\n    C: {\n      D: 1\n", "not opened: File is corrupted "},
         {"stray closing brace after a block", "A: {\n  B: {\n    C: {\n    }\n  }}\n  E: 1\n}\nF: 2\n",
          "A{B{C{}}} E[1]"},
         {"comment lines inside", "A: {\n; }\n  B: {\n  ; {\n    C: {\n    }\n  }\n  D: 1\n}\n", "A{B{C{}} D[1]}"},
@@ -710,18 +714,21 @@ TEST(ZuMoxAsciiNesting, DeepFileReadsBackAtEveryLevel)
 
 // Each level's list takes the rest of its first line for a comment, where its
 // parent counts three hundred opening braces: no scan finds the ends the
-// next one needs, so each level scans all that follows it.
+// next one needs, so each level scans all that follows it. The last line
+// closes what the top level opened: a file cut short would not open.
 std::string CommentedBraceLevels(int levels)
 {
     std::string text = s_header;
     for (int i = 0; i < levels; ++i)
         text += "L: " + std::to_string(i) + " { ;" + std::string(300, '{') + "\n";
-    return text;
+    return text + std::string(std::size_t(levels) * 301, '}') + "\n";
 }
 
 TEST(ZuMoxAsciiNesting, NestedScanningPastTheBudgetIsRefused)
 {
-    constexpr int levels = 150;
+    // Each level scans what follows it, the closing braces too: about half the
+    // file per level, within the default budget.
+    constexpr int levels = 120;
     const std::string text = CommentedBraceLevels(levels);
     const std::int64_t size = static_cast<std::int64_t>(text.size());
     const struct

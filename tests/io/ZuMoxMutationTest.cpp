@@ -120,10 +120,14 @@ TEST(ZuMoxMutation, DamagedFilesOpenOrFailWithTheirError)
             }
             ASSERT_LE(HeapLargestRequest::Largest(), variant.size() + 4096) << "variant " << variants;
         }
-        // Every outcome occurs: the damage reaches past the header into the sections.
+        // Every outcome occurs: the damage reaches past the header into the
+        // sections. An ascii file's one section is read at its open.
         EXPECT_GT(opened, 0);
         EXPECT_LT(opened, variants);
-        EXPECT_GT(failed, variants - opened);
+        if (sample.text)
+            EXPECT_EQ(failed, variants - opened);
+        else
+            EXPECT_GT(failed, variants - opened);
     }
 }
 

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,129 @@ TEST_F(ReaderTest, OpenFailuresPassTheFieldFileCodeAndText)
     LoggingReader none(manager);
     EXPECT_FALSE(none.FileOpen(nullptr));
     EXPECT_EQ(none.GetErrorCode(), ZuMoxReader::eFileNotOpened);
+}
+
+// ---------------------------------------------------------------------------
+// Ascii files cut short
+
+// A version 5 scene in ascii: models with points, polygons and texts, and takes.
+SceneRecipe CutVersion5Scene()
+{
+    SceneRecipe recipe;
+    recipe.encoding = Encoding::Ascii;
+    recipe.version = 5800;
+    recipe.oldLayout = true;
+    recipe.definitions = false;
+    recipe.models = {"Model::Cube", "Model::Lamp post"};
+    recipe.modelBody = [](ZuMox& mox) {
+        mox.WriteStringField("Culling", "CullingOff");
+        mox.BeginField("Vertices");
+        for (int i = 0; i < 12; ++i)
+            mox.WriteValueDouble(i * 1.25 - 3);
+        mox.EndField();
+        mox.BeginField("PolygonVertexIndex");
+        for (int v : {0, 1, -3, 1, 2, -4})
+            mox.WriteValueInt(v);
+        mox.EndField();
+    };
+    recipe.takes.present = true;
+    recipe.takes.current = "Walk";
+    recipe.takes.takes = {InlineTake("Walk", "slow walk", 0, 46186158000, 0, 46186158000)};
+    return recipe;
+}
+
+// Whether the first bytes of a text the writer laid out stop inside a field:
+// inside a block (its lines are indented), after an opening brace or a
+// comma, or inside a quoted text. A cut between two top-level fields leaves
+// a shorter file as well formed as a whole one.
+bool StopsInsideAField(const std::string& prefix)
+{
+    std::size_t quotes = 0;
+    std::size_t lineStart = prefix.rfind('\n', prefix.empty() ? 0 : prefix.size() - 1);
+    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+    for (std::size_t i = lineStart; i < prefix.size(); ++i)
+        quotes += prefix[i] == '"';
+    if (quotes % 2 != 0)
+        return true;
+    // The last line that is neither empty nor a comment.
+    std::size_t end = prefix.size();
+    while (end > 0) {
+        std::size_t start = prefix.rfind('\n', end - 1);
+        start = start == std::string::npos ? 0 : start + 1;
+        std::string line = prefix.substr(start, end - start);
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+            line.pop_back();
+        std::size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line[first] != ';')
+            return first > 0 || line.back() == '{' || line.back() == ',';
+        end = start == 0 ? 0 : start - 1;
+        if (start == 0)
+            break;
+    }
+    return false;
+}
+
+TEST_F(ReaderTest, AsciiFilesCutInsideAFieldAreRefusedAtOpen)
+{
+    std::string demo;
+    {
+        std::ifstream in(std::string(SB_SAMPLES_DIR) + "/demo.mox", std::ios::binary);
+        demo.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(demo.size(), 1000u);
+    const struct
+    {
+        const char* label;
+        std::string bytes;
+        // Inside a text and inside a number.
+        std::vector<std::string> within;
+    } files[] = {
+        {"demo", demo, {"\"scenebridge demo", "\"Model::Spin", "13855847"}},
+        {"version 5", WriteSceneFile(dir, CutVersion5Scene(), "whole.mox"), {"\"Model::Lamp", "\"slow", "46186"}},
+    };
+    const std::string path = dir.Path("cut.mox");
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.label);
+        ASSERT_FALSE(file.bytes.empty());
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = file.bytes.find('\n'); at + 1 < file.bytes.size(); at = file.bytes.find('\n', at + 1))
+            cuts.push_back(at + 1);
+        for (const std::string& text : file.within) {
+            std::size_t at = file.bytes.find(text);
+            ASSERT_NE(at, std::string::npos) << text;
+            cuts.push_back(at + text.size() - 2);
+        }
+        int refused = 0, read = 0;
+        for (std::size_t cut : cuts) {
+            SCOPED_TRACE(cut);
+            std::string prefix = file.bytes.substr(0, cut);
+            dir.WriteBytes("cut.mox", prefix);
+            ZuMoxReaderMox reader(manager, nullptr);
+            bool opened = reader.FileOpen(path.c_str());
+            if (StopsInsideAField(prefix)) {
+                ++refused;
+                EXPECT_FALSE(opened);
+                EXPECT_EQ(reader.GetErrorCode(), ZuMoxReader::eFileCorrupted);
+                EXPECT_EQ(reader.GetErrorText(), "File is corrupted " + path);
+                continue;
+            }
+            ++read;
+            ASSERT_TRUE(opened) << reader.GetErrorText();
+            Options options(reader.GetReadOptions(nullptr, true));
+            ASSERT_NE(options, nullptr);
+            EXPECT_TRUE(reader.Read(scene, options.get())) << reader.GetErrorText();
+        }
+        EXPECT_GT(refused, read);
+        EXPECT_GT(read, 0);
+        // The whole file reads.
+        dir.WriteBytes("cut.mox", file.bytes);
+        ZuMoxReaderMox reader(manager, nullptr);
+        ASSERT_TRUE(reader.FileOpen(path.c_str())) << reader.GetErrorText();
+        Options options(reader.GetReadOptions(nullptr, true));
+        ASSERT_NE(options, nullptr);
+        EXPECT_TRUE(reader.Read(scene, options.get())) << reader.GetErrorText();
+        EXPECT_GT(scene->GetRootNode()->GetChildCount(), 0);
+    }
 }
 
 TEST_F(ReaderTest, LayoutProbe)
