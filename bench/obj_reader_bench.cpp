@@ -1,7 +1,10 @@
-// The OBJ reader on a file of 1,000,000 triangles against the peer reader's
-// load of the same file, and on a library of 10,000 blocks named by 10,000
-// "usemtl" lines against the parse of the library alone. Built a second time
-// against the peer's float build, as obj_reader_float_bench.
+// The OBJ reader against the peer reader's load of the same file: 1,000,000
+// triangles with positions, texture coordinates and normals, and grids of
+// 100,000 and 1,000,000 triangles with positions only, the reader computing
+// a normal per face, or per vertex under a smoothing group, as scanned
+// models are read. Also a library of 10,000 blocks named by 10,000 "usemtl"
+// lines against the parse of the library alone. Built a second time against
+// the peer's float build, as obj_reader_float_bench.
 #ifndef SB_PEER_FLOAT
 #define TINYOBJLOADER_USE_DOUBLE
 #endif
@@ -20,6 +23,8 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace moxsdk_2005_08_beta1;
 
@@ -51,6 +56,30 @@ std::string WriteMeshFile(int triangles)
         int a = 1 + (t / 2) % (points - 2), b = a + 1, c = a + 2;
         std::fprintf(f, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c);
     }
+    std::fclose(f);
+    return name;
+}
+
+// A grid of positions only, two triangles per cell, rows of 1,000 cells:
+// each vertex is shared by up to six faces. With smoothing, an "s 1" before
+// the faces.
+std::string WriteGridFile(int triangles, bool smoothing)
+{
+    std::string name = g_folder + "/grid" + std::to_string(triangles) + (smoothing ? "s" : "") + ".obj";
+    std::FILE* f = std::fopen(name.c_str(), "w");
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> jitter(-0.01, 0.01);
+    const int columns = 1000, rows = triangles / (2 * columns);
+    for (int y = 0; y <= rows; ++y)
+        for (int x = 0; x <= columns; ++x)
+            std::fprintf(f, "v %f %f %f\n", x * 0.1 + jitter(random), y * 0.1 + jitter(random), jitter(random));
+    if (smoothing)
+        std::fprintf(f, "s 1\n");
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) {
+            int a = 1 + y * (columns + 1) + x, b = a + 1, c = a + columns + 1, d = c + 1;
+            std::fprintf(f, "f %d %d %d\nf %d %d %d\n", a, b, d, a, d, c);
+        }
     std::fclose(f);
     return name;
 }
@@ -124,6 +153,15 @@ int main(int argc, char** argv)
     static const std::string lib = WriteLibraryFile(10000), lib2 = WriteLibraryFile(20000);
     RegisterRatioCase("read 1,000,000 triangles", [](benchmark::State& s) { Peer(s, full); },
                       [](benchmark::State& s) { Ours(s, full); });
+    static std::vector<std::pair<std::string, std::string>> grids;
+    for (int triangles : {100000, 1000000})
+        for (bool smoothing : {false, true})
+            grids.emplace_back(std::string(smoothing ? "smoothing group " : "positions only ") +
+                                   (triangles == 100000 ? "100,000" : "1,000,000") + " triangles",
+                               WriteGridFile(triangles, smoothing));
+    for (const auto& [title, file] : grids)
+        RegisterRatioCase(title, [&file = file](benchmark::State& s) { Peer(s, file); },
+                          [&file = file](benchmark::State& s) { Ours(s, file); });
     RegisterRatioCase("read scaling 2N over N", [](benchmark::State& s) { Ours(s, half); },
                       [](benchmark::State& s) { Ours(s, full); });
     RegisterRatioCase("10,000 materials", [](benchmark::State& s) { LibraryAlone(s, lib); },
