@@ -31,6 +31,9 @@ namespace {
 using Element = ZuMoxLayerElement;
 
 constexpr int kBlockSize = 1 << 20;
+// Corners of a face with its own normal are matched among themselves up to
+// this many; longer faces go through the keys.
+constexpr int kOwnNormalScan = 16;
 constexpr size_t kKeywordMax = 20;
 
 bool IsBlank(char c)
@@ -256,6 +259,48 @@ void SplitCorner(std::string_view word, std::int64_t& v, std::int64_t& vt, std::
     vn = normalOnly ? (count > 1 ? IndexOf(parts[1]) : 0) : (count > 2 ? IndexOf(parts[2]) : 0);
 }
 
+// A decimal of at most 18 digits, with an optional minus sign, at p; the
+// first character after it, or null when there is none.
+const char* PlainIndex(const char* p, const char* end, std::int64_t& value)
+{
+    bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    const char* digits = p;
+    std::int64_t n = 0;
+    while (p < end && *p >= '0' && *p <= '9' && p - digits < 18)
+        n = n * 10 + (*p++ - '0');
+    if (p == digits || (p < end && *p >= '0' && *p <= '9'))
+        return nullptr;
+    value = negative ? -n : n;
+    return p;
+}
+
+// The forms nearly every file writes, "v", "v/vt", "v/vt/vn" and "v//vn",
+// read as SplitCorner reads them; false for any other word, which
+// SplitCorner then reads.
+bool SplitPlainCorner(std::string_view word, std::int64_t& v, std::int64_t& vt, std::int64_t& vn)
+{
+    const char* p = word.data();
+    const char* end = p + word.size();
+    std::int64_t* parts[3] = {&v, &vt, &vn};
+    vt = vn = 0;
+    for (int part = 0; part < 3; ++part) {
+        if (!(p = PlainIndex(p, end, *parts[part])))
+            return false;
+        if (p == end)
+            return true;
+        if (*p++ != '/')
+            return false;
+        // "v//vn" has no texture index.
+        if (part == 0 && p < end && *p == '/') {
+            ++p;
+            part = 1;
+        }
+    }
+    return false;
+}
+
 double Unit(double value)
 {
     return value > 1.0 ? 1.0 : value >= 0.0 ? value : 0.0;
@@ -270,6 +315,64 @@ struct CornerHash
         h ^= size_t(unsigned(k[2])) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
         return h;
     }
+};
+
+// The control point of each distinct corner (v, vt, vn) of a mesh, numbered
+// in the order first met. The keys of a vertex hang in a short list from
+// its head; a vertex met with many texture and normal indices puts the
+// rest in a hash map, so that no list is walked far.
+class CornerKeys
+{
+public:
+    // heads: one per vertex of the file, all -1, and left so.
+    explicit CornerKeys(ZuHeapVector<int>& heads) : m_heads(heads) {}
+    ~CornerKeys()
+    {
+        for (int v : m_touched)
+            m_heads[size_t(v)] = -1;
+    }
+    CornerKeys(const CornerKeys&) = delete;
+    CornerKeys& operator=(const CornerKeys&) = delete;
+
+    void Reserve(size_t corners) { m_keys.reserve(corners); }
+    // The next point, for a key no later corner can have.
+    int Skip() { return m_count++; }
+    // The point of the corner; made tells whether it is new.
+    int Find(int v, int vt, int vn, bool& made)
+    {
+        int& head = m_heads[size_t(v)];
+        int length = head < 0 ? 0 : m_keys[size_t(head)].length;
+        for (int at = head; at >= 0; at = m_keys[size_t(at)].next)
+            if (m_keys[size_t(at)].vt == vt && m_keys[size_t(at)].vn == vn)
+                return made = false, m_keys[size_t(at)].point;
+        made = true;
+        if (length >= kListMax) {
+            auto [it, fresh] = m_spill.try_emplace(std::array<int, 3>{v, vt, vn}, m_count);
+            made = fresh;
+            return fresh ? m_count++ : it->second;
+        }
+        if (head < 0)
+            m_touched.push_back(v);
+        m_keys.push_back(Key{vt, vn, head, m_count, length + 1});
+        head = int(m_keys.size() - 1);
+        return m_count++;
+    }
+
+private:
+    static constexpr int kListMax = 16;
+    struct Key
+    {
+        int vt, vn;
+        int next;
+        int point;
+        // Of the list from this key on.
+        int length;
+    };
+    ZuHeapVector<int>& m_heads;
+    ZuHeapVector<int> m_touched;
+    ZuHeapVector<Key> m_keys;
+    ZuHeapHashMap<std::array<int, 3>, int, CornerHash> m_spill;
+    int m_count = 0;
 };
 
 }  // namespace
@@ -434,8 +537,7 @@ void ZuMoxReaderObj::Impl::Face(const std::string& rest)
             m_current->name = m_group;
     }
     Group& group = *m_current;
-    if (!HasWords(rest, 3))
-        return;
+    // Fewer than three words leave fewer than three corners: no face.
     const std::int64_t vertices = std::int64_t(r.m_vertices.size());
     const std::int64_t normals = std::int64_t(r.m_normals.size());
     const std::int64_t uvs = r.m_texturesUsed ? std::int64_t(r.m_uvs.size()) : 0;
@@ -443,7 +545,8 @@ void ZuMoxReaderObj::Impl::Face(const std::string& rest)
     bool failed = false, hasNormals = true;
     ForEachWord(rest, [&](std::string_view word) {
         std::int64_t v, vt, vn;
-        SplitCorner(word, v, vt, vn);
+        if (!SplitPlainCorner(word, v, vt, vn))
+            SplitCorner(word, v, vt, vn);
         if (v == 0) {
             failed = true;
             return false;
@@ -461,7 +564,7 @@ void ZuMoxReaderObj::Impl::Face(const std::string& rest)
         group.corners.resize(first);
         return;
     }
-    group.faces.push_back(ZuMoxReaderObj::Face{int(first), int(count), m_smoothing, m_material, m_texture, hasNormals});
+    group.faces.push_back(ZuMoxReaderObj::Face{m_material, m_texture, int(first), int(count), m_smoothing, hasNormals});
     group.allHaveNormals = group.allHaveNormals && hasNormals;
     group.allTextured = group.allTextured && m_texture;
     group.someTextured = group.someTextured || m_texture;
@@ -742,6 +845,7 @@ bool ZuMoxReaderObj::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* options)
         m_error.SetCode(eFileCorrupted);
     m_groups.clear();
     m_libraries.clear();
+    ZuHeapVector<int>().swap(m_cornerHeads);
     m_statusText += m_messages.c_str();
     m_messages.clear();
     return ok;
@@ -780,30 +884,51 @@ bool ZuMoxReaderObj::BuildScene(ZuMoxSceneContainer* scene)
     return true;
 }
 
-bool ZuMoxReaderObj::ComputeMissingNormals(Group& group)
+namespace {
+
+// The faces of a group by smoothing group, ascending, in reading order
+// within each.
+ZuHeapVector<int> SmoothingOrder(const ZuMoxReaderObj::Group& group)
 {
-    // Faces by smoothing group, ascending, in reading order within each.
     ZuHeapVector<int> order(group.faces.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return unsigned(group.faces[a].smoothing) < unsigned(group.faces[b].smoothing);
-    });
+    auto before = [&](int a, int b) {
+        return unsigned(group.faces[size_t(a)].smoothing) < unsigned(group.faces[size_t(b)].smoothing);
+    };
+    // Most groups are one run of a smoothing group, or runs in order.
+    if (!std::is_sorted(order.begin(), order.end(), before))
+        std::stable_sort(order.begin(), order.end(), before);
+    return order;
+}
+
+}  // namespace
+
+bool ZuMoxReaderObj::ComputeMissingNormals(Group& group)
+{
+    ZuHeapVector<int> order = SmoothingOrder(group);
     auto faceNormal = [&](const Face& f) {
         const Corner* c = &group.corners[f.first];
         return ZuObjFaceNormal(m_vertices[c[0].v], m_vertices[c[1].v], m_vertices[c[2].v]);
     };
+    // A corner by its vertex, its face's place in the run and its index.
     struct Use
     {
         int v, face, corner;
     };
-    ZuHeapVector<Use> uses;
+    ZuHeapVector<Use> uses, sorted;
+    ZuHeapVector<int> starts;
+    ZuHeapVector<ZugeTVector> faceNormals;
     for (size_t at = 0; at < order.size();) {
         int smoothing = group.faces[order[at]].smoothing;
         size_t end = at;
         while (end < order.size() && group.faces[order[end]].smoothing == smoothing)
             ++end;
         if (smoothing == 0) {
+            size_t wanted = 0;
+            for (size_t i = at; i < end; ++i)
+                wanted += group.faces[order[i]].hasNormals ? 0 : 1;
+            m_normals.reserve(m_normals.size() + wanted);
             for (size_t i = at; i < end; ++i) {
                 Face& f = group.faces[order[i]];
                 if (f.hasNormals)
@@ -813,15 +938,34 @@ bool ZuMoxReaderObj::ComputeMissingNormals(Group& group)
                 for (int k = 0; k < f.count; ++k)
                     group.corners[f.first + k].vn = index;
                 f.hasNormals = true;
+                f.ownNormal = true;
             }
         } else {
+            // Each face normal once, for the faces with a corner that lacks one.
+            faceNormals.resize(end - at);
             uses.clear();
             for (size_t i = at; i < end; ++i) {
                 const Face& f = group.faces[order[i]];
+                if (!f.hasNormals)
+                    faceNormals[i - at] = faceNormal(f);
                 for (int k = 0; k < f.count; ++k)
-                    uses.push_back(Use{group.corners[f.first + k].v, order[i], f.first + k});
+                    uses.push_back(Use{group.corners[f.first + k].v, int(i - at), f.first + k});
             }
-            std::stable_sort(uses.begin(), uses.end(), [](const Use& a, const Use& b) { return a.v < b.v; });
+            // By vertex, keeping the order within each: counted out when the
+            // uses are many for the vertices there are.
+            if (uses.size() * 8 >= m_vertices.size()) {
+                starts.assign(m_vertices.size() + 1, 0);
+                for (const Use& use : uses)
+                    ++starts[size_t(use.v) + 1];
+                for (size_t v = 1; v < starts.size(); ++v)
+                    starts[v] += starts[v - 1];
+                sorted.resize(uses.size());
+                for (const Use& use : uses)
+                    sorted[size_t(starts[size_t(use.v)]++)] = use;
+                uses.swap(sorted);
+            } else {
+                std::stable_sort(uses.begin(), uses.end(), [](const Use& a, const Use& b) { return a.v < b.v; });
+            }
             for (size_t u = 0; u < uses.size();) {
                 size_t last = u;
                 ZugeTVector sum(0, 0, 0, 0);
@@ -831,7 +975,7 @@ bool ZuMoxReaderObj::ComputeMissingNormals(Group& group)
                     if (vn >= 0) {
                         sum += m_normals[vn];
                     } else {
-                        sum += faceNormal(group.faces[uses[last].face]);
+                        sum += faceNormals[size_t(uses[last].face)];
                         missing = true;
                     }
                 }
@@ -864,53 +1008,77 @@ ZuMoxMesh* ZuMoxReaderObj::BuildMesh(Group& group)
     if (!mesh)
         return nullptr;
 
-    ZuHeapVector<int> order(group.faces.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return unsigned(group.faces[a].smoothing) < unsigned(group.faces[b].smoothing);
-    });
+    ZuHeapVector<int> order = SmoothingOrder(group);
 
-    ZuHeapHashMap<std::array<int, 3>, int, CornerHash> keys;
-    keys.reserve(group.corners.size());
-    ZuHeapVector<ZugeTVector> positions, normals;
-    ZuHeapVector<ZugeTVector2> uvs;
-    ZuHeapVector<int> uvOf;
+    if (m_cornerHeads.size() != m_vertices.size())
+        m_cornerHeads.assign(m_vertices.size(), -1);
+    // Each control point comes from the first corner of its key; the mesh is
+    // filled from those once their number is known.
+    ZuHeapVector<int> sourceOf;
+    sourceOf.reserve(group.corners.size());
     ZuHeapVector<int> pointOf(group.corners.size());
-    for (int f : order) {
-        const Face& face = group.faces[f];
-        for (int k = 0; k < face.count; ++k) {
-            const Corner& c = group.corners[face.first + k];
-            auto [at, made] = keys.try_emplace(std::array<int, 3>{c.v, c.vt, c.vn}, int(positions.size()));
-            if (made) {
-                positions.push_back(m_vertices[c.v]);
-                normals.push_back(c.vn >= 0 ? m_normals[c.vn] : ZugeTVector(0, 0, 0, 0));
-                if (c.vt >= 0) {
-                    uvs.push_back(m_uvs[c.vt]);
-                    uvOf.push_back(int(uvs.size() - 1));
-                } else {
-                    uvOf.push_back(-1);
+    {
+        CornerKeys keys(m_cornerHeads);
+        size_t keyed = 0;
+        for (const Face& face : group.faces)
+            keyed += face.ownNormal && face.count <= kOwnNormalScan ? 0 : size_t(face.count);
+        keys.Reserve(keyed);
+        for (int f : order) {
+            const Face& face = group.faces[f];
+            // No other face has its normal: a corner can only meet the
+            // same key earlier in the face.
+            if (face.ownNormal && face.count <= kOwnNormalScan) {
+                for (int k = 0; k < face.count; ++k) {
+                    const Corner& c = group.corners[face.first + k];
+                    int same = 0;
+                    while (same < k && (group.corners[face.first + same].v != c.v ||
+                                        group.corners[face.first + same].vt != c.vt))
+                        ++same;
+                    if (same < k) {
+                        pointOf[face.first + k] = pointOf[face.first + same];
+                    } else {
+                        pointOf[face.first + k] = keys.Skip();
+                        sourceOf.push_back(face.first + k);
+                    }
                 }
+                continue;
             }
-            pointOf[face.first + k] = at->second;
+            for (int k = 0; k < face.count; ++k) {
+                const Corner& c = group.corners[face.first + k];
+                bool made = false;
+                int point = keys.Find(c.v, c.vt, c.vn, made);
+                if (made)
+                    sourceOf.push_back(face.first + k);
+                pointOf[face.first + k] = point;
+            }
         }
     }
+    const int n = int(sourceOf.size());
+    int uvCount = 0;
+    for (int i = 0; i < n; ++i)
+        uvCount += group.corners[sourceOf[i]].vt >= 0 ? 1 : 0;
+    // The UV index of each point, for meshes that have UVs.
+    ZuHeapVector<int> uvOf(uvCount > 0 ? sourceOf.size() : 0);
+    for (int i = 0, next = 0; i < n && uvCount > 0; ++i)
+        uvOf[i] = group.corners[sourceOf[i]].vt >= 0 ? next++ : -1;
 
-    const int n = int(positions.size());
     if (!mesh->InitControlPoints(n) || !mesh->InitNormals(0) || !mesh->GetOrCreateLayer0()) {
         m_manager->DestroyNodeAttribute(mesh);
         return nullptr;
     }
     mesh->InitMaterialIndices(m_materialsUsed ? Element::eByPolygon : Element::eAllSame);
     ZuMoxLayer* layer = mesh->GetLayer(0);
-    if (!uvs.empty()) {
+    if (uvCount > 0) {
         mesh->InitTextureUVIndices(Element::eByPolygonVertex);
         ZuArrayTemplate<ZugeTVector2>& direct = layer->GetUVs()->GetDirectArray();
-        if (mesh->InitTextureUV(int(uvs.size())) != int(uvs.size())) {
+        if (mesh->InitTextureUV(uvCount) != uvCount) {
             m_manager->DestroyNodeAttribute(mesh);
             return nullptr;
         }
-        std::copy(uvs.begin(), uvs.end(), direct.GetArray());
+        ZugeTVector2* uvs = direct.GetArray();
+        for (int i = 0; i < n; ++i)
+            if (uvOf[i] >= 0)
+                uvs[uvOf[i]] = m_uvs[group.corners[sourceOf[i]].vt];
     }
     if (group.someTextured) {
         mesh->InitTextureIndices(Element::eByPolygon);
@@ -922,10 +1090,14 @@ ZuMoxMesh* ZuMoxReaderObj::BuildMesh(Group& group)
             }
         }
     }
-    std::copy(positions.begin(), positions.end(), mesh->GetControlPoints());
+    ZugeTVector* points = mesh->GetControlPoints();
     ZugeTVector* meshNormals = mesh->GetNormals();
-    if (meshNormals)
-        std::copy(normals.begin(), normals.end(), meshNormals);
+    for (int i = 0; i < n; ++i) {
+        const Corner& c = group.corners[sourceOf[i]];
+        points[i] = m_vertices[c.v];
+        if (meshNormals)
+            meshNormals[i] = c.vn >= 0 ? m_normals[c.vn] : ZugeTVector(0, 0, 0, 0);
+    }
 
     if (!mesh->ReservePolygons(int(group.faces.size()), int(group.corners.size()))) {
         m_manager->DestroyNodeAttribute(mesh);
@@ -971,7 +1143,7 @@ ZuMoxMesh* ZuMoxReaderObj::BuildMesh(Group& group)
         mesh->BeginPolygon(materialAt, textureAt, -1);
         for (int k = 0; k < face.count; ++k) {
             int point = pointOf[face.first + k];
-            mesh->AddPolygon(point, uvs.empty() ? -1 : uvOf[point]);
+            mesh->AddPolygon(point, uvCount == 0 ? -1 : uvOf[point]);
         }
         mesh->EndPolygon();
     }

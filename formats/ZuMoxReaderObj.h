@@ -55,11 +55,13 @@ public:
     };
     struct Face
     {
-        int first, count;
-        int smoothing;
         ZuMoxMaterial* material;
         ZuMoxTexture* texture;
+        int first, count;
+        int smoothing;
         bool hasNormals;
+        // Its corners share a normal computed for this face alone.
+        bool ownNormal = false;
     };
     struct Group
     {
@@ -115,6 +117,8 @@ private:
     ZuHeapVector<ZugeTVector2> m_uvs;
     ZuHeapVector<ZugeTVector> m_normals;
     ZuHeapVector<ZugeTVector> m_parameterVertices;
+    // Scratch of the mesh building: per vertex, all -1 between meshes.
+    ZuHeapVector<int> m_cornerHeads;
     std::string m_messages;
 };
 

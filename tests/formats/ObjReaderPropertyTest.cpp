@@ -172,7 +172,9 @@ TEST_F(ObjReaderPropertyTest, CornersWeldAsTheSortedKeysGive)
         SCOPED_TRACE(trial);
         TearDown();
         SetUp();
-        const int nv = 4 + int(random() % 5), nt = 1 + int(random() % 4), nn = 1 + int(random() % 3);
+        // Up to 36 keys a vertex in the later trials, more than a vertex's
+        // list holds before the rest go to a hash map.
+        const int nv = 4 + int(random() % 5), nt = 1 + int(random() % 8), nn = 1 + int(random() % 4);
         std::vector<std::array<double, 3>> vertices, normals;
         std::vector<std::array<double, 2>> uvs;
         std::string text;
@@ -194,7 +196,7 @@ TEST_F(ObjReaderPropertyTest, CornersWeldAsTheSortedKeysGive)
         text += "mtllib lib.mtl\nusemtl t\n";
         // Every corner has a normal, so none is computed; some lack a UV.
         std::vector<Face> faces;
-        for (int f = 0; f < 12; ++f) {
+        for (int f = 0; f < 12 + 8 * trial; ++f) {
             Face face{unsigned(random() % 3), {}};
             for (int k = 3 + int(random() % 3); k > 0; --k)
                 face.corners.push_back(

@@ -82,6 +82,63 @@ TEST_F(ZuMoxReaderObjTest, IndexConversion)
     EXPECT_EQ(Polygons(mesh)[0][2].position, (std::array<double, 3>{1, 1, 0}));
 }
 
+TEST_F(ZuMoxReaderObjTest, CornerForms)
+{
+    struct Case
+    {
+        const char* word;
+        double x;  // position of the corner; 0 when the face is dropped
+        double u;  // its texture coordinate; 0 for none
+        double ny;  // its normal's y, from the file; 0 when computed
+    };
+    const Case cases[] = {
+        {"1", 1, 0, 0},
+        {"1/2", 1, 0.2, 0},
+        {"1/2/3", 1, 0.2, 0.3},
+        {"1//3", 1, 0, 0.3},
+        {"-3/-2/-1", 1, 0.2, 0.3},
+        {"01/002/3", 1, 0.2, 0.3},
+        {"+1/2/3", 1, 0.2, 0.3},
+        {"1/2/", 1, 0.2, 0},
+        {"1///3", 1, 0, 0.3},
+        {"1/2/3/2", 1, 0.2, 0.3},
+        {"1/x/3", 1, 0, 0.3},
+        {"-", 0, 0, 0},
+        {"0/1/1", 0, 0, 0},
+        {"999999999999999999/1/1", 0, 0, 0},
+        {"1234567890123456789/1/1", 0, 0, 0},
+        {"1/99999999999999999999/3", 1, 0, 0.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        TearDown();
+        SetUp();
+        m_dir().WriteBytes("lib.mtl", "newmtl t\nmap_Kd t.png\n");
+        ReadResult r = ReadText(std::string("mtllib lib.mtl\nusemtl t\nv 1 0 0\nv 2 0 0\nv 3 1 0\n"
+                                            "vt 0.1 0\nvt 0.2 0\nvt 0.3 0\nvn 0 0.1 1\nvn 0 0.2 1\nvn 0 0.3 1\n"
+                                            "f ") +
+                                c.word + " 2/2/2 3/3/3\n");
+        ASSERT_TRUE(r.ok) << r.text;
+        auto polygons = Polygons(FirstMesh());
+        if (c.x == 0) {
+            EXPECT_TRUE(polygons.empty());
+            continue;
+        }
+        ASSERT_EQ(polygons.size(), 1u);
+        const SceneCorner& k = polygons[0][0];
+        EXPECT_EQ(k.position[0], c.x);
+        // The other two corners have theirs.
+        EXPECT_EQ(FirstMesh()->GetTextureUVCount(), c.u != 0 ? 3 : 2);
+        if (c.u != 0) {
+            EXPECT_EQ(k.uv[0], c.u);
+        }
+        if (c.ny != 0)
+            EXPECT_EQ(k.normal[1], c.ny);
+        else
+            EXPECT_EQ(k.normal[1], 0.0);  // the face's own, in the plane z = 0
+    }
+}
+
 class LibraryTest : public ZuMoxReaderObjTest
 {
 public:
@@ -317,6 +374,18 @@ TEST_F(LibraryTest, SceneBuildingCases)
                 EXPECT_NEAR(length, 1.0, 1e-9);
                 EXPECT_GT(dot, 0.0);
             }
+    }
+
+    // A corner that repeats a vertex of its face shares its control point,
+    // under the face's own normal as under a smoothing group.
+    for (const char* smoothing : {"", "s 1\n"}) {
+        SCOPED_TRACE(smoothing);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(ReadText(std::string(kTriangle) + smoothing + "f 1 2 3 2\n").ok);
+        ZuMoxMesh* mesh = FirstMesh();
+        EXPECT_EQ(mesh->GetControlPointsCount(), 3);
+        EXPECT_EQ(mesh->GetPolygonVertex(0, 3), mesh->GetPolygonVertex(0, 1));
     }
 
     TearDown();
