@@ -172,28 +172,32 @@ void ZuMoxCustomProperty::SetLabel(const char* text)
 
 int ZuMoxCustomProperty::GetType() const
 {
-    if (ZuProperty* property = GetProperty()) {
-        switch (property->GetType()) {
-        case ZuPropertyInt:
-            return eCustomInteger;
-        case ZuPropertyBool:
-            return eCustomBool;
-        case ZuPropertyFloat:
-        case ZuPropertyDouble:
-            return eCustomReal;
-        case ZuPropertyEnum:
-            return eCustomEnum;
-        case ZuPropertyVector3D:
-            return eCustomVector;
-        case ZuPropertyColorRGB:
-        case ZuPropertyColorRGBA:
-            return eCustomColor;
-        default:
-            return eCustomUnidentified;
-        }
-    }
+    if (ZuProperty* property = GetProperty())
+        return GetTypeOf(property);
     const ZuMoxCustomPropertyRecord* record = FreeRecord();
     return record ? record->mType : int(eCustomUnidentified);
+}
+
+int ZuMoxCustomProperty::GetTypeOf(const ZuProperty* property)
+{
+    switch (property ? property->GetType() : ZuPropertyUnknown) {
+    case ZuPropertyInt:
+        return eCustomInteger;
+    case ZuPropertyBool:
+        return eCustomBool;
+    case ZuPropertyFloat:
+    case ZuPropertyDouble:
+        return eCustomReal;
+    case ZuPropertyEnum:
+        return eCustomEnum;
+    case ZuPropertyVector3D:
+        return eCustomVector;
+    case ZuPropertyColorRGB:
+    case ZuPropertyColorRGBA:
+        return eCustomColor;
+    default:
+        return eCustomUnidentified;
+    }
 }
 
 unsigned ZuMoxCustomProperty::GetPropertyFlagBits(int flags)
@@ -234,13 +238,17 @@ void ZuMoxCustomProperty::SetFlag(int flag, bool on)
 
 bool ZuMoxCustomProperty::GetFlag(int flag) const
 {
-    if (ZuProperty* property = GetProperty()) {
-        if (flag != eFlagAnimatable && flag != eFlagUser && flag != eFlagThird)
-            return false;
-        return (property->GetFlagWord() & GetPropertyFlagBits(flag)) != 0;
-    }
+    if (ZuProperty* property = GetProperty())
+        return GetFlagOf(property, flag);
     const ZuMoxCustomPropertyRecord* record = FreeRecord();
     return record && (record->mFlags & flag) != 0;
+}
+
+bool ZuMoxCustomProperty::GetFlagOf(const ZuProperty* property, int flag)
+{
+    if (!property || (flag != eFlagAnimatable && flag != eFlagUser && flag != eFlagThird))
+        return false;
+    return (property->GetFlagWord() & GetPropertyFlagBits(flag)) != 0;
 }
 
 void ZuMoxCustomProperty::SetMinLimit(double minimum)
@@ -288,15 +296,13 @@ void ZuMoxCustomProperty::SetBoolValue(bool value)
 
 void ZuMoxCustomProperty::SetIntValue(int value)
 {
-    ZuProperty* property = GetProperty();
-    if (property && property->SetInt(value))
+    if (WriteInt(GetProperty(), value))
         Changed();
 }
 
 void ZuMoxCustomProperty::SetDoubleValue(double value)
 {
-    ZuProperty* property = GetProperty();
-    if (property && property->SetDouble(value))
+    if (WriteDouble(GetProperty(), value))
         Changed();
 }
 
@@ -314,49 +320,75 @@ void ZuMoxCustomProperty::GetIntValue(int& value) const
 
 void ZuMoxCustomProperty::GetDoubleValue(double& value) const
 {
-    if (ZuProperty* property = GetProperty())
-        value = property->GetDouble();
-}
-
-bool ZuMoxCustomProperty::IsColorProperty() const
-{
-    ZuProperty* property = GetProperty();
-    return property && (property->GetType() == ZuPropertyColorRGB || property->GetType() == ZuPropertyColorRGBA);
+    ReadDouble(GetProperty(), value);
 }
 
 void ZuMoxCustomProperty::SetColorValue(const ZugeRGBVector& color)
 {
-    if (!IsColorProperty())
-        return;
-    const double values[4] = {color[0], color[1], color[2], 1.0};
-    if (GetProperty()->SetDoubleArray(values))
+    if (WriteColor(GetProperty(), color))
         Changed();
 }
 
 void ZuMoxCustomProperty::GetColorValue(ZugeRGBVector& color) const
 {
+    ZuProperty* property = GetProperty();
     double values[4] = {};
-    if (IsColorProperty() && GetProperty()->GetDoubleArray(values))
+    if (IsColorProperty(property) && property->GetDoubleArray(values))
         color.Set(values[0], values[1], values[2], color[3]);
 }
 
 void ZuMoxCustomProperty::SetVectorValue(double x, double y, double z)
 {
-    if (IsColorProperty()) {
-        SetColorValue(ZugeRGBVector(x, y, z, 1.0));
-        return;
-    }
-    ZuProperty* property = GetProperty();
-    const double values[4] = {x, y, z, 0.0};
-    if (property && property->GetType() == ZuPropertyVector3D && property->SetDoubleArray(values))
+    if (WriteVector(GetProperty(), x, y, z))
         Changed();
 }
 
 void ZuMoxCustomProperty::GetVectorValue(double& x, double& y, double& z) const
 {
-    ZuProperty* property = GetProperty();
+    ReadVector(GetProperty(), x, y, z);
+}
+
+bool ZuMoxCustomProperty::IsColorProperty(const ZuProperty* property)
+{
+    return property && (property->GetType() == ZuPropertyColorRGB || property->GetType() == ZuPropertyColorRGBA);
+}
+
+bool ZuMoxCustomProperty::WriteInt(ZuProperty* property, int value)
+{
+    return property && property->SetInt(value);
+}
+
+bool ZuMoxCustomProperty::WriteDouble(ZuProperty* property, double value)
+{
+    return property && property->SetDouble(value);
+}
+
+bool ZuMoxCustomProperty::WriteColor(ZuProperty* property, const ZugeRGBVector& color)
+{
+    if (!IsColorProperty(property))
+        return false;
+    const double values[4] = {color[0], color[1], color[2], 1.0};
+    return property->SetDoubleArray(values);
+}
+
+bool ZuMoxCustomProperty::WriteVector(ZuProperty* property, double x, double y, double z)
+{
+    if (IsColorProperty(property))
+        return WriteColor(property, ZugeRGBVector(x, y, z, 1.0));
+    const double values[4] = {x, y, z, 0.0};
+    return property && property->GetType() == ZuPropertyVector3D && property->SetDoubleArray(values);
+}
+
+void ZuMoxCustomProperty::ReadDouble(ZuProperty* property, double& value)
+{
+    if (property)
+        value = property->GetDouble();
+}
+
+void ZuMoxCustomProperty::ReadVector(ZuProperty* property, double& x, double& y, double& z)
+{
     double values[4] = {};
-    if (!property || (!IsColorProperty() && property->GetType() != ZuPropertyVector3D) ||
+    if (!property || (!IsColorProperty(property) && property->GetType() != ZuPropertyVector3D) ||
         !property->GetDoubleArray(values))
         return;
     x = values[0];

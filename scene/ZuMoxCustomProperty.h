@@ -115,6 +115,18 @@ public:
     void GetVectorValue(double& x, double& y, double& z) const;
 
     // Texts of a wrapped enum property, kept in its own list.
+    // What a handle wrapping the property answers and does, without the
+    // handle: the writes say whether the value was written (a handle then
+    // tells its holder).
+    static int GetTypeOf(const ZuProperty* property);
+    static bool GetFlagOf(const ZuProperty* property, int flag);
+    static bool WriteInt(ZuProperty* property, int value);
+    static bool WriteDouble(ZuProperty* property, double value);
+    static bool WriteColor(ZuProperty* property, const ZugeRGBVector& color);
+    static bool WriteVector(ZuProperty* property, double x, double y, double z);
+    static void ReadDouble(ZuProperty* property, double& value);
+    static void ReadVector(ZuProperty* property, double& x, double& y, double& z);
+
     int AddEnumValue(const char* text);
     void InsertEnumValue(int index, const char* text);
     int GetEnumCount() const;
@@ -130,7 +142,7 @@ private:
     const ZuMoxCustomPropertyRecord* FreeRecord() const;
     // The wrapped property when it is an enum property.
     ZuProperty* EnumProperty() const;
-    bool IsColorProperty() const;
+    static bool IsColorProperty(const ZuProperty* property);
     void Changed();
 
     void AddListing(ZuMoxObject* object);

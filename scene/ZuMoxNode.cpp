@@ -126,7 +126,7 @@ ZuMoxNode::ZuMoxNode(ZuMoxSdkManager* manager, const char* name)
     CreateDefaultTakeNode();
     SetVisibility(true);
     m_shadingMode = 3;
-    CreateCustomPropertyHandles();
+    CreateCustomPropertyHandles(true);
 }
 
 ZuMoxNode::~ZuMoxNode()
@@ -394,7 +394,15 @@ bool ZuMoxNode::GetVisibility() const
 void ZuMoxNode::SetVisibilityValue(double value)
 {
     // Through the handle the default take's curve takes the value too, and
-    // with it every writer and reader.
+    // with it every writer and reader. A handle not made yet writes as the
+    // handle would: the holder's changes go to UpdatePropertyCurveDefaults.
+    if (AreCustomPropertiesDeferred()) {
+        ZuProperty* property = FindDeferredCustomProperty(kVisibility);
+        if (ZuMoxCustomProperty::WriteDouble(property, value))
+            UpdateCurveDefaultsOfProperty(property);
+        if (property)
+            return;
+    }
     if (ZuMoxCustomProperty* handle = FindCustomProperty(kVisibility)) {
         handle->SetDoubleValue(value);
         return;
@@ -424,6 +432,12 @@ bool ZuMoxNode::GetQuaternionInterpolate() const
 
 void ZuMoxNode::SetThroughHandle(const char* name, const ZugeTVector& value)
 {
+    if (AreCustomPropertiesDeferred()) {
+        ZuProperty* property = FindDeferredCustomProperty(name);
+        if (ZuMoxCustomProperty::WriteVector(property, value[0], value[1], value[2]))
+            UpdateCurveDefaultsOfProperty(property);
+        return;
+    }
     if (ZuMoxCustomProperty* handle = FindCustomProperty(name))
         handle->SetVectorValue(value[0], value[1], value[2]);
 }
@@ -431,7 +445,9 @@ void ZuMoxNode::SetThroughHandle(const char* name, const ZugeTVector& value)
 ZugeTVector ZuMoxNode::GetThroughHandle(const char* name) const
 {
     ZugeTVector value;
-    if (ZuMoxCustomProperty* handle = FindCustomProperty(name))
+    if (AreCustomPropertiesDeferred())
+        ZuMoxCustomProperty::ReadVector(FindDeferredCustomProperty(name), value[0], value[1], value[2]);
+    else if (ZuMoxCustomProperty* handle = FindCustomProperty(name))
         handle->GetVectorValue(value[0], value[1], value[2]);
     return value;
 }

@@ -39,7 +39,7 @@ const char* PrefixText(int objectType)
 } // namespace
 
 ZuMoxObject::ZuMoxObject(ZuMoxSdkManager* manager, const char* name)
-    : m_name(name), m_customProperties(16), m_tag(0), m_manager(manager)
+    : m_name(name), m_customProperties(16), m_tag(0), m_customPropertiesDeferred(false), m_manager(manager)
 {
 }
 
@@ -139,11 +139,13 @@ const char* GetDeformerNamePrefix(const char* kind)
 
 ZuMoxCustomProperty* ZuMoxObject::GetCustomProperty(int index) const
 {
+    MakeDeferred();
     return m_customProperties.IsValidIndex(index) ? m_customProperties[index] : nullptr;
 }
 
 ZuMoxCustomProperty* ZuMoxObject::FindCustomPropertyByProperty(const ZuProperty* property) const
 {
+    MakeDeferred();
     if (!property)
         return nullptr;
     for (int i = 0; i < m_customProperties.GetCount(); ++i)
@@ -154,6 +156,7 @@ ZuMoxCustomProperty* ZuMoxObject::FindCustomPropertyByProperty(const ZuProperty*
 
 ZuMoxCustomProperty* ZuMoxObject::FindCustomProperty(const char* name) const
 {
+    MakeDeferred();
     if (!name)
         return nullptr;
     for (int i = 0; i < m_customProperties.GetCount(); ++i)
@@ -164,6 +167,7 @@ ZuMoxCustomProperty* ZuMoxObject::FindCustomProperty(const char* name) const
 
 int ZuMoxObject::GetCustomPropertyCountWithFlag(int flag) const
 {
+    MakeDeferred();
     int count = 0;
     for (int i = 0; i < m_customProperties.GetCount(); ++i)
         if (m_customProperties[i]->GetFlag(flag))
@@ -173,6 +177,7 @@ int ZuMoxObject::GetCustomPropertyCountWithFlag(int flag) const
 
 void ZuMoxObject::AddCustomProperty(ZuMoxCustomProperty* handle)
 {
+    MakeDeferred();
     // The handle's own record of its lists is short: the test stays linear
     // however many handles the object shows.
     if (!handle || handle->IsListedBy(this))
@@ -185,11 +190,20 @@ void ZuMoxObject::AddCustomProperty(ZuMoxCustomProperty* handle)
 
 void ZuMoxObject::RemoveCustomProperty(ZuMoxCustomProperty* handle)
 {
+    MakeDeferred();
     if (!handle || !handle->IsListedBy(this))
         return;
     ForgetCustomProperty(handle);
     handle->RemoveListing(this);
     PropertyRemoved(handle);
+}
+
+bool ZuMoxObject::ListDeferredCustomProperty(ZuMoxCustomProperty* handle)
+{
+    if (!handle || m_customProperties.AddDoubling(handle) < 0)
+        return false;
+    handle->AddListing(this);
+    return true;
 }
 
 void ZuMoxObject::ForgetCustomProperty(ZuMoxCustomProperty* handle)

@@ -84,8 +84,13 @@ public:
     // After the last ':'.
     static ZuString GetNameWithoutAnyPrefix(const char* text);
 
-    // Custom-property handles.
-    int GetCustomPropertyCount() const { return m_customProperties.GetCount(); }
+    // Custom-property handles. Handles an object defers are made by the
+    // first of these that needs them.
+    int GetCustomPropertyCount() const
+    {
+        MakeDeferred();
+        return m_customProperties.GetCount();
+    }
     ZuMoxCustomProperty* GetCustomProperty(int index) const;
     ZuMoxCustomProperty* FindCustomPropertyByProperty(const ZuProperty* property) const;
     // By exact name.
@@ -96,12 +101,31 @@ public:
     // A null handle, or one not listed, is ignored.
     void RemoveCustomProperty(ZuMoxCustomProperty* handle);
 
+    // The handles the object has not made yet are made now; what they
+    // stood for in the manager's list is gone without them. Nothing for an
+    // object that defers none.
+    virtual void MakeDeferredCustomProperties() {}
+    virtual void ForgetDeferredCustomProperties() {}
+    bool AreCustomPropertiesDeferred() const { return m_customPropertiesDeferred; }
+
     void SetTag(int tag) { m_tag = tag; }
     int GetTag() const { return m_tag; }
     ZuMoxSdkManager* GetManager() const { return m_manager; }
 
+protected:
+    void SetCustomPropertiesDeferred(bool on) { m_customPropertiesDeferred = on; }
+    // Lists a handle made for one of the object's own properties, without
+    // PropertyAdded: what that does was done when the handle was deferred.
+    bool ListDeferredCustomProperty(ZuMoxCustomProperty* handle);
+
 private:
     friend class ZuMoxCustomProperty;
+
+    void MakeDeferred() const
+    {
+        if (m_customPropertiesDeferred)
+            const_cast<ZuMoxObject*>(this)->MakeDeferredCustomProperties();
+    }
     // The manager's renaming strategies work on the record itself.
     friend class ZuMoxSdkManager;
 
@@ -113,6 +137,7 @@ private:
     ZuObjectName m_name;
     ZuArrayTemplate<ZuMoxCustomProperty*> m_customProperties;
     int m_tag;
+    bool m_customPropertiesDeferred;
     ZuMoxSdkManager* m_manager;
 };
 

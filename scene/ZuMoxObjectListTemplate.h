@@ -79,6 +79,8 @@ template <class T>
 class ZuMoxObjectListTemplate
 {
 public:
+    using Item = T;
+
     int GetCount() const { return m_core.GetCount(); }
     bool IsEmpty() const { return m_core.IsEmpty(); }
     bool Append(T* item) { return m_core.Append(item); }

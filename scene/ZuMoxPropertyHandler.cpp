@@ -3,6 +3,7 @@
 #include "objects/ZuDataType.h"
 #include "objects/ZuProperty.h"
 #include "scene/ZuMoxCustomProperty.h"
+#include "scene/ZuMoxTakeNodeContainer.h"
 
 #include <initializer_list>
 
@@ -15,6 +16,34 @@ ZuProperty* ZuMoxPropertyHandler::CreateProperty(const char* name, int type, ZuD
     if (property && animatable)
         property->GetFlags()->SetFlag(ZuPropertyFlags::Animatable, true);
     return property;
+}
+
+void ZuMoxPropertyHandler::MakeDeferredHandles()
+{
+    if (ZuMoxTakeNodeContainer* container = GetTakeNodeContainer(); container && container->AreCustomPropertiesDeferred())
+        container->MakeDeferredCustomProperties();
+}
+
+bool ZuMoxPropertyHandler::NotifyState(const ZuNotifyChain* chain, int code, ZuPlug* plug, const void* a,
+                                       const void* b, const void* c)
+{
+    if (code == ZuPlugStateDestroying && plug != this && plug && plug->GetOwner() == this)
+        MakeDeferredHandles();
+    return ZuObject::NotifyState(chain, code, plug, a, b, c);
+}
+
+bool ZuMoxPropertyHandler::DetachProperty(ZuPlug* plug)
+{
+    if (plug && plug->GetOwner() == this)
+        MakeDeferredHandles();
+    return ZuObject::DetachProperty(plug);
+}
+
+bool ZuMoxPropertyHandler::PropertyNotify(int code, ZuProperty* property, int flag, int reserved)
+{
+    if (code == ZuPropertyRemoving)
+        MakeDeferredHandles();
+    return ZuObject::PropertyNotify(code, property, flag, reserved);
 }
 
 bool CreatePropertyFromCustomProperty(ZuMoxPropertyHandler* holder, ZuMoxCustomProperty* handle)

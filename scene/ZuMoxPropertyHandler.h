@@ -34,8 +34,18 @@ public:
     virtual ZuProperty* CreateProperty(const char* name, int type, ZuDataType* dataType, bool animatable,
                                        bool userDefined = false, ZuProperty* target = nullptr);
 
+    // A property leaving the list first has the container make the handles
+    // it defers: they stand for the list as it was.
+    bool NotifyState(const ZuNotifyChain* chain, int code, ZuPlug* plug, const void* a, const void* b,
+                     const void* c) override;
+    bool DetachProperty(ZuPlug* plug) override;
+    bool PropertyNotify(int code, ZuProperty* property, int flag, int reserved) override;
+
 protected:
     ~ZuMoxPropertyHandler() override = default;
+
+private:
+    void MakeDeferredHandles();
 };
 
 // Makes the holder's property that a free-standing handle describes: of the

@@ -46,7 +46,7 @@ ZuMoxSdkManager* ZuMoxSdkManager::Create()
 }
 
 ZuMoxSdkManager::ZuMoxSdkManager()
-    : m_registry(new (std::nothrow) ZuGenericObjectList()), m_nodeStrategy(nullptr), m_materialStrategy(nullptr),
+    : m_customProperties(this), m_registry(new (std::nothrow) ZuGenericObjectList()), m_nodeStrategy(nullptr), m_materialStrategy(nullptr),
       m_textureStrategy(nullptr), m_videoStrategy(nullptr), m_error(kErrorTexts, eErrorCount)
 {
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ZuError.h"
+#include "scene/ZuMoxCustomPropertyList.h"
 #include "scene/ZuMoxObjectListTemplate.h"
 
 class ZuGenericObjectList;
@@ -226,6 +227,8 @@ public:
     ZuMoxNodeAttribute* GetNodeAttribute(int index) const { return m_nodeAttributes.GetAt(index); }
     int GetCustomPropertyCount() const { return m_customProperties.GetCount(); }
     ZuMoxCustomProperty* GetCustomProperty(int index) const { return m_customProperties.GetAt(index); }
+    // Where objects that defer their handles keep their place.
+    ZuMoxCustomPropertyList& GetCustomPropertyList() { return m_customProperties; }
     int GetThumbnailCount() const { return m_thumbnails.GetCount(); }
     ZuMoxThumbnail* GetThumbnail(int index) const { return m_thumbnails.GetAt(index); }
     int GetSceneInfoCount() const { return m_sceneInfos.GetCount(); }
@@ -278,18 +281,18 @@ private:
     using List = ZuMoxObjectListTemplate<T>;
 
     // The shared steps of the kinds' operations (ZuMoxSdkManagerKinds.h).
-    template <class T, class U>
-    U* Adopt(List<T>& list, U* object);
-    template <class T, class U>
-    U* AdoptRenamed(List<T>& list, U* object, ZuRenamingStrategy* strategy);
+    template <class L, class U>
+    U* Adopt(L& list, U* object);
+    template <class L, class U>
+    U* AdoptRenamed(L& list, U* object, ZuRenamingStrategy* strategy);
     template <class U>
     U* AdoptRegistered(U* object);
-    template <class T>
-    bool DestroyListed(List<T>& list, T* object);
+    template <class L>
+    bool DestroyListed(L& list, typename L::Item* object);
     template <class T>
     T* FindNamed(const List<T>& list, const char* fullName, int occurrence);
-    template <class T>
-    void DestroyList(List<T>& list);
+    template <class L>
+    void DestroyList(L& list);
     void ReportNotFound();
 
     // How an object of each kind is deleted, by destroy and teardown alike.
@@ -327,7 +330,7 @@ private:
     List<ZuMoxTexture> m_textures;
     List<ZuMoxVideo> m_videos;
     List<ZuMoxPose> m_poses;
-    List<ZuMoxCustomProperty> m_customProperties;
+    ZuMoxCustomPropertyList m_customProperties;
     List<ZuMoxThumbnail> m_thumbnails;
     List<ZuMoxSceneInfo> m_sceneInfos;
     List<ZuMoxGenericNode> m_genericNodes;

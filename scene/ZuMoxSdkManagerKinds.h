@@ -12,21 +12,21 @@
 namespace moxsdk_2005_08_beta1 {
 
 // Lists a new object; one that cannot be listed is deleted.
-template <class T, class U>
-U* ZuMoxSdkManager::Adopt(List<T>& list, U* object)
+template <class L, class U>
+U* ZuMoxSdkManager::Adopt(L& list, U* object)
 {
     if (!object)
         return nullptr;
     if (!list.Append(object)) {
-        DeleteObject(static_cast<T*>(object));
+        DeleteObject(static_cast<typename L::Item*>(object));
         return nullptr;
     }
     return object;
 }
 
 // The strategy sees the name after construction, before the object is listed.
-template <class T, class U>
-U* ZuMoxSdkManager::AdoptRenamed(List<T>& list, U* object, ZuRenamingStrategy* strategy)
+template <class L, class U>
+U* ZuMoxSdkManager::AdoptRenamed(L& list, U* object, ZuRenamingStrategy* strategy)
 {
     if (object && strategy)
         strategy->Rename(static_cast<ZuMoxObject*>(object)->NameRecord());
@@ -39,8 +39,8 @@ U* ZuMoxSdkManager::AdoptRegistered(U* object)
     return object && RegisterObject(object) ? object : nullptr;
 }
 
-template <class T>
-bool ZuMoxSdkManager::DestroyListed(List<T>& list, T* object)
+template <class L>
+bool ZuMoxSdkManager::DestroyListed(L& list, typename L::Item* object)
 {
     if (!list.Remove(object)) {
         ReportNotFound();
@@ -65,10 +65,10 @@ T* ZuMoxSdkManager::FindNamed(const List<T>& list, const char* fullName, int occ
 
 // Each object leaves the list before it is deleted, so that what its
 // destructor destroys through the manager finds the list as it is.
-template <class T>
-void ZuMoxSdkManager::DestroyList(List<T>& list)
+template <class L>
+void ZuMoxSdkManager::DestroyList(L& list)
 {
-    while (T* object = list.TakeFirst())
+    while (typename L::Item* object = list.TakeFirst())
         DeleteObject(object);
 }
 

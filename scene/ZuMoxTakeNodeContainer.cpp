@@ -8,6 +8,7 @@
 #include "objects/ZuProperty.h"
 #include "scene/ZuMoxCustomProperty.h"
 #include "scene/ZuMoxPropertyHandler.h"
+#include "scene/ZuMoxSdkManager.h"
 #include "scene/ZuMoxTakeNode.h"
 
 #include <algorithm>
@@ -56,21 +57,57 @@ int ChannelComponents(const ZuProperty* property)
     return count > kMaxChannelComponents ? 0 : (count < 2 ? 1 : count);
 }
 
-bool IsVectorHandle(const ZuMoxCustomProperty* handle)
+} // namespace
+
+// A handle, or what a handle wrapping the property would answer: the handle
+// part of the channel code, for handles made and deferred alike.
+struct ZuMoxHandleView
 {
-    int type = handle->GetType();
+    static ZuMoxHandleView Of(ZuMoxCustomProperty* handle) { return {handle, handle->GetProperty()}; }
+    static ZuMoxHandleView OfProperty(ZuProperty* property) { return {nullptr, property}; }
+
+    ZuString GetName() const { return mHandle ? mHandle->GetName() : ZuString(mProperty->GetName()); }
+    int GetType() const { return mHandle ? mHandle->GetType() : ZuMoxCustomProperty::GetTypeOf(mProperty); }
+    bool GetFlag(int flag) const
+    {
+        return mHandle ? mHandle->GetFlag(flag) : ZuMoxCustomProperty::GetFlagOf(mProperty, flag);
+    }
+    void GetVectorValue(double& x, double& y, double& z) const
+    {
+        if (mHandle)
+            mHandle->GetVectorValue(x, y, z);
+        else
+            ZuMoxCustomProperty::ReadVector(mProperty, x, y, z);
+    }
+    void GetDoubleValue(double& value) const
+    {
+        if (mHandle)
+            mHandle->GetDoubleValue(value);
+        else
+            ZuMoxCustomProperty::ReadDouble(mProperty, value);
+    }
+
+    ZuMoxCustomProperty* mHandle;
+    // The wrapped property, or null.
+    ZuProperty* mProperty;
+};
+
+namespace {
+
+bool IsVectorHandle(const ZuMoxHandleView& handle)
+{
+    int type = handle.GetType();
     return type == eCustomVector || type == eCustomColor;
 }
 
 // The components of a handle's channel: three for a vector or colour
 // handle; for any other, those of the property it wraps (four for a
 // four-component value), as for any property.
-int HandleComponents(const ZuMoxCustomProperty* handle)
+int HandleComponents(const ZuMoxHandleView& handle)
 {
     if (IsVectorHandle(handle))
         return 3;
-    const ZuProperty* property = handle->GetProperty();
-    return property ? ChannelComponents(property) : 1;
+    return handle.mProperty ? ChannelComponents(handle.mProperty) : 1;
 }
 
 void WriteSilently(ZuFCurve* curve, double value)
@@ -125,13 +162,13 @@ void SeedFromProperty(ZuProperty* property, ZuFCurveNode* channel)
 // made when missing; a fourth (a colour's alpha, a quaternion's w) goes to a
 // fourth child where the channel has one, so that the property still equals
 // its curves. Any other value goes into the channel's own curve.
-void WriteHandleValue(ZuMoxCustomProperty* handle, ZuFCurveNode* channel)
+void WriteHandleValue(const ZuMoxHandleView& handle, ZuFCurveNode* channel)
 {
     if (int components = HandleComponents(handle); components > 1) {
         double values[kMaxChannelComponents] = {};
-        ZuProperty* property = handle->GetProperty();
+        ZuProperty* property = handle.mProperty;
         if (!property || !property->GetDoubleArray(values))
-            handle->GetVectorValue(values[0], values[1], values[2]);
+            handle.GetVectorValue(values[0], values[1], values[2]);
         int count = property ? std::max(components, ValueComponents(property)) : components;
         for (int i = 0; i < count; ++i) {
             ZuFCurveNode* child = i < std::min(components, 3) ? ComponentChild(channel, i)
@@ -143,7 +180,7 @@ void WriteHandleValue(ZuMoxCustomProperty* handle, ZuFCurveNode* channel)
         return;
     }
     double value = 0.0;
-    handle->GetDoubleValue(value);
+    handle.GetDoubleValue(value);
     if (!channel->GetFCurve())
         channel->SetFCurve(ZuFCurve::Create(), true);
     WriteSilently(channel->GetFCurve(), value);
@@ -223,7 +260,7 @@ struct ZuMoxTakeNodeContainer::BindingBlock
 
 ZuMoxTakeNodeContainer::ZuMoxTakeNodeContainer(ZuMoxSdkManager* manager, const char* name, ZuError* error)
     : ZuMoxObject(manager, name), m_takes(16), m_bindings(16), m_bindingBlocks(nullptr), m_freeBindings(16),
-      m_current(-1), m_error(error), m_takeBeingMade(nullptr)
+      m_current(-1), m_error(error), m_takeBeingMade(nullptr), m_deferredBlock(nullptr), m_deferredFirst(0)
 {
 }
 
@@ -238,6 +275,8 @@ ZuMoxTakeNodeContainer::~ZuMoxTakeNodeContainer()
 
 void ZuMoxTakeNodeContainer::ReleaseTakeNodes()
 {
+    // The holder goes next: handles not made are made by nobody now.
+    OrphanDeferredCustomProperties();
     // Deleting the curves removes their bindings.
     DeleteTakes();
     m_current = -1;
@@ -570,14 +609,26 @@ void ZuMoxTakeNodeContainer::RemoveBinding(ZuMoxPropertyCurveBinding* binding)
 
 void ZuMoxTakeNodeContainer::UpdatePropertyCurveDefaults(ZuMoxCustomProperty* handle)
 {
-    if (!handle || !handle->GetFlag(ZuMoxCustomProperty::eFlagAnimatable))
+    if (handle)
+        WriteCurveDefaults(ZuMoxHandleView::Of(handle));
+}
+
+void ZuMoxTakeNodeContainer::UpdateCurveDefaultsOfProperty(ZuProperty* property)
+{
+    if (property)
+        WriteCurveDefaults(ZuMoxHandleView::OfProperty(property));
+}
+
+void ZuMoxTakeNodeContainer::WriteCurveDefaults(const ZuMoxHandleView& handle)
+{
+    if (!handle.GetFlag(ZuMoxCustomProperty::eFlagAnimatable))
         return;
     ZuMoxTakeNode* current = CurrentTake();
     if (!current)
         Report(kTakeNodeDoesNotExist);
     // Take 0 is written even without a current take: the property already
     // holds the value, and take 0 must agree with it.
-    ZuString name = handle->GetName();
+    ZuString name = handle.GetName();
     ZuMoxTakeNode* take0 = GetDefaultTakeNode();
     for (ZuMoxTakeNode* take : {current, take0 != current ? take0 : nullptr})
         if (ZuFCurveNode* channel = take ? take->FindPropertyChannel(name) : nullptr)
@@ -616,9 +667,9 @@ void ZuMoxTakeNodeContainer::UpdateDefaultTakeFromProperties()
     }
 }
 
-ZuFCurveNode* ZuMoxTakeNodeContainer::AddHandleChannel(ZuMoxCustomProperty* handle, ZuMoxTakeNode* take)
+ZuFCurveNode* ZuMoxTakeNodeContainer::AddHandleChannel(const ZuMoxHandleView& handle, ZuMoxTakeNode* take)
 {
-    ZuString name = handle->GetName();
+    ZuString name = handle.GetName();
     if (ZuMoxTakeNode::GetLocalTransformStep(name) || ZuMoxTakeNode::IsTransformChannelName(name))
         return nullptr;
     int components = HandleComponents(handle);
@@ -627,7 +678,7 @@ ZuFCurveNode* ZuMoxTakeNodeContainer::AddHandleChannel(ZuMoxCustomProperty* hand
         return nullptr;
     for (int i = 0; components > 1 && i < components; ++i)
         ComponentChild(channel, i);
-    ZuProperty* property = handle->GetProperty();
+    ZuProperty* property = handle.mProperty;
     if (property && IsDefaultTake(take))
         BindComponents(property, channel, components);
     return channel;
@@ -639,14 +690,19 @@ void ZuMoxTakeNodeContainer::PropertyAdded(ZuMoxCustomProperty* handle)
         return;
     if (ZuMoxPropertyHandler* holder = GetPropertyHandler(); holder && !handle->GetProperty())
         CreatePropertyFromCustomProperty(holder, handle);
-    if (!handle->GetFlag(ZuMoxCustomProperty::eFlagAnimatable))
+    AddHandleChannels(ZuMoxHandleView::Of(handle));
+}
+
+void ZuMoxTakeNodeContainer::AddHandleChannels(const ZuMoxHandleView& handle)
+{
+    if (!handle.GetFlag(ZuMoxCustomProperty::eFlagAnimatable))
         return;
-    ZuProperty* property = handle->GetProperty();
+    ZuProperty* property = handle.mProperty;
     if (property && ChannelComponents(property) == 0)
         return;
     if (property)
         property->SetStateFlag(ZuProperty::StateAnimated, true);
-    ZuString name = handle->GetName();
+    ZuString name = handle.GetName();
     for (int i = 0; i < m_takes.GetCount(); ++i) {
         ZuMoxTakeNode* take = m_takes[i];
         ZuFCurveNode* channel = take->FindPropertyChannel(name);
@@ -677,11 +733,30 @@ void ZuMoxTakeNodeContainer::PropertyRemoved(ZuMoxCustomProperty* handle)
     handle->SetProperty(nullptr);
 }
 
-void ZuMoxTakeNodeContainer::CreateCustomPropertyHandles()
+void ZuMoxTakeNodeContainer::CreateCustomPropertyHandles(bool mayDefer)
 {
     ZuMoxPropertyHandler* holder = GetPropertyHandler();
     if (!holder)
         return;
+    int count = holder->GetPropertyCount();
+    if (m_deferredBlock && GetManager()) {
+        int end = m_deferredFirst + m_deferredBlock->mCount;
+        if (end >= count)
+            return;
+        if (GetManager()->GetCustomPropertyList().ExtendBlock(m_deferredBlock, count - end)) {
+            AddDeferredChannels(end, count);
+            return;
+        }
+    }
+    if (mayDefer && !AreCustomPropertiesDeferred() && GetManager() && GetCustomPropertyCount() == 0 && count > 0) {
+        m_deferredBlock = GetManager()->GetCustomPropertyList().AppendBlock(this, count);
+        if (m_deferredBlock) {
+            m_deferredFirst = 0;
+            SetCustomPropertiesDeferred(true);
+            AddDeferredChannels(0, count);
+            return;
+        }
+    }
     // The properties handles wrap already, sorted once: the pass stays
     // linear whatever the number of properties.
     ZuArrayTemplate<ZuProperty*> wrapped;
@@ -700,6 +775,59 @@ void ZuMoxTakeNodeContainer::CreateCustomPropertyHandles()
             handle->SetPropertyHandler(holder);
         }
     }
+}
+
+void ZuMoxTakeNodeContainer::AddDeferredChannels(int first, int end)
+{
+    ZuMoxPropertyHandler* holder = GetPropertyHandler();
+    for (int i = first; holder && i < end; ++i)
+        if (ZuProperty* property = holder->GetProperty(i); property && property->IsAnimatable())
+            AddHandleChannels(ZuMoxHandleView::OfProperty(property));
+}
+
+void ZuMoxTakeNodeContainer::MakeDeferredCustomProperties()
+{
+    ZuMoxCustomPropertyList::Block* block = m_deferredBlock;
+    m_deferredBlock = nullptr;
+    SetCustomPropertiesDeferred(false);
+    ZuMoxSdkManager* manager = GetManager();
+    if (!block || !manager)
+        return;
+    ZuMoxCustomPropertyList& list = manager->GetCustomPropertyList();
+    ZuMoxPropertyHandler* holder = GetPropertyHandler();
+    list.BeginMaking(block);
+    for (int i = m_deferredFirst; holder && i < m_deferredFirst + block->mCount; ++i) {
+        ZuProperty* property = holder->GetProperty(i);
+        ZuMoxCustomProperty* handle = property ? CreateCustomProperty(property) : nullptr;
+        if (handle && ListDeferredCustomProperty(handle))
+            handle->SetPropertyHandler(holder);
+    }
+    list.EndMaking(block);
+}
+
+void ZuMoxTakeNodeContainer::ForgetDeferredCustomProperties()
+{
+    m_deferredBlock = nullptr;
+    SetCustomPropertiesDeferred(false);
+}
+
+void ZuMoxTakeNodeContainer::OrphanDeferredCustomProperties()
+{
+    if (m_deferredBlock && GetManager())
+        GetManager()->GetCustomPropertyList().Orphan(m_deferredBlock);
+    ForgetDeferredCustomProperties();
+}
+
+ZuProperty* ZuMoxTakeNodeContainer::FindDeferredCustomProperty(const char* name) const
+{
+    ZuMoxPropertyHandler* holder = m_deferredBlock && name ? GetPropertyHandler() : nullptr;
+    if (!holder)
+        return nullptr;
+    int end = m_deferredFirst + m_deferredBlock->mCount;
+    for (int i = m_deferredFirst; i < end; ++i)
+        if (ZuProperty* property = holder->GetProperty(i); property && std::strcmp(property->GetName(), name) == 0)
+            return property;
+    return nullptr;
 }
 
 } // namespace moxsdk_2005_08_beta1

@@ -3,6 +3,7 @@
 #include "base/ZuArrayTemplate.h"
 #include "base/ZuTime.h"
 #include "objects/HdlZuObject.h"
+#include "scene/ZuMoxCustomPropertyList.h"
 #include "scene/ZuMoxObject.h"
 
 class ZuDataType;
@@ -16,6 +17,7 @@ namespace moxsdk_2005_08_beta1 {
 
 class ZuMoxTakeNode;
 class ZuMoxTakeNodeContainer;
+struct ZuMoxHandleView;
 
 // One curve of a take that drives one component of a property: whenever
 // the curve's default value changes, the component takes it. The property
@@ -99,10 +101,21 @@ public:
     // The handle's value as the defaults of its channel in the current take
     // and in take 0, written silently.
     void UpdatePropertyCurveDefaults(ZuMoxCustomProperty* handle);
+    // The same for a handle wrapping the property, without the handle.
+    void UpdateCurveDefaultsOfProperty(ZuProperty* property);
     // Every property value as the defaults of its channel in take 0.
     void UpdateDefaultTakeFromProperties();
-    // A handle for every holder property that has none.
-    void CreateCustomPropertyHandles();
+    // A handle for every holder property that has none. With mayDefer, a
+    // container of a manager that shows no handle yet defers them: they are
+    // made when first asked for, and what adding them does to the takes is
+    // done now. A container that defers already defers the new ones too
+    // when its block is the last of the manager's list.
+    void CreateCustomPropertyHandles(bool mayDefer = false);
+    void MakeDeferredCustomProperties() override;
+    void ForgetDeferredCustomProperties() override;
+    // The property the first deferred handle of that name wraps; null when
+    // the container defers none of that name.
+    ZuProperty* FindDeferredCustomProperty(const char* name) const;
     int GetBindingCount() const { return m_bindings.GetCount(); }
     const ZuMoxPropertyCurveBinding* GetBinding(int index) const { return m_bindings.GetAt(index); }
 
@@ -125,7 +138,15 @@ private:
     void DeleteTake(int index);
     ZuMoxTakeNode* CurrentTake() const;
     // The channel made for a handle's property in take.
-    ZuFCurveNode* AddHandleChannel(ZuMoxCustomProperty* handle, ZuMoxTakeNode* take);
+    ZuFCurveNode* AddHandleChannel(const ZuMoxHandleView& handle, ZuMoxTakeNode* take);
+    // What PropertyAdded does for the handle to the takes.
+    void AddHandleChannels(const ZuMoxHandleView& handle);
+    void WriteCurveDefaults(const ZuMoxHandleView& handle);
+    // The deferred handles' properties that are animatable get their
+    // channels as their handles would have given them.
+    void AddDeferredChannels(int first, int end);
+    // The block's handles will be made by nobody.
+    void OrphanDeferredCustomProperties();
     void BindComponents(ZuProperty* property, ZuFCurveNode* channel, int components);
 
     ZuArrayTemplate<ZuMoxTakeNode*> m_takes;
@@ -138,6 +159,10 @@ private:
     ZuError* m_error;
     // The take InitTakeNode fills while the container has none yet.
     const ZuMoxTakeNode* m_takeBeingMade;
+    // The holder properties from m_deferredFirst on whose handles stand as
+    // that block in the manager's list.
+    ZuMoxCustomPropertyList::Block* m_deferredBlock;
+    int m_deferredFirst;
 };
 
 } // namespace moxsdk_2005_08_beta1
