@@ -19,8 +19,10 @@ demo: deps
 	cmake --build $(REL_DIR) -j $(JOBS)
 	@scripts/demo.sh $(REL_DIR)
 
+# Every benchmark program, then the ratio tables of all; BENCH_ARGS=--full
+# for the larger sizes.
 bench: demo
-	@for b in $(REL_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
+	@scripts/bench.sh $(REL_DIR) $(BENCH_ARGS)
 
 clean:
 	rm -rf build

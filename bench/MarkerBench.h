@@ -129,8 +129,9 @@ inline void PlainWrite(benchmark::State& state, const std::string& bytes, const 
 inline void RegisterOnceCase(const std::string& name, const std::function<void(benchmark::State&)>& baseline,
                              const std::function<void(benchmark::State&)>& ours)
 {
-    benchmark::RegisterBenchmark((name + "/baseline").c_str(), baseline)->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((name + "/ours").c_str(), ours)->Iterations(1)->Unit(benchmark::kMillisecond);
+    for (auto* bench : {benchmark::RegisterBenchmark((name + "/baseline").c_str(), baseline),
+                        benchmark::RegisterBenchmark((name + "/ours").c_str(), ours)})
+        bench->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 }
 
 // markers marked nodes under the root, each translation keyed at frames

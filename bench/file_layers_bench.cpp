@@ -8,6 +8,8 @@
 // Argument 0 puts the stream in memory, 1 in a disk file (in the page cache
 // after the first pass).
 
+#include "RatioReporter.h"
+
 #include "base/ZuChainedFile.h"
 #include "base/ZuCrc32.h"
 #include "base/ZuCrcFile.h"
@@ -168,7 +170,12 @@ void BM_EncryptedReadRatio(benchmark::State& state)
     Report(state, layerTime, bare, false);
 }
 
-BENCHMARK(BM_CrcCheckRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_EncryptedReadRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CrcCheckRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(1);
+BENCHMARK(BM_EncryptedReadRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(1);
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    return RunWithRatios(argc, argv);
+}

@@ -20,6 +20,7 @@
 // Counters: ours_MBps and ratio = ours time / baseline time.
 
 #include "FieldFileBench.h"
+#include "RatioReporter.h"
 #include "io/ZuMox.h"
 
 #include <benchmark/benchmark.h>
@@ -122,7 +123,7 @@ void BM_AsciiFieldFileReadRatio(benchmark::State& state)
     RunAgainstBaseline(state, file, plain, ours);
 }
 
-BENCHMARK(BM_AsciiFieldFileReadRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AsciiFieldFileReadRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(1);
 
 constexpr int kDepth = 190;
 constexpr int kDefaults = 100;
@@ -188,6 +189,11 @@ void BM_AsciiDeepNestingReadRatio(benchmark::State& state)
     RunAgainstBaseline(state, file, plain, ours);
 }
 
-BENCHMARK(BM_AsciiDeepNestingReadRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AsciiDeepNestingReadRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(1);
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    return RunWithRatios(argc, argv);
+}

@@ -7,6 +7,7 @@
 // Counters: ours_MBps (target: at least 1000) and ratio = ours time / baseline time.
 
 #include "FieldFileBench.h"
+#include "RatioReporter.h"
 #include "io/ZuMox.h"
 
 #include <benchmark/benchmark.h>
@@ -70,6 +71,11 @@ void BM_FieldFileReadRatio(benchmark::State& state)
     RunAgainstBaseline(state, file, plain, ours);
 }
 
-BENCHMARK(BM_FieldFileReadRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FieldFileReadRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(1);
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    return RunWithRatios(argc, argv);
+}

@@ -4,6 +4,8 @@
 // BM_AppendRatio times both in the same iterations and reports
 // ratio = ZuString time / std::string time.
 
+#include "RatioReporter.h"
+
 #include "base/ZuString.h"
 
 #include <benchmark/benchmark.h>
@@ -78,3 +80,8 @@ BENCHMARK(BM_AppendStdString)->Apply(Lengths);
 BENCHMARK(BM_AppendRatio)->Apply(Lengths);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return RunWithRatios(argc, argv);
+}
