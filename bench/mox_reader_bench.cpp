@@ -37,6 +37,9 @@
 // over the file of 100,000 version 5 models with its Summary, against the
 // reader's own read options and read of the same file; and the same over an
 // encrypted copy without a Summary, where the road scans the content twice.
+// These are the sizes of `--full`; by default the scaling read, the takes,
+// the static nodes and the import road run at a fifth of them and the mesh
+// at a quarter, so that a side takes about a second.
 
 #include "RatioReporter.h"
 
@@ -846,15 +849,32 @@ void ImportRoad(benchmark::State& state, int count, bool encrypted)
     });
 }
 
+// 100000 as "100,000".
+std::string Count(int n)
+{
+    std::string digits = std::to_string(n), grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // Sizes of about a second a side, but for the read of 100,000 version 5
+    // models, a target of its own; `--full` the sizes these rows were
+    // measured at first.
+    const bool full = TakeFullFlag(argc, argv);
     // Large blocks stay with the process, so no case pays fresh pages the
     // others do not.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, -1);
     const int models = 100000;
+    const int scaled = full ? models : 20000;
     RegisterRatioCase(
         "A: register and read into held properties, 100,000 models",
         [](benchmark::State& s) { Walk(s, models); }, [](benchmark::State& s) { ReadModels(s, models, false); });
@@ -898,10 +918,10 @@ int main(int argc, char** argv)
         [](benchmark::State& s) { RunReader(s, models / 2, true, ReaderStep::Options); },
         [](benchmark::State& s) { RunReader(s, models, true, ReaderStep::Options); });
     RegisterRatioCase(
-        "Read, 100,000 over 50,000 models",
-        [](benchmark::State& s) { RunReader(s, models / 2, false, ReaderStep::Read); },
-        [](benchmark::State& s) { RunReader(s, models, false, ReaderStep::Read); });
-    const int animated = 10000;
+        "Read, " + Count(scaled) + " over " + Count(scaled / 2) + " models",
+        [=](benchmark::State& s) { RunReader(s, scaled / 2, false, ReaderStep::Read); },
+        [=](benchmark::State& s) { RunReader(s, scaled, false, ReaderStep::Read); });
+    const int animated = full ? 10000 : 2000;
     const struct
     {
         const char* name;
@@ -916,10 +936,12 @@ int main(int argc, char** argv)
             std::string what = std::string("Takes, ") + scene.name + (binary ? ", binary" : ", ascii");
             TakeScene kind = scene.kind;
             RegisterRatioCase(
-                what + ", 10,000 nodes", [=](benchmark::State& s) { WalkTakes(s, animated, kind, binary); },
+                what + ", " + Count(animated) + " nodes",
+                [=](benchmark::State& s) { WalkTakes(s, animated, kind, binary); },
                 [=](benchmark::State& s) { ReadTakes(s, animated, kind, binary); });
             RegisterRatioCase(
-                what + ", 10,000 over 5,000", [=](benchmark::State& s) { ReadTakes(s, animated / 2, kind, binary); },
+                what + ", " + Count(animated) + " over " + Count(animated / 2),
+                [=](benchmark::State& s) { ReadTakes(s, animated / 2, kind, binary); },
                 [=](benchmark::State& s) { ReadTakes(s, animated, kind, binary); });
         }
     const struct
@@ -936,30 +958,33 @@ int main(int argc, char** argv)
             std::string what = std::string("Static nodes, ") + layout.name + (binary ? ", binary" : ", ascii");
             StaticLayout kind = layout.layout;
             RegisterRatioCase(
-                what + ", 10,000 nodes", [=](benchmark::State& s) { WalkStaticNodes(s, animated, kind, binary); },
+                what + ", " + Count(animated) + " nodes",
+                [=](benchmark::State& s) { WalkStaticNodes(s, animated, kind, binary); },
                 [=](benchmark::State& s) { ReadStaticNodes(s, animated, kind, binary); });
             RegisterRatioCase(
-                what + ", 10,000 over 5,000",
+                what + ", " + Count(animated) + " over " + Count(animated / 2),
                 [=](benchmark::State& s) { ReadStaticNodes(s, animated / 2, kind, binary); },
                 [=](benchmark::State& s) { ReadStaticNodes(s, animated, kind, binary); });
         }
-    const int gridRows = 1000;
+    const int gridRows = full ? 1000 : 250;
+    const int quads = gridRows * kGridColumns;
     for (bool binary : {true, false}) {
         std::string what = std::string("Mesh, ") + (binary ? "binary" : "ascii");
         RegisterRatioCase(
-            what + ", 1,000,000 quads", [=](benchmark::State& s) { WalkGrid(s, gridRows, binary); },
+            what + ", " + Count(quads) + " quads", [=](benchmark::State& s) { WalkGrid(s, gridRows, binary); },
             [=](benchmark::State& s) { ReadGrid(s, gridRows, binary); });
         RegisterRatioCase(
-            what + ", 1,000,000 over 500,000 quads", [=](benchmark::State& s) { ReadGrid(s, gridRows / 2, binary); },
+            what + ", " + Count(quads) + " over " + Count(quads / 2) + " quads",
+            [=](benchmark::State& s) { ReadGrid(s, gridRows / 2, binary); },
             [=](benchmark::State& s) { ReadGrid(s, gridRows, binary); });
     }
     RegisterRatioCase(
-        "Import road, 100,000 version 5 models with the Summary",
-        [](benchmark::State& s) { ReaderOnFile(s, models, false); },
-        [](benchmark::State& s) { ImportRoad(s, models, false); });
+        "Import road, " + Count(scaled) + " version 5 models with the Summary",
+        [=](benchmark::State& s) { ReaderOnFile(s, scaled, false); },
+        [=](benchmark::State& s) { ImportRoad(s, scaled, false); });
     RegisterRatioCase(
-        "Import road, 100,000 version 5 models encrypted without a Summary",
-        [](benchmark::State& s) { ReaderOnFile(s, models, true); },
-        [](benchmark::State& s) { ImportRoad(s, models, true); });
+        "Import road, " + Count(scaled) + " version 5 models encrypted without a Summary",
+        [=](benchmark::State& s) { ReaderOnFile(s, scaled, true); },
+        [=](benchmark::State& s) { ImportRoad(s, scaled, true); });
     return RunWithRatios(argc, argv);
 }

@@ -11,26 +11,30 @@
 // - ours: the writer creates the file and writes the scene.
 //
 // Counters: ours_ms, baseline_ms, ours_MBps and ratio = ours time / baseline
-// time. Run with N = 5000 and 10000: ours_ms(2N) / ours_ms(N) is the scaling.
+// time. Run with N = 1000 and 2000 (5000 and 10000 with --full): ours_ms(2N) /
+// ours_ms(N) is the scaling.
 //
 // BM_Mox5Mesh/<binary>/<quads>/0, BM_Mox6Mesh/<binary>/<quads>/<by vertex>:
 // one mesh of quads with normals by control point (by polygon vertex when
 // <by vertex> is 1), indexed UVs by polygon vertex, materials by polygon and
-// a shape moving a tenth of the points (500000 against 1000000).
+// a shape moving a tenth of the points (100000 against 200000; --full 500000
+// against 1000000).
 // BM_Mox5Animation, BM_Mox6Animation/<binary>/<N>/<chains>: N nodes keyed in
 // one take (nine transform curves and visibility, 100 keys each), flat or in
-// chains of 100 (5000 against 10000).
+// chains of 100 (500 against 1000; --full 5000 against 10000).
 // BM_Mox5Gobos, BM_Mox6Gobos/<binary>/<N>: N lights with gobo files of their
-// own (5000 against 10000).
+// own (1000 against 2000; --full 5000 against 10000).
 // The same counters and baseline as above; the two writers on one scene
 // give the version 5 writer's time over the version 6 writer's.
 //
-// BM_Mox5DeepChain/<N>: one chain of N nulls, binary (50000 against 100000).
+// BM_Mox5DeepChain/<N>: one chain of N nulls, binary (10000 against 20000;
+// --full 50000 against 100000).
 // BM_Mox5ClipNames/<N>: N textures in N folders, every file named wood.png,
-// ascii (10000 against 20000). Both report ours_ms alone: the ratio of the
-// two sizes is the scaling.
+// ascii (2000 against 4000; --full 10000 against 20000). Both report ours_ms
+// alone: the ratio of the two sizes is the scaling.
 
 #include "FieldFileBench.h"
+#include "RatioReporter.h"
 #include "io/ZuMox.h"
 #include "io/ZuStreamOptionsMox.h"
 #include "rigging/ZuMoxCamera.h"
@@ -490,51 +494,48 @@ void BM_Gobos(benchmark::State& state)
     AgainstBareWrite<Writer>(state, state.range(0) != 0, s.manager.get(), s.scene);
 }
 
-BENCHMARK_TEMPLATE(BM_Mesh, ZuMoxWriterMox)
-    ->Name("BM_Mox5Mesh")
-    ->ArgsProduct({{1, 0}, {500000, 1000000}, {0}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK_TEMPLATE(BM_Mesh, ZuMoxWriterMox6)
-    ->Name("BM_Mox6Mesh")
-    ->ArgsProduct({{1, 0}, {500000, 1000000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK_TEMPLATE(BM_Animation, ZuMoxWriterMox)
-    ->Name("BM_Mox5Animation")
-    ->ArgsProduct({{1, 0}, {5000, 10000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_TEMPLATE(BM_Animation, ZuMoxWriterMox6)
-    ->Name("BM_Mox6Animation")
-    ->ArgsProduct({{1, 0}, {5000, 10000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_TEMPLATE(BM_Gobos, ZuMoxWriterMox)
-    ->Name("BM_Mox5Gobos")
-    ->ArgsProduct({{1, 0}, {5000, 10000}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK_TEMPLATE(BM_Gobos, ZuMoxWriterMox6)
-    ->Name("BM_Mox6Gobos")
-    ->ArgsProduct({{1, 0}, {5000, 10000}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-
-BENCHMARK(BM_Mox6StaticNodes)
-    ->ArgsProduct({{1, 0}, {5000, 10000}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-
-BENCHMARK(BM_Mox5StaticNodes)
-    ->ArgsProduct({{1, 0}, {5000, 10000}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-
-BENCHMARK(BM_Mox5DeepChain)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-BENCHMARK(BM_Mox5ClipNames)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Sizes of about a second a case; `--full` the sizes these rows were
+    // measured at first, five times and ten times as large.
+    const bool full = TakeFullFlag(argc, argv);
+    auto sized = [full](std::int64_t n, int by) { return full ? n : n / by; };
+    auto once = [](benchmark::internal::Benchmark* bench, int iterations) {
+        bench->Unit(benchmark::kMillisecond)->Iterations(iterations)->Repetitions(1);
+    };
+    once(benchmark::RegisterBenchmark("BM_Mox5Mesh", BM_Mesh<ZuMoxWriterMox>)
+             ->ArgsProduct({{1, 0}, {sized(500000, 5), sized(1000000, 5)}, {0}}),
+         3);
+    once(benchmark::RegisterBenchmark("BM_Mox6Mesh", BM_Mesh<ZuMoxWriterMox6>)
+             ->ArgsProduct({{1, 0}, {sized(500000, 5), sized(1000000, 5)}, {0, 1}}),
+         3);
+    once(benchmark::RegisterBenchmark("BM_Mox5Animation", BM_Animation<ZuMoxWriterMox>)
+             ->ArgsProduct({{1, 0}, {sized(5000, 10), sized(10000, 10)}, {0, 1}}),
+         1);
+    once(benchmark::RegisterBenchmark("BM_Mox6Animation", BM_Animation<ZuMoxWriterMox6>)
+             ->ArgsProduct({{1, 0}, {sized(5000, 10), sized(10000, 10)}, {0, 1}}),
+         1);
+    once(benchmark::RegisterBenchmark("BM_Mox5Gobos", BM_Gobos<ZuMoxWriterMox>)
+             ->ArgsProduct({{1, 0}, {sized(5000, 5), sized(10000, 5)}}),
+         3);
+    once(benchmark::RegisterBenchmark("BM_Mox6Gobos", BM_Gobos<ZuMoxWriterMox6>)
+             ->ArgsProduct({{1, 0}, {sized(5000, 5), sized(10000, 5)}}),
+         3);
+    once(benchmark::RegisterBenchmark("BM_Mox6StaticNodes", BM_Mox6StaticNodes)
+             ->ArgsProduct({{1, 0}, {sized(5000, 5), sized(10000, 5)}}),
+         3);
+    once(benchmark::RegisterBenchmark("BM_Mox5StaticNodes", BM_Mox5StaticNodes)
+             ->ArgsProduct({{1, 0}, {sized(5000, 5), sized(10000, 5)}}),
+         3);
+    once(benchmark::RegisterBenchmark("BM_Mox5DeepChain", BM_Mox5DeepChain)
+             ->Arg(sized(50000, 5))
+             ->Arg(sized(100000, 5)),
+         3);
+    once(benchmark::RegisterBenchmark("BM_Mox5ClipNames", BM_Mox5ClipNames)
+             ->Arg(sized(10000, 5))
+             ->Arg(sized(20000, 5)),
+         3);
+    return RunWithRatios(argc, argv);
+}

@@ -8,7 +8,7 @@
 //   unique names;
 // - character poses: a character with every link, FK link and effector set
 //   copied with its hierarchy, against the hierarchy alone.
-// Each runs at n and 2n.
+// Each runs at n and 2n: n = 10,000 with --full, 2,500 by default.
 
 #include "ScaleReporter.h"
 
@@ -29,6 +29,7 @@
 #include "scene/ZuMoxSdkManager.h"
 #include "scene/ZuMoxTakeNode.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -111,8 +112,8 @@ std::unique_ptr<TakeScene> MakeTakeScene(int count)
 
 TakeScene& TakeSceneOf(int count)
 {
-    static std::unique_ptr<TakeScene> scenes[2];
-    std::unique_ptr<TakeScene>& slot = scenes[count > 10000 ? 1 : 0];
+    static std::map<int, std::unique_ptr<TakeScene>> scenes;
+    std::unique_ptr<TakeScene>& slot = scenes[count];
     if (!slot)
         slot = MakeTakeScene(count);
     return *slot;
@@ -346,8 +347,8 @@ std::unique_ptr<PoseScene> MakePoseScene(int count)
 
 PoseScene& PoseSceneOf(int count)
 {
-    static std::unique_ptr<PoseScene> scenes[2];
-    std::unique_ptr<PoseScene>& slot = scenes[count > 10000 ? 1 : 0];
+    static std::map<int, std::unique_ptr<PoseScene>> scenes;
+    std::unique_ptr<PoseScene>& slot = scenes[count];
     if (!slot)
         slot = MakePoseScene(count);
     return *slot;
@@ -381,12 +382,14 @@ void RegisterRows(const char* row, int n, Case run)
 
 int main(int argc, char** argv)
 {
-    RegisterRows("add ten takes", 10000, AddTakesCase);
-    RegisterRows("make each current", 10000, MakeCurrentCase);
-    RegisterRows("fill take names", 10000, FillNamesCase);
-    RegisterRows("remove ten takes", 10000, RemoveTakesCase);
+    // A quarter of the scene by default, `--full` the whole.
+    const int n = TakeFullFlag(argc, argv) ? 10000 : 2500;
+    RegisterRows("add ten takes", n, AddTakesCase);
+    RegisterRows("make each current", n, MakeCurrentCase);
+    RegisterRows("fill take names", n, FillNamesCase);
+    RegisterRows("remove ten takes", n, RemoveTakesCase);
     RegisterRows("deformers from links", 200, DeformersCase);
-    RegisterRows("copy pose", 10000, CopyPoseCase);
+    RegisterRows("copy pose", n, CopyPoseCase);
     ScaleReporter reporter;
     return RunWithReporter(argc, argv, reporter);
 }

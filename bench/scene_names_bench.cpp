@@ -6,7 +6,7 @@
 //   std::unordered_map<std::string, int> doing the same numbering;
 // - a tree of unique names entering a scene under its root and leaving it,
 //   against the first case's baseline over the same names.
-// Each also at 100,000 over 50,000.
+// Each also at 20,000 over 10,000 (with --full 100,000 over 50,000).
 
 #include "RatioReporter.h"
 
@@ -180,25 +180,29 @@ void EnterAndLeave(benchmark::State& state, int count)
 
 int main(int argc, char** argv)
 {
-    const int base = 100000;
+    // The trees stay made for the whole run: 20,000 nodes by default,
+    // `--full` 100,000.
+    const int base = TakeFullFlag(argc, argv) ? 100000 : 20000;
     const int half = base / 2;
+    const std::string sizes = base == 100000 ? "100,000" : "20,000";
+    const std::string over = sizes + (base == 100000 ? " over 50,000" : " over 10,000");
     RegisterRatioCase(
-        "Duplicate-name finder, 100,000", [base](benchmark::State& s) { SetInserts(s, base, 100); },
+        "Duplicate-name finder, " + sizes, [base](benchmark::State& s) { SetInserts(s, base, 100); },
         [base](benchmark::State& s) { FindDuplicates(s, base); });
     RegisterRatioCase(
-        "Duplicate-name finder, 100,000 over 50,000", [half](benchmark::State& s) { FindDuplicates(s, half); },
+        "Duplicate-name finder, " + over, [half](benchmark::State& s) { FindDuplicates(s, half); },
         [base](benchmark::State& s) { FindDuplicates(s, base); });
     RegisterRatioCase(
-        "Number renaming, 100,000", [base](benchmark::State& s) { MapNumbering(s, base); },
+        "Number renaming, " + sizes, [base](benchmark::State& s) { MapNumbering(s, base); },
         [base](benchmark::State& s) { StrategyNumbering(s, base); });
     RegisterRatioCase(
-        "Number renaming, 100,000 over 50,000", [half](benchmark::State& s) { StrategyNumbering(s, half); },
+        "Number renaming, " + over, [half](benchmark::State& s) { StrategyNumbering(s, half); },
         [base](benchmark::State& s) { StrategyNumbering(s, base); });
     RegisterRatioCase(
-        "Enter and leave a scene, 100,000", [base](benchmark::State& s) { SetInserts(s, base, 0); },
+        "Enter and leave a scene, " + sizes, [base](benchmark::State& s) { SetInserts(s, base, 0); },
         [base](benchmark::State& s) { EnterAndLeave(s, base); });
     RegisterRatioCase(
-        "Enter and leave a scene, 100,000 over 50,000", [half](benchmark::State& s) { EnterAndLeave(s, half); },
+        "Enter and leave a scene, " + over, [half](benchmark::State& s) { EnterAndLeave(s, half); },
         [base](benchmark::State& s) { EnterAndLeave(s, base); });
     return RunWithRatios(argc, argv);
 }
