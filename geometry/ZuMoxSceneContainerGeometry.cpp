@@ -50,7 +50,8 @@ ZuPropertyObjectList* ObjectListProperty(ZuObject* holder, const char* name)
 }
 
 // A file may give a cluster points its geometry does not have.
-void KeepControlPointsBelow(ZuMoxLink& link, int count)
+// The count of pairs dropped.
+int KeepControlPointsBelow(ZuMoxLink& link, int count)
 {
     ZuArrayTemplate<int>& indices = link.ControlPointIndices();
     ZuArrayTemplate<double>& weights = link.ControlPointWeights();
@@ -62,7 +63,9 @@ void KeepControlPointsBelow(ZuMoxLink& link, int count)
         weights[kept] = weights[i];
         ++kept;
     }
+    int dropped = indices.GetCount() - kept;
     link.TruncateControlPoints(kept);
+    return dropped;
 }
 
 // The two kinds of layer objects: materials and textures.
@@ -256,10 +259,11 @@ void ZuMoxSceneContainer::DestroyDeformers()
     }
 }
 
-void ZuMoxSceneContainer::BuildLinksFromClusters()
+int ZuMoxSceneContainer::BuildLinksFromClusters()
 {
+    int dropped = 0;
     if (!m_content || !m_manager)
-        return;
+        return dropped;
     const int nodeClass = ZuMoxNodeProperties::ClassId();
     const int deformerClass = ZuMoxDeformerProperties::ClassId();
     ZuArrayTemplate<ZuMoxTakeNodeContainer*> listed(64);
@@ -280,9 +284,9 @@ void ZuMoxSceneContainer::BuildLinksFromClusters()
                     continue;
                 ZuMoxLink* link = m_manager->CreateLink();
                 if (!link)
-                    return;
+                    return dropped;
                 link->CopyFromClusterDeformer(cluster);
-                KeepControlPointsBelow(*link, geometry->GetControlPointsCount());
+                dropped += KeepControlPointsBelow(*link, geometry->GetControlPointsCount());
                 if (ZuMoxNode* bone = FirstNodeSource(holder))
                     link->SetLink(bone);
                 if (ZuMoxNode* model = FirstNodeSource(ObjectListProperty(holder, "SrcModelReference")))
@@ -292,6 +296,7 @@ void ZuMoxSceneContainer::BuildLinksFromClusters()
             }
         }
     }
+    return dropped;
 }
 
 void ZuMoxSceneContainer::BuildDeformersFromLinks()

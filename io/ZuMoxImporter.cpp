@@ -190,12 +190,23 @@ bool ZuMoxImporter::CreateReader()
     return false;
 }
 
+void ZuMoxImporter::SetReadError(const ZuMoxReader& reader)
+{
+    // The MOX reader's text is the field file's when that knew the cause.
+    if (dynamic_cast<const ZuMoxReaderMox*>(&reader) && reader.GetLastErrorCode() >= 0)
+        m_error.SetCodeAndText(eUnidentifiedError, reader.GetLastErrorText());
+    else
+        m_error.SetCode(eUnidentifiedError);
+}
+
 ZuStreamOptions* ZuMoxImporter::TakeReaderOptions(bool parse)
 {
+    // The reader's text after a failure is this call's.
+    m_slot.reader->GetError().Clear();
     ZuStreamOptions* options = m_slot.reader->GetReadOptions(parse);
     if (!options) {
         if (parse)
-            m_error.SetCode(eUnidentifiedError);
+            SetReadError(*m_slot.reader);
         return nullptr;
     }
     if (ZuStreamOptionsMox* mox = AsMox(options))
@@ -284,6 +295,8 @@ void ZuMoxImporter::FillStreamOptions(ZuStreamOptionsMox* options) const
 
 bool ZuMoxImporter::ImportScene(ZuMoxSceneContainer* scene, ZuStreamOptions* options)
 {
+    // A code after a read that succeeds is the damage it mended.
+    m_error.Clear();
     if (!m_slot.reader && !CreateReader())
         return false;
     ZuStreamOptionsMox* local = nullptr;
@@ -324,7 +337,10 @@ bool ZuMoxImporter::ImportScene(ZuMoxSceneContainer* scene, ZuStreamOptions* opt
         if (m_slot.reader->GetLastErrorCode() == ZuMoxReader::eWrongPassword)
             m_error.SetCodeAndText(ePasswordError, kWrongPasswordText);
         else
-            m_error.SetCode(eUnidentifiedError);
+            SetReadError(*m_slot.reader);
+    } else if (IsMoxKind() && m_slot.reader->GetLastErrorCode() >= 0) {
+        // The MOX reader's code is this read's: it mended what it names.
+        m_error.SetCodeAndText(eFileCorrupted, m_slot.reader->GetLastErrorText());
     }
     if (local)
         local->Destroy();
@@ -342,7 +358,7 @@ ZuStreamOptions* ZuMoxImporter::GetImportOptions(IMoxObject* file)
     ZuMoxReaderMox reader(m_manager, this);
     ZuStreamOptions* options = reader.GetReadOptions(file, true);
     if (!options)
-        m_error.SetCode(eUnidentifiedError);
+        SetReadError(reader);
     return options;
 }
 
@@ -362,7 +378,7 @@ bool ZuMoxImporter::ImportScene(ZuMoxSceneContainer* scene, ZuStreamOptions* opt
     reader.GetStatusText(m_statusText);
     m_currentOptions = nullptr;
     if (!ok)
-        m_error.SetCode(eUnidentifiedError);
+        SetReadError(reader);
     return ok;
 }
 

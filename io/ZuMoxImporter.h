@@ -58,7 +58,10 @@ public:
     ZuStreamOptions* GetImportOptions(bool dontParse = false);
     // Reads the file into the scene. Without options, those of the importer
     // (after a take query) or new ones from the reader. A failure is code 9
-    // for a password that does not open the file, otherwise 7.
+    // for a password that does not open the file, otherwise 7 (with the MOX
+    // reader's text when it has one). A MOX read that succeeds after
+    // dropping damaged parts leaves code 0 with the reader's text naming
+    // them; one without damage leaves no code.
     bool ImportScene(ZuMoxSceneContainer* scene, ZuStreamOptions* options = nullptr);
     // The same over a scene-file object that is open already; the
     // importer's reader, takes and flags stay as they are.
@@ -100,6 +103,9 @@ private:
     // The file's options taken in once, for the take and scene queries.
     bool ReadFileOptions();
     ZuStreamOptions* TakeReaderOptions(bool parse);
+    // Code 7 after a failed read or options query, with the MOX reader's
+    // own text when it has one.
+    void SetReadError(const ZuMoxReader& reader);
 
     ReaderSlot m_slot;
     bool m_optionsRead;

@@ -63,6 +63,7 @@ ZuMoxReaderMox::~ZuMoxReaderMox()
 {
     if (m_file)
         FileClose();
+    ForgetDamage();
 }
 
 // ---------------------------------------------------------------------------
@@ -75,6 +76,15 @@ void ZuMoxReaderMox::TakeFieldFileError()
     if (code < 0)
         return;
     m_error.SetCodeAndText(code <= eFileNotCreated ? code : eUnidentifiedError, text);
+}
+
+bool ZuMoxReaderMox::OpenSectionZero()
+{
+    if (m_file->OpenFirstSection())
+        return true;
+    m_error.SetCode(eFileNotOpened);
+    TakeFieldFileError();
+    return false;
 }
 
 bool ZuMoxReaderMox::FileOpen(const char* name)

@@ -174,8 +174,14 @@ protected:
     // An object the read made, with its property holder, in the file
     // object's names and handles under the name the file gives it.
     void RegisterReadObject(const char* fileName, ZuMoxObject* object);
-    // An item of the file refused: code 0, and the read goes on.
-    void RefuseItem();
+    // Damage the read mended by dropping what it names (a noun phrase and
+    // the reason): code 0 with a text that names the first few things
+    // dropped, and the read goes on.
+    void RecordDamage(const ZuString& dropped);
+    void ForgetDamage();
+    // The full name of the object being read, for the texts of damage;
+    // "an object" outside one.
+    ZuString ReadingName() const;
     // Destroys an object the read made, once, after taking it, and a node's
     // descendants with it, out of every map that could hand it out again:
     // the model, look-at, up-vector and camera-background maps, the model's
@@ -395,6 +401,12 @@ protected:
     ZuArrayTemplate<ZuMoxTexture*> m_modelTextures;
     // Bytes the shapes of this read may still copy.
     std::int64_t m_shapeBudget;
+    // The damage this read recorded: the things dropped it names, owned,
+    // and the count of others.
+    ZuArrayTemplate<ZuString*> m_damageNamed{8};
+    int m_damageUnnamed = 0;
+    // The full name of the object the loops are in, empty between objects.
+    ZuString m_readingName;
 
 private:
     // The objects a take may animate, by name, built once per "Takes".
@@ -430,6 +442,8 @@ private:
 
     // A failure of the field file as the reader's code and text.
     void TakeFieldFileError();
+    // Opens section 0; a failure is code 3, or the field file's code and text.
+    bool OpenSectionZero();
     void ClearMaps();
     // GetReadOptions with the file object in place.
     bool BuildReadOptions(bool parseFile);

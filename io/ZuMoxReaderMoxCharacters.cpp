@@ -401,7 +401,8 @@ void ZuMoxReaderMox::ReadCharacters(ZuMoxSceneContainer* scene)
                                                                                       : nullptr;
             if (input && ReachesCharacter(input, character))
                 // A character driven by itself, directly or through others.
-                m_error.SetCode(eFileCorrupted);
+                RecordDamage(ZuString("the input of the character ") + character->GetName() +
+                             " (it would drive itself)");
             else if (input)
                 character->SetInput(ZuMoxCharacter::eInputCharacter, input);
         } else if (type == ZuMoxCharacter::eInputControlSet) {

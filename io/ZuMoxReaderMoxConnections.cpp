@@ -73,11 +73,14 @@ bool ZuMoxReaderMox::ReadConnections(ZuMoxSceneContainer*)
             const char* kind = m_file->ReadValueString();
             kind = kind ? kind : "";
             if (std::strcmp(kind, "OO") == 0) {
-                ZuObject* source = FindConnectedObject(m_file->ReadValueString());
-                ZuObject* destination = FindConnectedObject(m_file->ReadValueString());
+                ZuString sourceName(m_file->ReadValueString());
+                ZuString destinationName(m_file->ReadValueString());
+                ZuObject* source = FindConnectedObject(sourceName);
+                ZuObject* destination = FindConnectedObject(destinationName);
                 if (source && destination) {
                     if (MakesCycle(source, destination))
-                        m_error.SetCode(eFileCorrupted);
+                        RecordDamage("the connection of " + sourceName + " to " + destinationName +
+                                     " (it would close a cycle)");
                     else
                         ConnectOnce(destination, source);
                 }

@@ -11,7 +11,8 @@ void ZuMoxReaderMox::ConvertConnections(ZuMoxSceneContainer* scene)
         return;
     scene->FillLayerMaterialsFromConnections();
     scene->FillLayerTexturesFromConnections();
-    scene->BuildLinksFromClusters();
+    if (int dropped = scene->BuildLinksFromClusters())
+        RecordDamage(ZuString("") + dropped + " of the indexes of skin clusters (past the points of their geometry)");
     scene->DestroyDeformers();
     scene->FixSkeletonInheritType(scene->GetRootNode());
 }

@@ -165,7 +165,7 @@ bool ZuMoxReaderMox::ReadPolygonVertexIndex(ZuMoxMesh* mesh)
     // Per-polygon and per-vertex data would no longer line up with a part
     // of the list: none of it is kept.
     if (!fits) {
-        m_error.SetCode(eFileCorrupted);
+        RecordDamage("the polygons of " + ReadingName() + " (a vertex index past its points)");
         file.EndReadField();
         return false;
     }

@@ -72,9 +72,9 @@ int ReadLinkMode(ZuMox& file)
 // Mode, user data, and the pairs of "Indexes" and "Weights": as many
 // weights as indexes, none without indexes. An index at or past the
 // geometry's points (when it is known, pointCount >= 0) goes with its
-// weight; the owner drops negative ones itself.
+// weight, and so does a negative one. The count of those dropped.
 template <class Cluster>
-void ReadClusterFields(ZuMox& file, Cluster* cluster, int pointCount)
+int ReadClusterFields(ZuMox& file, Cluster* cluster, int pointCount)
 {
     cluster->SetLinkMode(ReadLinkMode(file));
     if (file.FindField("UserData")) {
@@ -90,16 +90,20 @@ void ReadClusterFields(ZuMox& file, Cluster* cluster, int pointCount)
     }
     int count = indexes.GetCount();
     if (count == 0)
-        return;
+        return 0;
     bool weights = file.FindField("Weights");
+    int dropped = 0;
     for (int i = 0; i < count; ++i) {
         double weight = weights ? file.ReadValueDouble() : 0.0;
         int index = indexes[i];
-        if (pointCount < 0 || index < pointCount)
+        if (index >= 0 && (pointCount < 0 || index < pointCount))
             cluster->AddControlPointIndex(index, weight);
+        else
+            ++dropped;
     }
     if (weights)
         file.EndReadField();
+    return dropped;
 }
 
 }  // namespace
@@ -110,7 +114,9 @@ bool ZuMoxReaderMox::ReadLink(ZuMoxLink* link, int pointCount)
     link->SetLinkName(file.ReadValueString());
     if (!file.EnterFieldBlock())
         return true;
-    ReadClusterFields(file, link, pointCount);
+    if (int dropped = ReadClusterFields(file, link, pointCount))
+        RecordDamage(ZuString("") + dropped + " of the indexes of the link to " + link->GetLinkName() + " in " +
+                     ReadingName() + " (outside its points)");
 
     ZugeAffineMatrix transform;
     ReadMatrixField(file, "Transform", transform);
@@ -167,8 +173,9 @@ bool ZuMoxReaderMox::ReadDeformer(ZuMoxDeformer* deformer)
     if (ZuStricmp(type, "Cluster") != 0)
         return true;
     // The geometry is known only once the connections are read: its
-    // consumer checks the indexes.
-    ReadClusterFields(file, deformer, -1);
+    // consumer checks the indexes against its points.
+    if (int dropped = ReadClusterFields(file, deformer, -1))
+        RecordDamage(ZuString("") + dropped + " of the indexes of " + ReadingName() + " (below 0)");
     ZugeAffineMatrix transform;
     ReadMatrixField(file, "Transform", transform);
     ZugeAffineMatrix transformLink;

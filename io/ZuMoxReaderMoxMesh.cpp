@@ -349,7 +349,7 @@ bool ZuMoxReaderMox::ReadGeometryReferences(ZuMoxGeometry* geometry)
 void ZuMoxReaderMox::RecordFieldFault(int code, const char* text)
 {
     m_file->GetError()->SetCodeAndText(code, text);
-    m_error.SetCode(eFileCorrupted);
+    RecordDamage("part of the surface of " + ReadingName() + ": " + text);
 }
 
 bool ZuMoxReaderMox::ReadNurb(ZuMoxNurb* nurb)
@@ -470,7 +470,7 @@ bool ZuMoxReaderMox::ReadPatch(ZuMoxPatch* patch)
     if (counts[0] < 0 || counts[1] < 0 || points > (values + 2) / 3 ||
         !patch->InitControlPoints(counts[0], types[0], counts[1], types[1])) {
         if (counts[0] != 0 || counts[1] != 0)
-            m_error.SetCode(eFileCorrupted);
+            RecordDamage("the control points of " + ReadingName() + " (more than its \"Points\" hold)");
         patch->InitControlPoints(0, types[0], 0, types[1]);
     }
     ReadDisplayAndSteps(file, patch);
@@ -615,7 +615,7 @@ bool ZuMoxReaderMox::CopyShapeBase(ZuMoxShape* shape, ZuMoxGeometry* geometry)
                           (baseNormals ? baseNormals->GetDirectArray().GetCount() : 0)) *
                          std::int64_t(sizeof(ZugeTVector));
     if (bytes > m_shapeBudget) {
-        m_error.SetCode(eFileCorrupted);
+        RecordDamage("a shape of " + ReadingName() + " (more copies of its points than the file's size allows)");
         return false;
     }
     m_shapeBudget -= bytes;
@@ -658,7 +658,7 @@ bool ZuMoxReaderMox::ReadShape(ZuMoxShape* shape, ZuMoxGeometry* geometry)
         }
         file.EndReadField();
         if (!fits)
-            m_error.SetCode(eFileCorrupted);
+            RecordDamage("a shape of " + ReadingName() + " (an index past its points)");
         return fits;
     };
     if (!addDeltas("Vertices", shape->ControlPointArray()))

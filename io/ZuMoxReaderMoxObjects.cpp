@@ -1,7 +1,9 @@
 // The object sections of a MOX file: the "Definitions" list, the version 6
 // "Objects" loop with its dispatch by object type, the version 5 "Model"
 // loop, generic nodes, camera switchers and the hierarchy step.
+#include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "io/IMoxObject.h"
 #include "io/ZuMoxReaderMox.h"
@@ -36,9 +38,43 @@ void ZuMoxReaderMox::DeleteDefinitions(ZuArrayTemplate<DefinitionEntry*>& defini
     definitions.Clear();
 }
 
-void ZuMoxReaderMox::RefuseItem()
+void ZuMoxReaderMox::RecordDamage(const ZuString& dropped)
 {
-    m_error.SetCode(eFileCorrupted);
+    // A hostile file may hold any number of faults: the text names the
+    // first few of them, each once, and counts the others.
+    constexpr int named = 8;
+    bool known = false;
+    for (int i = 0; i < m_damageNamed.GetCount() && !known; ++i)
+        known = *m_damageNamed[i] == dropped;
+    ZuString* copy = !known && m_damageNamed.GetCount() < named ? new (std::nothrow) ZuString(dropped) : nullptr;
+    if (copy && m_damageNamed.Add(copy) < 0) {
+        delete copy;
+        copy = nullptr;
+    }
+    if (!copy)
+        ++m_damageUnnamed;
+    ZuString text = ZuString(m_error.GetTableText(eFileCorrupted)) + ", dropped: ";
+    for (int i = 0; i < m_damageNamed.GetCount(); ++i)
+        text += ZuString(i > 0 ? "; " : "") + *m_damageNamed[i];
+    if (m_damageUnnamed > 0) {
+        char more[48];
+        std::snprintf(more, sizeof more, "; and %d more", m_damageUnnamed);
+        text += more;
+    }
+    m_error.SetCodeAndText(eFileCorrupted, text);
+}
+
+void ZuMoxReaderMox::ForgetDamage()
+{
+    for (int i = 0; i < m_damageNamed.GetCount(); ++i)
+        delete m_damageNamed[i];
+    m_damageNamed.Clear();
+    m_damageUnnamed = 0;
+}
+
+ZuString ZuMoxReaderMox::ReadingName() const
+{
+    return m_readingName.IsEmpty() ? ZuString("an object") : m_readingName;
 }
 
 void ZuMoxReaderMox::RegisterReadObject(const char* fileName, ZuMoxObject* object)
@@ -93,7 +129,9 @@ bool ZuMoxReaderMox::ReadObjects(ZuMoxSceneContainer* scene, ZuArrayTemplate<Def
                 ZuString name(m_file->ReadValueString());
                 ZuString subtype(m_file->ReadValueString());
                 if (EnterBlock()) {
+                    m_readingName = name;
                     ReadObject(scene, type, subtype, name);
+                    m_readingName.Empty();
                     m_file->LeaveFieldBlock();
                 }
                 m_file->EndReadField();
@@ -186,7 +224,9 @@ bool ZuMoxReaderMox::ReadModels(ZuMoxSceneContainer*)
             ZuString key = MakeObjectName("Model::", name);
             m_models.Add(key, node);
             if (EnterBlock()) {
+                m_readingName = key;
                 ReadModel(node);
+                m_readingName.Empty();
                 m_file->LeaveFieldBlock();
                 RegisterReadObject(key, node);
             }
@@ -280,7 +320,7 @@ void ZuMoxReaderMox::ReadConstraintObject(ZuMoxSceneContainer* scene, const ZuSt
     // Registered only once read: a refused constraint is in no map.
     if (!ReadConstraint(constraint)) {
         m_manager->DestroyRegisteredObjectIfAny(constraint);
-        RefuseItem();
+        RecordDamage("the constraint " + MakeObjectName("Constraint::", name));
         return;
     }
     AddCustomProperties(constraint);
@@ -335,7 +375,8 @@ bool ZuMoxReaderMox::BuildHierarchy(ZuMoxNode* root)
             // A child that is the node or one of its ancestors would close a
             // cycle: refused, and the child stays where it was.
             if (child && !node->AddChild(child))
-                RefuseItem();
+                RecordDamage(ZuString(child->GetName()) + " as a child of " + node->GetName() +
+                             " (it would close a cycle)");
         }
     }
     if (!root)

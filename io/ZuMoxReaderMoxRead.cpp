@@ -21,6 +21,9 @@ bool ZuMoxReaderMox::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* options, 
 {
     bool ok = true;
     m_options = nullptr;
+    // What an earlier call reported (a wrong password) is not this read's.
+    m_error.Clear();
+    ForgetDamage();
     IProgress* progress = ZuProgress::GetDefault();
     if (progress)
         progress->Begin();
@@ -76,13 +79,9 @@ bool ZuMoxReaderMox::ReadSections(ZuMoxSceneContainer* scene, bool ok, bool nest
                                   ZuArrayTemplate<DefinitionEntry*>& definitions)
 {
     if (ok && m_file->GetCurrentSection() < 0) {
-        ok = m_file->OpenFirstSection();
+        ok = OpenSectionZero();
         if (ok)
             ProbeLayout(false);
-        else {
-            m_error.SetCode(eFileNotOpened);
-            TakeFieldFileError();
-        }
     } else if (m_file && !nested)
         m_file->ResetFieldBlock();
     // Every read, nested ones too: a file object handed in is no way around it.

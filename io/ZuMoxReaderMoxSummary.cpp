@@ -85,7 +85,7 @@ bool ZuMoxReaderMox::BuildReadOptions(bool parseFile)
     // are never written (ascii, encrypted, memory, read-only, or with an
     // error already) refuse the bracket.
     bool update = m_file->BeginUpdate();
-    if (!m_file->OpenFirstSection()) {
+    if (!OpenSectionZero()) {
         if (update)
             m_file->EndUpdate(false);
         return false;

@@ -199,12 +199,13 @@ bool MoxMaxImport::Initialize(const char* fileName)
     m_importer = m_manager.CreateImporter();
     if (!m_importer)
         return false;
-    auto readFailed = [this]() {
+    // Warning 0 says why a read failed, or what a read that succeeded dropped.
+    auto reportRead = [this]() {
         if (m_warning)
             m_warning->AddDetail(0, m_importer->GetLastErrorText(), false);
     };
     if (!m_importer->Initialize(fileName)) {
-        readFailed();
+        reportRead();
         m_manager.DestroyImporter(m_importer);
         m_importer = nullptr;
         return false;
@@ -263,9 +264,11 @@ bool MoxMaxImport::Initialize(const char* fileName)
             if (mox && !params.GetBool(eParamImportCharacter))
                 mox->SetOption(CharactersOption, false);
             if (!options || !m_importer->ImportScene(m_scene, options)) {
-                readFailed();
+                reportRead();
                 choice = -1;
             } else {
+                if (m_importer->GetLastErrorCode() >= 0)
+                    reportRead();
                 m_scene->MakeTakeCurrent(takeName.Buffer());
             }
             ZuMoxIO::DestroyStreamOptions(options);
@@ -288,7 +291,7 @@ bool MoxMaxImport::Initialize(const char* fileName)
         } else {
             ZuStreamOptions* options = m_importer->GetImportOptions(false);
             if (!options || !m_importer->ImportScene(m_scene, options)) {
-                readFailed();
+                reportRead();
                 choice = -1;
             } else if ((fileKind == AsfKind || fileKind == AmcKind) && wanted) {
                 m_importer->SetFileKind(AmcKind);
@@ -302,7 +305,7 @@ bool MoxMaxImport::Initialize(const char* fileName)
                     if (auto* motion = AsMotionOptions(header); motion && shared)
                         shared->SetFramesFrom(*motion);
                     if (!header || !m_importer->ImportScene(m_scene, options))
-                        readFailed();
+                        reportRead();
                     ZuMoxIO::DestroyStreamOptions(header);
                 }
             }

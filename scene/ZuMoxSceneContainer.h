@@ -166,9 +166,9 @@ public:
 
     // The two forms of skins: each cluster of a skin deformer connected to
     // a geometry node becomes a link of that geometry, keeping the control
-    // points the geometry has; and each geometry's links become a skin
-    // with one cluster per linked bone.
-    void BuildLinksFromClusters();
+    // points the geometry has (the count of indexes dropped is returned);
+    // and each geometry's links become a skin with one cluster per linked bone.
+    int BuildLinksFromClusters();
     void BuildDeformersFromLinks();
     // Every cluster, then every other deformer of the content.
     void DestroyDeformers();

@@ -103,8 +103,9 @@ TEST_F(DriverTest, FailedReadsAnswerZeroWithTheImportersText)
         std::string file, text;
     } cases[] = {
         {Protected(), "File is password protected and the provided password is wrong."},
-        // Cut short after a header that reads: the read fails as a whole.
-        {Truncated(), "Unidentified error"},
+        // Cut short after a header that reads: the read fails as a whole,
+        // with the field file's text.
+        {Truncated(), "File is corrupted\""},
         {Write("corrupt.mox", "MOX? not a scene at all\n\x01\x02\x03"), "File is corrupted"},
         // The path as the user gave it (the dump shows the input folder so).
         {mScratch.Path("missing.mox"), "Unable to open file <input>/missing.mox\""},

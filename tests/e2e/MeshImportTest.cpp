@@ -1,7 +1,8 @@
 // Meshes and their materials end to end: a textured cube with two
 // materials by polygon, the editor's slots of a scene of 30 materials, the
 // registry switches of geometry and the editor, media embedded as TIFF and
-// turned back into their original format, and indices outside their tables.
+// turned back into their original format, indices outside their tables,
+// and damage the read mends.
 #include "ImportOptions.h"
 #include "SceneFixture.h"
 
@@ -132,6 +133,8 @@ TEST_F(MeshImportTest, ATexturedCubeWithTwoMaterials)
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(Faults(r.out), "");
     ExpectGolden(ImportPart(r.out), "mesh_cube.dump");
+    // A sound file has nothing to tell.
+    EXPECT_EQ(DumpSection(r.out, "log"), "log\n");
     // Faces 0 and 1 (triangles 0 to 3) are Red with wood, faces 4 and 5
     // (triangles 8 to 11) Blue with wood: list positions 0 and 2.
     EXPECT_EQ(FaceMaterials(r.out), (std::vector<int>{0, 0, 0, 0, 2, 2, 2, 2}));
@@ -213,9 +216,9 @@ TEST_F(MeshImportTest, TheRegistrySwitchesTheEditorAndTheGeometry)
     }
 }
 
-// A strip of four points bound to two bones: each point's weights through
-// the envelope pass into the host's Skin.
-TEST_F(MeshImportTest, ASkinnedStripTakesItsWeights)
+// A strip of four points bound to two bones, Upper on points 0 to 2 and
+// Lower on 1 to 3.
+Scene SkinnedStrip(const std::vector<int>& lowerPoints = {1, 2, 3})
 {
     Scene scene;
     Model strip;
@@ -247,14 +250,20 @@ TEST_F(MeshImportTest, ASkinnedStripTakesItsWeights)
                           mox.WriteDoubleField("Link_DeformAcuracy", 50);
                       }},
                      {"Deformer", "SubDeformer::Cluster Upper", "Cluster", cluster({0, 1, 2}, {1.0, 0.75, 0.25}, 0)},
-                     {"Deformer", "SubDeformer::Cluster Lower", "Cluster", cluster({1, 2, 3}, {0.25, 0.75, 1.0}, 20)}};
+                     {"Deformer", "SubDeformer::Cluster Lower", "Cluster", cluster(lowerPoints, {0.25, 0.75, 1.0}, 20)}};
     scene.connections = {{"Model::Lower", "Model::Upper"},
                          {"Deformer::Skin Strip", "Model::Strip"},
                          {"SubDeformer::Cluster Upper", "Deformer::Skin Strip"},
                          {"SubDeformer::Cluster Lower", "Deformer::Skin Strip"},
                          {"Model::Upper", "SubDeformer::Cluster Upper"},
                          {"Model::Lower", "SubDeformer::Cluster Lower"}};
-    SbhostResult r = ImportScene(scene, {Flag("kImportSkins", true)});
+    return scene;
+}
+
+// Each point's weights through the envelope pass into the host's Skin.
+TEST_F(MeshImportTest, ASkinnedStripTakesItsWeights)
+{
+    SbhostResult r = ImportScene(SkinnedStrip(), {Flag("kImportSkins", true)});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(Faults(r.out), "");
     ExpectGolden(ImportPart(r.out), "mesh_skin.dump");
@@ -262,6 +271,62 @@ TEST_F(MeshImportTest, ASkinnedStripTakesItsWeights)
     for (const char* weights : {"0 0:1\n", "1 0:0.75 1:0.25\n", "2 0:0.25 1:0.75\n", "3 1:1\n"})
         EXPECT_NE(dumped.find(weights), std::string::npos) << weights;
     EXPECT_NE(dumped.find("bone 1 \"Lower\""), std::string::npos);
+}
+
+// A read that mends damage by dropping a part still imports the rest
+// (result 1), and warning 0 names what it dropped: in the log without
+// prompts, in the warning dialog with them.
+TEST_F(MeshImportTest, DamageTheReadMendedIsToldAndTheRestImports)
+{
+    const std::string head = "[MOX I/O Error] The following error occured while attempting to read the MOX file. "
+                             "File is corrupted, dropped: ";
+    Scene polygons = CubeScene();
+    std::vector<std::vector<int>> faces = kCubeFaces;
+    faces[1][2] = 99;
+    polygons.models[0].mesh.polygonVertexIndex = PolygonIndex(faces);
+    Scene cycle;
+    cycle.models = {Model{"A"}, Model{"B"}};
+    // A under the scene, B under A, then A under B.
+    cycle.connections = {{"Model::B", "Model::A"}};
+    cycle.otherConnections = {{"OO", "Model::A", "Model::B"}};
+    struct Case
+    {
+        const char* label;
+        Scene scene;
+        std::string dropped;
+        // What the scene still holds.
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"polygons", polygons, "the polygons of Model::Cube (a vertex index past its points)",
+         {"node \"Cube\"", "vertices 8 ", "        faces 0 "}},
+        {"cycle", cycle, "the connection of Model::A to Model::B (it would close a cycle)",
+         {"    node \"A\"", "      node \"B\""}},
+        {"skin", SkinnedStrip({1, 2, 9}), "1 of the indexes of skin clusters (past the points of their geometry)",
+         {"0 0:1\n", "1 0:0.75 1:0.25\n", "2 0:0.25 1:0.75\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SbhostResult r = ImportScene(c.scene, {Flag("kImportSkins", true)});
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+        EXPECT_NE(r.out.find("  result 1\n"), std::string::npos);
+        EXPECT_EQ(Faults(r.out), "");
+        std::string log = DumpSection(r.out, "log");
+        EXPECT_NE(log.find(head + c.dropped + "\""), std::string::npos) << log;
+        std::string dumped = DumpSection(r.out, "scene");
+        for (const std::string& kept : c.kept)
+            EXPECT_NE(dumped.find(kept), std::string::npos) << kept << "\n" << dumped;
+    }
+
+    // With prompts the warning dialog shows it, and the import stands.
+    std::string path = WriteSceneFile(mScratch, "scene.mox", polygons);
+    ASSERT_FALSE(path.empty());
+    SbhostResult shown = Sbhost("import", {path}, {"--temp", mScratch.Path("temp")});
+    ASSERT_EQ(shown.code, 0) << shown.err << shown.out;
+    EXPECT_NE(shown.out.find("  result 1\n"), std::string::npos);
+    std::string dialogs = DumpSection(shown.out, "dialogs");
+    EXPECT_NE(dialogs.find("dialog 105"), std::string::npos) << dialogs;
+    EXPECT_NE(dialogs.find("1197 group \"MOX I/O Error\""), std::string::npos) << dialogs;
+    EXPECT_NE(dialogs.find("\"File is corrupted, dropped: the polygons of Model::Cube"), std::string::npos) << dialogs;
 }
 
 }  // namespace
@@ -410,15 +475,9 @@ TEST_F(MeshImportTest, IndicesOutsideTheirTablesAreLeftOut)
     // have no UV corners: the map lists 12 faces, 4 of them empty.
     std::string map = r.out.substr(r.out.find("    map 1\n"));
     EXPECT_NE(map.find("faces 12 "), std::string::npos);
-    // A polygon naming point 99: the reader keeps no polygon of the mesh.
-    std::vector<std::vector<int>> faces = kCubeFaces;
-    faces[1][2] = 99;
-    mesh.polygonVertexIndex = PolygonIndex(faces);
-    r = ImportScene(scene);
-    ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("  result 1\n"), std::string::npos);
-    EXPECT_EQ(Faults(r.out), "");
-    EXPECT_NE(r.out.find("        faces 0 "), std::string::npos);
+    // These are left out without a word; a polygon naming a point past the
+    // mesh's is damage told (DamageTheReadMendedIsToldAndTheRestImports).
+    EXPECT_EQ(DumpSection(r.out, "log").find("MOX I/O Error"), std::string::npos);
 }
 
 TEST_F(EmbeddedMediaTest, AnOriginalAlreadyThereIsKeptAndTheTiffUsed)

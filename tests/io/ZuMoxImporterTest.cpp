@@ -363,6 +363,30 @@ TEST_F(ImporterTest, PasswordErrorAndSetPassword)
     EXPECT_EQ(importer->GetLastErrorCode(), ZuMoxIO::ePasswordError);
 }
 
+// A binary or encrypted file cut after its header opens and fails to read:
+// code 7 with the field file's text, and a sound read after it leaves no
+// code.
+TEST_F(ImporterTest, AFileCutAfterItsHeaderFailsWithTheFieldFilesText)
+{
+    std::string sound = Write(SceneRecipe(), "sound.mox");
+    for (bool encrypted : {false, true}) {
+        SCOPED_TRACE(encrypted);
+        SceneRecipe recipe;
+        recipe.encrypted = encrypted;
+        std::string bytes = WriteSceneFile(dir, recipe, "whole.mox");
+        ASSERT_GT(bytes.size(), 64u);
+        dir.WriteBytes("cut.mox", bytes.substr(0, bytes.size() / 2));
+        ASSERT_TRUE(importer->Initialize(dir.Path("cut.mox").c_str())) << importer->GetLastErrorText();
+        EXPECT_FALSE(importer->ImportScene(scene));
+        EXPECT_EQ(importer->GetLastErrorCode(), ZuMoxIO::eUnidentifiedError);
+        EXPECT_STREQ(importer->GetLastErrorText(), "File is corrupted");
+
+        ASSERT_TRUE(importer->Initialize(sound.c_str()));
+        EXPECT_TRUE(importer->ImportScene(scene)) << importer->GetLastErrorText();
+        EXPECT_EQ(importer->GetLastErrorCode(), -1);
+    }
+}
+
 TEST_F(ImporterTest, EmptyAndNonMoxNames)
 {
     ASSERT_TRUE(importer->Initialize(""));
@@ -509,6 +533,8 @@ TEST_F(RegisteredReaderTest, OptionsOfTheKindAndStatusText)
         EXPECT_FALSE(importer->ImportScene(scene));
         EXPECT_EQ(importer->GetLastErrorCode(), code == 5 ? ZuMoxIO::ePasswordError : ZuMoxIO::eUnidentifiedError);
     }
+    // Only the MOX reader's own text is carried.
+    EXPECT_STREQ(importer->GetLastErrorText(), "Unidentified error");
 }
 
 // ---------------------------------------------------------------------------

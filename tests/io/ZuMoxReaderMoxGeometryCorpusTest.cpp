@@ -80,17 +80,19 @@ ZuMoxMesh* AsMesh(fmt::ZuMoxGeometry* geometry)
     return static_cast<ZuMoxMesh*>(geometry);
 }
 
-void Corrupted(const GeometryReader& reader)
+// Code 0, with a text that names what the read dropped (the readers run
+// outside an object here).
+void Corrupted(const GeometryReader& reader, const std::string& dropped)
 {
     EXPECT_EQ(reader.GetErrorCode(), ZuMoxReader::eFileCorrupted);
-    EXPECT_STREQ(reader.GetErrorText(), "File is corrupted");
+    EXPECT_EQ(reader.GetErrorText(), "File is corrupted, dropped: " + dropped);
 }
 
 void FieldFault(GeometryReader& reader, const char* text)
 {
     EXPECT_EQ(reader.File()->GetErrorCode(), 9);
     EXPECT_STREQ(reader.File()->GetErrorText(), text);
-    Corrupted(reader);
+    Corrupted(reader, std::string("part of the surface of an object: ") + text);
 }
 
 std::map<std::string, Check> Outcomes()
@@ -99,17 +101,17 @@ std::map<std::string, Check> Outcomes()
         {"polygon-index-past-points",
          [](GeometryReader& r, fmt::ZuMoxGeometry* g, bool, std::int64_t) {
              EXPECT_EQ(AsMesh(g)->GetPolygonCount(), 0);
-             Corrupted(r);
+             Corrupted(r, "the polygons of an object (a vertex index past its points)");
          }},
         {"polygon-index-int-min",
          [](GeometryReader& r, fmt::ZuMoxGeometry* g, bool, std::int64_t) {
              EXPECT_EQ(AsMesh(g)->GetPolygonCount(), 0);
-             Corrupted(r);
+             Corrupted(r, "the polygons of an object (a vertex index past its points)");
          }},
         {"shape-index-past-points",
          [](GeometryReader& r, fmt::ZuMoxGeometry* g, bool, std::int64_t) {
              EXPECT_EQ(g->GetShapeCount(), 0);
-             Corrupted(r);
+             Corrupted(r, "a shape of an object (an index past its points)");
          }},
         {"shape-more-triples-than-indexes",
          [](GeometryReader& r, fmt::ZuMoxGeometry* g, bool, std::int64_t) {
@@ -128,7 +130,9 @@ std::map<std::string, Check> Outcomes()
              EXPECT_LT(g->GetShapeCount(), 10000);
              EXPECT_LE(g->GetShapeCount() * shapeBytes, size * 256);
              EXPECT_GT((g->GetShapeCount() + 1) * shapeBytes, size * 256);
-             Corrupted(r);
+             // Each shape refused counts, the same text named once.
+             Corrupted(r, "a shape of an object (more copies of its points than the file's size allows); and " +
+                              std::to_string(10000 - g->GetShapeCount() - 1) + " more");
          }},
         {"layer-index-1000000",
          [](GeometryReader&, fmt::ZuMoxGeometry* g, bool, std::int64_t) {
@@ -159,12 +163,13 @@ std::map<std::string, Check> Outcomes()
              EXPECT_EQ(colors->GetIndexArray().GetCount(), 0);
          }},
         {"link-index-past-points",
-         [](GeometryReader&, fmt::ZuMoxGeometry* g, bool, std::int64_t) {
+         [](GeometryReader& r, fmt::ZuMoxGeometry* g, bool, std::int64_t) {
              ASSERT_EQ(g->GetLinkCount(), 1);
              fmt::ZuMoxLink* link = g->GetLink(0);
              ASSERT_EQ(link->GetControlPointIndicesCount(), 2);
              EXPECT_EQ(link->GetControlPointIndices()[1], 3);
              EXPECT_EQ(link->GetControlPointWeights()[1], 1.0);
+             Corrupted(r, "2 of the indexes of the link to Model::Bone in an object (outside its points)");
          }},
         {"repair-index-int-max",
          [](GeometryReader& r, fmt::ZuMoxGeometry* g, bool, std::int64_t) {
@@ -206,7 +211,7 @@ std::map<std::string, Check> Outcomes()
          [](GeometryReader& r, fmt::ZuMoxGeometry* g, bool, std::int64_t) {
              EXPECT_EQ(g->GetControlPointsCount(), 0);
              EXPECT_EQ(static_cast<fmt::ZuMoxPatch*>(g)->GetUCount(), 0);
-             Corrupted(r);
+             Corrupted(r, "the control points of an object (more than its \"Points\" hold)");
          }},
     };
 }

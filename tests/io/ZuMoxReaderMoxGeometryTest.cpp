@@ -65,7 +65,8 @@ TEST_F(GeometryTest, PolygonVertexIndex)
             EXPECT_EQ(PolygonsOf(*mesh), c.polygons);
             EXPECT_EQ(reader->GetErrorCode(), c.refused ? ZuMoxReader::eFileCorrupted : -1);
             if (c.refused) {
-                EXPECT_STREQ(reader->GetErrorText(), "File is corrupted");
+                EXPECT_STREQ(reader->GetErrorText(),
+                             "File is corrupted, dropped: the polygons of an object (a vertex index past its points)");
             }
             for (int p = 0; p < mesh->GetPolygonCount(); ++p)
                 EXPECT_EQ(mesh->GetPolygonGroup(p), -1);

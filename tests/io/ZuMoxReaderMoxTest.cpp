@@ -467,6 +467,9 @@ TEST_F(ReaderTest, AWrongPasswordReadsNothingAndTheRightOneThen)
     options->mPassword = "open sesame";
     EXPECT_TRUE(reader->Read(scene, options.get())) << reader->GetErrorText();
     EXPECT_FALSE(reader->calls.empty());
+    // The failures before are not this read's.
+    EXPECT_EQ(reader->GetErrorCode(), -1);
+    EXPECT_STREQ(reader->GetErrorText(), "");
 }
 
 TEST_F(ReaderTest, ANestedReadOfAProtectedFileNeedsItsPasswordToo)
