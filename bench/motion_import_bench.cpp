@@ -5,8 +5,8 @@
 // - bvh_20000: a 30-joint skeleton, a six-channel root and 29 three-channel
 //   joints, values of six significant digits, 20,000 frames (about 16 MB).
 //   /baseline: every number of the bytes in memory converted with
-//   std::from_chars; /ours: the reader's options call and read into a fresh
-//   scene.
+//   std::from_chars, the blanks and line ends between them skipped; /ours:
+//   the reader's options call and read into a fresh scene.
 // - htr_20000: 30 segments in a chain, 20,000 frame lines a block of seven
 //   values of six significant digits, read with the rotation-offset pass
 //   (the settings file of a private configuration folder is absent).
@@ -15,6 +15,11 @@
 //   the baseline parses the AMC bytes.
 // - bvh_scale, htr_scale, amc_scale: the same read of 20,000 and of 40,000
 //   frames; the ratio shows the read stays linear (at most 2.2).
+// - bvh_capture: a capture's shape, 31 joints (a six-channel root, 30
+//   three-channel joints in legs, spine and arms, 7 End Sites), 994 frames at
+//   120 Hz of smooth motion with noise of four decimals (about 0.7 MB): the
+//   reducers keep most keys. Its /ours time is the one a capture of that size
+//   takes.
 // - BM_BvhShortFile: 2,000 frames with short values (about 0.7 MB).
 
 #include "RatioReporter.h"
@@ -29,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +43,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,11 +91,6 @@ const std::string& BvhFile(int frames, bool shortValues)
     return path;
 }
 
-std::string TempPath(const std::string& name)
-{
-    return (std::filesystem::temp_directory_path() / name).string();
-}
-
 // Six significant digits, as the files carry them.
 void AppendValue(std::string& line, double value, const char* after)
 {
@@ -96,6 +98,106 @@ void AppendValue(std::string& line, double value, const char* after)
     const int n = std::snprintf(number, sizeof number, "%.6g%s", value, after);
     line.append(number, std::size_t(n));
 }
+
+std::string TempPath(const std::string& name)
+{
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
+// One joint of the capture skeleton: its parent (-1 for the root), its
+// offset, and whether an End Site closes it.
+struct CaptureJoint
+{
+    const char* name;
+    int parent;
+    double offset[3];
+    bool endSite;
+};
+
+// Hips, two legs of five, a spine of six to the head, two arms of seven.
+const CaptureJoint kCaptureJoints[] = {
+    {"Hips", -1, {0, 0, 0}, false},           {"LeftHip", 0, {0, 0, 0}, false},
+    {"LeftUpLeg", 1, {1.36, -1.79, 0.84}, false}, {"LeftLeg", 2, {2.45, -6.72, 0}, false},
+    {"LeftFoot", 3, {2.56, -7.03, 0}, false},  {"LeftToe", 4, {0.15, -0.42, 2.13}, true},
+    {"RightHip", 0, {0, 0, 0}, false},         {"RightUpLeg", 6, {-1.31, -1.79, 0.84}, false},
+    {"RightLeg", 7, {-2.54, -6.98, 0}, false}, {"RightFoot", 8, {-2.57, -7.06, 0}, false},
+    {"RightToe", 9, {-0.16, -0.44, 2.23}, true}, {"LowerBack", 0, {0, 0, 0}, false},
+    {"Spine", 11, {0.03, 2.04, -0.02}, false}, {"Spine1", 12, {0.07, 2.07, -0.06}, false},
+    {"Neck", 13, {0, 0, 0}, false},            {"Neck1", 14, {-0.05, 1.76, 0.03}, false},
+    {"Head", 15, {0.01, 1.77, -0.06}, true},   {"LeftShoulder", 13, {0, 0, 0}, false},
+    {"LeftArm", 17, {3.56, 1.2, -0.22}, false}, {"LeftForeArm", 18, {4.98, 0, 0}, false},
+    {"LeftHand", 19, {3.48, 0, 0}, false},     {"LeftFingers", 20, {0.71, 0, 0}, false},
+    {"LeftIndex", 21, {0.57, 0, 0}, true},     {"LeftThumb", 20, {0.52, 0, 0.52}, true},
+    {"RightShoulder", 13, {0, 0, 0}, false},   {"RightArm", 24, {-3.27, 1.1, -0.3}, false},
+    {"RightForeArm", 25, {-5.14, 0, 0}, false}, {"RightHand", 26, {-3.45, 0, 0}, false},
+    {"RightFingers", 27, {-0.7, 0, 0}, false}, {"RightIndex", 28, {-0.56, 0, 0}, true},
+    {"RightThumb", 27, {-0.51, 0, 0.51}, true},
+};
+constexpr int kCaptureJointCount = int(sizeof kCaptureJoints / sizeof kCaptureJoints[0]);
+
+void AppendCaptureJoint(std::string& text, int joint, int depth)
+{
+    const CaptureJoint& j = kCaptureJoints[joint];
+    const std::string indent(std::size_t(depth) * 2, ' ');
+    char line[160];
+    std::snprintf(line, sizeof line, "%s%s %s\n%s{\n%s  OFFSET %g %g %g\n", indent.c_str(),
+                  j.parent < 0 ? "ROOT" : "JOINT", j.name, indent.c_str(), indent.c_str(), j.offset[0], j.offset[1],
+                  j.offset[2]);
+    text += line;
+    text += indent + (j.parent < 0 ? "  CHANNELS 6 Xposition Yposition Zposition Zrotation Yrotation Xrotation\n"
+                                   : "  CHANNELS 3 Zrotation Yrotation Xrotation\n");
+    for (int child = joint + 1; child < kCaptureJointCount; ++child) {
+        if (kCaptureJoints[child].parent == joint)
+            AppendCaptureJoint(text, child, depth + 1);
+    }
+    if (j.endSite)
+        text += indent + "  End Site\n" + indent + "  {\n" + indent + "    OFFSET 0 1 0\n" + indent + "  }\n";
+    text += indent + "}\n";
+}
+
+// Each channel a sum of two waves around a pose of its own, a gait's
+// cycle a second, plus noise well above the reducer's precision.
+const std::string& CaptureFile()
+{
+    static const std::string path = [] {
+        std::string path = TempPath("motion_bench_capture.bvh");
+        std::string text = "HIERARCHY\n";
+        AppendCaptureJoint(text, 0, 0);
+        text += "MOTION\nFrames: 994\nFrame Time: 0.00833333\n";
+        std::mt19937 random(4);
+        std::uniform_real_distribution<double> uniform(0.0, 1.0);
+        std::normal_distribution<double> noise(0.0, 0.05);
+        struct Wave
+        {
+            double pose, amplitude, frequency, phase, second;
+        };
+        std::vector<Wave> waves;
+        for (int c = 0; c < 6 + (kCaptureJointCount - 1) * 3; ++c)
+            waves.push_back({uniform(random) * 16.0 - 8.0, 1.0 + uniform(random) * 9.0,
+                             1.0 + std::floor(uniform(random) * 2.0), uniform(random) * 6.283, uniform(random) * 3.0});
+        for (int f = 0; f < 994; ++f) {
+            const double t = f / 120.0;
+            std::string line;
+            for (std::size_t c = 0; c < waves.size(); ++c) {
+                const Wave& w = waves[c];
+                double value = w.pose + w.amplitude * std::sin(6.283 * w.frequency * t + w.phase) +
+                               w.second * std::sin(6.283 * 3.0 * w.frequency * t) + noise(random);
+                if (c == 0)
+                    value += 30.0 * t;
+                else if (c == 1)
+                    value += 17.0;
+                char number[32];
+                const int n = std::snprintf(number, sizeof number, c + 1 < waves.size() ? "%.4f " : "%.4f\n", value);
+                line.append(number, std::size_t(n));
+            }
+            text += line;
+        }
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }();
+    return path;
+}
+
 
 const std::string& HtrFile(int frames)
 {
@@ -268,6 +370,11 @@ void ParseBytes(benchmark::State& state, const std::string& path)
         const char* p = bytes.data();
         const char* end = p + bytes.size();
         while (p < end) {
+            // A failed conversion costs more than the test of a separator.
+            if (*p == ' ' || *p == '\n' || *p == '\t' || *p == '\r') {
+                ++p;
+                continue;
+            }
             double value = 0;
             std::from_chars_result r = std::from_chars(p, end, value);
             if (r.ec == std::errc()) {
@@ -300,6 +407,8 @@ int main(int argc, char** argv)
     const std::string config = TempPath("motion_import_bench_config");
     std::filesystem::create_directories(config);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    RegisterRatioCase("bvh_capture", [](benchmark::State& s) { ParseBytes(s, CaptureFile()); },
+                      [](benchmark::State& s) { ReadPath(s, CaptureFile(), &Import<ZuMoxReaderBiovision>); });
     RegisterRatioCase("bvh_20000", [](benchmark::State& s) { ParseBytes(s, BvhFile(20000, false)); },
                       [](benchmark::State& s) { ReadFrames(s, 20000); });
     RegisterRatioCase("htr_20000", [](benchmark::State& s) { ParseBytes(s, HtrFile(20000)); },
