@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -132,11 +133,12 @@ public:
         mCurve.KeyShrink();
     }
 
+    // The key at an index of the curve as the removals so far left it.
+    const ZuFCurveKey* At(int index) const { return std::as_const(mCurve).KeyGetPtr(Slot(index)); }
+
 private:
-    ZuFCurveKey* Key(int index)
-    {
-        return mCurve.KeyGetPtr(index <= mLower ? index : mStored - mUpper + (index - mLower - 1));
-    }
+    int Slot(int index) const { return index <= mLower ? index : mStored - mUpper + (index - mLower - 1); }
+    ZuFCurveKey* Key(int index) { return mCurve.KeyGetPtr(Slot(index)); }
 
     ZuFCurve& mCurve;
     ZuFCurve mScratch;
@@ -145,6 +147,43 @@ private:
     int mUpper;
     bool mRemoved = false;
 };
+
+enum class EFlatness
+{
+    eFlat,
+    eNotFlat,
+    // A cubic key whose automatic bit comes with other tangent bits: its
+    // parameters come from its slopes, which the curve alone computes.
+    eAsk,
+};
+
+// ZuFCurve::KeyIsFlat of a cubic key read from its record and the record
+// before it (null for the first key): both automatic parameters 0, neither
+// side weighted.
+EFlatness CubicFlatness(const ZuFCurveKey& key, const ZuFCurveKey* previous, bool last)
+{
+    using Key = ZuFCurveKey;
+    const uint32_t flags = key.GetFlags();
+    if (!(flags & Key::eTangentAuto))
+        return EFlatness::eNotFlat;
+    const int mode = key.GetTangentMode();
+    if (mode != Key::eTangentAuto && mode != Key::eTangentAutoBreak)
+        return EFlatness::eAsk;
+    if (key.GetDataFloat(0) != 0.0f)
+        return EFlatness::eNotFlat;
+    if (previous) {
+        const int before = previous->GetInterpolation();
+        if (before == Key::eInterpolationLinear)
+            return EFlatness::eNotFlat;
+        if (before != Key::eInterpolationConstant && previous->GetDataFloat(1) != 0.0f)
+            return EFlatness::eNotFlat;
+        if (previous->GetFlags() & Key::eWeightedNextLeft)
+            return EFlatness::eNotFlat;
+    }
+    if (!last && (flags & Key::eWeightedRight))
+        return EFlatness::eNotFlat;
+    return EFlatness::eFlat;
+}
 
 } // namespace
 
@@ -197,14 +236,37 @@ bool ZuFCurveFilterConstantKeyReducer::Apply(ZuFCurve& curve)
         return FailCode(eErrorLeftUnchanged);
     const int above = curve.KeyGetCount() - 1 - last;
     int firstRemoved = -1, lastRemoved = -1;
+    // The window's answer does not depend on the order of its tests: the
+    // values, cheapest and most often failing, come first, then the keys'
+    // flatness, read from their records.
     auto constantAt = [&](int i, float low, float high) {
         int windowLast = keys.Count() - 1 - above;
+        int lo = std::max(first, i - 2);
+        int hi = std::min(windowLast, i + 2);
+        for (int k = hi; k >= lo; --k) {
+            // Written so that a NaN value fails the band instead of passing it.
+            float v = keys.At(k)->GetValue();
+            if (!(v >= low && v <= high))
+                return false;
+        }
+        bool ask = false;
+        for (int k = hi; k >= lo && !ask; --k) {
+            const ZuFCurveKey* key = keys.At(k);
+            if (!key->IsCubic())
+                continue;
+            EFlatness flatness = CubicFlatness(*key, k > 0 ? keys.At(k - 1) : nullptr, k == keys.Count() - 1);
+            if (flatness == EFlatness::eNotFlat)
+                return false;
+            ask = flatness == EFlatness::eAsk;
+        }
+        if (!ask)
+            return true;
         // Below the gap, and before any removal, the keys are where they are.
         if (!keys.Moved() || i + 2 < keys.Lower())
             return IsConstantKeyWindow(curve, i, first, windowLast, low, high);
-        int lo = std::max(0, i - KeptKeys::kReach);
-        int hi = std::min(keys.Count() - 1, i + KeptKeys::kReach);
-        return IsConstantKeyWindow(keys.Load(lo, hi), i - lo, first - lo, windowLast - lo, low, high);
+        int from = std::max(0, i - KeptKeys::kReach);
+        int to = std::min(keys.Count() - 1, i + KeptKeys::kReach);
+        return IsConstantKeyWindow(keys.Load(from, to), i - from, first - from, windowLast - from, low, high);
     };
     int i = last;
     while (i >= first) {

@@ -166,8 +166,12 @@ void FillRandomRuns(ZuFCurve& curve, std::mt19937& random, int count)
 {
     const int interpolations[] = {Key::eInterpolationConstant, Key::eInterpolationLinear, Key::eInterpolationCubic,
                                   Key::eInterpolationCubic, Key::eInterpolationCubic};
-    const int modes[] = {Key::eTangentAuto,  Key::eTangentAuto, Key::eTangentAuto,      Key::eTangentUser,
-                         Key::eTangentBreak, Key::eTangentTCB,  Key::eTangentAutoBreak};
+    // Automatic bits beside other tangent bits too, whose parameters come
+    // from their slopes.
+    const int modes[] = {Key::eTangentAuto,      Key::eTangentAuto,  Key::eTangentAuto,
+                         Key::eTangentUser,      Key::eTangentBreak, Key::eTangentTCB,
+                         Key::eTangentAutoBreak, Key::eTangentAuto | Key::eTangentTCB,
+                         Key::eTangentAuto | Key::eTangentBreak};
     const float offsets[] = {0.0f, 0.0f, 0.0f, 0.004f, -0.008f, 0.0095f, 0.5f};
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     curve.KeyClear();
@@ -178,7 +182,7 @@ void FillRandomRuns(ZuFCurve& curve, std::mt19937& random, int count)
         if (pick(6) == 0)
             level = float(pick(5));
         int interpolation = interpolations[pick(5)];
-        int mode = modes[pick(7)];
+        int mode = modes[pick(9)];
         // Most cubic keys flat, so that runs of them go.
         bool flat = pick(3) != 0;
         float data0 = flat ? 0.0f : float(pick(9)) * 0.25f - 1.0f;
