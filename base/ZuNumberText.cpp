@@ -162,6 +162,63 @@ int DecimalLength(const char* text, bool integer)
 
 }  // namespace
 
+namespace {
+
+// The powers of ten a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The number DecimalLength measures, when its digits and its power of ten
+// are exact in a double: one correctly rounded product or quotient of two
+// exact values then gives the conversion's own result. False for any other
+// number (more than 19 significant digits, a mantissa past 2^53, a power
+// beyond 22).
+bool ExactDecimal(const char* text, int length, double& value)
+{
+    const char* p = text;
+    const char* end = text + length;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    std::uint64_t mantissa = 0;
+    int significant = 0;
+    int power = 0;
+    bool point = false;
+    for (; p < end && (IsDigit(*p) || (*p == '.' && !point)); ++p) {
+        if (*p == '.') {
+            point = true;
+            continue;
+        }
+        if (significant == 19)
+            return false;
+        mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+        significant += mantissa != 0;
+        power -= point;
+    }
+    if (p < end) {
+        // The exponent DecimalLength took: a sign, then digits.
+        ++p;
+        bool negativeExponent = *p == '-';
+        if (*p == '+' || *p == '-')
+            ++p;
+        int exponent = 0;
+        for (; p < end; ++p) {
+            if (exponent > 1000)
+                return false;
+            exponent = exponent * 10 + (*p - '0');
+        }
+        power += negativeExponent ? -exponent : exponent;
+    }
+    if (mantissa > (std::uint64_t(1) << 53) || power < -22 || power > 22)
+        return false;
+    double read = double(mantissa);
+    read = power < 0 ? read / kExactPowersOfTen[-power] : read * kExactPowersOfTen[power];
+    value = negative ? -read : read;
+    return true;
+}
+
+}  // namespace
+
 int ZuScanCDouble(const char* text, double& value)
 {
     if (!text)
@@ -169,6 +226,8 @@ int ZuScanCDouble(const char* text, double& value)
     int length = DecimalLength(text, false);
     if (length == 0)
         return 0;
+    if (ExactDecimal(text, length, value))
+        return length;
     const char* start = *text == '+' ? text + 1 : text;
     const char* end = text + length;
     double read = 0.0;

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -134,4 +138,58 @@ TEST(ZuNumberText, TheProcessLocaleChangesNothing)
         GTEST_SKIP() << "no locale with a decimal comma";
     ExpectFixedForms();
     ExpectReadForms();
+}
+
+// The C scan gives the standard conversion's bits over the bytes it takes,
+// for short and long mantissas, leading zeros, every sign and exponents of
+// every size: the exact products and quotients it takes where they suffice
+// must never round otherwise.
+TEST(ZuNumberText, CScanGivesTheStandardConversionsBits)
+{
+    std::mt19937 random(12);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    auto digits = [&](std::string& text, int count) {
+        for (int i = 0; i < count; ++i)
+            text += char('0' + (pick(4) == 0 ? 0 : pick(10)));
+    };
+    int read = 0;
+    for (int trial = 0; trial < 200000; ++trial) {
+        std::string text = pick(3) == 0 ? "-" : pick(8) == 0 ? "+" : "";
+        digits(text, pick(3) == 0 ? pick(24) : pick(5));
+        if (pick(3) != 0) {
+            text += '.';
+            digits(text, pick(3) == 0 ? pick(24) : pick(7));
+        }
+        if (pick(5) == 0) {
+            text += pick(2) ? 'e' : 'E';
+            text += pick(3) == 0 ? "-" : pick(3) == 0 ? "+" : "";
+            digits(text, pick(4));
+        }
+        const std::size_t number = text.size();
+        text += " x"[pick(2)];
+        double value = -12345.0;
+        int length = ZuScanCDouble(text.c_str(), value);
+        const char* start = text[0] == '+' ? text.c_str() + 1 : text.c_str();
+        double expected = 0.0;
+        std::from_chars_result r = std::from_chars(start, text.c_str() + number, expected);
+        // Numbers beyond the range take the conversion's own path.
+        if (r.ec == std::errc::result_out_of_range)
+            continue;
+        if (r.ec != std::errc()) {
+            EXPECT_EQ(length, 0) << text;
+            continue;
+        }
+        ASSERT_EQ(length, int(r.ptr - text.c_str())) << text;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected)) << text;
+        ++read;
+    }
+    EXPECT_GT(read, 150000);
+    for (const char* text : {"9007199254740993", "9007199254740992.5", "1e22", "1e23", "-0", "-0.000", "0.1",
+                             "123456789012345678", "1234567890123456789", "12345678901234567890", "4.9e-324",
+                             "1.7976931348623157e308", "0.30000000000000004", "2.2250738585072014e-308"}) {
+        double value = 0.0, expected = 0.0;
+        ASSERT_GT(ZuScanCDouble(text, value), 0) << text;
+        std::from_chars(text, text + std::strlen(text), expected);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected)) << text;
+    }
 }
