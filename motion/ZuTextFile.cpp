@@ -42,6 +42,9 @@ ZuTextFile::ZuTextFile(const char* formatName, const char* separators, const cha
       m_inputDone(false), m_debugCallback(nullptr), m_warningCallback(nullptr), m_errorCallback(nullptr),
       m_chunk(nullptr), m_chunkStart(0), m_chunkEnd(0)
 {
+    m_blanks.Assign(m_blankSet);
+    m_delimiters.Assign(m_delimiterSet);
+    m_comments.Assign(m_commentSet);
     m_buffer = static_cast<char*>(std::malloc(kInitialBufferSize));
     if (m_buffer) {
         m_bufferSize = kInitialBufferSize;
@@ -225,11 +228,11 @@ bool ZuTextFile::NextLine()
             if (c == 0) {
                 // The line's own "\n" is the last character: a set without it
                 // makes the line significant.
-                if (m_lineHadNewline && !IsBlank('\n') && !InSet(m_commentSet, '\n'))
+                if (m_lineHadNewline && !IsBlank('\n') && !m_comments.Has('\n'))
                     return true;
                 break;
             }
-            if (InSet(m_commentSet, c))
+            if (m_comments.Has(c))
                 break;
             if (!IsBlank(c))
                 return true;
@@ -249,6 +252,17 @@ std::int64_t ZuTextFile::GetBytesLeft() const
     if (!sbos::FileSeek(m_file, position, 0) || size < position)
         return 0;
     return size - position + (m_chunkEnd - m_chunkStart);
+}
+
+void ZuTextFile::CharacterSet::Assign(const char* set)
+{
+    for (int u = 0; u < 256; ++u) {
+        const std::uint64_t bit = std::uint64_t(1) << (u & 63);
+        if (InSet(set, char(u)))
+            bits[u >> 6] |= bit;
+        else
+            bits[u >> 6] &= ~bit;
+    }
 }
 
 bool ZuTextFile::InSet(const char* set, char c)
@@ -472,6 +486,7 @@ const char* ZuTextFile::SetBlankSet(const char* characters)
 {
     const char* previous = m_blankSet;
     m_blankSet = characters;
+    m_blanks.Assign(characters);
     return previous;
 }
 
@@ -479,6 +494,7 @@ const char* ZuTextFile::SetDelimiterSet(const char* characters)
 {
     const char* previous = m_delimiterSet;
     m_delimiterSet = characters;
+    m_delimiters.Assign(characters);
     return previous;
 }
 

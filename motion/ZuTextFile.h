@@ -95,11 +95,24 @@ public:
     bool Flush();
 
 protected:
-    bool IsBlank(char c) const { return InSet(m_blankSet, c); }
-    bool IsDelimiter(char c) const { return InSet(m_delimiterSet, c); }
+    bool IsBlank(char c) const { return m_blanks.Has(c); }
+    bool IsDelimiter(char c) const { return m_delimiters.Has(c); }
     void SkipBlanks();
 
 private:
+    // The members of a set, one bit a character, made when the set is given:
+    // every character of a line is tested against one.
+    struct CharacterSet
+    {
+        std::uint64_t bits[4] = {0, 0, 0, 0};
+        void Assign(const char* set);
+        bool Has(char c) const
+        {
+            const unsigned u = static_cast<unsigned char>(c);
+            return (bits[u >> 6] >> (u & 63)) & 1;
+        }
+    };
+
     static bool InSet(const char* set, char c);
     void Report(ReportCallback callback, const char* kind, const char* format, std::va_list arguments);
     void ClearLine();
@@ -126,6 +139,9 @@ private:
     const char* m_blankSet;
     const char* m_delimiterSet;
     const char* m_commentSet;
+    CharacterSet m_blanks;
+    CharacterSet m_delimiters;
+    CharacterSet m_comments;
     const char* m_formatName;
     bool m_endOfFile;
     bool m_skippedLines;
