@@ -462,6 +462,10 @@ private:
     void ReplaceScaledSpan(const ZuFCurve& source, ZuTime start, ZuTime end, float scaleAtStart, float scaleAtEnd,
                            bool keepSpan, bool fillWhenEmpty);
     void FillSpan(const ZuFCurve& source, ZuTime start, ZuTime end);
+    // Into an empty curve, the source's keys from index from on up to the
+    // time end, as that many insertions leave them, when their times
+    // increase; false, with no key added, otherwise.
+    bool AppendInOrder(const ZuFCurve& source, int from, ZuTime end, int* hint);
     void AppendSpan(const ZuFCurve& source, ZuTime startTime, const ZuFCurveTangentInfo& leftTangent);
     void NegateSlopes(int index, bool both);
 

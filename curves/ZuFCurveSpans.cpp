@@ -316,6 +316,34 @@ void ZuFCurve::FillSpan(const ZuFCurve& source, ZuTime start, ZuTime end)
         flatten(end);
 }
 
+bool ZuFCurve::AppendInOrder(const ZuFCurve& source, int from, ZuTime end, int* hint)
+{
+    int to = from;
+    for (; to < source.mKeyCount && source.KeyGetTime(to) <= end; ++to) {
+        if (to > from && !(source.KeyGetTime(to - 1) < source.KeyGetTime(to)))
+            return false;
+    }
+    int n = to - from;
+    if (n == 0 || !ResizeKeyBuffer(n))
+        return false;
+    for (int j = 0; j < n; ++j)
+        *KeyGetPtr(j) = *source.KeyGetPtr(from + j);
+    mKeyCount = n;
+    *hint = n - 1;
+    // The events of n insertions at 0 to n - 1, one after the other: the
+    // first and the last decide the indices, each counts.
+    if (mEventsRecorded) {
+        CallbackAddEvent(ZuFCurveEvent::eKeyAdded, 0);
+        if (n > 1)
+            CallbackAddEvent(ZuFCurveEvent::eKeyAdded, n - 1);
+        if (n > 2) {
+            mEvent.mEventCount += n - 2;
+            mUpdateStamp += uint32_t(n - 2);
+        }
+    }
+    return true;
+}
+
 void ZuFCurve::ReplaceSpan(const ZuFCurve& source, ZuTime start, ZuTime end, bool keepSpan, bool fillWhenEmpty,
                            const ReplaceCopy& copy)
 {
@@ -349,7 +377,13 @@ void ZuFCurve::ReplaceSpan(const ZuFCurve& source, ZuTime start, ZuTime end, boo
     bool offset = std::fabs(copy.mOffset) > kNoOffset && !copy.mMirror;
     int hint = 0;
     int firstCopied = -1;
-    for (int j = std::max(s.CeilIndex(start, nullptr), 0); j < sourceCount && s.KeyGetTime(j) <= end; ++j) {
+    int copyFrom = std::max(s.CeilIndex(start, nullptr), 0);
+    // Into an emptied curve the keys go one after the other: copied at once.
+    if (mKeyCount == 0 && !mirror && !offset && AppendInOrder(s, copyFrom, end, &hint)) {
+        firstCopied = 0;
+        copyFrom = sourceCount;
+    }
+    for (int j = copyFrom; j < sourceCount && s.KeyGetTime(j) <= end; ++j) {
         int p = KeyInsert(s.KeyGetTime(j), *s.KeyGetPtr(j), &hint);
         if (p < 0)
             break;

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -265,3 +271,151 @@ TEST(ZuFCurveSpansTest, KeyAddEvaluatesTheCurve)
 }
 
 } // namespace
+
+namespace {
+
+// The replacement of a span key by key through KeyInsert, as it was first
+// written (without offsets): the reference for the copy into an emptied
+// curve.
+int FirstAtOrAfter(const ZuFCurve& curve, ZuTime t)
+{
+    int i = 0;
+    while (i < curve.KeyGetCount() && curve.KeyGetTime(i) < t)
+        ++i;
+    return i;
+}
+
+int LastAtOrBefore(const ZuFCurve& curve, ZuTime t)
+{
+    int i = curve.KeyGetCount() - 1;
+    while (i >= 0 && curve.KeyGetTime(i) > t)
+        --i;
+    return i;
+}
+
+void OracleReplace(ZuFCurve& curve, const ZuFCurve& s, ZuTime start, ZuTime end, bool keepSpan)
+{
+    const int autoOrUser = Key::eTangentAuto | Key::eTangentUser;
+    curve.KeyModifyBegin();
+    int n = s.KeyGetCount();
+    if (start == ZuTimeMinusInfinite)
+        start = s.KeyGetTime(0);
+    if (end == ZuTimeInfinite)
+        end = s.KeyGetTime(n - 1);
+    if (!keepSpan) {
+        start = s.KeyGetTime(std::clamp(FirstAtOrAfter(s, start), 0, n - 1));
+        end = s.KeyGetTime(std::clamp(LastAtOrBefore(s, end), 0, n - 1));
+    }
+    int ins = FirstAtOrAfter(curve, start);
+    float ld = curve.EvaluateLeftDerivative(start);
+    float rd = curve.EvaluateRightDerivative(end);
+    curve.KeyRemoveBetween(start - ZuTime(1), end + ZuTime(1));
+    curve.ClearCandidate();
+    int hint = 0;
+    int firstCopied = -1;
+    for (int j = FirstAtOrAfter(s, start); j < n && s.KeyGetTime(j) <= end; ++j) {
+        int p = curve.KeyInsert(s.KeyGetTime(j), *s.KeyGetPtr(j), &hint);
+        if (firstCopied < 0)
+            firstCopied = p;
+    }
+    int left = ins;
+    if (left < curve.KeyGetCount() && curve.KeyGetTime(left) < start)
+        ++left;
+    if (left < curve.KeyGetCount() && curve.KeyGetTime(left) <= end && (curve.KeyGetTangentMode(left) & autoOrUser))
+        curve.KeySetLeftDerivative(left, ld);
+    if (curve.KeyGetCount() > 0) {
+        int right = firstCopied >= 0 ? hint : 0;
+        if (curve.KeyGetPtr(right)->GetFlags() & autoOrUser)
+            curve.KeySetRightDerivative(right, rd);
+    }
+    curve.KeyModifyEnd();
+}
+
+// Keys of every kind at times that grow by a random step.
+void FillRandomKeys(ZuFCurve& curve, std::mt19937& random, int count, double from)
+{
+    const int interpolations[] = {Key::eInterpolationConstant, Key::eInterpolationLinear, Key::eInterpolationCubic,
+                                  Key::eInterpolationCubic};
+    const int modes[] = {Key::eTangentAuto, Key::eTangentUser, Key::eTangentBreak, Key::eTangentTCB,
+                         Key::eTangentAutoBreak};
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    curve.KeyClear();
+    curve.ResizeKeyBuffer(count);
+    double seconds = from;
+    for (int i = 0; i < count; ++i) {
+        curve.KeySet(i, Sec(seconds), float(pick(200)) * 0.25f - 25.0f, interpolations[pick(4)], modes[pick(5)],
+                     float(pick(9)) * 0.5f - 2.0f, float(pick(9)) * 0.5f - 2.0f, pick(3) == 0 ? int(Key::eWeightedMask) : 0,
+                     0.2f + 0.1f * float(pick(4)), 0.3f, 0.0f, 0.0f);
+        seconds += pick(4) == 0 ? 0.5 : 1.0;
+    }
+}
+
+} // namespace
+
+// Into a curve the span empties, the source's keys are copied at once:
+// the same keys, tangents, blocks, memory, update stamp and announcement as
+// inserting them one by one.
+TEST(ZuFCurveSpansTest, ReplaceIntoAnEmptiedCurveMatchesKeyByKeyInsertion)
+{
+    std::mt19937 random(8);
+    const int counts[] = {1, 2, 3, 24, 25, 26, 80, 1601};
+    int copied = 0;
+    for (int sourceCount : counts) {
+        for (int round = 0; round < 12; ++round) {
+            // The own curve lies within the span, or (every third round)
+            // reaches past it, which keeps keys of its own.
+            int ownCount = int(random() % 60);
+            bool reachesPast = round % 3 == 2;
+            ZuFCurve source;
+            FillRandomKeys(source, random, sourceCount, 0.0);
+            // Both own curves are made the same way, so that they hold the
+            // same blocks.
+            const std::mt19937 ownRandom = random;
+            auto makeOwn = [&](ZuFCurve& curve) {
+                std::mt19937 r = ownRandom;
+                FillRandomKeys(curve, r, ownCount, reachesPast ? -10.0 : 0.25);
+                if (!reachesPast && ownCount > 0 &&
+                    curve.KeyGetTime(ownCount - 1) > source.KeyGetTime(sourceCount - 1))
+                    curve.KeyRemoveBetween(source.KeyGetTime(sourceCount - 1), ZuTimeInfinite);
+                curve.SetDefaultValue(7.0f);
+            };
+            ZuFCurve ours, oracle;
+            makeOwn(ours);
+            makeOwn(oracle);
+            random.discard(ownCount * 16);
+            bool open = round % 2 == 0;
+            bool keepSpan = round % 4 == 1;
+            ZuTime start = open ? ZuTimeMinusInfinite : source.KeyGetTime(0);
+            ZuTime end = open ? ZuTimeInfinite : source.KeyGetTime(sourceCount - 1);
+            EventLog ourLog, oracleLog;
+            ourLog.Attach(ours);
+            oracleLog.Attach(oracle);
+            const std::uint32_t ourStamp = ours.GetUpdateStamp(), oracleStamp = oracle.GetUpdateStamp();
+            const int memory = ZuFCurve::GetKeyMemoryUsed();
+            ours.Replace(source, start, end, keepSpan, true);
+            const int ourMemory = ZuFCurve::GetKeyMemoryUsed() - memory;
+            OracleReplace(oracle, source, start, end, keepSpan);
+            const int oracleMemory = ZuFCurve::GetKeyMemoryUsed() - memory - ourMemory;
+            std::string where = std::to_string(sourceCount) + " keys, round " + std::to_string(round);
+            ASSERT_EQ(ours.KeyGetCount(), oracle.KeyGetCount()) << where;
+            EXPECT_EQ(ours.KeyGetCapacity(), oracle.KeyGetCapacity()) << where;
+            EXPECT_EQ(ourMemory, oracleMemory) << where;
+            EXPECT_TRUE(ours.CheckKeyBlocks()) << where;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(ours.GetValue()), std::bit_cast<std::uint32_t>(oracle.GetValue()))
+                << where;
+            EXPECT_EQ(ours.GetUpdateStamp() - ourStamp, oracle.GetUpdateStamp() - oracleStamp) << where;
+            ASSERT_EQ(ourLog.entries.size(), oracleLog.entries.size()) << where;
+            for (size_t e = 0; e < ourLog.entries.size(); ++e) {
+                EXPECT_EQ(ourLog.entries[e].type, oracleLog.entries[e].type) << where;
+                EXPECT_EQ(ourLog.entries[e].first, oracleLog.entries[e].first) << where;
+                EXPECT_EQ(ourLog.entries[e].last, oracleLog.entries[e].last) << where;
+                EXPECT_EQ(ourLog.entries[e].count, oracleLog.entries[e].count) << where;
+            }
+            for (int k = 0; k < ours.KeyGetCount(); ++k)
+                ASSERT_EQ(std::memcmp(ours.KeyGetPtr(k), oracle.KeyGetPtr(k), sizeof(ZuFCurveKey)), 0)
+                    << where << ", key " << k;
+            copied += !reachesPast;
+        }
+    }
+    EXPECT_GT(copied, 50);
+}
