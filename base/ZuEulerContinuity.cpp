@@ -16,9 +16,9 @@ inline double Square(double x)
     return x * x;
 }
 
-} // namespace
-
-double ZuAngleMod360(double angle)
+// The bodies of ZuAngleMod360 and ZuAngleNearest, inlined into the Euler
+// searches that call them six times a key.
+inline double Mod360(double angle)
 {
     // Within a turn the inner remainder is the angle itself and the outer
     // one a subtraction without rounding: the same bits, no library call.
@@ -32,7 +32,7 @@ double ZuAngleMod360(double angle)
     return std::fmod(std::fmod(angle, 360.0) + 360.0, 360.0);
 }
 
-double ZuAngleNearest(double angle, double reference)
+inline double Nearest(double angle, double reference)
 {
     // modf's parts without the library call: below 2^52 a double's whole
     // part fits 64 bits (its sign kept for -0); above, it has no fraction.
@@ -47,6 +47,18 @@ double ZuAngleNearest(double angle, double reference)
         turns -= 1.0;
     }
     return angle + 360.0 * turns;
+}
+
+} // namespace
+
+double ZuAngleMod360(double angle)
+{
+    return Mod360(angle);
+}
+
+double ZuAngleNearest(double angle, double reference)
+{
+    return Nearest(angle, reference);
 }
 
 namespace {
@@ -77,12 +89,12 @@ bool Near(double angle, double target)
 bool ClosestOf(double out[3], const double in[3], const double ref[3], const int axes[3], bool repeats)
 {
     const int i0 = axes[0], i1 = axes[1], i2 = axes[2];
-    double g = ZuAngleNearest(in[i0], ref[i0]);
-    double h = ZuAngleNearest(in[i1], ref[i1]);
-    double l = ZuAngleNearest(in[i2], ref[i2]);
-    double m = ZuAngleNearest(in[i0] + 180.0, ref[i0]);
-    double o = ZuAngleNearest((repeats ? 0.0 : 180.0) - in[i1], ref[i1]);
-    double t = ZuAngleNearest(in[i2] + 180.0, ref[i2]);
+    double g = Nearest(in[i0], ref[i0]);
+    double h = Nearest(in[i1], ref[i1]);
+    double l = Nearest(in[i2], ref[i2]);
+    double m = Nearest(in[i0] + 180.0, ref[i0]);
+    double o = Nearest((repeats ? 0.0 : 180.0) - in[i1], ref[i1]);
+    double t = Nearest(in[i2] + 180.0, ref[i2]);
     double direct = Square(ref[i2] - l) + Square(ref[i1] - h) + Square(ref[i0] - g);
     double second = Square(ref[i2] - t) + Square(ref[i1] - o) + Square(ref[i0] - m);
     bool flipped = second <= direct;
@@ -90,7 +102,7 @@ bool ClosestOf(double out[3], const double in[3], const double ref[3], const int
     out[i1] = flipped ? o : h;
     out[i2] = flipped ? t : l;
 
-    double middle = ZuAngleMod360(out[i1]);
+    double middle = Mod360(out[i1]);
     if (repeats) {
         if (Near(middle, 0.0) || Near(middle, 360.0)) {
             SpreadKeepingSum(out, ref, i0, i2);

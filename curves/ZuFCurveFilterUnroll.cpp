@@ -52,10 +52,12 @@ void KeyInterval(ZuFCurve* const curves[3], ZuTime& first, ZuTime& last)
     }
 }
 
+// Into the working copy, which no one observes and which is discarded once
+// its keys are taken: written in place, announcing nothing.
 void SetValues(ZuFCurve* const curves[3], int key, const double values[3])
 {
     for (int i = 0; i < 3; ++i)
-        curves[i]->KeySetValue(key, float(values[i]));
+        curves[i]->KeyGetPtr(key)->SetValue(float(values[i]));
 }
 
 void RunOn(ZuFCurveFilter& filter, ZuFCurveNode& node, ZuTime start, ZuTime stop)
