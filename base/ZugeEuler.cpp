@@ -75,10 +75,32 @@ double* ZugeEulerAxisToMatrix(double* m, int axis, double degrees)
     double sines[3] = {0.0, 0.0, 0.0};
     double cosines[3] = {1.0, 1.0, 1.0};
     sines[axis] = ZugeSinCosDegrees(degrees, &cosines[axis]);
-    ZugeEulerAxes ax;
-    ZugeEulerAxesOfOrder(0, &ax);
-    FromSinCos(m, ax, sines[0], cosines[0], sines[1], cosines[1], sines[2], cosines[2]);
+    // The axes of order 0, X, Y, Z.
+    constexpr ZugeEulerAxes kXYZ = {0, 1, 2, false, false};
+    FromSinCos(m, kXYZ, sines[0], cosines[0], sines[1], cosines[1], sines[2], cosines[2]);
     return m;
+}
+
+void ZugeMatrixTurnAbout(double* m, int axis, double degrees, bool turnFirst)
+{
+    double turn[16];
+    ZugeEulerAxisToMatrix(turn, axis, degrees);
+    // The sums of ZugeMatrixMultiplyRotation, term by term in its order.
+    const double* a = turnFirst ? m : turn;
+    const double* b = turnFirst ? turn : m;
+    double out[9];
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            double sum = At(b, r, 0) * At(a, 0, c);
+            sum += At(b, r, 1) * At(a, 1, c);
+            sum += At(b, r, 2) * At(a, 2, c);
+            out[3 * r + c] = sum;
+        }
+    }
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            At(m, r, c) = out[3 * r + c];
+    }
 }
 
 double* ZugeMatrixToEulerXYZ(double out[3], const double* m)

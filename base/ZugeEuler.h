@@ -22,6 +22,11 @@ double* ZugeEulerXYZToMatrix(double* m, double x, double y, double z);
 // ZugeEulerXYZToMatrix with one angle (axis 0 to 2) and the others 0, the
 // same bits for one sine and cosine instead of three.
 double* ZugeEulerAxisToMatrix(double* m, int axis, double degrees);
+// m composed with that turn, in the operations of ZugeEulerAxisToMatrix and
+// ZugeMatrixMultiplyRotation: with turnFirst, ZugeMatrixMultiplyRotation (m,
+// m, turn), the turn applied first; otherwise ZugeMatrixMultiplyRotation (m,
+// turn, m). Rows and columns 0 to 2 of m are read and written.
+void ZugeMatrixTurnAbout(double* m, int axis, double degrees, bool turnFirst);
 // Within 1e-6 of the gimbal (|m[0][2]| >= 0.999999) the whole X/Z rotation is
 // reported in x and z is 0.
 double* ZugeMatrixToEulerXYZ(double out[3], const double* m);

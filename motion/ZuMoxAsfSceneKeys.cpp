@@ -111,10 +111,8 @@ bool ZuMoxAsfBone::AddFrameKeys(const double* values, ZuTime time, double length
             t[dof] += values[i] * lengthScale;
             continue;
         }
-        ZugeAffineMatrix turn;
-        ZugeEulerAxisToMatrix(turn, eRx - dof, values[i] * angleScale);
         // r then the turn.
-        ZugeMatrixMultiplyRotation(r, turn, r);
+        ZugeMatrixTurnAbout(r, eRx - dof, values[i] * angleScale, false);
     }
     const double* m = axisMatrix;
     const double* inverse = parentAxisInverse;

@@ -101,7 +101,7 @@ private:
     // The block of a ROOT and everything nested in it.
     bool ReadRoot();
     void WriteOffset(const ZugeTVector& offset, int level);
-    bool SetKeys(ZuBvhSegment& segment, int index, ZuTime time);
+    void ContinueRotation(ZuBvhSegment& segment, int index);
 
     std::vector<ZuBvhSegment*> m_segments;  // owned, in file order
     std::int64_t m_totalChannelCount;

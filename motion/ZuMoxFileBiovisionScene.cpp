@@ -10,6 +10,7 @@
 #include "curves/ZuFCurveSettings.h"
 #include "io/ZuStreamOptionsMotion.h"
 #include "motion/ZuMotionFrameTime.h"
+#include "motion/ZuMotionImport.h"
 #include "motion/ZuMotionKeys.h"
 #include "motion/ZuMotionNodes.h"
 #include "motion/ZuMoxFileBiovision.h"
@@ -71,46 +72,20 @@ void SetJointLimits(ZuMoxNode* node, const ZuBvhSegment& segment)
     helper.SetMax(1, ZugeTVector(180.0, 150.0, 150.0, 1.0));
 }
 
-bool Reserve(ZuFCurve* const (&curves)[3], int keys)
-{
-    for (ZuFCurve* curve : curves) {
-        if (!curve || !curve->ResizeKeyBuffer(keys))
-            return false;
-    }
-    return true;
-}
-
-void Begin(ZuFCurve* const (&curves)[3])
-{
-    for (ZuFCurve* curve : curves) {
-        if (curve)
-            curve->KeyModifyBegin();
-    }
-}
-
-void End(ZuFCurve* const (&curves)[3])
-{
-    for (ZuFCurve* curve : curves) {
-        if (curve)
-            curve->KeyModifyEnd();
-    }
-}
-
 }  // namespace
 
 void ZuBvhSegment::ApplyChannels(const double* values)
 {
     translation = offset;
-    ZugeAffineMatrix accumulated;
+    // The rotation part alone: nothing else of the matrix is read.
+    double accumulated[16] = {1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0};
     for (int i = 0; i < channelCount; ++i) {
         const int channel = channels[i];
         if (channel <= eZposition) {
             translation[channel] = values[i];
             continue;
         }
-        ZugeAffineMatrix turn;
-        ZugeEulerAxisToMatrix(turn, channel - eXrotation, values[i]);
-        ZugeMatrixMultiplyRotation(accumulated, accumulated, turn);
+        ZugeMatrixTurnAbout(accumulated, channel - eXrotation, values[i], true);
     }
     ZugeMatrixToEulerXYZ(rotation, accumulated);
 }
@@ -147,28 +122,18 @@ bool ZuMoxFileBiovision::BuildNodes(ZuMoxSdkManager* manager, ZuMoxNode* referen
     return true;
 }
 
-bool ZuMoxFileBiovision::SetKeys(ZuBvhSegment& segment, int index, ZuTime time)
+// The rotation nearest the last finite one keyed; a rotation that is not
+// finite is keyed as it is but never becomes the reference of the frames
+// after it.
+void ZuMoxFileBiovision::ContinueRotation(ZuBvhSegment& segment, int index)
 {
-    if (segment.HasPositionChannel()) {
-        for (int a = 0; a < 3; ++a) {
-            if (!ZuMotionKeySet(segment.translationCurves[a], index, time, segment.translation[a]))
-                return false;
-        }
-    }
-    // A rotation that is not finite is keyed as it is but never becomes
-    // the reference of the frames after it.
-    const bool finite = IsFinite(segment.rotation);
-    if (index > 0 && finite) {
+    if (!IsFinite(segment.rotation))
+        return;
+    if (index > 0) {
         static const int kAxes[3] = {0, 1, 2};
         ZuEulerClosest(segment.rotation, segment.rotation, segment.previousRotation, kAxes);
     }
-    if (finite)
-        std::copy(segment.rotation, segment.rotation + 3, segment.previousRotation);
-    for (int a = 0; a < 3; ++a) {
-        if (!ZuMotionKeySet(segment.rotationCurves[a], index, time, segment.rotation[a]))
-            return false;
-    }
-    return true;
+    std::copy(segment.rotation, segment.rotation + 3, segment.previousRotation);
 }
 
 bool ZuMoxFileBiovision::ReadMotion(ZuStreamOptionsMotion* options)
@@ -180,25 +145,30 @@ bool ZuMoxFileBiovision::ReadMotion(ZuStreamOptionsMotion* options)
     const int n = options->GetFrameCount();
     const ZuTime start = options->GetStart();
     const ZuTime period = options->GetFramePeriod();
+    // Each keyed segment's curves, translation (when it has a position
+    // channel) then rotation, in segment order: the keys of a frame go into
+    // them one after the other.
     std::vector<ZuBvhSegment*> keyed;
-    for (ZuBvhSegment* segment : m_segments) {
-        if (!segment->isEndSite)
+    std::vector<ZuFCurve*> curves;
+    bool ok = true;
+    try {
+        for (ZuBvhSegment* segment : m_segments) {
+            if (segment->isEndSite)
+                continue;
             keyed.push_back(segment);
+            if (segment->HasPositionChannel())
+                curves.insert(curves.end(), segment->translationCurves, segment->translationCurves + 3);
+            curves.insert(curves.end(), segment->rotationCurves, segment->rotationCurves + 3);
+        }
+    } catch (...) {
+        ok = false;
     }
     // The file's count only bounds the loop: room is reserved for what the
     // rest of the file can hold and grows as frames arrive.
     const std::int64_t lineBytes = std::max<std::int64_t>(2 * m_totalChannelCount, 2);
-    const std::int64_t fits = GetBytesLeft() / lineBytes + 1;
-    int capacity = int(std::min<std::int64_t>(std::min<std::int64_t>(n, fits), ZuFCurve::kMaxKeyCount));
-    bool ok = true;
-    for (ZuBvhSegment* segment : keyed) {
-        if (segment->HasPositionChannel()) {
-            ok = ok && Reserve(segment->translationCurves, capacity);
-            Begin(segment->translationCurves);
-        }
-        ok = ok && Reserve(segment->rotationCurves, capacity);
-        Begin(segment->rotationCurves);
-    }
+    ZuMotionKeyBatch batch(curves.data(), ok ? int(curves.size()) : 0,
+                           ZuMotionKeyCapacity(n, GetBytesLeft(), lineBytes), n);
+    ok = ok && batch.IsReady();
     std::vector<double> values;
     if (ok) {
         try {
@@ -207,7 +177,9 @@ bool ZuMoxFileBiovision::ReadMotion(ZuStreamOptionsMotion* options)
             ok = false;
         }
     }
-    for (int i = 0; ok && i < n; ++i) {
+    int keys = 0;
+    for (; ok && keys < n; ++keys) {
+        const int i = keys;
         options->mProgress(0, "", ZuMotionPercent(i, n));
         ZuTime time;
         if (!ZuMotionFrameTime(start, period, i, time) || !NextLine()) {
@@ -220,40 +192,33 @@ bool ZuMoxFileBiovision::ReadMotion(ZuStreamOptionsMotion* options)
                 break;
             }
         }
-        if (!ok)
+        if (!ok || !batch.Reserve(i)) {
+            ok = false;
             break;
-        if (i >= capacity) {
-            capacity = int(std::min<std::int64_t>(std::max<std::int64_t>(std::int64_t(capacity) * 2, 16), n));
-            for (ZuBvhSegment* segment : keyed) {
-                if ((segment->HasPositionChannel() && !Reserve(segment->translationCurves, capacity)) ||
-                    !Reserve(segment->rotationCurves, capacity))
-                    ok = false;
-            }
-            if (!ok)
-                break;
         }
         const double* next = values.data();
+        int curve = 0;
         for (ZuBvhSegment* segment : keyed) {
             segment->ApplyChannels(next);
             next += segment->channelCount;
-            if (!SetKeys(*segment, i, time)) {
-                ok = false;
-                break;
+            if (segment->HasPositionChannel()) {
+                for (int a = 0; a < 3; ++a)
+                    ZuMotionCubicKey(batch.Key(curve++, i), time, float(segment->translation[a]));
             }
+            ContinueRotation(*segment, i);
+            for (int a = 0; a < 3; ++a)
+                ZuMotionCubicKey(batch.Key(curve++, i), time, float(segment->rotation[a]));
         }
     }
+    batch.End(keys);
     ok = ok && !HasReadError();
     const bool reduce = GetApplyConstantKeyReducer();
     const int mode = GetRotationFilterMode();
     for (ZuBvhSegment* segment : keyed) {
-        if (segment->HasPositionChannel()) {
-            End(segment->translationCurves);
-            if (reduce) {
-                ZuFCurveFilterConstantKeyReducer reducer;
-                reducer.Apply(segment->translationCurves, 3);
-            }
+        if (segment->HasPositionChannel() && reduce) {
+            ZuFCurveFilterConstantKeyReducer reducer;
+            reducer.Apply(segment->translationCurves, 3);
         }
-        End(segment->rotationCurves);
         if (mode == 2) {
             ZuFCurveFilterUnroll unroll;
             unroll.Apply(segment->rotationCurves, 3);
