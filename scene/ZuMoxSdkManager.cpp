@@ -290,7 +290,7 @@ bool ZuMoxSdkManager::OwnsRegisteredHolder(ZuObject* holder)
     return false;
 }
 
-void ZuMoxSdkManager::DestroyRegisteredHolders()
+void ZuMoxSdkManager::DestroyRegisteredHolders(bool unmarkedOnly)
 {
     if (!m_registry)
         return;
@@ -300,6 +300,8 @@ void ZuMoxSdkManager::DestroyRegisteredHolders()
         if (!holder || !OwnsRegisteredHolder(holder))
             continue;
         ZuMoxTakeNodeContainer* owner = static_cast<ZuMoxPropertyHandler*>(holder)->GetTakeNodeContainer();
+        if (unmarkedOnly && m_marked.Contains(static_cast<ZuMoxObject*>(owner)))
+            continue;
         m_registry->DisconnectSrc(holder);
         m_registered.Remove(owner);
         delete owner;
@@ -531,41 +533,88 @@ int ZuMoxSdkManager::GetBindPoseCount(const ZuMoxSceneContainer* scene) const
 
 // Teardown
 
-bool ZuMoxSdkManager::HasListedObjects() const
+template <class Visit>
+void ZuMoxSdkManager::ForEachOwningList(Visit visit)
 {
-    return !m_scenes.IsEmpty() || !m_nodeAttributes.IsEmpty() || !m_nodes.IsEmpty() || !m_links.IsEmpty() ||
-           !m_materials.IsEmpty() || !m_shapes.IsEmpty() || !m_textures.IsEmpty() || !m_videos.IsEmpty() ||
-           !m_poses.IsEmpty() || !m_customProperties.IsEmpty() || !m_genericNodes.IsEmpty() ||
-           !m_thumbnails.IsEmpty() || !m_sceneInfos.IsEmpty() || !m_geometryConverters.IsEmpty() ||
-           !m_exporters.IsEmpty() || !m_importers.IsEmpty();
+    visit(m_scenes);
+    visit(m_nodeAttributes);
+    visit(m_nodes);
+    visit(m_links);
+    visit(m_materials);
+    visit(m_shapes);
+    visit(m_textures);
+    visit(m_videos);
+    visit(m_poses);
+    visit(m_customProperties);
+    visit(m_genericNodes);
+    visit(m_thumbnails);
+    visit(m_sceneInfos);
+    visit(m_geometryConverters);
+    visit(m_exporters);
+    visit(m_importers);
 }
 
 void ZuMoxSdkManager::DestroyAllObjects()
 {
     // A destructor may create what an earlier step already emptied: the
     // round runs again until every list is empty.
-    do {
-        DestroyList(m_scenes);
-        DestroyList(m_nodeAttributes);
-        DestroyList(m_nodes);
-        DestroyList(m_links);
-        DestroyList(m_materials);
-        DestroyList(m_shapes);
-        DestroyList(m_textures);
-        DestroyList(m_videos);
-        DestroyList(m_poses);
-        DestroyList(m_customProperties);
-        DestroyList(m_genericNodes);
-        DestroyList(m_thumbnails);
-        DestroyList(m_sceneInfos);
-        DestroyList(m_geometryConverters);
-        DestroyList(m_exporters);
-        DestroyList(m_importers);
-    } while (HasListedObjects());
-    DestroyRegisteredHolders();
+    bool listed = true;
+    while (listed) {
+        ForEachOwningList([this](auto& list) { DestroyList(list); });
+        listed = false;
+        ForEachOwningList([&listed](auto& list) { listed = listed || !list.IsEmpty(); });
+    }
+    DestroyRegisteredHolders(false);
     for (ZuRenamingStrategy* strategy : {m_nodeStrategy, m_materialStrategy, m_textureStrategy, m_videoStrategy})
         if (strategy)
             strategy->Clear();
+}
+
+bool ZuMoxSdkManager::MarkObjects()
+{
+    m_marked.Clear();
+    bool marked = true;
+    // By index: the handle list then makes every handle it stands for, so
+    // that those of the objects marked are marked too.
+    auto mark = [this, &marked](auto& list) {
+        for (int i = 0; marked && i < list.GetCount(); ++i)
+            marked = m_marked.Append(list.GetAt(i));
+    };
+    ForEachOwningList(mark);
+    mark(m_registered);
+    mark(m_imageHandlerRegistries);
+    if (!marked)
+        m_marked.Clear();
+    return marked;
+}
+
+// From the newest back; a destructor may take others with it.
+template <class L>
+bool ZuMoxSdkManager::DestroyUnmarked(L& list)
+{
+    bool destroyed = false;
+    for (int i = list.GetCount() - 1; i >= 0; i = std::min(i, list.GetCount()) - 1) {
+        typename L::Item* object = list.GetAt(i);
+        if (object && !m_marked.Contains(object)) {
+            list.Remove(object);
+            DeleteObject(object);
+            destroyed = true;
+        }
+    }
+    return destroyed;
+}
+
+void ZuMoxSdkManager::DestroyObjectsSinceMark()
+{
+    // As DestroyAllObjects: rounds until one finds nothing to destroy.
+    bool destroyed = true;
+    while (destroyed) {
+        destroyed = false;
+        ForEachOwningList([this, &destroyed](auto& list) { destroyed = DestroyUnmarked(list) || destroyed; });
+    }
+    DestroyRegisteredHolders(true);
+    DestroyUnmarked(m_imageHandlerRegistries);
+    m_error.Clear();
 }
 
 // Renaming strategies

@@ -164,6 +164,16 @@ public:
     // manager that can create again; installed strategies stay, cleared.
     virtual void DestroyAllObjects();
 
+    // Remembers every object listed now, of every kind; false, remembering
+    // nothing, when memory ran out. DestroyObjectsSinceMark then deletes
+    // every object listed since, in the order of DestroyAllObjects, and
+    // clears the error, so that a caller who reads file after file into one
+    // cleared scene starts each from the same objects. What happened to the
+    // marked objects meanwhile is the caller's to undo; one that went may
+    // leave its address to a later object, which then counts as marked.
+    bool MarkObjects();
+    void DestroyObjectsSinceMark();
+
     // Create operations.
     ZuMoxSceneContainer* CreateSceneContainer();
     ZuMoxNode* CreateNode(const char* name);
@@ -293,6 +303,12 @@ private:
     T* FindNamed(const List<T>& list, const char* fullName, int occurrence);
     template <class L>
     void DestroyList(L& list);
+    // True when it destroyed any.
+    template <class L>
+    bool DestroyUnmarked(L& list);
+    // Calls visit with each list DestroyAllObjects empties, in its order.
+    template <class Visit>
+    void ForEachOwningList(Visit visit);
     void ReportNotFound();
 
     // How an object of each kind is deleted, by destroy and teardown alike.
@@ -317,8 +333,8 @@ private:
     // holders of constraints, characters and deformers.
     static bool OwnsRegisteredHolder(ZuObject* holder);
 
-    void DestroyRegisteredHolders();
-    bool HasListedObjects() const;
+    // Those of marked objects stay when unmarkedOnly is set.
+    void DestroyRegisteredHolders(bool unmarkedOnly);
     void InstallStrategy(ZuRenamingStrategy*& slot, ZuRenamingStrategy* strategy);
 
     List<ZuMoxSceneContainer> m_scenes;
@@ -346,6 +362,8 @@ private:
     ZuRenamingStrategy* m_materialStrategy;
     ZuRenamingStrategy* m_textureStrategy;
     ZuRenamingStrategy* m_videoStrategy;
+    // The objects MarkObjects saw.
+    ZuMoxObjectListCore m_marked;
     ZuError m_error;
 };
 

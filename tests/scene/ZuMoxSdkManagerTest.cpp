@@ -546,6 +546,48 @@ TEST_F(ZuMoxSdkManagerTest, DestroyingFromDestructorsDuringTeardownWorksOnTheLiv
     ExpectNotFound(&manager, "last refusal");
 }
 
+// What was listed at the mark stays, of every kind; what came since goes,
+// the newest first, with what its destructors make, as often as asked.
+TEST_F(ZuMoxSdkManagerTest, DestroyingSinceTheMarkLeavesWhatWasListedThen)
+{
+    TestManager manager;
+    TestContainer box;
+    ActingNull* kept = manager.Null();
+    ZuMoxThumbnail* thumbnail = manager.CreateThumbnail();
+    ZuMoxCustomProperty* handle = manager.CreateCustomProperty(&box.m_holder->m_weight);
+    ASSERT_TRUE(manager.MarkObjects());
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        manager.m_log.clear();
+        manager.Null();
+        ActingNull* last = manager.Null();
+        last->m_action = [&manager] { manager.CreateSceneInfo(); };
+        manager.CreateThumbnail();
+        manager.CreateSceneInfo();
+        manager.CreateNamedCustomProperty("Heat", "Real", "");
+        EXPECT_FALSE(manager.DestroyThumbnail(nullptr));
+        manager.DestroyObjectsSinceMark();
+        const std::string first = "null " + std::to_string(1 + 2 * round);
+        const std::string second = "null " + std::to_string(2 + 2 * round);
+        EXPECT_EQ(manager.m_log, Log({second, first}));
+        EXPECT_EQ(manager.GetNodeAttributeCount(), 1);
+        EXPECT_EQ(manager.GetNodeAttribute(0), kept);
+        EXPECT_EQ(manager.GetThumbnailCount(), 1);
+        EXPECT_EQ(manager.GetThumbnail(0), thumbnail);
+        EXPECT_EQ(manager.GetCustomPropertyCount(), 1);
+        EXPECT_EQ(manager.GetCustomProperty(0), handle);
+        EXPECT_EQ(manager.GetSceneInfoCount(), 0);
+        EXPECT_EQ(manager.GetLastErrorID(), -1);
+    }
+    // A new mark takes in what is listed by then.
+    ActingNull* later = manager.Null();
+    ASSERT_TRUE(manager.MarkObjects());
+    manager.DestroyObjectsSinceMark();
+    EXPECT_EQ(manager.GetNodeAttributeCount(), 2);
+    EXPECT_EQ(manager.GetNodeAttribute(1), later);
+}
+
 TEST_F(ZuMoxSdkManagerTest, TheRegistryOwnsWhatItHoldsUntilDestroyed)
 {
     int deleted = 0;
