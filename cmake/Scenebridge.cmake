@@ -20,7 +20,8 @@ endif()
 
 if(SB_FUZZ)
   # Coverage for libFuzzer in every library; the entry points link the fuzzer itself.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # -O1 as in the sanitizer build: inputs run about twice as fast as at -O0.
+  add_compile_options(-O1 -g1 -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

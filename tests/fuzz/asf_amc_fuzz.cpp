@@ -7,11 +7,10 @@
 #include <string>
 
 #include "FuzzFiles.h"
+#include "FuzzRead.h"
 #include "io/ZuStreamOptionsMotion.h"
 #include "motion/ZuMoxReaderAcclaimAmc.h"
 #include "motion/ZuMoxReaderAcclaimAsf.h"
-#include "scene/ZuMoxSceneContainer.h"
-#include "scene/ZuMoxSdkManager.h"
 
 using namespace moxsdk_2005_08_beta1;
 using namespace fuzzfiles;
@@ -27,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFile(folder + "x.asf", asf);
     WriteFile(folder + "x.amc", amc);
 
-    ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
-    ZuMoxSceneContainer* scene = manager ? manager->CreateSceneContainer() : nullptr;
-    if (scene) {
+    ReusedScene& reused = fuzzread::Reused();
+    ZuMoxSdkManager* manager = reused.GetManager();
+    if (ZuMoxSceneContainer* scene = reused.GetScene()) {
         ZuStreamOptions* options = nullptr;
         {
             ZuMoxReaderAcclaimAsf reader(manager);
@@ -49,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (options)
             options->Destroy();
     }
-    delete manager;
+    reused.Reset();
     return 0;
 }

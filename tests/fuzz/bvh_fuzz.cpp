@@ -3,15 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
+#include "FuzzRead.h"
 #include "io/ZuStreamOptionsMotion.h"
-#include "motion/ZuMotionKinds.h"
 #include "motion/ZuMoxReaderBiovision.h"
-#include "scene/ZuMoxSceneContainer.h"
-#include "scene/ZuMoxSdkManager.h"
 
 using namespace moxsdk_2005_08_beta1;
 
@@ -31,18 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     std::fwrite(data, 1, size, out);
     std::fclose(out);
-    ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
-    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
-    {
-        ZuMoxReaderBiovision reader(manager);
-        if (reader.FileOpen(path.c_str())) {
-            ZuStreamOptions* options = reader.GetReadOptions(true);
-            if (!options)
-                options = ZuStreamOptionsMotion::Create();
-            reader.Read(scene, options);
-            options->Destroy();
-        }
-    }
-    delete manager;
+    fuzzread::ReadOnce(fuzzread::Make<ZuMoxReaderBiovision>, path, {true, ZuStreamOptionsMotion::Create, {}});
     return 0;
 }

@@ -6,12 +6,11 @@
 #include <cstdio>
 #include <string>
 
+#include "FuzzRead.h"
 #include "base/ZuDirectory.h"
 #include "base/ZuPath.h"
 #include "formats/ZuMoxReaderDxf.h"
 #include "io/ZuStreamOptionsBase.h"
-#include "scene/ZuMoxSceneContainer.h"
-#include "scene/ZuMoxSdkManager.h"
 
 using namespace moxsdk_2005_08_beta1;
 
@@ -33,24 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int choice = size > 0 ? data[0] % 3 : 0;
     const bool weld = size > 0 && (data[0] & 4);
 
-    ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
-    if (manager) {
-        ZuMoxReaderDxf reader(manager);
+    auto make = [](ZuMoxSdkManager* manager) {
+        auto* reader = new ZuMoxReaderDxf(manager);
         // An exploding insertion ends within a fuzzer's patience.
-        reader.SetInsertBudget(std::int64_t(1) << 22);
-        if (reader.FileOpen(path.c_str())) {
-            ZuStreamOptions* options = reader.GetReadOptions(false);
-            ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
-            if (options && scene) {
-                auto* dxf = static_cast<ZuStreamOptionsDxf*>(options);
-                dxf->SetOption(6, choice);
-                dxf->SetOption(4, weld ? 1 : 0);
-                reader.Read(scene, options);
-            }
-            if (options)
-                options->Destroy();
-        }
-        delete manager;
-    }
+        reader->SetInsertBudget(std::int64_t(1) << 22);
+        return static_cast<ZuMoxReader*>(reader);
+    };
+    fuzzread::ReadOnce(make, path, {false, {}, [choice, weld](ZuStreamOptions& options) {
+                                        auto& dxf = static_cast<ZuStreamOptionsDxf&>(options);
+                                        dxf.SetOption(6, choice);
+                                        dxf.SetOption(4, weld ? 1 : 0);
+                                    }});
     return 0;
 }

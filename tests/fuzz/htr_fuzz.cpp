@@ -6,10 +6,8 @@
 #include <string>
 
 #include "FuzzFiles.h"
-#include "io/ZuStreamOptionsMotion.h"
+#include "FuzzRead.h"
 #include "motion/ZuMoxReaderMotionAnalysisHtr.h"
-#include "scene/ZuMoxSceneContainer.h"
-#include "scene/ZuMoxSdkManager.h"
 
 using namespace moxsdk_2005_08_beta1;
 using namespace fuzzfiles;
@@ -23,17 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::string path = folder + "x.htr";
     WriteFile(path, std::string(reinterpret_cast<const char*>(data), size));
-    ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
-    ZuMoxSceneContainer* scene = manager ? manager->CreateSceneContainer() : nullptr;
-    if (scene) {
-        ZuMoxReaderMotionAnalysisHtr reader(manager);
-        if (reader.FileOpen(path.c_str())) {
-            if (ZuStreamOptions* options = reader.GetReadOptions(true)) {
-                reader.Read(scene, options);
-                options->Destroy();
-            }
-        }
-    }
-    delete manager;
+    fuzzread::ReadOnce(fuzzread::Make<ZuMoxReaderMotionAnalysisHtr>, path, {true, {}, {}});
     return 0;
 }

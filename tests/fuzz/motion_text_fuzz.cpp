@@ -7,13 +7,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "FuzzRead.h"
 #include "MotionTextFuzzKinds.h"
 #include "io/ZuMoxKindRegistry.h"
-#include "io/ZuMoxReader.h"
 #include "io/ZuStreamOptionsMotion.h"
 #include "motion/ZuMotionKinds.h"
-#include "scene/ZuMoxSceneContainer.h"
-#include "scene/ZuMoxSdkManager.h"
 
 using namespace moxsdk_2005_08_beta1;
 
@@ -35,18 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     std::fwrite(data + 1, 1, size - 1, out);
     std::fclose(out);
-    ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
-    ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
-    if (ZuMoxReader* reader = ZuGetReaderFactory(kind)(manager)) {
-        if (reader->FileOpen(path.c_str())) {
-            ZuStreamOptions* options = reader->GetReadOptions(true);
-            if (!options)
-                options = ZuStreamOptionsMotion::Create();
-            reader->Read(scene, options);
-            options->Destroy();
-        }
-        delete reader;
-    }
-    delete manager;
+    fuzzread::ReadOnce(ZuGetReaderFactory(kind), path, {true, ZuStreamOptionsMotion::Create, {}});
     return 0;
 }

@@ -6,10 +6,9 @@
 #include <string>
 
 #include "FuzzFiles.h"
+#include "FuzzRead.h"
 #include "formats/ZuMoxReaderObj.h"
 #include "io/ZuStreamOptionsBase.h"
-#include "scene/ZuMoxSceneContainer.h"
-#include "scene/ZuMoxSdkManager.h"
 
 using namespace moxsdk_2005_08_beta1;
 using namespace fuzzfiles;
@@ -26,20 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFile(folder + "x.obj", obj);
     WriteFile(folder + "x.mtl", mtl);
 
-    ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
-    if (manager) {
-        ZuMoxReaderObj reader(manager);
-        if (reader.FileOpen((folder + "x.obj").c_str())) {
-            ZuStreamOptions* options = reader.GetReadOptions(false);
-            ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
-            if (options && scene) {
-                static_cast<ZuStreamOptionsObj*>(options)->SetOption(1, reference ? 1 : 0);
-                reader.Read(scene, options);
-            }
-            if (options)
-                options->Destroy();
-        }
-        delete manager;
-    }
+    fuzzread::ReadOnce(fuzzread::Make<ZuMoxReaderObj>, folder + "x.obj",
+                       {false, {}, [reference](ZuStreamOptions& options) {
+                            static_cast<ZuStreamOptionsObj&>(options).SetOption(1, reference ? 1 : 0);
+                        }});
     return 0;
 }

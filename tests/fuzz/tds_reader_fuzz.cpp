@@ -6,11 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "FuzzRead.h"
 #include "base/ZuPath.h"
 #include "formats/ZuMoxReader3DS.h"
 #include "io/ZuStreamOptionsBase.h"
-#include "scene/ZuMoxSceneContainer.h"
-#include "scene/ZuMoxSdkManager.h"
 
 using namespace moxsdk_2005_08_beta1;
 
@@ -32,20 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
-    if (manager) {
-        ZuMoxReader3DS reader(manager);
-        if (reader.FileOpen(path.c_str())) {
-            ZuStreamOptions* options = reader.GetReadOptions(false);
-            ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
-            if (options && scene) {
-                static_cast<ZuStreamOptions3ds*>(options)->SetOption(1, size > 0 && (data[0] & 1) ? 1 : 0);
-                reader.Read(scene, options);
-            }
-            if (options)
-                options->Destroy();
-        }
-        delete manager;
-    }
+    const bool reference = size > 0 && (data[0] & 1);
+    fuzzread::ReadOnce(fuzzread::Make<ZuMoxReader3DS>, path, {false, {}, [reference](ZuStreamOptions& options) {
+                                                                  static_cast<ZuStreamOptions3ds&>(options).SetOption(
+                                                                      1, reference ? 1 : 0);
+                                                              }});
     return 0;
 }

@@ -1,0 +1,185 @@
+#pragma once
+// One manager and one scene for many reads, each read starting from the
+// state a new manager and scene have: making a scene (with its producer
+// cameras) costs far more than most reads of damaged or fuzzed files.
+//
+// After a read, Reset clears the scene and destroys every object made since
+// the scene was, and then compares the parts the scene was made with (the
+// root, the switcher and the producer nodes with their attributes, every
+// property's value and connections, and the counts of the manager's and the
+// scene's lists) against what they were when made. A read that changed any
+// of them gets a new manager and scene instead, so that no input sees what
+// an earlier one left.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string_view>
+
+#include "base/ZuArrayTemplate.h"
+#include "objects/ZuProperty.h"
+#include "scene/ZuMoxGlobalCameraSettings.h"
+#include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxNodeAttribute.h"
+#include "scene/ZuMoxPropertyHandler.h"
+#include "scene/ZuMoxSceneContainer.h"
+#include "scene/ZuMoxSceneContent.h"
+#include "scene/ZuMoxSdkManager.h"
+
+class ReusedScene
+{
+public:
+    using Manager = moxsdk_2005_08_beta1::ZuMoxSdkManager;
+    using Scene = moxsdk_2005_08_beta1::ZuMoxSceneContainer;
+
+    ReusedScene() { Build(); }
+    ~ReusedScene() { delete m_manager; }
+    ReusedScene(const ReusedScene&) = delete;
+    ReusedScene& operator=(const ReusedScene&) = delete;
+
+    // Null only when memory ran out.
+    Manager* GetManager() const { return m_manager; }
+    Scene* GetScene() const { return m_scene; }
+
+    void Reset()
+    {
+        // A file's own switcher node takes the place of the scene's: the
+        // scene cannot be given back the one it was made with.
+        if (!m_scene || m_scene->GetCameraSwitcherNode() != m_switcher)
+            return Rebuild();
+        m_scene->Clear();
+        // The errors of the last step of a read, not part of the scene.
+        m_scene->GetError().Clear();
+        m_scene->GetSceneContent()->GetError().Clear();
+        m_scene->GetGlobalCameraSettings()->GetError().Clear();
+        // Objects made since may still be tied to the scene's own parts:
+        // those go with the whole manager, in its own teardown order.
+        if (Parts() != m_madeParts)
+            return Rebuild();
+        m_manager->DestroyObjectsSinceMark();
+        if (Counts() != m_madeCounts)
+            Rebuild();
+    }
+
+    // How many reads changed the scene's own parts.
+    int GetRebuildCount() const { return m_rebuilds; }
+    bool IsAsMade() const { return Counts() == m_madeCounts && Parts() == m_madeParts; }
+
+    // What Reset compares, as hashes: the counts of the manager's lists and
+    // its error with the deformers and constraints, which the scene's
+    // clearing leaves, and the scene's own parts.
+    std::uint64_t Counts() const
+    {
+        Hash hash;
+        Manager& m = *m_manager;
+        for (int count : {m.GetSceneContainerCount(), m.GetNodeCount(), m.GetNodeAttributeCount(), m.GetLinkCount(),
+                          m.GetMaterialCount(), m.GetTextureCount(), m.GetVideoCount(), m.GetPoseCount(),
+                          m.GetCustomPropertyCount(), m.GetThumbnailCount(), m.GetSceneInfoCount(),
+                          m.GetConstraintCount(), m.GetImageHandlerRegistryCount(), m.GetLastErrorID(),
+                          m_scene->GetDeformerCount(), m_scene->GetConstraintCount()})
+            hash.Add(count);
+        return hash.value;
+    }
+    std::uint64_t Parts() const
+    {
+        Hash hash;
+        Scene& s = *m_scene;
+        for (int count : {s.GetTakeNodeContainerCount(), s.GetCharacterCount(), s.GetControlSetPlugCount(),
+                          s.GetCharacterPoseCount(), s.GetPoseCount(), s.GetTakeInfoCount(), s.GetSceneInfo() ? 1 : 0,
+                          s.GetLastErrorID(), s.GetSceneContent()->GetLastErrorID()})
+            hash.Add(count);
+        hash.Add(s.GetCurrentTakeName());
+        moxsdk_2005_08_beta1::ZuMoxGlobalCameraSettings* cameras = s.GetGlobalCameraSettings();
+        hash.Add(cameras->GetDefaultCamera());
+        hash.Add(cameras->GetDefaultViewingMode());
+        hash.Add(cameras->GetErrorCode());
+        AddNode(hash, s.GetRootNode());
+        AddNode(hash, s.GetCameraSwitcherNode());
+        for (int i = 0; i < moxsdk_2005_08_beta1::ZuMoxGlobalCameraSettings::eViewerCount; ++i)
+            AddNode(hash, cameras->GetViewerNode(i));
+        return hash.value;
+    }
+
+private:
+    // Word by word: the test sources build without optimisation.
+    struct Hash
+    {
+        std::uint64_t value = 14695981039346656037u;
+        void Add(std::uint64_t word) { value = (value ^ word) * 1099511628211u + (value >> 29); }
+        void Add(int number) { Add(std::uint64_t(std::int64_t(number))); }
+        void Add(const void* pointer) { Add(std::uint64_t(reinterpret_cast<std::uintptr_t>(pointer))); }
+        void Add(const char* text) { Add(std::uint64_t(std::hash<std::string_view>()(text ? text : "\x01"))); }
+        void Add(double number)
+        {
+            std::uint64_t bits;
+            std::memcpy(&bits, &number, sizeof bits);
+            Add(bits);
+        }
+    };
+
+    void Build()
+    {
+        m_manager = Manager::Create();
+        m_scene = m_manager ? m_manager->CreateSceneContainer() : nullptr;
+        if (m_scene && !m_manager->MarkObjects())
+            m_scene = nullptr;
+        m_switcher = m_scene ? m_scene->GetCameraSwitcherNode() : nullptr;
+        m_madeCounts = m_scene ? Counts() : 0;
+        m_madeParts = m_scene ? Parts() : 0;
+    }
+
+    void Rebuild()
+    {
+        delete m_manager;
+        ++m_rebuilds;
+        Build();
+    }
+
+    static void AddNode(Hash& hash, moxsdk_2005_08_beta1::ZuMoxNode* node)
+    {
+        hash.Add(static_cast<const void*>(node));
+        if (!node)
+            return;
+        hash.Add(node->GetName());
+        hash.Add(static_cast<const void*>(node->GetParent()));
+        for (int count : {node->GetChildCount(), node->GetTakeNodeCount(), node->GetCurrentTakeNodeIndex(),
+                          node->GetCustomPropertyCount()})
+            hash.Add(count);
+        if (moxsdk_2005_08_beta1::ZuMoxPropertyHandler* holder = node->GetPropertyHandler()) {
+            hash.Add(holder->GetSrcCount());
+            hash.Add(holder->GetDstCount());
+            for (int i = 0; i < holder->GetPropertyCount(); ++i)
+                AddProperty(hash, holder->GetProperty(i));
+        }
+        moxsdk_2005_08_beta1::ZuMoxNodeAttribute* attribute = node->GetNodeAttribute();
+        hash.Add(static_cast<const void*>(attribute));
+        if (!attribute)
+            return;
+        ZuArrayTemplate<ZuProperty*> properties;
+        attribute->FillPropertyList(properties);
+        for (int i = 0; i < properties.GetCount(); ++i)
+            AddProperty(hash, properties[i]);
+    }
+
+    static void AddProperty(Hash& hash, ZuProperty* property)
+    {
+        hash.Add(property->GetName());
+        // Numbers as they are, the rest as text.
+        double values[4] = {};
+        if (property->GetDoubleArray(values)) {
+            for (double value : values)
+                hash.Add(value);
+        } else {
+            hash.Add(PropertyValueToText(property).Buffer());
+        }
+        hash.Add(property->GetSrcCount());
+        hash.Add(property->GetDstCount());
+    }
+
+    Manager* m_manager = nullptr;
+    Scene* m_scene = nullptr;
+    const moxsdk_2005_08_beta1::ZuMoxNode* m_switcher = nullptr;
+    std::uint64_t m_madeCounts = 0;
+    std::uint64_t m_madeParts = 0;
+    int m_rebuilds = 0;
+};

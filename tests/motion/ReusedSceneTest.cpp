@@ -1,0 +1,100 @@
+// One manager and scene for many reads: after each motion file the scene is
+// as it was made, and the next read gives what it gives in a new scene.
+#include "MotionIo.h"
+#include "ReusedScene.h"
+#include "scene/ZuMoxNull.h"
+#include "scene/ZuMoxPose.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace markertest;
+
+namespace {
+
+struct Fixture
+{
+    int kind;
+    const char* file;
+};
+
+TEST(ReusedSceneTest, EachMotionFixtureReadsAsIntoANewScene)
+{
+    ZuRegisterMotionKinds();
+    ScratchDir dir;
+    ReusedScene reused;
+    ASSERT_NE(reused.GetScene(), nullptr);
+    const Fixture fixtures[] = {{6, "walk.bvh"}, {7, "arm.htr"},  {9, "walk.asf"},  {8, "walk.trc"},
+                                {8, "run.trc"},  {12, "walk.aoa"}, {13, "walk.aoa"}, {16, "walk.brd"},
+                                {14, "walk.vpm"}, {15, "walk.mov"}};
+    for (const Fixture& fixture : fixtures) {
+        SCOPED_TRACE(fixture.file);
+        dir.WriteBytes(fixture.file, FixtureBytes(fixture.file));
+        const std::string path = dir.Path(fixture.file);
+        std::unique_ptr<ZuMoxSdkManager> manager(ZuMoxSdkManager::Create());
+        ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+        ASSERT_TRUE(ReadFile(manager.get(), scene, fixture.kind, path).ok);
+        const std::string expected = SceneState(manager.get(), scene);
+        // Twice, so that the second read meets what the first left, if anything.
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_TRUE(ReadFile(reused.GetManager(), reused.GetScene(), fixture.kind, path).ok);
+            EXPECT_EQ(SceneState(reused.GetManager(), reused.GetScene()), expected);
+            reused.Reset();
+            EXPECT_TRUE(reused.IsAsMade());
+        }
+    }
+    // The motion readers leave the scene's own parts alone.
+    EXPECT_EQ(reused.GetRebuildCount(), 0);
+}
+
+// Objects a read leaves outside the tree go with the rest; a change to the
+// scene's own parts brings a new manager and scene.
+TEST(ReusedSceneTest, WhatAReadLeftGoesAndAChangedSceneIsMadeAnew)
+{
+    ReusedScene reused;
+    ZuMoxSdkManager* manager = reused.GetManager();
+    const int nodes = manager->GetNodeCount();
+    const int handles = manager->GetCustomPropertyCount();
+    ZuMoxNode* child = manager->CreateNode("child");
+    reused.GetScene()->GetRootNode()->AddChild(child);
+    child->AddChild(manager->CreateNode("grandchild"));
+    manager->CreateNode("orphan")->SetNodeAttribute(manager->CreateNull());
+    reused.GetScene()->AddPose(manager->CreatePose("rest", 0));
+    EXPECT_TRUE(reused.GetScene()->AddTakeToAll("Take 001"));
+    EXPECT_EQ(manager->FindNode("missing", 0), nullptr);
+    reused.Reset();
+    EXPECT_TRUE(reused.IsAsMade());
+    EXPECT_EQ(reused.GetRebuildCount(), 0);
+    EXPECT_EQ(reused.GetManager(), manager);
+    EXPECT_EQ(manager->GetNodeCount(), nodes);
+    EXPECT_EQ(manager->GetCustomPropertyCount(), handles);
+    EXPECT_EQ(manager->GetPoseCount(), 0);
+    EXPECT_EQ(manager->GetLastErrorID(), -1);
+
+    const std::function<void(ReusedScene&)> changes[] = {
+        [](ReusedScene& r) { r.GetScene()->GetRootNode()->SetVisibility(false); },
+        [](ReusedScene& r) { r.GetScene()->GetGlobalCameraSettings()->GetViewerNode(1)->SetVisibility(true); },
+        [](ReusedScene& r) { r.GetScene()->SetCameraSwitcherNode(r.GetManager()->CreateNode("Switcher")); },
+        [](ReusedScene& r) {
+            r.GetScene()->GetGlobalCameraSettings()->GetViewerNode(3)->SetNodeAttribute(r.GetManager()->CreateNull());
+        },
+        [](ReusedScene& r) {
+            r.GetScene()->GetRootNode()->GetPropertyHandler()->CreateDynamicProperty("Heat", ZuPropertyDouble, nullptr,
+                                                                                     true, true, nullptr, false);
+        },
+    };
+    int rebuilds = 0;
+    for (const auto& change : changes) {
+        SCOPED_TRACE(rebuilds);
+        change(reused);
+        EXPECT_FALSE(reused.IsAsMade());
+        reused.Reset();
+        EXPECT_EQ(reused.GetRebuildCount(), ++rebuilds);
+        EXPECT_TRUE(reused.IsAsMade());
+    }
+}
+
+}  // namespace
