@@ -157,7 +157,9 @@ struct DxfWritten
 class DxfTest : public ObjTest
 {
 public:
-    DxfRead ReadFile(const std::string& path, ZuStreamOptionsDxf* options, ZuMoxReaderDxf* use = nullptr)
+    // Into the test's scene unless another is given.
+    DxfRead ReadFile(const std::string& path, ZuStreamOptionsDxf* options, ZuMoxReaderDxf* use = nullptr,
+                     ZuMoxSceneContainer* into = nullptr)
     {
         std::unique_ptr<ZuMoxReaderDxf> own;
         if (!use) {
@@ -170,7 +172,7 @@ public:
             r.text = use->GetErrorText();
             return r;
         }
-        r.ok = use->Read(m_scene, options);
+        r.ok = use->Read(into ? into : m_scene, options);
         r.code = r.ok ? -1 : use->GetErrorCode();
         r.text = r.ok ? "" : use->GetErrorText();
         return r;

@@ -1,5 +1,6 @@
 #include "DxfFixture.h"
 #include "HeapLargestRequest.h"
+#include "ReusedScene.h"
 #include "TimeBound.h"
 
 #include <random>
@@ -98,20 +99,23 @@ TEST_F(DxfMutationTest, DamagedDrawingsAreReadSafely)
         mutants.push_back(join(m));
     }
 
+    // Each read starts from a scene as made.
+    ReusedScene reused;
+    ASSERT_NE(reused.GetScene(), nullptr);
     for (const std::string& text : mutants) {
         for (int choice : {kByLayer, kByBlock, kByEntity})
             for (bool weld : {true, false}) {
-                m_manager->DestroyAllObjects();
-                m_scene = m_manager->CreateSceneContainer();
                 m_dir().WriteBytes("x.dxf", text);
                 DxfOptions options = MakeDxfOptions(choice, weld, true);
                 DxfRead r;
                 size_t largest;
                 {
                     HeapLargestRequest largestRequest;
-                    r = ReadFile(m_dir().Path("x.dxf"), options.get());
+                    ZuMoxReaderDxf reader(reused.GetManager());
+                    r = ReadFile(m_dir().Path("x.dxf"), options.get(), &reader, reused.GetScene());
                     largest = HeapLargestRequest::Largest();
                 }
+                reused.Reset();
                 if (!r.ok) {
                     EXPECT_GE(r.code, 0) << text;
                     EXPECT_LT(r.code, 8) << text;

@@ -3,6 +3,7 @@
 // without reading outside its bytes (the sanitizers watch) or asking either
 // heap for a block out of proportion with the file.
 #include "HeapLargestRequest.h"
+#include "ReusedScene.h"
 #include "TimeBound.h"
 #include "Tds3dsFixture.h"
 
@@ -74,6 +75,9 @@ TEST_P(Reader3dsMutationTest, DamagedFilesEndTrueOrWithTheirCode)
     const TimeBound bound("3DS damaged copies");
     const std::string path = Dir().Path("mutant.3ds");
     int mutants = 0, read = 0;
+    // Each read starts from a scene as made.
+    ReusedScene reused;
+    ASSERT_NE(reused.GetScene(), nullptr);
     {
         const auto scenes = SampleScenes();
         const auto& [name, scene] = scenes[size_t(GetParam())];
@@ -83,16 +87,15 @@ TEST_P(Reader3dsMutationTest, DamagedFilesEndTrueOrWithTheirCode)
         ASSERT_GT(original.size(), 100u);
         for (const std::string& bytes : Mutants(original)) {
             Dir().WriteBytes("mutant.3ds", bytes);
-            Fresh();
             ReadResult r;
             {
                 HeapLargestRequest largest;
                 gKitLargest = 0;
                 sb3ds::SetAllocationHook(WatchKit);
-                ZuMoxReader3DS reader(m_manager);
+                ZuMoxReader3DS reader(reused.GetManager());
                 if (reader.FileOpen(path.c_str())) {
                     fmt::ZuStreamOptions* options = reader.GetReadOptions(false);
-                    r.ok = reader.Read(m_scene, options);
+                    r.ok = reader.Read(reused.GetScene(), options);
                     if (options)
                         options->Destroy();
                 }
@@ -102,6 +105,7 @@ TEST_P(Reader3dsMutationTest, DamagedFilesEndTrueOrWithTheirCode)
                 ASSERT_LE(HeapLargestRequest::Largest(), bound) << "mutant " << mutants;
                 ASSERT_LE(gKitLargest, bound) << "mutant " << mutants;
             }
+            reused.Reset();
             ++mutants;
             read += r.ok;
             if (!r.ok) {

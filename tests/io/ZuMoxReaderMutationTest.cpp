@@ -18,6 +18,7 @@
 #include "MoxMutations.h"
 #include "MoxReaderFixture.h"
 #include "MoxSettingsFixture.h"
+#include "ReusedScene.h"
 #include "TimeBound.h"
 
 namespace {
@@ -117,18 +118,16 @@ protected:
         bool gotOptions = false;
         bool secondsOnly = false;
         {
-            // The handles a read gives each node's properties stay with the
-            // manager when the next read clears the scene: each copy is read
-            // by a manager of its own, so that one copy's requests are its own.
-            std::unique_ptr<ZuMoxSdkManager> own(ZuMoxSdkManager::Create());
-            ASSERT_NE(own, nullptr);
-            ZuMoxSceneContainer* ownScene = own->CreateSceneContainer();
-            ZuMoxReaderMox reader(own.get(), nullptr);
+            // Each copy starts from a scene as made, with nothing an earlier
+            // copy made: its requests of the heap are its own.
+            ASSERT_NE(m_reused.GetScene(), nullptr);
+            ZuMoxReaderMox reader(m_reused.GetManager(), nullptr);
             HeapLargestRequest::Largest() = 0;
             if (!reader.FileOpen(path.c_str())) {
                 ExpectReaderCode(reader);
                 EXPECT_EQ(dir.ReadBytes("mutant.mox"), variant);
                 ++m_refused;
+                m_reused.Reset();
                 return;
             }
             Options options(reader.GetReadOptions(nullptr, true));
@@ -137,13 +136,14 @@ protected:
                 gotOptions = true;
             }
             Options read = options ? std::move(options) : NewOptions();
-            if (!reader.Read(ownScene, read.get())) {
+            if (!reader.Read(m_reused.GetScene(), read.get())) {
                 ExpectReaderCode(reader);
                 ++m_failedReads;
             }
             EXPECT_LE(HeapLargestRequest::Largest(), variant.size() + 4096 + m_fixedTables);
             reader.FileClose();
         }
+        m_reused.Reset();
         ZuMoxReaderMox again(manager, nullptr);
         if (!gotOptions || !again.FileOpen(path.c_str()))
             return;
@@ -165,6 +165,7 @@ protected:
 
     // The fixed tables a read of several models asks for at once.
     std::size_t m_fixedTables = 0;
+    ReusedScene m_reused;
     int m_refused = 0;
     int m_failedReads = 0;
     int m_summaries = 0;

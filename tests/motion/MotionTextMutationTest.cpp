@@ -3,6 +3,7 @@
 // reads nothing outside its bytes (the sanitizers watch), and never asks the
 // heap for a block out of proportion with the file.
 #include "HeapLargestRequest.h"
+#include "ReusedScene.h"
 #include "MotionIo.h"
 #include "TimeBound.h"
 
@@ -60,8 +61,8 @@ struct Format
     int headerLines;
 };
 
-void ReadMutants(ZuMoxSdkManager* manager, ZuMoxSceneContainer*& scene, ScratchDir& dir, const Format& format,
-                 const std::string& text)
+// Each read starts from a scene as made.
+void ReadMutants(ReusedScene& reused, ScratchDir& dir, const Format& format, const std::string& text)
 {
     const std::vector<std::string> mutants = Mutants(text, format.headerLines);
     const TimeBound bound(std::string(format.name) + " mutants");
@@ -72,16 +73,13 @@ void ReadMutants(ZuMoxSdkManager* manager, ZuMoxSceneContainer*& scene, ScratchD
         ReadResult result;
         {
             HeapLargestRequest watch;
-            result = ReadFile(manager, scene, format.kind, dir.Path(std::string("m.") + format.extension));
+            result = ReadFile(reused.GetManager(), reused.GetScene(), format.kind,
+                              dir.Path(std::string("m.") + format.extension));
             ASSERT_LE(HeapLargestRequest::Largest(), 8 * mutants[i].size() + (1u << 20));
         }
         EXPECT_TRUE(result.ok || result.code == 0) << result.code << " " << result.text;
         read += result.ok;
-        // A failed read leaves the scene as it was; a read one is let go.
-        if (result.ok) {
-            manager->DestroyAllObjects();
-            scene = manager->CreateSceneContainer();
-        }
+        reused.Reset();
     }
     // The mutants were read, not all refused at the door.
     EXPECT_GT(read, 0);
@@ -90,6 +88,8 @@ void ReadMutants(ZuMoxSdkManager* manager, ZuMoxSceneContainer*& scene, ScratchD
 class MotionTextMutationTest : public MarkerTest
 {
 protected:
+    ReusedScene m_reused;
+
     std::string Exported(int kind, const char* extension)
     {
         for (int k = 0; k < 3; ++k) {
@@ -110,17 +110,17 @@ TEST_F(MotionTextMutationTest, Trc)
 {
     const Format trc{"trc", 8, "trc", 3};
     const std::string written = Exported(10, "trc");
-    ReadMutants(manager, scene, dir, trc, FixtureBytes("walk.trc"));
-    ReadMutants(manager, scene, dir, trc, FixtureBytes("run.trc"));
-    ReadMutants(manager, scene, dir, trc, written);
+    ReadMutants(m_reused, dir, trc, FixtureBytes("walk.trc"));
+    ReadMutants(m_reused, dir, trc, FixtureBytes("run.trc"));
+    ReadMutants(m_reused, dir, trc, written);
 }
 
 TEST_F(MotionTextMutationTest, AdaptiveOptics)
 {
     const std::string written = Exported(14, "aoa");
     for (const Format& format : {Format{"aoa", 12, "aoa", 1}, Format{"mcd", 13, "mcd", 1}}) {
-        ReadMutants(manager, scene, dir, format, FixtureBytes("walk.aoa"));
-        ReadMutants(manager, scene, dir, format, written);
+        ReadMutants(m_reused, dir, format, FixtureBytes("walk.aoa"));
+        ReadMutants(m_reused, dir, format, written);
     }
 }
 
@@ -128,24 +128,24 @@ TEST_F(MotionTextMutationTest, Brd)
 {
     const Format brd{"brd", 16, "brd", 2};
     const std::string written = Exported(18, "brd");
-    ReadMutants(manager, scene, dir, brd, FixtureBytes("walk.brd"));
-    ReadMutants(manager, scene, dir, brd, written);
+    ReadMutants(m_reused, dir, brd, FixtureBytes("walk.brd"));
+    ReadMutants(m_reused, dir, brd, written);
 }
 
 TEST_F(MotionTextMutationTest, Vpm)
 {
     const Format vpm{"vpm", 14, "vpm", 3};
     const std::string written = Exported(16, "vpm");
-    ReadMutants(manager, scene, dir, vpm, FixtureBytes("walk.vpm"));
-    ReadMutants(manager, scene, dir, vpm, written);
+    ReadMutants(m_reused, dir, vpm, FixtureBytes("walk.vpm"));
+    ReadMutants(m_reused, dir, vpm, written);
 }
 
 TEST_F(MotionTextMutationTest, Mov)
 {
     const Format mov{"mov", 15, "mov", 1};
     const std::string written = Exported(17, "mov");
-    ReadMutants(manager, scene, dir, mov, FixtureBytes("walk.mov"));
-    ReadMutants(manager, scene, dir, mov, written);
+    ReadMutants(m_reused, dir, mov, FixtureBytes("walk.mov"));
+    ReadMutants(m_reused, dir, mov, written);
 }
 
 }  // namespace
