@@ -35,7 +35,7 @@ ZuFCurve::ZuFCurve()
       mBlocks(nullptr), mKeyCount(0), mKeyCapacity(0), mLastBlock(-1), mPreExtrapolation(eExtrapolationConstant),
       mPreExtrapolationCount(0), mPostExtrapolation(eExtrapolationConstant), mPostExtrapolationCount(0), mTag(0),
       mSearchHint(0), mCandidateTime(ZuTimeInfinite), mCandidateValue(0.0f), mCandidateCached(false),
-      mCandidateStamp(0), mColor{1.0f, 1.0f, 1.0f}
+      mCandidateStamp(0), mColor{1.0f, 1.0f, 1.0f}, mEditCount(0), mEvaluationCache(nullptr)
 {
     sMinimumKeySpacing.SetFromSeconds(0.00001);
 }
@@ -46,6 +46,7 @@ ZuFCurve::~ZuFCurve()
     mCallbacksEnabled = true;
     mEventsRecorded = true;
     CallbackAddEvent(ZuFCurveEvent::eDestroyed, -1);
+    ReleaseEvaluationCache();
 }
 
 ZuFCurve* ZuFCurve::Create()
@@ -125,6 +126,7 @@ bool ZuFCurve::ResizeKeyBuffer(int n)
 
 void ZuFCurve::ReleaseAll()
 {
+    ReleaseEvaluationCache();
     if (!mBlocks)
         return;
     for (int b = 0; b < mKeyCapacity / kKeysPerBlock; ++b)
@@ -314,6 +316,7 @@ int ZuFCurve::KeyAppend(ZuTime time, float value)
     ++mKeyCount;
     ClearCandidate();
     ++mUpdateStamp;
+    ++mEditCount;
     return index;
 }
 
@@ -327,6 +330,7 @@ void ZuFCurve::SetColor(const float* color)
 
 void ZuFCurve::CallbackAddEvent(int type, int keyIndex)
 {
+    ++mEditCount;
     if (!mEventsRecorded)
         return;
     // Once the whole curve (-1) is named, later key indices do not narrow it.
@@ -435,6 +439,8 @@ bool ZuFCurve::KeyModifyBegin()
 
 void ZuFCurve::KeyModifyEnd()
 {
+    // Records written through pointers inside the bracket announce nothing.
+    ++mEditCount;
     if (mModifyNesting <= 0)
         return; // an end without a begin closes nothing
     if (--mModifyNesting == 0) {
@@ -453,6 +459,7 @@ void ZuFCurve::KeyBatchEnd(int n)
 {
     // The count cannot pass the keys the blocks hold.
     mKeyCount = n < 0 ? 0 : std::min(n, BlocksAvailable());
+    ++mEditCount;
     if (mCandidateCached)
         ClearCandidate(); // written keys announce nothing, so no stamp marks the cache stale
     if (mModifyNesting <= 0)
@@ -481,6 +488,7 @@ void ZuFCurve::SetDefaultValueSilently(float value)
 {
     StoreDefaultValue(value);
     ++mUpdateStamp;
+    ++mEditCount;
 }
 
 void ZuFCurve::SetPreExtrapolation(int type)

@@ -5,6 +5,7 @@
 #include "curves/ZuFCurveKey.h"
 #include "curves/ZuFCurveMath.h"
 
+#include <atomic>
 #include <cstdint>
 
 class IZuFieldFile;
@@ -113,7 +114,14 @@ public:
 
     int KeyGetCount() const { return mKeyCount; }
     int KeyGetCapacity() const { return mKeyCapacity; }
-    ZuFCurveKey* KeyGetPtr(int index) { return mBlocks[unsigned(index) / kKeysPerBlock] + unsigned(index) % kKeysPerBlock; }
+    // A record handed out for writing counts as an edit: what evaluation kept
+    // of the keys is not used again. A write through a pointer kept from
+    // before an evaluation is seen once an edit or a bracket end follows.
+    ZuFCurveKey* KeyGetPtr(int index)
+    {
+        ++mEditCount;
+        return mBlocks[unsigned(index) / kKeysPerBlock] + unsigned(index) % kKeysPerBlock;
+    }
     const ZuFCurveKey* KeyGetPtr(int index) const
     {
         return mBlocks[unsigned(index) / kKeysPerBlock] + unsigned(index) % kKeysPerBlock;
@@ -304,6 +312,13 @@ public:
     // Value change over time of segment i (0 for a segment of zero length):
     // the neighbour slope of the automatic tangents.
     double SegmentSlope(int i) const;
+    // The same from key a to key b.
+    static double KeySlope(const ZuFCurveKey& a, const ZuFCurveKey& b)
+    {
+        float difference = b.GetValue() - a.GetValue();
+        double seconds = (b.GetTime() - a.GetTime()).ToSeconds();
+        return seconds != 0.0 ? difference / seconds : 0.0;
+    }
 
     int KeyGetCountAll() const;
     int KeyResolveIndexAll(int extendedIndex, int* region = nullptr) const;
@@ -431,26 +446,44 @@ private:
     void KeysSetKind(bool selectedOnly, int value, bool tangentMode);
 
     // Evaluation helpers.
-    float EvaluateSegment(int a, double u, double seconds) const;
+    // What evaluation keeps between calls for one edit count: the control
+    // values of the cubic segment evaluated last and, for curves searched far
+    // from their hints, the key times side by side. Made on first use; null
+    // when memory is short.
+    struct EvaluationCache;
+    struct SlopeCarry;
+    EvaluationCache* GetEvaluationCache() const;
+    void ReleaseEvaluationCache();
+    // The first index in [0, count] whose time is at or after t (with after
+    // set, after t), as Bisect over all keys finds it.
+    int SearchAll(ZuTime t, bool after) const;
+    // Control values of cubic segment a (v0, P1, P2, v1 unweighted; P, O and
+    // the two weights weighted), computed and kept for the next evaluation.
+    void SegmentPoints(int a, double seconds, bool weighted, float* p) const;
+    // Segment a from key ka to key kb, seconds long, at fraction u.
+    float EvaluateSegment(int a, const ZuFCurveKey& ka, const ZuFCurveKey& kb, double u, double seconds) const;
     // Evaluate without the shortcut next to the hint.
     float EvaluateAt(ZuTime time, int* hint) const;
     // The value inside segment j (keys a and b) at the index KeyFind gives.
     float EvaluateBetween(int j, const ZuFCurveKey& a, const ZuFCurveKey& b, ZuTime time) const;
-    // Both keys cubic with stored slopes (user or break), the first without
-    // weights: the unweighted Bezier reads its slopes straight from the keys.
-    static bool IsPlainUserSegment(uint32_t a, uint32_t b)
+    static bool IsUserTangentMode(uint32_t flags)
     {
-        constexpr uint32_t kind = uint32_t(ZuFCurveKey::eInterpolationMask) | uint32_t(ZuFCurveKey::eWeightedMask);
-        auto user = [](uint32_t flags) {
-            uint32_t mode = flags & ZuFCurveKey::eTangentMask;
-            return mode == ZuFCurveKey::eTangentUser || mode == ZuFCurveKey::eTangentBreak;
-        };
-        return (a & kind) == ZuFCurveKey::eInterpolationCubic && user(a) &&
-               (b & ZuFCurveKey::eInterpolationMask) == ZuFCurveKey::eInterpolationCubic && user(b);
+        uint32_t mode = flags & ZuFCurveKey::eTangentMask;
+        return mode == ZuFCurveKey::eTangentUser || mode == ZuFCurveKey::eTangentBreak;
+    }
+    // The unweighted Bezier of four control values at u, by de Casteljau.
+    static float BezierAt(const float* p, double u)
+    {
+        double r0 = ZuFCurveLerp(p[0], p[1], u);
+        double r1 = ZuFCurveLerp(p[1], p[2], u);
+        double r2 = ZuFCurveLerp(p[2], p[3], u);
+        return float(ZuFCurveLerp(ZuFCurveLerp(r0, r1, u), ZuFCurveLerp(r1, r2, u), u));
     }
     bool KeepSlopeValue(ZuTime time, float* value) const;
     // Control values of the unweighted segment from key a, seconds long.
-    void BezierPoints(int a, double seconds, float* p) const;
+    // With a carry, the slopes the segment before shares with this one are
+    // taken from it, and this one's are left in it.
+    void BezierPoints(int a, double seconds, float* p, SlopeCarry* carry = nullptr) const;
     double SegmentDerivative(int a, double u) const;
     int ResolveAll(int extendedIndex, int* region, ZuTime* time) const;
 
@@ -519,7 +552,13 @@ private:
     bool mCandidateCached;
     uint32_t mCandidateStamp;
     float mColor[3];
+    // Counts every change evaluation could see: each event, each record
+    // handed out for writing, each end of a bracket.
+    uint64_t mEditCount;
+    mutable std::atomic<EvaluationCache*> mEvaluationCache;
 };
+
+#include "curves/ZuFCurveEvaluationCache.h"
 
 // A curve read from the block current in the file, or null when the block
 // holds no "Default" field. Into a given curve (its keys cleared first) or,
@@ -539,22 +578,42 @@ inline float ZuFCurve::Evaluate(ZuTime time, int* hint) const
         unsigned block = unsigned(s) / kKeysPerBlock;
         unsigned slot = unsigned(s) % kKeysPerBlock;
         const ZuFCurveKey* at = mBlocks[block] + slot;
+        // A time away from the keys around the hint leaves on one branch
+        // that is foreseen, whatever those keys hold: at random times no
+        // branch waits for the key the last search found.
+        int lowest = s > 0 ? s - 1 : 0;
+        int highest = s + 2 < n ? s + 2 : n - 1;
+        const ZuFCurveKey* low = slot >= unsigned(s - lowest) ? at - (s - lowest) : KeyGetPtr(lowest);
+        const ZuFCurveKey* high =
+            slot + unsigned(highest - s) < kKeysPerBlock ? at + (highest - s) : KeyGetPtr(highest);
+        if (!((time > low->GetTime()) & (time < high->GetTime())))
+            return EvaluateAt(time, hint);
         const ZuFCurveKey* a = at;
         const ZuFCurveKey* b = at;
         bool near = false;
+        int j = s;
         if (time > at->GetTime()) {
             if (s < n - 1) {
                 b = slot < kKeysPerBlock - 1 ? at + 1 : mBlocks[block + 1];
                 near = time < b->GetTime();
+                if (!near && time > b->GetTime() && s < n - 2) {
+                    // The segment after: where a forward walk from a hint
+                    // left on a segment's first key goes next.
+                    j = s + 1;
+                    a = b;
+                    b = KeyGetPtr(s + 2);
+                    near = time < b->GetTime();
+                }
             }
         } else if (time < at->GetTime() && s > 0) {
             a = slot > 0 ? at - 1 : mBlocks[block - 1] + (kKeysPerBlock - 1);
             near = time > a->GetTime();
+            j = s - 1;
         }
         // The first and last keys bound the keys only while they are sorted.
         if (near && time > KeyGetTime(0) && time < KeyGetTime(n - 1)) {
-            int j = a == at ? s : s - 1;
-            h = a == at ? s + 1 : s - 1;
+            // Forward the hint ends on the segment's last key, backward on its first.
+            h = j < s ? j : j + 1;
             return EvaluateBetween(j, *a, *b, time);
         }
     }
@@ -569,16 +628,25 @@ inline float ZuFCurve::EvaluateBetween(int j, const ZuFCurveKey& a, const ZuFCur
     if (x >= index + 1.0)
         return b.GetValue();
     double u = x - index;
-    if (!IsPlainUserSegment(a.GetFlags(), b.GetFlags()))
-        return EvaluateSegment(j, u, span);
-    // What EvaluateSegment computes for such a segment, without its dispatch.
-    float dt = float(span);
-    float v0 = a.GetValue();
-    float v1 = b.GetValue();
-    float p1 = v0 + float(double(a.GetDataFloat(0)) * dt / 3.0);
-    float p2 = v1 - float(double(a.GetDataFloat(1)) * dt / 3.0);
-    double r0 = ZuFCurveLerp(v0, p1, u);
-    double r1 = ZuFCurveLerp(p1, p2, u);
-    double r2 = ZuFCurveLerp(p2, v1, u);
-    return float(ZuFCurveLerp(ZuFCurveLerp(r0, r1, u), ZuFCurveLerp(r1, r2, u), u));
+    constexpr uint32_t kind = uint32_t(ZuFCurveKey::eInterpolationMask) | uint32_t(ZuFCurveKey::eWeightedMask);
+    if ((a.GetFlags() & kind) != ZuFCurveKey::eInterpolationCubic)
+        return EvaluateSegment(j, a, b, u, span);
+    // What EvaluateSegment computes for an unweighted cubic segment, without
+    // its dispatch. Slopes stored on the key cost less to read again than
+    // what was kept of them.
+    float p[4];
+    uint32_t next = b.GetFlags();
+    bool nextCubic = (next & ZuFCurveKey::eInterpolationMask) == ZuFCurveKey::eInterpolationCubic;
+    if (IsUserTangentMode(a.GetFlags()) && nextCubic && IsUserTangentMode(next)) {
+        float dt = float(span);
+        p[0] = a.GetValue();
+        p[1] = p[0] + float(double(a.GetDataFloat(0)) * dt / 3.0);
+        p[3] = b.GetValue();
+        p[2] = p[3] - float(double(a.GetDataFloat(1)) * dt / 3.0);
+        return BezierAt(p, u);
+    }
+    EvaluationCache* cache = mEvaluationCache.load(std::memory_order_acquire);
+    if (!cache || !cache->Find(j, span, mEditCount, p))
+        SegmentPoints(j, span, false, p);
+    return BezierAt(p, u);
 }

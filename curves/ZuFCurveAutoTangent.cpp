@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kNear = 1e-5;
+constexpr double kNear = kAutoTangentNear;
 
 
 double Flush(double value)
@@ -65,66 +65,6 @@ void ZuFCurveNeighbourSlopes(double& before, double& after, const ZuFCurve& curv
         before = after;
     else if (k == n)
         after = before;
-}
-
-double AutoTangentBlend(double x, double b, double c)
-{
-    return ((100.0 - x) * 0.01 * c + (x + 100.0) * 0.01 * b) * 0.5;
-}
-
-double AutoTangentBlendAbove(double x, double b, double c)
-{
-    double e = (x - 500.0) * 0.002;
-    double k = b > c ? 1000.0 : -1000.0;
-    return AutoTangentBlend(x, b, c) + k * e * e;
-}
-
-double AutoTangentBlendBelow(double x, double b, double c)
-{
-    double e = (x + 500.0) * -0.002;
-    double k = b > c ? -1000.0 : 1000.0;
-    return AutoTangentBlend(x, b, c) + k * e * e;
-}
-
-double AutoTangentBlendAboveInclusive(double x, double b, double c)
-{
-    double e = (x - 500.0) * 0.002;
-    double k = b >= c ? 1000.0 : -1000.0;
-    return AutoTangentBlend(x, b, c) + k * e * e;
-}
-
-double AutoTangentBlendBelowInclusive(double x, double b, double c)
-{
-    double e = (x + 500.0) * -0.002;
-    double k = b >= c ? -1000.0 : 1000.0;
-    return AutoTangentBlend(x, b, c) + k * e * e;
-}
-
-void BlendAutoTangentIn(double& slope, const double& parameter, const double& before, const double& after)
-{
-    double x = parameter;
-    if (std::fabs(x - 100.0) < kNear)
-        slope = before;
-    else if (std::fabs(x + 100.0) < kNear)
-        slope = after;
-    else if (x > 500.0)
-        slope = AutoTangentBlendAbove(x, before, after);
-    else if (x < -500.0)
-        slope = AutoTangentBlendBelow(x, before, after);
-    else
-        slope = AutoTangentBlend(x, before, after);
-}
-
-void BlendAutoTangentOut(double& slope, const double& parameter, const double& before, const double& after)
-{
-    double x = parameter;
-    bool near = std::fabs(before - after) < kNear;
-    if (x > 500.0)
-        slope = near ? AutoTangentBlendAboveInclusive(x, after, before) : AutoTangentBlendAbove(x, after, before);
-    else if (x < -500.0)
-        slope = near ? AutoTangentBlendBelowInclusive(x, after, before) : AutoTangentBlendBelow(x, after, before);
-    else
-        slope = AutoTangentBlend(x, after, before);
 }
 
 void BlendAutoTangents(double& inSlope, double& outSlope, const double& inParameter, const double& outParameter,

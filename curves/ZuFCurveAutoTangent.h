@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 class ZuFCurve;
 
 // Automatic tangents. An auto parameter x blends the slopes of the segments
@@ -13,14 +15,70 @@ class ZuFCurve;
 // fewer than two keys, and a segment of zero length has slope 0.
 void ZuFCurveNeighbourSlopes(double& before, double& after, const ZuFCurve& curve, int k);
 
-double AutoTangentBlend(double x, double b, double c);
-double AutoTangentBlendAbove(double x, double b, double c);
-double AutoTangentBlendBelow(double x, double b, double c);
-double AutoTangentBlendAboveInclusive(double x, double b, double c);
-double AutoTangentBlendBelowInclusive(double x, double b, double c);
+// Inline: every evaluation of an automatic segment blends twice.
+inline double AutoTangentBlend(double x, double b, double c)
+{
+    return ((100.0 - x) * 0.01 * c + (x + 100.0) * 0.01 * b) * 0.5;
+}
 
-void BlendAutoTangentIn(double& slope, const double& parameter, const double& before, const double& after);
-void BlendAutoTangentOut(double& slope, const double& parameter, const double& before, const double& after);
+inline double AutoTangentBlendAbove(double x, double b, double c)
+{
+    double e = (x - 500.0) * 0.002;
+    double k = b > c ? 1000.0 : -1000.0;
+    return AutoTangentBlend(x, b, c) + k * e * e;
+}
+
+inline double AutoTangentBlendBelow(double x, double b, double c)
+{
+    double e = (x + 500.0) * -0.002;
+    double k = b > c ? -1000.0 : 1000.0;
+    return AutoTangentBlend(x, b, c) + k * e * e;
+}
+
+inline double AutoTangentBlendAboveInclusive(double x, double b, double c)
+{
+    double e = (x - 500.0) * 0.002;
+    double k = b >= c ? 1000.0 : -1000.0;
+    return AutoTangentBlend(x, b, c) + k * e * e;
+}
+
+inline double AutoTangentBlendBelowInclusive(double x, double b, double c)
+{
+    double e = (x + 500.0) * -0.002;
+    double k = b >= c ? -1000.0 : 1000.0;
+    return AutoTangentBlend(x, b, c) + k * e * e;
+}
+
+// Parameters this close to plus or minus 100, and slopes this close to each
+// other, count as equal.
+constexpr double kAutoTangentNear = 1e-5;
+
+inline void BlendAutoTangentIn(double& slope, const double& parameter, const double& before, const double& after)
+{
+    double x = parameter;
+    if (std::fabs(x - 100.0) < kAutoTangentNear)
+        slope = before;
+    else if (std::fabs(x + 100.0) < kAutoTangentNear)
+        slope = after;
+    else if (x > 500.0)
+        slope = AutoTangentBlendAbove(x, before, after);
+    else if (x < -500.0)
+        slope = AutoTangentBlendBelow(x, before, after);
+    else
+        slope = AutoTangentBlend(x, before, after);
+}
+
+inline void BlendAutoTangentOut(double& slope, const double& parameter, const double& before, const double& after)
+{
+    double x = parameter;
+    bool near = std::fabs(before - after) < kAutoTangentNear;
+    if (x > 500.0)
+        slope = near ? AutoTangentBlendAboveInclusive(x, after, before) : AutoTangentBlendAbove(x, after, before);
+    else if (x < -500.0)
+        slope = near ? AutoTangentBlendBelowInclusive(x, after, before) : AutoTangentBlendBelow(x, after, before);
+    else
+        slope = AutoTangentBlend(x, after, before);
+}
 void BlendAutoTangents(double& inSlope, double& outSlope, const double& inParameter, const double& outParameter,
                        const double& before, const double& after);
 

@@ -1,9 +1,12 @@
 #include "curves/ZuFCurve.h"
 #include "curves/ZuFCurveAutoTangent.h"
 #include "curves/ZuFCurveMath.h"
+#include "curves/ZuFCurveSettings.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -32,6 +35,27 @@ constexpr __int128 kTimeMax = (__int128(1) << 63) - 1;
 
 } // namespace
 
+// --- What evaluation keeps ----------------------------------------------
+
+ZuFCurve::EvaluationCache* ZuFCurve::GetEvaluationCache() const
+{
+    EvaluationCache* cache = mEvaluationCache.load(std::memory_order_acquire);
+    if (cache)
+        return cache;
+    auto* made = new (std::nothrow) EvaluationCache;
+    if (!made)
+        return nullptr;
+    if (mEvaluationCache.compare_exchange_strong(cache, made, std::memory_order_acq_rel, std::memory_order_acquire))
+        return made;
+    delete made; // another thread made one first
+    return cache;
+}
+
+void ZuFCurve::ReleaseEvaluationCache()
+{
+    delete mEvaluationCache.exchange(nullptr, std::memory_order_acq_rel);
+}
+
 // --- Search by time ------------------------------------------------------
 
 // Both searches gallop a few keys away from the hint, then bisect. A far
@@ -42,7 +66,130 @@ constexpr __int128 kTimeMax = (__int128(1) << 63) - 1;
 // key-by-key walk would find.
 namespace {
 constexpr int64_t kGallopSteps = 8;
+// Curves of fewer keys are bisected as they are.
+constexpr int kIndexMinKeys = 2 * ZuFCurve::kKeysPerBlock;
+
+// The number of leading times before t (at or before it, with atOrBefore)
+// in a sorted run, with no branch that depends on the times. The next probe
+// then waits for this one, so both places it may go are fetched ahead: runs
+// beyond the caches need it.
+template <bool atOrBefore>
+int CountTimesBefore(const std::atomic<int64_t>* times, int n, int64_t t)
+{
+    auto before = [t](const std::atomic<int64_t>& at) {
+        int64_t time = at.load(std::memory_order_relaxed);
+        return atOrBefore ? time <= t : time < t;
+    };
+    if (n == 0)
+        return 0;
+    // base[0] is before t or base is the start; the answer lies in [base, base + n].
+    const std::atomic<int64_t>* base = times;
+    while (n > 1) {
+        int half = n / 2;
+        __builtin_prefetch(base + half / 2);
+        __builtin_prefetch(base + half + half / 2);
+        base = before(base[half]) ? base + half : base;
+        n -= half;
+    }
+    return int(base - times) + int(before(*base));
+}
 } // namespace
+
+int ZuFCurve::SearchAll(ZuTime t, bool after) const
+{
+    EvaluationCache* cache = mKeyCount >= kIndexMinKeys ? GetEvaluationCache() : nullptr;
+    int found = cache ? cache->Search(*this, t, after) : -1;
+    return found >= 0 ? found : Bisect(-1, mKeyCount, t, after);
+}
+
+ZuFCurve::EvaluationCache::~EvaluationCache()
+{
+    IndexBuffer* buffer = mIndex.load(std::memory_order_relaxed);
+    while (buffer) {
+        IndexBuffer* older = buffer->mOlder;
+        delete[] buffer->mTimes;
+        delete buffer;
+        buffer = older;
+    }
+}
+
+int ZuFCurve::EvaluationCache::FindIndexed(const ZuFCurve& curve, ZuTime t, bool after, bool* exact) const
+{
+    int n = curve.mKeyCount;
+    uint32_t begin = mIndexSequence.ReadBegin();
+    bool ready = mIndexEdits.load(std::memory_order_relaxed) == curve.mEditCount &&
+                 mIndexKeys.load(std::memory_order_relaxed) == n && mIndexReady.load(std::memory_order_relaxed);
+    const IndexBuffer* buffer = mIndex.load(std::memory_order_relaxed);
+    if (!ready || !buffer || buffer->mCapacity < n)
+        return -1;
+    const std::atomic<int64_t>* times = buffer->mTimes;
+    int lo = after ? CountTimesBefore<true>(times, n, t.Get()) : CountTimesBefore<false>(times, n, t.Get());
+    bool onKey = lo < n && times[lo].load(std::memory_order_relaxed) == t.Get();
+    if (!mIndexSequence.ReadValid(begin))
+        return -1;
+    if (exact)
+        *exact = onKey;
+    return lo;
+}
+
+int ZuFCurve::EvaluationCache::Search(const ZuFCurve& curve, ZuTime t, bool after)
+{
+    int found = FindIndexed(curve, t, after);
+    if (found >= 0)
+        return found;
+    uint64_t edits = curve.mEditCount;
+    uint32_t begin = mIndexSequence.ReadBegin();
+    bool made = mIndexEdits.load(std::memory_order_relaxed) == edits &&
+                mIndexKeys.load(std::memory_order_relaxed) == curve.mKeyCount;
+    if (!mIndexSequence.ReadValid(begin) || made)
+        return -1; // being made, or refused for this edit count
+    int wide = 1;
+    if (mCountedEdits.load(std::memory_order_relaxed) == edits)
+        wide = mWideSearches.load(std::memory_order_relaxed) + 1;
+    else
+        mCountedEdits.store(edits, std::memory_order_relaxed);
+    mWideSearches.store(wide, std::memory_order_relaxed);
+    // The scan of the keys costs about as much as this many searches.
+    if (wide >= curve.mKeyCount / kKeysPerBlock)
+        MakeIndex(curve, edits);
+    return -1;
+}
+
+void ZuFCurve::EvaluationCache::MakeIndex(const ZuFCurve& curve, uint64_t edits)
+{
+    uint32_t sequence;
+    if (!mIndexSequence.TryWrite(sequence))
+        return;
+    int n = curve.mKeyCount;
+    // Only on keys in strictly increasing time does every search find what
+    // the others find.
+    bool sorted = true;
+    for (int i = 1; i < n && sorted; ++i)
+        sorted = curve.KeyGetTime(i - 1) < curve.KeyGetTime(i);
+    IndexBuffer* buffer = mIndex.load(std::memory_order_relaxed);
+    if (sorted && (!buffer || buffer->mCapacity < n)) {
+        int capacity = buffer ? std::max(n, std::min(2 * buffer->mCapacity, kMaxKeyCount)) : n;
+        auto* grown = new (std::nothrow) IndexBuffer;
+        if (grown)
+            grown->mTimes = new (std::nothrow) std::atomic<int64_t>[size_t(capacity)];
+        if (grown && grown->mTimes) {
+            grown->mCapacity = capacity;
+            grown->mOlder = buffer;
+            mIndex.store(grown, std::memory_order_relaxed);
+            buffer = grown;
+        } else {
+            delete grown;
+        }
+    }
+    bool ready = sorted && buffer && buffer->mCapacity >= n;
+    if (ready)
+        for (int i = 0; i < n; ++i)
+            buffer->mTimes[i].store(curve.KeyGetTime(i).Get(), std::memory_order_relaxed);
+    mIndexEdits.store(edits, std::memory_order_relaxed);
+    mIndexKeys.store(n, std::memory_order_relaxed);
+    mIndexReady.store(ready, std::memory_order_relaxed);
+    mIndexSequence.EndWrite(sequence);
+}
 
 int ZuFCurve::Bisect(int lo, int hi, ZuTime t, bool after) const
 {
@@ -73,7 +220,7 @@ int ZuFCurve::FindForward(int s, ZuTime t) const
         lo = probe;
     }
     if (!bounded && lo < last) {
-        int first = Bisect(-1, mKeyCount, t, false);
+        int first = SearchAll(t, false);
         if (first > lo)
             return first > last ? -1 : first - 1;
     }
@@ -97,7 +244,7 @@ int ZuFCurve::FindBackward(int s, ZuTime t) const
         hi = probe;
     }
     if (!bounded && hi > 0) {
-        int after = Bisect(-1, mKeyCount, t, true);
+        int after = SearchAll(t, true);
         if (after <= hi)
             return after - 1;
     }
@@ -118,6 +265,29 @@ ZuFCurve::Location ZuFCurve::Locate(ZuTime t, int* hint) const
     int& h = hint ? *hint : mSearchHint;
     int last = mKeyCount - 1;
     int s = h < 0 ? 0 : (h > last ? last : h);
+    // Once searches over the whole range have made the block index, it
+    // answers first, so that no branch waits for the key at the hint.
+    EvaluationCache* cache = mEvaluationCache.load(std::memory_order_acquire);
+    bool exact = false;
+    int first = cache && mKeyCount >= kIndexMinKeys ? cache->FindIndexed(*this, t, false, &exact) : -1;
+    if (first >= 0) {
+        if (exact) {
+            h = first;
+            return {Location::eExact, first};
+        }
+        if (first == 0) {
+            h = 0;
+            return {Location::eBefore, 0};
+        }
+        if (first > last) {
+            h = mKeyCount;
+            return {Location::eAfter, last};
+        }
+        // Forward from the hint the search ends on the segment's last key,
+        // backward on its first.
+        h = first - 1 + int(t > KeyGetTime(s));
+        return {Location::eSegment, first - 1};
+    }
     ZuTime ts = KeyGetTime(s);
     if (t == ts) {
         h = s;
@@ -260,12 +430,10 @@ float ZuFCurveSecantSolve(ZuFCurveResidual function, double a, double b, double 
 // compute it.
 double ZuFCurve::SegmentSlope(int i) const
 {
-    float difference = KeyGetValue(i + 1) - KeyGetValue(i);
-    double seconds = SegmentSeconds(i, i + 1);
-    return seconds != 0.0 ? difference / seconds : 0.0;
+    return KeySlope(*KeyGetPtr(i), *KeyGetPtr(i + 1));
 }
 
-void ZuFCurve::BezierPoints(int a, double seconds, float* p) const
+void ZuFCurve::BezierPoints(int a, double seconds, float* p, SlopeCarry* carry) const
 {
     float dt = float(seconds);
     const Key* ka = KeyGetPtr(a);
@@ -284,9 +452,17 @@ void ZuFCurve::BezierPoints(int a, double seconds, float* p) const
     if (autoA && autoB) {
         // Both ends automatic: the three segment slopes around the segment
         // serve both blends, as the neighbour slopes of each key would.
-        double here = SegmentSlope(a);
-        double before = a > 0 ? SegmentSlope(a - 1) : here;
-        double after = a + 1 < mKeyCount - 1 ? SegmentSlope(a + 1) : here;
+        double before, here;
+        if (carry && carry->mSegment == a - 1 && a > 0) {
+            before = carry->mHere;
+            here = carry->mAfter;
+        } else {
+            here = KeySlope(*ka, *kb);
+            before = a > 0 ? KeySlope(*KeyGetPtr(a - 1), *ka) : here;
+        }
+        double after = a + 1 < mKeyCount - 1 ? KeySlope(*kb, *KeyGetPtr(a + 2)) : here;
+        if (carry)
+            *carry = {a, here, after};
         double right, left;
         BlendAutoTangentOut(right, double(ka->GetDataFloat(0)), before, here);
         BlendAutoTangentIn(left, double(ka->GetDataFloat(1)), here, after);
@@ -295,6 +471,8 @@ void ZuFCurve::BezierPoints(int a, double seconds, float* p) const
     } else {
         rd = userA ? ka->GetDataFloat(0) : KeyGetRightDerivative(a);
         ld = userB ? ka->GetDataFloat(1) : KeyGetLeftDerivative(a + 1);
+        if (carry)
+            *carry = SlopeCarry();
     }
     float c = float(double(rd) * dt / 3.0);
     float l = float(double(ld) * dt / 3.0);
@@ -304,14 +482,37 @@ void ZuFCurve::BezierPoints(int a, double seconds, float* p) const
     p[3] = v1;
 }
 
-float ZuFCurve::EvaluateSegment(int a, double u, double seconds) const
+void ZuFCurve::SegmentPoints(int a, double seconds, bool weighted, float* p) const
 {
-    const Key* ka = KeyGetPtr(a);
-    float v0 = ka->GetValue();
-    float v1 = KeyGetValue(a + 1);
-    switch (ka->GetInterpolation()) {
+    EvaluationCache* cache = GetEvaluationCache();
+    // The slopes the segment before left, when it was the one before.
+    SlopeCarry carry = cache ? cache->FindCarry(mEditCount) : SlopeCarry();
+    // Only the left derivative of a TCB key after a cubic one reads the setting.
+    const Key* kb = KeyGetPtr(a + 1);
+    int continuous = kb->IsCubic() && kb->GetTangentMode() == Key::eTangentTCB ? int(GetContinuousTcb()) : -1;
+    if (!weighted) {
+        BezierPoints(a, seconds, p, &carry);
+    } else {
+        carry = SlopeCarry();
+        float wr = KeyGetRightTangentWeight(a);
+        float wl = KeyGetLeftTangentWeight(a + 1);
+        float dt = float(seconds);
+        p[0] = float(KeyGetValue(a) + double(KeyGetRightDerivative(a)) * dt * wr);
+        p[1] = float(kb->GetValue() - double(KeyGetLeftDerivative(a + 1)) * dt * wl);
+        p[2] = wr;
+        p[3] = wl;
+    }
+    if (cache)
+        cache->Keep(a, seconds, mEditCount, continuous, p, carry);
+}
+
+float ZuFCurve::EvaluateSegment(int a, const Key& ka, const Key& kb, double u, double seconds) const
+{
+    float v0 = ka.GetValue();
+    float v1 = kb.GetValue();
+    switch (ka.GetInterpolation()) {
     case Key::eInterpolationConstant:
-        return ka->GetConstantMode() ? v1 : v0;
+        return ka.GetConstantMode() ? v1 : v0;
     case Key::eInterpolationLinear:
         return float(v0 + (v1 - v0) * u);
     case Key::eInterpolationCubic:
@@ -319,21 +520,19 @@ float ZuFCurve::EvaluateSegment(int a, double u, double seconds) const
     default:
         return 0.0f;
     }
-    if (ka->GetTangentWeightMode() == 0) {
-        float p[4];
-        BezierPoints(a, seconds, p);
-        double r0 = ZuFCurveLerp(p[0], p[1], u);
-        double r1 = ZuFCurveLerp(p[1], p[2], u);
-        double r2 = ZuFCurveLerp(p[2], p[3], u);
-        return float(ZuFCurveLerp(ZuFCurveLerp(r0, r1, u), ZuFCurveLerp(r1, r2, u), u));
-    }
+    bool weighted = ka.GetTangentWeightMode() != 0;
+    float p[4];
+    EvaluationCache* cache = mEvaluationCache.load(std::memory_order_acquire);
+    if (!cache || !cache->Find(a, seconds, mEditCount, p))
+        SegmentPoints(a, seconds, weighted, p);
+    if (!weighted)
+        return BezierAt(p, u);
     // Weighted: the time curve decides the Bezier parameter.
-    float wr = KeyGetRightTangentWeight(a);
-    float wl = KeyGetLeftTangentWeight(a + 1);
+    float pa = p[0];
+    float pb = p[1];
+    float wr = p[2];
+    float wl = p[3];
     double s = ZuFCurveSecantSolve(ZuFCurveBezierTimeResidual, 0.0, 1.0, u, wr, wl);
-    float dt = float(seconds);
-    float pa = float(v0 + double(KeyGetRightDerivative(a)) * dt * wr);
-    float pb = float(v1 - double(KeyGetLeftDerivative(a + 1)) * dt * wl);
     double r0 = ZuFCurveLerp(v1, pb, s);
     double r1 = ZuFCurveLerp(pb, pa, s);
     double r2 = ZuFCurveLerp(pa, v0, s);
@@ -356,7 +555,7 @@ float ZuFCurve::EvaluateIndex(double x) const
     int a = int(floor);
     if (floor == x)
         return KeyGetValue(a);
-    return EvaluateSegment(a, x - floor, SegmentSeconds(a, a + 1));
+    return EvaluateSegment(a, *KeyGetPtr(a), *KeyGetPtr(a + 1), x - floor, SegmentSeconds(a, a + 1));
 }
 
 // --- Extrapolation -------------------------------------------------------

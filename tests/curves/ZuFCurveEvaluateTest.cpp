@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "curves/ZuFCurveSettings.h"
+
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -199,6 +205,21 @@ TEST(ZuFCurveEvaluateTest, SequentialHintAndCache)
     EXPECT_EQ(hint, 99); // after the last key: constant, hinted at it
 }
 
+// A key of a random kind and tangent mode, with random data, after the last;
+// the first five kinds leave out the fourth cubic one.
+void AppendMixedKey(ZuFCurve& curve, std::mt19937& random, ZuTime time, int kindCount)
+{
+    const int modes[] = {Key::eTangentAuto, Key::eTangentAutoBreak, Key::eTangentUser, Key::eTangentBreak,
+                         Key::eTangentTCB};
+    const int kinds[] = {Key::eInterpolationCubic, Key::eInterpolationCubic, Key::eInterpolationCubic,
+                         Key::eInterpolationLinear, Key::eInterpolationConstant, Key::eInterpolationCubic};
+    int i = curve.KeyAppend(time, float(int(random() % 200) - 100) / 8.0f);
+    curve.KeySetInterpolation(i, kinds[random() % unsigned(kindCount)]);
+    curve.KeySetTangentMode(i, modes[random() % 5]);
+    curve.KeySetRawData(i, 0, float(int(random() % 400) - 200) / 4.0f);
+    curve.KeySetRawData(i, 1, float(int(random() % 400) - 200) / 4.0f);
+}
+
 // The unweighted cubic segment written out from the key derivatives.
 float ReferenceCubic(const ZuFCurve& curve, int a, double u)
 {
@@ -219,18 +240,10 @@ TEST(ZuFCurveEvaluateTest, ShortcutsGiveTheGeneralResult)
     // evaluation must give exactly what the index form and the derivatives give.
     std::mt19937 random(5);
     ZuFCurve curve;
-    const int modes[] = {Key::eTangentAuto, Key::eTangentAutoBreak, Key::eTangentUser, Key::eTangentBreak,
-                         Key::eTangentTCB};
-    const int kinds[] = {Key::eInterpolationCubic, Key::eInterpolationCubic, Key::eInterpolationCubic,
-                         Key::eInterpolationLinear, Key::eInterpolationConstant};
     int64_t t = 0;
     for (int i = 0; i < 300; ++i) {
         t += 1 + int64_t(random() % 50000000000ULL);
-        curve.KeyAppend(ZuTime(t), float(int(random() % 200) - 100) / 8.0f);
-        curve.KeySetInterpolation(i, kinds[random() % 5]);
-        curve.KeySetTangentMode(i, modes[random() % 5]);
-        curve.KeySetRawData(i, 0, float(int(random() % 400) - 200) / 4.0f);
-        curve.KeySetRawData(i, 1, float(int(random() % 400) - 200) / 4.0f);
+        AppendMixedKey(curve, random, ZuTime(t), 5);
         if (random() % 7 == 0)
             curve.KeySetRightTangentWeight(i, 0.2f);
     }
@@ -343,4 +356,190 @@ TEST(ZuFCurveEvaluateTest, SegmentExtrema)
     EXPECT_EQ(curve.KeyFindExtremaTimes(-1, &t1, &t2), 0);
 }
 
+// Keys of every kind, weights and broken tangents among them, seven seconds
+// apart on average.
+void FillMixed(ZuFCurve& curve, std::mt19937& random, int n)
+{
+    curve.KeyClear();
+    int64_t t = 0;
+    for (int i = 0; i < n; ++i) {
+        t += ZuTimeTicksPerSecond + int64_t(random() % uint64_t(12 * ZuTimeTicksPerSecond));
+        AppendMixedKey(curve, random, ZuTime(t), 6);
+        if (random() % 5 == 0)
+            curve.KeySetRightTangentWeight(i, 0.1f + float(random() % 8) / 10.0f);
+    }
+    for (int i = 1; i < n; i += 7)
+        curve.KeySetLeftTangentWeight(i, 0.6f);
+    curve.SetPreExtrapolation(ZuFCurve::eExtrapolationMirror);
+    curve.SetPreExtrapolationCount(2);
+    curve.SetPostExtrapolation(ZuFCurve::eExtrapolationKeepSlope);
+    curve.SetPostExtrapolationCount(1);
+}
+
+// The value a curve with nothing kept from earlier evaluations gives.
+float Fresh(const ZuFCurve& curve, ZuTime time)
+{
+    ZuFCurve copy;
+    copy.CopyFrom(curve, true);
+    return copy.Evaluate(time);
+}
+
+bool SameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// Every edit between evaluations must reach what evaluation keeps: the
+// control values of the segment evaluated last and the index of key times
+// that searches far from the hint make. After each edit the times evaluated
+// before it, four a segment in order and scattered ones, give exactly what a
+// fresh curve gives.
+TEST(ZuFCurveEvaluateTest, KeptStateGivesTheFreshValuesThroughEdits)
+{
+    struct RestoreSetting
+    {
+        ~RestoreSetting() { SetContinuousTcb(false); }
+    } restore;
+    std::mt19937 random(17);
+    ZuFCurve curve;
+    const int n = 90; // several blocks, so the far searches make an index
+    FillMixed(curve, random, n);
+    auto pick = [&random](int count) { return count > 0 ? int(random() % unsigned(count)) : 0; };
+    int k = 0; // the key the next edit works on
+    // A time strictly between the keys around k, so the order holds.
+    auto between = [&curve, &k] {
+        int64_t lo = k > 0 ? curve.KeyGetTime(k - 1).Get() : curve.KeyGetTime(k).Get() - ZuTimeTicksPerSecond;
+        int64_t hi = k + 1 < curve.KeyGetCount() ? curve.KeyGetTime(k + 1).Get()
+                                                 : curve.KeyGetTime(k).Get() + ZuTimeTicksPerSecond;
+        return ZuTime(lo + (hi - lo) / 3);
+    };
+    ZuFCurve other;
+    FillMixed(other, random, 40);
+    const std::vector<std::function<void()>> edits = {
+        [&] { curve.KeySetValue(k, 3.5f); },
+        [&] { curve.KeySetTime(k, between()); },
+        [&] { curve.KeySetTangentMode(k, Key::eTangentAuto); },
+        [&] { curve.KeySetTangentMode(k, Key::eTangentTCB); },
+        [&] { curve.KeySetInterpolation(k, Key::eInterpolationLinear); },
+        [&] { curve.KeySetInterpolation(k, Key::eInterpolationCubic); },
+        [&] { curve.KeySetRawData(k, pick(2), float(pick(50)) - 25.0f); },
+        [&] { curve.KeySetRightTangentWeight(k, 0.8f); },
+        [&] { curve.KeySetLeftTangentWeight(k, 0.15f); },
+        [&] { curve.KeySetTangentWeightMode(k, 0); },
+        [&] { curve.KeySetBreak(k, true); },
+        [&] { curve.KeySetRightDerivative(k, 2.0f); },
+        [&] { curve.KeySetLeftAutoParameter(k, 40.0f); },
+        [&] { curve.KeyAdd(between()); },
+        [&] { curve.KeyAddKeepShape(between()); },
+        [&] { curve.KeyRemoveAt(k); },
+        [&] { curve.KeyRemove(k, k + 2); },
+        [&] { curve.KeySetRecord(k, curve.KeyGet(k < 2 ? k : k - 1)); },
+        [&] { curve.KeyMultValues(false, -1.5f); },
+        [&] { curve.KeyScaleValue(false, 0.5f); },
+        [&] { curve.SetPostExtrapolation(ZuFCurve::eExtrapolationRepetition); },
+        [&] { curve.SetPreExtrapolationCount(-1); },
+        [] { SetContinuousTcb(!GetContinuousTcb()); },
+        // Records written in place: alone, and in a batch.
+        [&] { curve.KeyGetPtr(k)->SetValue(-7.25f); },
+        [&] {
+            ZuTime time = between();
+            curve.KeyGetPtr(k)->SetTime(time);
+        },
+        [&] {
+            int count = curve.KeyGetCount();
+            curve.KeyBatchBegin(count);
+            for (int i = k % 3; i < count; i += 3)
+                curve.KeyGetDataPtr(i)[0] += 1.0f;
+            curve.KeyBatchEnd(count);
+        },
+        [&] { curve.CopyFrom(other, true); },
+        [&] { FillMixed(curve, random, n); },
+    };
+    std::vector<ZuTime> times;
+    int checked = 0;
+    auto check = [&](const char* when, size_t edit, bool hinted, bool reversed) {
+        int hint = 0;
+        for (size_t i = 0; i < times.size(); ++i) {
+            ZuTime t = times[reversed ? times.size() - 1 - i : i];
+            float value = hinted ? curve.Evaluate(t, &hint) : curve.Evaluate(t);
+            ASSERT_TRUE(SameBits(value, Fresh(curve, t))) << when << " edit " << edit << " at " << t.Get();
+            ++checked;
+        }
+    };
+    for (int step = 0; step < 4 * int(edits.size()); ++step) {
+        size_t edit = size_t(step) % edits.size();
+        int count = curve.KeyGetCount();
+        ASSERT_GT(count, 5);
+        k = 1 + pick(count - 4);
+        // Scattered times, which make the index of key times, then four a
+        // segment around the key the edit works on, which leave its
+        // neighbourhood kept.
+        times.clear();
+        int64_t start = curve.KeyGetTime(0).Get();
+        int64_t span = curve.KeyGetTime(count - 1).Get() - start;
+        for (int i = 0; i < 24; ++i)
+            times.push_back(ZuTime(start - span / 2 + int64_t(random() % uint64_t(2 * span))));
+        for (int j = std::max(0, k - 3); j < std::min(count - 1, k + 3); ++j) {
+            int64_t t0 = curve.KeyGetTime(j).Get();
+            int64_t t1 = curve.KeyGetTime(j + 1).Get();
+            for (int s = 0; s < 4; ++s)
+                times.push_back(ZuTime(t0 + (t1 - t0) * (2 * s + 1) / 8));
+        }
+        check("before", edit, false, false);
+        check("before", edit, true, false);
+        edits[edit]();
+        // What was kept before the edit must not answer now: the last
+        // segment evaluated comes first.
+        check("after", edit, false, true);
+        check("after", edit, true, true);
+        for (ZuTime t : times) {
+            double x = curve.KeyFindExtrapolated(t);
+            ZuFCurve copy;
+            copy.CopyFrom(curve, true);
+            ASSERT_TRUE(SameBits(curve.EvaluateIndex(x), copy.EvaluateIndex(x))) << x;
+        }
+    }
+    EXPECT_GT(checked, 5000);
+}
+
+// Evaluation is const: callers on several threads, each with its own hint,
+// get what one caller gets.
+TEST(ZuFCurveEvaluateTest, ThreadsEvaluatingOneCurveGetTheSameValues)
+{
+    std::mt19937 random(23);
+    ZuFCurve curve;
+    FillMixed(curve, random, 300);
+    int64_t start = curve.KeyGetTime(0).Get();
+    int64_t span = curve.KeyGetTime(curve.KeyGetCount() - 1).Get() - start;
+    std::vector<ZuTime> times;
+    for (int i = 0; i < 4000; ++i)
+        times.push_back(ZuTime(start + span / 4000 * i));
+    std::vector<float> expected;
+    for (ZuTime t : times)
+        expected.push_back(Fresh(curve, t));
+    std::vector<int> mismatches(4, 0);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < 4; ++c) {
+        threads.emplace_back([&, c] {
+            for (int round = 0; round < 5; ++round) {
+                int hint = 0;
+                // Each thread runs a different stretch, so they fight over the kept segment.
+                for (size_t i = 0; i < times.size(); ++i) {
+                    size_t k = (i + size_t(c) * 997) % times.size();
+                    bool scattered = (i + size_t(c)) % 5 == 0;
+                    float value = scattered ? curve.Evaluate(times[(k * 7919) % times.size()], &hint)
+                                            : curve.Evaluate(times[k], &hint);
+                    float wanted = scattered ? expected[(k * 7919) % times.size()] : expected[k];
+                    if (!SameBits(value, wanted))
+                        ++mismatches[size_t(c)];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
 } // namespace
+
