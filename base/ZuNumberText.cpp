@@ -1,5 +1,6 @@
 #include "base/ZuNumberText.h"
 
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -61,6 +62,136 @@ ZuString ZuFormatFixed(double value)
     char text[400];
     std::to_chars_result r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
     return r.ec == std::errc() ? ZuString(text, int(r.ptr - text)) : ZuString("");
+}
+
+namespace {
+
+constexpr std::uint64_t kPowersOfTen[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
+                                          10000000ull, 100000000ull, 1000000000ull, 10000000000ull};
+
+// 10^-5 to 10^16, near enough below 1 for a guess.
+constexpr double kTens[] = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6,
+                            1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+
+// The magnitude times 10^shift rounded to an integer, half to even, from
+// the exact binary value: mantissa * 2^-bits. Shift is from -9 to 10 and
+// bits from 1 to 100, so every product fits 128 bits.
+std::uint64_t RoundScaled(std::uint64_t mantissa, int bits, int shift)
+{
+    using U128 = unsigned __int128;
+    U128 whole;
+    U128 rest;
+    U128 half;
+    bool tie;
+    if (shift >= 0) {
+        const U128 scaled = U128(mantissa) * kPowersOfTen[shift];
+        whole = scaled >> bits;
+        rest = scaled & ((U128(1) << bits) - 1);
+        half = U128(1) << (bits - 1);
+        tie = rest == half;
+        return std::uint64_t(whole) + ((rest > half || (tie && (whole & 1))) ? 1 : 0);
+    }
+    const U128 divisor = U128(kPowersOfTen[-shift]) << bits;
+    whole = mantissa / divisor;
+    rest = mantissa % divisor;
+    const U128 twice = rest << 1;
+    tie = twice == divisor;
+    return std::uint64_t(whole) + ((twice > divisor || (tie && (whole & 1))) ? 1 : 0);
+}
+
+// The six digits of value at its power of ten, both after rounding, when
+// the exact sums above serve: from 1e-5 to 1e15, normal numbers only.
+bool SixDigits(double value, std::uint64_t* digits, int* power)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-5 && magnitude < 1e15))
+        return false;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude);
+    const std::uint64_t mantissa = (bits & ((1ull << 52) - 1)) | (1ull << 52);
+    // magnitude = mantissa * 2^-shiftBits, shiftBits from 3 to 69 here.
+    const int shiftBits = 1075 - int(bits >> 52);
+    // floor(log10(2) * exponent), one short at most; the rounding below
+    // corrects a guess off by one.
+    int p = ((int(bits >> 52) - 1023) * 78913) >> 18;
+    if (magnitude >= kTens[p + 6])
+        ++p;
+    for (int tries = 0; tries < 3; ++tries) {
+        if (p < -5 || p > 14)
+            return false;
+        const std::uint64_t d = RoundScaled(mantissa, shiftBits, 5 - p);
+        if (d >= 1000000)
+            ++p;
+        else if (d < 100000)
+            --p;
+        else {
+            *digits = d;
+            *power = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+char* ZuPutGeneral(char* out, double value)
+{
+    std::uint64_t digits = 0;
+    int power = 0;
+    if (value == 0.0) {
+        if (std::signbit(value))
+            *out++ = '-';
+        *out++ = '0';
+        return out;
+    }
+    if (!SixDigits(value, &digits, &power))
+        return std::to_chars(out, out + ZuGeneralTextSize, value, std::chars_format::general, 6).ptr;
+    if (value < 0)
+        *out++ = '-';
+    char d[6];
+    for (int i = 5; i >= 0; --i) {
+        d[i] = char('0' + digits % 10);
+        digits /= 10;
+    }
+    int kept = 6;
+    while (kept > 1 && d[kept - 1] == '0')
+        --kept;
+    if (power >= -4 && power < 6) {
+        if (power < 0) {
+            *out++ = '0';
+            *out++ = '.';
+            for (int i = -1; i > power; --i)
+                *out++ = '0';
+            std::memcpy(out, d, std::size_t(kept));
+            return out + kept;
+        }
+        const int before = power + 1;
+        for (int i = 0; i < before; ++i)
+            *out++ = d[i];
+        if (kept > before) {
+            *out++ = '.';
+            std::memcpy(out, d + before, std::size_t(kept - before));
+            out += kept - before;
+        }
+        return out;
+    }
+    *out++ = d[0];
+    if (kept > 1) {
+        *out++ = '.';
+        std::memcpy(out, d + 1, std::size_t(kept - 1));
+        out += kept - 1;
+    }
+    *out++ = 'e';
+    *out++ = power < 0 ? '-' : '+';
+    const int e = power < 0 ? -power : power;
+    *out++ = char('0' + e / 10);
+    *out++ = char('0' + e % 10);
+    return out;
+}
+
+char* ZuPutInt(char* out, int value)
+{
+    return std::to_chars(out, out + ZuIntTextSize, value).ptr;
 }
 
 namespace {

@@ -9,6 +9,17 @@
 // "%f": six decimals, and "inf", "-inf", "nan", "-nan" for the rest.
 ZuString ZuFormatFixed(double value);
 
+// "%g": six significant digits, fixed while the power of ten of the rounded
+// value is from -4 to 5, else with an exponent of at least two digits;
+// trailing zeros and a bare point dropped; "inf", "-inf", "nan", "-nan" for
+// the rest. At most ZuGeneralTextSize bytes at out, no NUL; the end of the
+// text.
+constexpr int ZuGeneralTextSize = 16;
+char* ZuPutGeneral(char* out, double value);
+// "%d": at most ZuIntTextSize bytes at out, no NUL; the end of the text.
+constexpr int ZuIntTextSize = 11;
+char* ZuPutInt(char* out, int value);
+
 // What the standard text-to-double conversion reads in the C locale: after
 // leading white space and one sign, the longest decimal number, "inf",
 // "infinity" or "nan" at the start; 0 when there is none. A number beyond

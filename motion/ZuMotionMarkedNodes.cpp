@@ -115,11 +115,18 @@ ZuString ZuMotionShortName(const char* fullName)
     return ZuString(colon ? colon + 1 : fullName);
 }
 
-double ZuMotionOcclusion(ZuMoxNode* node, ZuTime time)
+ZuMotionOcclusions::ZuMotionOcclusions(const std::vector<ZuMoxNode*>& nodes)
+    : m_curves(nodes.size(), nullptr), m_hints(nodes.size(), 0)
 {
-    ZuMoxTakeNode* take = node ? node->GetCurrentTakeNode() : nullptr;
-    ZuFCurve* curve = take ? take->GetOcclusion() : nullptr;
-    return curve ? curve->Evaluate(time) : 0.0;
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        ZuMoxTakeNode* take = nodes[k] ? nodes[k]->GetCurrentTakeNode() : nullptr;
+        m_curves[k] = take ? take->GetOcclusion() : nullptr;
+    }
+}
+
+double ZuMotionOcclusions::At(std::size_t k, ZuTime time)
+{
+    return m_curves[k] ? m_curves[k]->Evaluate(time, &m_hints[k]) : 0.0;
 }
 
 }  // namespace moxsdk_2005_08_beta1

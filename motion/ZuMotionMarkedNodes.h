@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class ZuFCurve;
 class ZugeAffineMatrix;
 
 namespace moxsdk_2005_08_beta1 {
@@ -61,7 +62,18 @@ const ZugeAffineMatrix& ZuMotionGlobalMatrix(ZuMoxNode* node);
 // A full name without everything up to and including its last ':'.
 ZuString ZuMotionShortName(const char* fullName);
 
-// The occlusion of the node's current take at the time, 0 without a curve.
-double ZuMotionOcclusion(ZuMoxNode* node, ZuTime time);
+// The occlusion of each node's current take, 0 without a curve; the
+// curves are looked up once, as the lookup walks the take's curves by name.
+class ZuMotionOcclusions
+{
+public:
+    explicit ZuMotionOcclusions(const std::vector<ZuMoxNode*>& nodes);
+    // Of nodes[k] at the time.
+    double At(std::size_t k, ZuTime time);
+
+private:
+    std::vector<ZuFCurve*> m_curves;
+    std::vector<int> m_hints;
+};
 
 }  // namespace moxsdk_2005_08_beta1

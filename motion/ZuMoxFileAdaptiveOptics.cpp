@@ -1,5 +1,7 @@
 #include "motion/ZuMoxFileAdaptiveOptics.h"
 
+#include "motion/ZuTextFileLine.h"
+
 #include <cmath>
 
 namespace moxsdk_2005_08_beta1 {
@@ -72,8 +74,9 @@ void ZuMoxFileAdaptiveOptics::WriteHeader(int markerCount, ZuTime, int frameCoun
 
 void ZuMoxFileAdaptiveOptics::WriteFrame(const ZugeTVector* samples, int count, ZuTime, int)
 {
+    ZuTextFileLine line(*this);
     for (int i = 0; i < count; ++i)
-        WriteLine(0, "%g %g %g\n", samples[i][0], samples[i][1], samples[i][2]);
+        line.General(samples[i][0]).Char(' ').General(samples[i][1]).Char(' ').General(samples[i][2]).Char('\n');
 }
 
 }  // namespace moxsdk_2005_08_beta1

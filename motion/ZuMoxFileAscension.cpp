@@ -1,6 +1,9 @@
 #include "motion/ZuMoxFileAscension.h"
 
+#include "motion/ZuTextFileLine.h"
+
 #include <cmath>
+#include <initializer_list>
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -38,9 +41,14 @@ void ZuMoxFileAscension::WriteRecord(int frame, int sensor, const ZugeTVector& p
 {
     const double seconds = time.ToSeconds();
     const double whole = std::trunc(seconds);
-    WriteLine(0, "%d\t%d\tP\t%g\t%g\t%g\tQ\t%g\t%g\t%g\t%g\t%g\t%g\n", frame, sensor, position[0], position[1],
-              position[2], quaternion[0], quaternion[1], quaternion[2], quaternion[3], whole,
-              (seconds - whole) * 1e6);
+    ZuTextFileLine line(*this);
+    line.Int(frame).Char('\t').Int(sensor).Text("\tP");
+    for (int i = 0; i < 3; ++i)
+        line.Char('\t').General(position[i]);
+    line.Text("\tQ");
+    for (double value : {quaternion[0], quaternion[1], quaternion[2], quaternion[3], whole, (seconds - whole) * 1e6})
+        line.Char('\t').General(value);
+    line.Char('\n');
 }
 
 }  // namespace moxsdk_2005_08_beta1

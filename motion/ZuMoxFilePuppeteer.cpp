@@ -1,5 +1,7 @@
 #include "motion/ZuMoxFilePuppeteer.h"
 
+#include "motion/ZuTextFileLine.h"
+
 #include <bit>
 #include <cmath>
 
@@ -78,9 +80,12 @@ void ZuMoxFilePuppeteer::WriteColumnHeaders()
 
 void ZuMoxFilePuppeteer::WriteFrame(ZugeTVector translation, ZugeTVector rotation, ZugeTVector scale)
 {
-    WriteLine(0, "%g\t%g\t%g\t%g\t%g\t%g\t%g\t%g\t%g\n", translation[0] * kPerInch, translation[1] * kPerInch,
-              translation[2] * kPerInch, rotation[0], rotation[1], rotation[2], scale[0] * 100.0, scale[1] * 100.0,
-              scale[2] * 100.0);
+    const double values[9] = {translation[0] * kPerInch, translation[1] * kPerInch, translation[2] * kPerInch,
+                              rotation[0], rotation[1], rotation[2], scale[0] * 100.0, scale[1] * 100.0,
+                              scale[2] * 100.0};
+    ZuTextFileLine line(*this);
+    for (int i = 0; i < 9; ++i)
+        line.General(values[i]).Char(i < 8 ? '\t' : '\n');
 }
 
 }  // namespace moxsdk_2005_08_beta1

@@ -371,6 +371,7 @@ void ZuMoxFileVicon::WriteFrame(const ZugeTVector* samples, int count, ZuTime, i
     if (m_headerRefused || !m_stream)
         return;
     const double scale = Header().scale;
+    BeginGather();
     for (int i = 0; i < count; ++i) {
         const ZugeTVector& s = samples[i];
         const double xyz[3] = {-s[0], s[2], s[1]};
@@ -379,6 +380,7 @@ void ZuMoxFileVicon::WriteFrame(const ZugeTVector* samples, int count, ZuTime, i
         if (point.Write(*this, scale, xyz, kMillimetres) == ZuViconPoint::eWrittenAsGap && scale >= 0.0)
             ++m_gapsWritten;
     }
+    EndGather();
 }
 
 void ZuMoxFileVicon::WriteEnd()

@@ -33,12 +33,13 @@ bool ZuMoxWriterAscension::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* st
     // An unset entry writes every sample.
     const bool skipOccluded = options->GetOption(kMotionExportGapsAsValidData) == 0;
     const std::vector<ZuMoxNode*>& nodes = pass.nodes;
+    ZuMotionOcclusions occlusions(nodes);
     for (int i = 0; i < n; ++i) {
         if (i % 64 == 0)
             options->mProgress(0, "Writing BRD animation frames", ZuMotionPercent(i, n));
         const ZuTime t = pass.PrepareFrame(i);
         for (std::size_t j = 0; j < nodes.size(); ++j) {
-            if (skipOccluded && ZuMotionOcclusion(nodes[j], t) >= 0.5)
+            if (skipOccluded && occlusions.At(j, t) >= 0.5)
                 continue;
             const ZugeAffineMatrix& global = ZuMotionGlobalMatrix(nodes[j]);
             ZugeVector4 turn;

@@ -93,6 +93,7 @@ bool ZuMoxWriterMotionBase::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* s
             return false;
         }
         m_file->WriteMarkerNames(names);
+        ZuMotionOcclusions occlusions(nodes);
         for (int i = 1; i <= n; ++i) {
             ZuTime t;
             if (!ZuMotionFrameTime(first, period, i - 1, t)) {
@@ -106,7 +107,7 @@ bool ZuMoxWriterMotionBase::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* s
                 ZuMoxNode* node = nodes[std::size_t(k)];
                 ZugeTVector& sample = samples[std::size_t(k)];
                 sample = ZuMotionGlobalMatrix(node).GetTranslation();
-                sample[3] = !gapsAsValid && ZuMotionOcclusion(node, t) > 0.5 ? 1.0 : 0.0;
+                sample[3] = !gapsAsValid && occlusions.At(std::size_t(k), t) > 0.5 ? 1.0 : 0.0;
             }
             m_file->WriteFrame(samples.data(), count, t, i);
         }

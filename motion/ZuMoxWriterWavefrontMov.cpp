@@ -5,6 +5,7 @@
 #include "motion/ZuMotionFrameTime.h"
 #include "motion/ZuMotionMarkedNodes.h"
 #include "motion/ZuMotionOptionEntries.h"
+#include "motion/ZuTextFileLine.h"
 
 #include <vector>
 
@@ -42,16 +43,17 @@ bool ZuMoxWriterWavefrontMov::Write(ZuMoxSceneContainer* scene, ZuStreamOptions*
         if (i % 64 == 0)
             options->mProgress(0, "Writing MOV animation frames", ZuMotionPercent(i, n));
         const ZuTime t = pass.PrepareFrame(i);
-        m_file->WriteLine(0, "%g\t", t.ToSeconds());
+        ZuTextFileLine line(*m_file);
+        line.General(t.ToSeconds()).Char('\t');
         for (ZuMoxNode* node : nodes) {
             const ZugeAffineMatrix& global = ZuMotionGlobalMatrix(node);
             const ZugeTVector values[3] = {global.GetTranslation(), ZuMotionRotation(global), global.GetScaling()};
             for (int c = 0; c < 3; ++c) {
                 if (channels[c])
-                    m_file->WriteLine(0, "%g\t%g\t%g\t", values[c][0], values[c][1], values[c][2]);
+                    line.General(values[c][0]).Char('\t').General(values[c][1]).Char('\t').General(values[c][2]).Char('\t');
             }
         }
-        m_file->WriteLine(0, "\n");
+        line.Char('\n');
     }
     return Finish();
 }

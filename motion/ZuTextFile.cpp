@@ -587,6 +587,11 @@ int ZuTextFile::WriteLine(int indent, const char* format, ...)
     return written > INT_MAX ? INT_MAX : int(written);
 }
 
+bool ZuTextFile::WriteText(const char* text, std::size_t length)
+{
+    return m_file && sbos::FileWrite(m_file, text, length) == length;
+}
+
 bool ZuTextFile::Flush()
 {
     return m_file && sbos::FileFlush(m_file) && !sbos::FileError(m_file);

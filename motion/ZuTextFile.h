@@ -3,6 +3,7 @@
 #include "base/ZuString.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 namespace sbos {
@@ -90,6 +91,8 @@ public:
     // Two blanks per indent level, then the text; no newline is added. The
     // bytes written, or -1 when the format is refused or the stream fails.
     int WriteLine(int indent, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // The bytes as they are; false when the stream fails.
+    bool WriteText(const char* text, std::size_t length);
     // False when the stream reports an error or buffered bytes could not be
     // written.
     bool Flush();

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -61,6 +62,8 @@ ZuViconLoaderBase::ZuViconLoaderBase()
       m_currentBlock(-1),
       m_endOfFile(false),
       m_writeError(false),
+      m_gathered(0),
+      m_gathering(false),
       m_fileProcessor(ZuViconProcessorIntel),
       m_blockCountOffset(-1)
 {
@@ -282,8 +285,34 @@ std::int64_t ZuViconLoaderBase::Tell()
     return m_file ? m_file->Tell() : -1;
 }
 
+void ZuViconLoaderBase::BeginGather()
+{
+    if (!m_gather)
+        m_gather.reset(new (std::nothrow) unsigned char[kGatherSize]);
+    m_gathering = m_gather != nullptr;
+}
+
+void ZuViconLoaderBase::EndGather()
+{
+    m_gathering = false;
+    if (m_gathered > 0)
+        Put(m_gather.get(), m_gathered);
+    m_gathered = 0;
+}
+
 int ZuViconLoaderBase::Put(const void* data, int n)
 {
+    if (m_gathering && n > 0 && n <= kGatherSize)
+    {
+        if (m_gathered > kGatherSize - n)
+        {
+            EndGather();
+            m_gathering = true;
+        }
+        std::memcpy(m_gather.get() + m_gathered, data, std::size_t(n));
+        m_gathered += n;
+        return n;
+    }
     int written = m_file && n > 0 ? m_file->Write(data, n) : 0;
     if (written != n)
         m_writeError = true;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <memory>
 
 #include "base/ZuFile.h"
 #include "motion/ZuViconFormat.h"
@@ -142,6 +143,11 @@ public:
     ZuViconDeferredWord WriteDeferredWord(int value);
     // A write of this object or of a deferred word came short.
     bool HasWriteError() const { return m_writeError; }
+    // The writes up to EndGather collect in memory and reach the stream in
+    // large pieces: a frame is hundreds of writes of a few bytes. Nothing
+    // but writes may come in between.
+    void BeginGather();
+    void EndGather();
 
     // Processor type of a file: the processor byte of the parameter section
     // that header word 1 names; 1 when it cannot be read or is not 84 to 86.
@@ -215,6 +221,10 @@ private:
     std::int64_t m_currentBlock;
     bool m_endOfFile;
     bool m_writeError;
+    static constexpr int kGatherSize = 1 << 16;
+    std::unique_ptr<unsigned char[]> m_gather;
+    int m_gathered;
+    bool m_gathering;
     int m_fileProcessor;
     ZuViconHeader m_header;
     ZuViconDeferredWord m_headerKeyWord;

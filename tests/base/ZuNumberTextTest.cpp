@@ -9,10 +9,12 @@
 #include <climits>
 #include <cstdint>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -191,5 +193,41 @@ TEST(ZuNumberText, CScanGivesTheStandardConversionsBits)
         ASSERT_GT(ZuScanCDouble(text, value), 0) << text;
         std::from_chars(text, text + std::strlen(text), expected);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected)) << text;
+    }
+}
+
+// The "%g" and "%d" forms are the C library's to the byte: random bits of
+// every exponent, values of the sizes motion files hold, binary fractions
+// with rounding ties at the sixth digit, the edges of the fixed and exponent
+// forms, zeros, the extremes and what is not finite.
+TEST(ZuNumberText, GeneralAndIntFormsAreTheCLibrarysOwn)
+{
+    std::mt19937_64 random(5);
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 2.5, 1234565.0, 1234575.0, -1234565.0, 999999.5,
+                                  999999.4, 9999995.0, 100000.0, 1e6, 0.0001, 0.00009999995, 0.000099999949,
+                                  1e-5, 9.9999e-6, 1e15, 999999999999999.0, 1e16, 1e-300, 4.9e-324, 2.2250738585072014e-308,
+                                  std::numeric_limits<double>::max(), Inf, -Inf, std::nan(""), -std::nan(""),
+                                  0.1, 0.30000000000000004, 123456.5, 12345.65, 1.000005, 8.5e-5, 0.125, 1.0 / 3};
+    for (int i = 0; i < 100000; ++i) {
+        const double any = std::bit_cast<double>(random());
+        values.push_back(any);
+        values.push_back(std::ldexp(double(random() % 4000000) - 2000000.0, -int(random() % 40)));
+        values.push_back(std::uniform_real_distribution<double>(-2000.0, 2000.0)(random));
+        // Six digits and a five: an exact tie whenever the power of two allows it.
+        const double tie = double(std::int64_t(random() % 900000 + 100000) * 10 + 5);
+        values.push_back(tie * std::pow(10.0, int(random() % 20) - 12));
+        values.push_back(std::ldexp(tie, -int(random() % 8)));
+    }
+    char expected[64];
+    char text[ZuGeneralTextSize + 1];
+    for (double value : values) {
+        std::snprintf(expected, sizeof expected, "%g", value);
+        const char* end = ZuPutGeneral(text, value);
+        ASSERT_LE(end - text, ZuGeneralTextSize);
+        ASSERT_EQ(std::string(text, std::size_t(end - text)), expected) << std::bit_cast<std::uint64_t>(value);
+    }
+    for (int value : {0, -1, 7, 1234567890, INT_MIN, INT_MAX, -99}) {
+        std::snprintf(expected, sizeof expected, "%d", value);
+        ASSERT_EQ(std::string(text, std::size_t(ZuPutInt(text, value) - text)), expected);
     }
 }
