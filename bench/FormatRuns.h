@@ -6,6 +6,9 @@
 #include "scene/ZuMoxSceneContainer.h"
 #include "scene/ZuMoxSdkManager.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 // The measured loops of the format benchmarks.
@@ -29,6 +32,25 @@ void ReadRuns(benchmark::State& state, const std::string& file)
         delete manager;
         state.ResumeTiming();
     }
+}
+
+// The bytes of the file from written to the path with one fwrite per
+// iteration: what a writer of those bytes cannot beat.
+inline void PlainWriteRuns(benchmark::State& state, const std::string& from, const std::string& path)
+{
+    std::string bytes;
+    if (std::FILE* in = std::fopen(from.c_str(), "rb")) {
+        char chunk[1 << 16];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+            bytes.append(chunk, n);
+        std::fclose(in);
+    }
+    for (auto _ : state) {
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
 }
 
 // A whole write of the scene to the path with the given options.

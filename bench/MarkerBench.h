@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -125,13 +126,22 @@ inline void PlainWrite(benchmark::State& state, const std::string& bytes, const 
     SetBytes(state, std::int64_t(bytes.size()));
 }
 
-// A ratio case run once each side: a write takes seconds.
+// A ratio case whose side under test runs once: a write takes seconds. The
+// baseline, a plain write of tens of milliseconds, runs five times and its
+// fastest run counts: one run alone is at the mercy of the page cache and
+// the machine's other work.
 inline void RegisterOnceCase(const std::string& name, const std::function<void(benchmark::State&)>& baseline,
                              const std::function<void(benchmark::State&)>& ours)
 {
-    for (auto* bench : {benchmark::RegisterBenchmark((name + "/baseline").c_str(), baseline),
-                        benchmark::RegisterBenchmark((name + "/ours").c_str(), ours)})
-        bench->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+    auto fastest = [](const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); };
+    benchmark::RegisterBenchmark((name + "/baseline").c_str(), baseline)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->DisplayAggregatesOnly(true)
+        ->ComputeStatistics("min", fastest)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((name + "/ours").c_str(), ours)->Iterations(1)->Repetitions(1)->Unit(
+        benchmark::kMillisecond);
 }
 
 // markers marked nodes under the root, each translation keyed at frames
@@ -161,27 +171,36 @@ inline ZuMoxSceneContainer* MarkedScene(ZuMoxSdkManager* manager, int markers, i
     return scene;
 }
 
-// Writes frames frames at 120 a second of the scene per iteration through the
+using ExportEdit = std::function<void(ZuStreamOptionsMotion&)>;
+
+// One write of frames frames at 120 a second of the scene through the
 // exporter's writer of the kind; edit sets further options.
+inline bool ExportOnce(ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, int kind, int frames,
+                       const std::string& path, const ExportEdit& edit)
+{
+    ZuMoxExporter* exporter = manager->CreateExporter();
+    exporter->Initialize(path.c_str());
+    exporter->SetFileKind(kind);
+    auto* options = static_cast<ZuStreamOptionsMotion*>(exporter->GetExportOptions());
+    options->SetFrameRate(1, 0.0);
+    options->SetFrameCount(frames);
+    if (edit)
+        edit(*options);
+    const bool ok = exporter->Export(scene, options);
+    options->Destroy();
+    manager->DestroyExporter(exporter);
+    return ok;
+}
+
+// ExportOnce per iteration over a scene of that many marked nodes.
 inline void ExportScene(benchmark::State& state, int kind, int markers, int frames, const std::string& path,
-                        const std::function<void(ZuStreamOptionsMotion&)>& edit = nullptr)
+                        const ExportEdit& edit = nullptr)
 {
     ZuRegisterMotionKinds();
     ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
     ZuMoxSceneContainer* scene = MarkedScene(manager, markers, frames);
     for (auto _ : state) {
-        ZuMoxExporter* exporter = manager->CreateExporter();
-        exporter->Initialize(path.c_str());
-        exporter->SetFileKind(kind);
-        auto* options = static_cast<ZuStreamOptionsMotion*>(exporter->GetExportOptions());
-        options->SetFrameRate(1, 0.0);
-        options->SetFrameCount(frames);
-        if (edit)
-            edit(*options);
-        const bool ok = exporter->Export(scene, options);
-        options->Destroy();
-        manager->DestroyExporter(exporter);
-        if (!ok) {
+        if (!ExportOnce(manager, scene, kind, frames, path, edit)) {
             state.SkipWithError("export");
             break;
         }
@@ -189,6 +208,30 @@ inline void ExportScene(benchmark::State& state, int kind, int markers, int fram
     SetBytes(state, path);
     std::filesystem::remove(path);
     delete manager;
+}
+
+// The bytes the writer of the kind writes for that scene: what its
+// plain-write baseline writes. The last one made is kept for the
+// baseline's repetitions.
+inline const std::string& ExportedBytes(int kind, int markers, int frames, const std::string& editName = "",
+                                        const ExportEdit& edit = nullptr)
+{
+    static std::string madeKey, bytes;
+    const std::string key = std::to_string(kind) + "/" + std::to_string(markers) + "/" + std::to_string(frames) +
+                            "/" + editName;
+    if (key == madeKey)
+        return bytes;
+    madeKey = key;
+    bytes.clear();
+    ZuRegisterMotionKinds();
+    ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
+    ZuMoxSceneContainer* scene = MarkedScene(manager, markers, frames);
+    const std::string path = TempPath("marker_bench_exported");
+    if (ExportOnce(manager, scene, kind, frames, path, edit))
+        bytes = ReadText(path);
+    std::filesystem::remove(path);
+    delete manager;
+    return bytes;
 }
 
 }  // namespace markerbench

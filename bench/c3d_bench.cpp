@@ -11,7 +11,8 @@
 // - c3d_import: the import through the importer into a fresh scene against
 //   a plain read of the file's bytes, with the heap the scene holds after it (MB_held);
 // - c3d_write_float and c3d_write_integer: 100 marked nodes with keyed
-//   translations through the exporter, against writing that many bytes.
+//   translations through the exporter, once, against one fwrite of the
+//   bytes it writes, the fastest of five.
 // The scale table gives time(2N) / time(N) of each row (at most 2.2).
 
 #include "MarkerBench.h"
@@ -179,20 +180,20 @@ void Import(benchmark::State& state, int frames)
     SetBytes(state, FileSize(path));
 }
 
-std::int64_t WrittenSize(bool floats, int frames)
+ExportEdit RealFormat(bool floats)
 {
-    return 2 * 512 + std::int64_t(frames) * kMarkers * (floats ? 16 : 8);
+    return [=](ZuStreamOptionsMotion& o) { o.SetOption(12, floats ? 1 : 0); };
 }
 
 void PlainBytes(benchmark::State& state, bool floats, int frames)
 {
-    PlainWrite(state, std::string(std::size_t(WrittenSize(floats, frames)), 'x'), TempPath("c3d_bench_plain.c3d"));
+    PlainWrite(state, ExportedBytes(13, kMarkers, frames, floats ? "float" : "integer", RealFormat(floats)),
+               TempPath("c3d_bench_plain.c3d"));
 }
 
 void Export(benchmark::State& state, bool floats, int frames)
 {
-    ExportScene(state, 13, kMarkers, frames, TempPath("c3d_bench_out.c3d"),
-                [=](ZuStreamOptionsMotion& o) { o.SetOption(12, floats ? 1 : 0); });
+    ExportScene(state, 13, kMarkers, frames, TempPath("c3d_bench_out.c3d"), RealFormat(floats));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The DXF writer on one mesh node of 1,000,000 triangles, written as they
 // are, against a bare fprintf loop writing the same lines and numbers from
-// world points computed beforehand; and on scenes of many one-triangle
+// world points computed beforehand, and against one fwrite of the bytes it
+// writes; and on scenes of many one-triangle
 // nodes of one name, each made unique as a layer name, at n and 2n.
 #include "FormatRuns.h"
 #include "RatioReporter.h"
@@ -91,6 +92,21 @@ void Ours(benchmark::State& state, Written& s)
     options->Destroy();
 }
 
+void Bytes(benchmark::State& state, Scene& s)
+{
+    const std::string ours = g_folder + "/ours.dxf";
+    if (!std::filesystem::exists(ours)) {
+        ZuMoxWriterDxf writer(s.manager);
+        ZuStreamOptionsDxf* options = ZuStreamOptionsDxf::Create();
+        options->SetOption(2, 0);
+        writer.FileCreate(ours.c_str());
+        writer.Write(s.scene, options);
+        writer.FileClose();
+        options->Destroy();
+    }
+    PlainWriteRuns(state, ours, g_folder + "/plain.dxf");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -100,6 +116,8 @@ int main(int argc, char** argv)
     static Scene half(500000), full(1000000);
     static Clashing fewer(20000), more(40000);
     RegisterRatioCase("write 1,000,000 triangles", [](benchmark::State& st) { Fprintf(st, full); },
+                      [](benchmark::State& st) { Ours(st, full); });
+    RegisterRatioCase("write 1,000,000 triangles over its bytes", [](benchmark::State& st) { Bytes(st, full); },
                       [](benchmark::State& st) { Ours(st, full); });
     RegisterRatioCase("write scaling 2N over N", [](benchmark::State& st) { Ours(st, half); },
                       [](benchmark::State& st) { Ours(st, full); });

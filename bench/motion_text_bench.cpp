@@ -12,7 +12,8 @@
 // - <format>_import: the import through the importer, filters included
 //   (MB/s);
 // - <format>_write: the writer through the exporter over the same counts,
-//   against one fwrite of a file that size (MB/s), once each.
+//   once, against one fwrite of the bytes it writes (MB/s), the fastest of
+//   five.
 // The scale table gives time(2N) / time(N) of each row (at most 2.2).
 
 #include "MarkerBench.h"
@@ -288,7 +289,7 @@ int main(int argc, char** argv)
                               });
             RegisterOnceCase(row + "_write" + n,
                              [&format, frames](benchmark::State& s) {
-                                 PlainWrite(s, ReadText(TextFile(format, frames)),
+                                 PlainWrite(s, ExportedBytes(format.writer, format.nodes, frames),
                                             TempPath(std::string("motion_text_bench_plain.") + format.name));
                              },
                              [&format, frames](benchmark::State& s) { Export(s, format, frames); });

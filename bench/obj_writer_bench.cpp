@@ -1,5 +1,6 @@
 // The OBJ writer on one mesh of 1,000,000 triangles with normals, UVs and a
-// textured material, against a bare fprintf loop writing the same lines.
+// textured material, against a bare fprintf loop writing the same lines,
+// and against one fwrite of the bytes it writes.
 #include "FormatRuns.h"
 #include "RatioReporter.h"
 #include "ScratchFolder.h"
@@ -82,6 +83,20 @@ void Ours(benchmark::State& state, Scene& s)
     options->Destroy();
 }
 
+void Bytes(benchmark::State& state, Scene& s)
+{
+    const std::string ours = g_folder + "/ours.obj";
+    if (!std::filesystem::exists(ours)) {
+        ZuMoxWriterObj writer(s.manager);
+        ZuStreamOptionsObj* options = ZuStreamOptionsObj::Create();
+        writer.FileCreate(ours.c_str());
+        writer.Write(s.scene, options);
+        writer.FileClose();
+        options->Destroy();
+    }
+    PlainWriteRuns(state, ours, g_folder + "/plain.obj");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -90,6 +105,8 @@ int main(int argc, char** argv)
     g_folder = folder.Path();
     static Scene half(500000), full(1000000);
     RegisterRatioCase("write 1,000,000 triangles", [](benchmark::State& st) { Fprintf(st, full); },
+                      [](benchmark::State& st) { Ours(st, full); });
+    RegisterRatioCase("write 1,000,000 triangles over its bytes", [](benchmark::State& st) { Bytes(st, full); },
                       [](benchmark::State& st) { Ours(st, full); });
     RegisterRatioCase("write scaling 2N over N", [](benchmark::State& st) { Ours(st, half); },
                       [](benchmark::State& st) { Ours(st, full); });
