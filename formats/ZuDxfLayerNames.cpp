@@ -35,7 +35,7 @@ std::string ZuDxfLayerNames::Give(const char* name)
             clean += Allowed(*p) ? *p : '_';
     }
     if (clean.empty())
-        clean = "_";
+        clean.push_back('_');
     const std::string key = Folded(clean);
     if (m_given.insert(key).second)
         return clean;
@@ -43,7 +43,8 @@ std::string ZuDxfLayerNames::Give(const char* name)
     // over all names stay as many as the names.
     int& number = m_numbers[key];
     for (;;) {
-        const std::string suffix = "_" + std::to_string(++number);
+        std::string suffix(1, '_');
+        suffix += std::to_string(++number);
         if (m_given.insert(key + suffix).second)
             return clean + suffix;
     }

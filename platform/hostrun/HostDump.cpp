@@ -86,8 +86,11 @@ public:
     void Line(int depth, const std::string& text)
     {
         out.append(std::size_t(2 * std::min(depth, kIndentLimit)), ' ');
-        if (depth > kIndentLimit)
-            out += "[" + std::to_string(depth) + "] ";
+        if (depth > kIndentLimit) {
+            out += '[';
+            out += std::to_string(depth);
+            out += "] ";
+        }
         out += text;
         out += '\n';
     }
