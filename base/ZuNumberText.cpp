@@ -299,53 +299,93 @@ namespace {
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The number DecimalLength measures, when its digits and its power of ten
-// are exact in a double: one correctly rounded product or quotient of two
-// exact values then gives the conversion's own result. False for any other
-// number (more than 19 significant digits, a mantissa past 2^53, a power
-// beyond 22).
-bool ExactDecimal(const char* text, int length, double& value)
+// The decimal number at text measured and, when its digits and its power
+// of ten are exact in a double, converted in the same pass: one correctly
+// rounded product or quotient of two exact values then gives the
+// conversion's own result. Numbers with more than 19 significant digits, a
+// mantissa past 2^53 or a power beyond 22 are left to the conversion
+// (exact false). The length is DecimalLength's.
+struct DecimalScan
 {
-    const char* p = text;
-    const char* end = text + length;
-    bool negative = *p == '-';
-    if (*p == '+' || *p == '-')
-        ++p;
     std::uint64_t mantissa = 0;
     int significant = 0;
     int power = 0;
-    bool point = false;
-    for (; p < end && (IsDigit(*p) || (*p == '.' && !point)); ++p) {
-        if (*p == '.') {
-            point = true;
-            continue;
+    bool exact = true;
+
+    void Digit(char c, int place)
+    {
+        if (!exact)
+            return;
+        if (significant == 19) {
+            exact = false;
+            return;
         }
-        if (significant == 19)
-            return false;
-        mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+        mantissa = mantissa * 10 + std::uint64_t(c - '0');
         significant += mantissa != 0;
-        power -= point;
+        power += place;
     }
-    if (p < end) {
-        // The exponent DecimalLength took: a sign, then digits.
+};
+
+// The digits of a number of at most 19 digits, leading zeros included,
+// fit the mantissa without a test per digit: no 20th significant digit can
+// come. Longer ones go through DecimalScan::Digit.
+int ScanDecimal(const char* text, DecimalScan& scan)
+{
+    const char* p = text;
+    if (*p == '+' || *p == '-')
         ++p;
-        bool negativeExponent = *p == '-';
-        if (*p == '+' || *p == '-')
-            ++p;
-        int exponent = 0;
-        for (; p < end; ++p) {
-            if (exponent > 1000)
-                return false;
-            exponent = exponent * 10 + (*p - '0');
+    const char* digits = p;
+    std::uint64_t mantissa = 0;
+    for (; IsDigit(*p); ++p)
+        mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+    const char* wholeEnd = p;
+    bool any = p > digits;
+    const char* fraction = nullptr;
+    const char* fractionEnd = nullptr;
+    if (*p == '.') {
+        const char* q = p + 1;
+        for (; IsDigit(*q); ++q)
+            mantissa = mantissa * 10 + std::uint64_t(*q - '0');
+        if (any || q > p + 1) {
+            any = true;
+            fraction = p + 1;
+            fractionEnd = q;
+            p = q;
         }
-        power += negativeExponent ? -exponent : exponent;
     }
-    if (mantissa > (std::uint64_t(1) << 53) || power < -22 || power > 22)
-        return false;
-    double read = double(mantissa);
-    read = power < 0 ? read / kExactPowersOfTen[-power] : read * kExactPowersOfTen[power];
-    value = negative ? -read : read;
-    return true;
+    if (!any)
+        return 0;
+    const std::ptrdiff_t fractionDigits = fractionEnd - fraction;
+    if ((wholeEnd - digits) + fractionDigits <= 19) {
+        scan.mantissa = mantissa;
+        scan.power = -int(fractionDigits);
+    } else {
+        scan.mantissa = 0;
+        for (const char* d = digits; d < wholeEnd; ++d)
+            scan.Digit(*d, 0);
+        for (const char* d = fraction; d < fractionEnd; ++d)
+            scan.Digit(*d, -1);
+    }
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        const bool negativeExponent = *q == '-';
+        if (*q == '+' || *q == '-')
+            ++q;
+        if (IsDigit(*q)) {
+            int exponent = 0;
+            for (; IsDigit(*q); ++q) {
+                if (exponent > 1000)
+                    scan.exact = false;
+                else
+                    exponent = exponent * 10 + (*q - '0');
+            }
+            scan.power += negativeExponent ? -exponent : exponent;
+            p = q;
+        }
+    }
+    if (scan.mantissa > (std::uint64_t(1) << 53) || scan.power < -22 || scan.power > 22)
+        scan.exact = false;
+    return int(p - text);
 }
 
 }  // namespace
@@ -354,11 +394,16 @@ int ZuScanCDouble(const char* text, double& value)
 {
     if (!text)
         return 0;
-    int length = DecimalLength(text, false);
+    DecimalScan scan;
+    const int length = ScanDecimal(text, scan);
     if (length == 0)
         return 0;
-    if (ExactDecimal(text, length, value))
+    if (scan.exact) {
+        double read = double(scan.mantissa);
+        read = scan.power < 0 ? read / kExactPowersOfTen[-scan.power] : read * kExactPowersOfTen[scan.power];
+        value = *text == '-' ? -read : read;
         return length;
+    }
     const char* start = *text == '+' ? text + 1 : text;
     const char* end = text + length;
     double read = 0.0;

@@ -403,20 +403,25 @@ bool ZuTextFile::ReadDouble(double* value, double scale)
 {
     if (!m_buffer[m_cursor] || !value)
         return false;
+    // Only a word starting with the letter i can be an infinity.
+    const char* rest = m_buffer + m_cursor;
+    const char letter = rest[0] == '-' ? rest[1] : rest[0];
     int length = 0;
-    if (InfinityAtEnd(value, &length)) {
+    if ((letter == 'i' || letter == 'I') && InfinityAtEnd(value, &length)) {
         m_cursor += length;
         SkipBlanks();
         return true;
     }
-    const char* p = SkipCSpace(m_buffer + m_cursor);
+    const char* p = SkipCSpace(rest);
     double read = 0.0;
     const int n = ZuScanCDouble(p, read);
     if (n == 0)
         return false;
     *value = read * scale;
-    m_cursor = int(p + n - m_buffer);
-    SkipBlanks();
+    const char* after = p + n;
+    while (*after && IsBlank(*after))
+        ++after;
+    m_cursor = int(after - m_buffer);
     return true;
 }
 
