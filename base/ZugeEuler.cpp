@@ -81,25 +81,61 @@ double* ZugeEulerAxisToMatrix(double* m, int axis, double degrees)
     return m;
 }
 
-void ZugeMatrixTurnAbout(double* m, int axis, double degrees, bool turnFirst)
+namespace {
+
+// ZugeMatrixTurnAbout for a known axis and side: the turn is the matrix
+// ZugeEulerAxisToMatrix builds, element by element the same operations, so
+// that only the products by the constant 1 fold away; those by 0 stay, as
+// they carry signed zeros and NaNs.
+template <int Axis, bool TurnFirst>
+void TurnAboutAxis(double* m, double s, double c)
 {
+    double sines[3] = {0.0, 0.0, 0.0};
+    double cosines[3] = {1.0, 1.0, 1.0};
+    sines[Axis] = s;
+    cosines[Axis] = c;
+    constexpr ZugeEulerAxes kXYZ = {0, 1, 2, false, false};
     double turn[16];
-    ZugeEulerAxisToMatrix(turn, axis, degrees);
+    FromSinCos(turn, kXYZ, sines[0], cosines[0], sines[1], cosines[1], sines[2], cosines[2]);
     // The sums of ZugeMatrixMultiplyRotation, term by term in its order.
-    const double* a = turnFirst ? m : turn;
-    const double* b = turnFirst ? turn : m;
+    const double* a = TurnFirst ? m : turn;
+    const double* b = TurnFirst ? turn : m;
     double out[9];
     for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) {
-            double sum = At(b, r, 0) * At(a, 0, c);
-            sum += At(b, r, 1) * At(a, 1, c);
-            sum += At(b, r, 2) * At(a, 2, c);
-            out[3 * r + c] = sum;
+        for (int col = 0; col < 3; ++col) {
+            double sum = At(b, r, 0) * At(a, 0, col);
+            sum += At(b, r, 1) * At(a, 1, col);
+            sum += At(b, r, 2) * At(a, 2, col);
+            out[3 * r + col] = sum;
         }
     }
     for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c)
-            At(m, r, c) = out[3 * r + c];
+        for (int col = 0; col < 3; ++col)
+            At(m, r, col) = out[3 * r + col];
+    }
+}
+
+} // namespace
+
+void ZugeMatrixTurnAbout(double* m, int axis, double degrees, bool turnFirst)
+{
+    double c = 1.0;
+    const double s = ZugeSinCosDegrees(degrees, &c);
+    switch (axis * 2 + (turnFirst ? 1 : 0)) {
+    case 0:
+        return TurnAboutAxis<0, false>(m, s, c);
+    case 1:
+        return TurnAboutAxis<0, true>(m, s, c);
+    case 2:
+        return TurnAboutAxis<1, false>(m, s, c);
+    case 3:
+        return TurnAboutAxis<1, true>(m, s, c);
+    case 4:
+        return TurnAboutAxis<2, false>(m, s, c);
+    case 5:
+        return TurnAboutAxis<2, true>(m, s, c);
+    default:
+        return;
     }
 }
 

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "base/ZugeMatrixMath.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+
 #include "GeometryFixture.h"
 
 namespace {
@@ -72,4 +80,48 @@ TEST(ZugeEulerTest, XYZRoundTripOffTheGimbal)
     }
 }
 
-} // namespace
+// The turn composed in place keeps the bits of the axis matrix times m in
+// either order, for signed zeros, exact quarter turns, infinities and NaNs
+// in the angle or the matrix (a NaN stays a NaN).
+TEST(ZugeEulerTest, TurnAboutKeepsTheFullProductsBits)
+{
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    const double specials[] = {0.0, -0.0, 1.0, -1.0, INFINITY, NAN};
+    const double angles[] = {0.0, -0.0, 90.0, -90.0, 180.0, 360.0, 45.0, -1e-300, INFINITY, NAN};
+    for (int trial = 0; trial < 2000; ++trial) {
+        double start[16] = {};
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c)
+                start[4 * r + c] = random() % 4 == 0 ? specials[random() % 6] : uniform(random);
+        }
+        const double angle = trial % 3 == 0 ? angles[std::size_t(trial / 3) % 10] : uniform(random) * 400.0;
+        for (int axis = 0; axis < 3; ++axis) {
+            for (bool first : {false, true}) {
+                double turn[16], expected[16], m[16];
+                std::copy(start, start + 16, expected);
+                std::copy(start, start + 16, m);
+                ZugeEulerAxisToMatrix(turn, axis, angle);
+                if (first)
+                    ZugeMatrixMultiplyRotation(expected, expected, turn);
+                else
+                    ZugeMatrixMultiplyRotation(expected, turn, expected);
+                ZugeMatrixTurnAbout(m, axis, angle, first);
+                // The sign and payload of a NaN follow the order in which
+                // the compiler puts the operands of each product and sum.
+                for (int r = 0; r < 3; ++r) {
+                    for (int c = 0; c < 3; ++c) {
+                        const double got = m[4 * r + c], want = expected[4 * r + c];
+                        if (std::isnan(want))
+                            ASSERT_TRUE(std::isnan(got)) << trial << " " << axis << " " << first << " " << r << c;
+                        else
+                            ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
+                                << trial << " " << axis << " " << first << " " << r << c;
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
