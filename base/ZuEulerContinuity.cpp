@@ -84,6 +84,17 @@ bool Near(double angle, double target)
     return std::fabs(angle - target) <= kGimbalTolerance;
 }
 
+// Within 10 degrees of the reference on every axis, the second solution's
+// first angle is at least 170 degrees from it, its distance far above the
+// direct one: the second solution need not be computed. Angles of moderate
+// size keep the rounding of those sums far below the margin.
+constexpr double kSurelyDirect = 100.0;
+
+bool Moderate(const double* angles)
+{
+    return std::fabs(angles[0]) <= 1e6 && std::fabs(angles[1]) <= 1e6 && std::fabs(angles[2]) <= 1e6;
+}
+
 // A repeating order (first axis again last) has the second solution
 // (a + 180, -b, c + 180) and its gimbal at a middle angle of 0 or 180.
 bool ClosestOf(double out[3], const double in[3], const double ref[3], const int axes[3], bool repeats)
@@ -92,15 +103,23 @@ bool ClosestOf(double out[3], const double in[3], const double ref[3], const int
     double g = Nearest(in[i0], ref[i0]);
     double h = Nearest(in[i1], ref[i1]);
     double l = Nearest(in[i2], ref[i2]);
-    double m = Nearest(in[i0] + 180.0, ref[i0]);
-    double o = Nearest((repeats ? 0.0 : 180.0) - in[i1], ref[i1]);
-    double t = Nearest(in[i2] + 180.0, ref[i2]);
     double direct = Square(ref[i2] - l) + Square(ref[i1] - h) + Square(ref[i0] - g);
-    double second = Square(ref[i2] - t) + Square(ref[i1] - o) + Square(ref[i0] - m);
-    bool flipped = second <= direct;
-    out[i0] = flipped ? m : g;
-    out[i1] = flipped ? o : h;
-    out[i2] = flipped ? t : l;
+    bool flipped = false;
+    if (!(direct <= kSurelyDirect && Moderate(in) && Moderate(ref))) {
+        double m = Nearest(in[i0] + 180.0, ref[i0]);
+        double o = Nearest((repeats ? 0.0 : 180.0) - in[i1], ref[i1]);
+        double t = Nearest(in[i2] + 180.0, ref[i2]);
+        double second = Square(ref[i2] - t) + Square(ref[i1] - o) + Square(ref[i0] - m);
+        flipped = second <= direct;
+        if (flipped) {
+            g = m;
+            h = o;
+            l = t;
+        }
+    }
+    out[i0] = g;
+    out[i1] = h;
+    out[i2] = l;
 
     double middle = Mod360(out[i1]);
     if (repeats) {

@@ -1,5 +1,9 @@
 #include "base/ZuEulerContinuity.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -128,4 +132,46 @@ TEST(ZuEulerContinuityTest, ArrayHelpers)
     EXPECT_EQ(d[1], 4);
 }
 
-} // namespace
+// Both solutions written out with the public nearest-angle step: the closest
+// triple keeps their bits and the choice between them, for inputs near the
+// reference (where the second solution is never needed), at the edge of
+// that band, far from it, whole turns away and of every size.
+TEST(ZuEulerContinuityTest, ClosestMatchesBothSolutionsWrittenOut)
+{
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    const double scales[] = {0.5, 5.7, 10.0, 180.0, 2e6};
+    int near = 0;
+    for (int trial = 0; trial < 60000; ++trial) {
+        double ref[3], in[3];
+        const double scale = scales[trial % 5];
+        for (int a = 0; a < 3; ++a) {
+            ref[a] = unit(random) * (trial % 7 == 0 ? 1e7 : 400.0);
+            in[a] = ref[a] + unit(random) * scale + 360.0 * double(int(unit(random) * 3.0));
+        }
+        {
+            const int axes[3] = {0, 1, 2};
+            const double g = ZuAngleNearest(in[0], ref[0]), h = ZuAngleNearest(in[1], ref[1]),
+                         l = ZuAngleNearest(in[2], ref[2]);
+            const double m = ZuAngleNearest(in[0] + 180.0, ref[0]), o = ZuAngleNearest(180.0 - in[1], ref[1]),
+                         t = ZuAngleNearest(in[2] + 180.0, ref[2]);
+            auto sq = [](double x) { return x * x; };
+            const double direct = sq(ref[2] - l) + sq(ref[1] - h) + sq(ref[0] - g);
+            const double second = sq(ref[2] - t) + sq(ref[1] - o) + sq(ref[0] - m);
+            const bool flipped = second <= direct;
+            const double expected[3] = {flipped ? m : g, flipped ? o : h, flipped ? t : l};
+            const double middle = ZuAngleMod360(expected[1]);
+            if (std::fabs(middle - 90.0) <= 1e-6 || std::fabs(middle - 270.0) <= 1e-6)
+                continue;
+            near += direct <= 100.0;
+            double out[3];
+            ASSERT_EQ(ZuEulerClosest(out, in, ref, axes), flipped) << trial;
+            for (int a = 0; a < 3; ++a)
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(out[a]), std::bit_cast<std::uint64_t>(expected[a]))
+                    << trial << " " << a;
+        }
+    }
+    EXPECT_GT(near, 20000);
+}
+
+}  // namespace
