@@ -1,6 +1,7 @@
 #include "curves/ZuFCurve.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace {
@@ -318,16 +319,32 @@ void ZuFCurve::FillSpan(const ZuFCurve& source, ZuTime start, ZuTime end)
 
 bool ZuFCurve::AppendInOrder(const ZuFCurve& source, int from, ZuTime end, int* hint)
 {
+    // Block by block: the records of a block lie side by side.
     int to = from;
-    for (; to < source.mKeyCount && source.KeyGetTime(to) <= end; ++to) {
-        if (to > from && !(source.KeyGetTime(to - 1) < source.KeyGetTime(to)))
-            return false;
+    ZuTime previous = ZuTimeMinusInfinite;
+    while (to < source.mKeyCount) {
+        const Key* run = source.KeyGetPtr(to);
+        const int length = std::min(kKeysPerBlock - to % kKeysPerBlock, source.mKeyCount - to);
+        int k = 0;
+        for (; k < length && run[k].GetTime() <= end; ++k) {
+            if (to + k > from && !(previous < run[k].GetTime()))
+                return false;
+            previous = run[k].GetTime();
+        }
+        to += k;
+        if (k < length)
+            break;
     }
     int n = to - from;
     if (n == 0 || !ResizeKeyBuffer(n))
         return false;
-    for (int j = 0; j < n; ++j)
-        *KeyGetPtr(j) = *source.KeyGetPtr(from + j);
+    ++mEditCount;
+    for (int j = 0; j < n;) {
+        const int length = std::min({kKeysPerBlock - j % kKeysPerBlock, kKeysPerBlock - (from + j) % kKeysPerBlock, n - j});
+        std::memcpy(static_cast<void*>(mBlocks[j / kKeysPerBlock] + j % kKeysPerBlock), source.KeyGetPtr(from + j),
+                    sizeof(Key) * std::size_t(length));
+        j += length;
+    }
     mKeyCount = n;
     *hint = n - 1;
     // The events of n insertions at 0 to n - 1, one after the other: the
