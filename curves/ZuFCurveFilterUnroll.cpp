@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -150,6 +151,28 @@ bool ZuFCurveFilterUnroll::UnrollRotationNode(ZuFCurveNode* node)
     KeyInterval(own.mCurves, first, last);
     ZuTime start = ZuTimeMax(GetStartTime(), first);
     ZuTime stop = ZuTimeMin(GetStopTime(), last);
+    const ZuRotationOrder order(node->GetRotationOrder());
+
+    // A span over every key of three aligned curves with keys in increasing
+    // time: the copy's keys would replace all of them and nothing would be
+    // synchronised, offset or given new end tangents (the first key has no
+    // left side, the last no right one), so the values change in place. Of
+    // the replacement only the default value is left, the first value the
+    // emptied curve had.
+    if (GetStartTime() <= first && GetStopTime() >= last && first.Get() != INT64_MIN && last != ZuTimeInfinite &&
+        WholeAligned(own)) {
+        const int n = own.mCurves[0]->KeyGetCount();
+        if (n > 1) {
+            for (ZuFCurve* curve : own.mCurves) {
+                curve->KeyModifyBegin();
+                curve->SetDefaultValue(curve->KeyGetValue(0));
+            }
+            UnrollKeys(own, 0, n - 1, order);
+            for (ZuFCurve* curve : own.mCurves)
+                curve->KeyModifyEnd();
+        }
+        return true;
+    }
 
     std::unique_ptr<ZuFCurveNode, NodeDeleter> copy(node->CloneStructure(false, true, false, -1));
     ZuFCurveEulerTriple work;
@@ -169,30 +192,46 @@ bool ZuFCurveFilterUnroll::UnrollRotationNode(ZuFCurveNode* node)
         return true;
     if (!work.KeysAligned(g, e))
         return Fail(eErrorUnexpected, "Unroll Filter, The X, Y and Z keys are not at the same times.");
+    UnrollKeys(work, g, e, order);
+    node->ReplaceSpan(*copy, start, stop, false, true);
+    return true;
+}
 
-    const ZuRotationOrder order(node->GetRotationOrder());
+bool ZuFCurveFilterUnroll::WholeAligned(const ZuFCurveEulerTriple& triple)
+{
+    const int n = triple.mCurves[0]->KeyGetCount();
+    if (n == 0 || !triple.SameKeyCounts() || !triple.KeysAligned(0, n - 1))
+        return false;
+    const ZuFCurve& x = *triple.mCurves[0];
+    for (int k = 1; k < n; ++k) {
+        if (!(x.KeyGetTime(k - 1) < x.KeyGetTime(k)))
+            return false;
+    }
+    return true;
+}
+
+void ZuFCurveFilterUnroll::UnrollKeys(const ZuFCurveEulerTriple& triple, int g, int e, const ZuRotationOrder& order)
+{
     // The first key moves next to no rotation; a later start keeps its key,
     // or the last finite one before it, as the reference.
     double prev[3] = {kNoRotation[0], kNoRotation[1], kNoRotation[2]};
     for (int k = g; g > 0 && k >= 0; --k) {
-        work.Values(k, prev);
+        triple.Values(k, prev);
         if (ZuFCurveEulerTriple::IsFinite(prev))
             break;
         ZuDoublesCopy(prev, kNoRotation, 3);
     }
     for (int i = g; i <= e; ++i) {
         double cur[3];
-        work.Values(i, cur);
+        triple.Values(i, cur);
         if (!ZuFCurveEulerTriple::IsFinite(cur))
             continue;
         double out[3];
         order.ClosestEuler(out, cur, prev);
-        SetValues(work.mCurves, i, out);
+        SetValues(triple.mCurves, i, out);
         if (!mPath || UnrollPathCost(prev, out) >= mPrecision)
             ZuDoublesCopy(prev, out, 3);
     }
-    node->ReplaceSpan(*copy, start, stop, false, true);
-    return true;
 }
 
 void ApplyRotationFilter(ZuFCurveNode& node, ZuTime start, ZuTime stop)

@@ -2,6 +2,9 @@
 
 #include "curves/ZuFCurveFilter.h"
 
+class ZuRotationOrder;
+struct ZuFCurveEulerTriple;
+
 // Removes the flips of Euler rotation curves: walking the keys of a rotation
 // channel in time order, each key's X, Y, Z values become the equivalent
 // Euler triple nearest the previous key, so that the curves lose their
@@ -59,6 +62,12 @@ public:
 private:
     bool NotRotationNode();
     bool NoKey();
+    // Three curves of the same key count, their keys at the same times and
+    // in increasing time.
+    static bool WholeAligned(const ZuFCurveEulerTriple& triple);
+    // Keys g to e of aligned curves, each made the triple nearest the last
+    // reference.
+    void UnrollKeys(const ZuFCurveEulerTriple& triple, int g, int e, const ZuRotationOrder& order);
 
     double mPrecision;
     bool mPath;

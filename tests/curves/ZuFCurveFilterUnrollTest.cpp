@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "base/ZuRotationOrder.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 #include <limits>
 #include <random>
 
@@ -254,4 +262,75 @@ TEST(ZuFCurveFilterUnrollTest, KeysKeepTheirRotation)
     }
 }
 
-} // namespace
+// An open span over aligned keys: the values change in place. The same
+// channels unrolled as the filter does it for any span, on a copy whose keys
+// then replace the node's, give the same records and default values, with
+// every interpolation and tangent mode, flips, signed zeros, keys that are
+// not finite, path mode and every rotation order.
+TEST(ZuFCurveFilterUnrollTest, WholeSpanInPlaceMatchesTheReplacedCopy)
+{
+    SettingsGuard guard;
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> angle(-400.0, 400.0);
+    const int interpolations[] = {ZuFCurveKey::eInterpolationConstant, ZuFCurveKey::eInterpolationLinear,
+                                  ZuFCurveKey::eInterpolationCubic};
+    const int tangents[] = {ZuFCurveKey::eTangentAuto, ZuFCurveKey::eTangentUser, ZuFCurveKey::eTangentAutoBreak,
+                            ZuFCurveKey::eTangentTCB};
+    for (int trial = 0; trial < 200; ++trial) {
+        const int order = trial % 13;
+        const bool path = trial % 3 == 0;
+        const int n = 2 + int(random() % 40);
+        std::vector<RotationKey> keys;
+        for (int k = 0; k < n; ++k) {
+            Euler e{angle(random), angle(random), angle(random)};
+            if (random() % 8 == 0)
+                e[random() % 3] = random() % 2 ? -0.0 : std::numeric_limits<double>::quiet_NaN();
+            keys.push_back({k * 0.04, e});
+        }
+        NodePtr node = RotationChannel(keys, order);
+        for (int axis = 0; axis < 3; ++axis) {
+            ZuFCurve& curve = *Axis(*node, axis);
+            for (int k = 0; k < n; ++k) {
+                if (random() % 3 == 0)
+                    curve.KeySet(k, curve.KeyGetTime(k), curve.KeyGetValue(k), interpolations[random() % 3],
+                                 tangents[random() % 4], float(angle(random)), float(angle(random)), 0, 0.3f, 0.3f,
+                                 0.0f, 0.0f);
+            }
+        }
+        NodePtr expected(node->CloneStructure(false, true, false, -1));
+        ASSERT_TRUE(expected);
+        SetUnrollPath(path);
+        ZuFCurveFilterUnroll filter;
+        ASSERT_TRUE(filter.Apply(*node, true)) << trial;
+
+        NodePtr copy(expected->CloneStructure(false, true, false, -1));
+        const ZuRotationOrder rotation(order);
+        double prev[3] = {0.0, 0.0, 0.0};
+        for (int k = 0; k < n; ++k) {
+            double cur[3], out[3];
+            for (int axis = 0; axis < 3; ++axis)
+                cur[axis] = Axis(*copy, axis)->KeyGetValue(k);
+            if (!std::isfinite(cur[0]) || !std::isfinite(cur[1]) || !std::isfinite(cur[2]))
+                continue;
+            rotation.ClosestEuler(out, cur, prev);
+            for (int axis = 0; axis < 3; ++axis)
+                Axis(*copy, axis)->KeyGetPtr(k)->SetValue(float(out[axis]));
+            if (!path || ZuFCurveFilterUnroll::UnrollPathCost(prev, out) >= filter.GetPrecision())
+                std::copy(out, out + 3, prev);
+        }
+        expected->ReplaceSpan(*copy, Sec(0.0), Sec((n - 1) * 0.04), false, true);
+
+        for (int axis = 0; axis < 3; ++axis) {
+            const ZuFCurve& got = *Axis(*node, axis);
+            const ZuFCurve& want = *Axis(*expected, axis);
+            ASSERT_EQ(got.KeyGetCount(), want.KeyGetCount()) << trial;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got.GetValue()), std::bit_cast<std::uint32_t>(want.GetValue()))
+                << trial << " " << axis;
+            for (int k = 0; k < n; ++k)
+                ASSERT_EQ(std::memcmp(got.KeyGetPtr(k), want.KeyGetPtr(k), sizeof(ZuFCurveKey)), 0)
+                    << trial << " " << axis << " " << k;
+        }
+    }
+}
+
+}  // namespace
