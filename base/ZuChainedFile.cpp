@@ -123,6 +123,11 @@ bool ZuChainedFile::IsOpen()
     return m_next ? m_next->IsOpen() : m_bottom && m_bottom->IsOpen();
 }
 
+bool ZuChainedFile::IsWritableRegular()
+{
+    return m_next ? m_next->IsWritableRegular() : m_bottom && m_bottom->IsWritableRegular();
+}
+
 int ZuChainedFile::IsError()
 {
     return m_next ? m_next->IsError() : m_bottom ? m_bottom->IsError() : 0;

@@ -41,6 +41,9 @@ public:
     // 0 on success, non-zero on failure.
     virtual int SetPosition(std::int64_t offset);
     virtual bool IsOpen();
+    // The bottom stream is a regular disk file this user may write
+    // (ZuFile::IsWritableRegular); never a memory buffer.
+    bool IsWritableRegular();
     virtual int IsError();
     virtual void ClearError();
     virtual bool IsEndOfFile();

@@ -198,6 +198,11 @@ bool ZuFile::IsOpen()
     return m_open;
 }
 
+bool ZuFile::IsWritableRegular()
+{
+    return m_stream && sbos::FileIsWritableRegular(m_stream);
+}
+
 ZuString ZuFile::GetFileName()
 {
     return m_name;

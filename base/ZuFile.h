@@ -66,6 +66,9 @@ public:
     virtual std::int64_t Tell();
     virtual int SetPosition(std::int64_t offset);
     virtual bool IsOpen();
+    // An open regular file whose permission bits let this user write it
+    // (sbos::FileIsWritableRegular).
+    bool IsWritableRegular();
     virtual ZuString GetFileName();
     virtual int IsError();
     virtual void ClearError();

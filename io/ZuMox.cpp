@@ -42,6 +42,7 @@ ZuMox::ZuMox()
       m_byteSwap(false),
       m_encrypted(false),
       m_memory(false),
+      m_writesHeld(false),
       m_sectionOffsets(16),
       m_sectionVersions(16),
       m_currentSection(-1),

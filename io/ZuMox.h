@@ -104,6 +104,14 @@ public:
     // and its section table. True when kept; false without an update.
     bool EndUpdate(bool keep);
     bool IsUpdating() const { return m_update.active; }
+    // While held, a file opened for update is written no more than a
+    // read-only one: finishing section 0 of an old file leaves it as it is,
+    // and updates, new sections and cuts are refused. Kept across opens.
+    void HoldWrites(bool hold) { m_writesHeld = hold; }
+    // Walking the section footers back from the end of the file finds every
+    // section of the table where it starts, down to the first section's
+    // footer: nothing was cut off the end and no footer between is damaged.
+    bool IsSectionTableWhole();
 
     // Protection of the open section.
     // The open section carries a password that no CheckPassword matched yet.
@@ -409,6 +417,7 @@ private:
     bool m_byteSwap;
     bool m_encrypted;
     bool m_memory;  // the bottom layer is a caller's buffer
+    bool m_writesHeld;
     ZuString m_folder;
     ZuString m_filePath;
     ZuString m_fileName;

@@ -64,6 +64,7 @@ ZuMoxReaderMox::~ZuMoxReaderMox()
     if (m_file)
         FileClose();
     ForgetDamage();
+    DropMissingSummary();
 }
 
 // ---------------------------------------------------------------------------
@@ -90,12 +91,15 @@ bool ZuMoxReaderMox::OpenSectionZero()
 bool ZuMoxReaderMox::FileOpen(const char* name)
 {
     m_cameraResolutionPresent = false;
+    DropMissingSummary();
     if (!m_file)
         m_file = IMoxObject::Create();
     if (!m_file || !name) {
         m_error.SetCode(eFileNotOpened);
         return false;
     }
+    // Nothing is written into the file but by WriteBack.
+    m_file->HoldWrites(true);
     ZuString path = ZuMakeFullPath(ZuGetCurrentDirectory(), name);
     ZuMoxHeaderInfo info;
     if (!m_file->FileOpen(path, false, false, &info)) {
@@ -121,6 +125,7 @@ bool ZuMoxReaderMox::FileClose()
         m_error.SetCode(eFileNotOpened);
         return false;
     }
+    DropMissingSummary();
     // Only what closing itself reports counts.
     m_file->GetError()->Clear();
     m_file->FileClose();

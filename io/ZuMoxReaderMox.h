@@ -63,8 +63,10 @@ class ZuStreamOptionsMox;
 // file-object forms of GetReadOptions and Read borrow another for the length
 // of the call (a scene nested in an open file). The options given to a call
 // and a borrowed file object never outlive it. Writes into the file happen
-// only where the read options append or rewrite a "Summary", each as one
-// update that is kept whole or undone whole.
+// only where a "Summary" is appended after a sound read or rewritten on
+// request, each as one update that is kept whole or undone whole, and only
+// into a regular file the user may write whose section footers are intact.
+// Anything else leaves the file byte for byte as it was.
 class ZuMoxReaderMox : public ZuMoxReader
 {
 public:
@@ -92,18 +94,22 @@ public:
 
     // The file's takes, current take, content counts, template and password
     // flags and scene information, from its "Summary" or, with parseFile,
-    // from a scan of the content; a scan of a binary file open for update
-    // on disk appends a "Summary" (the whole update or nothing). A new
-    // object the caller destroys, or null; null with code 3 without a file.
+    // from a scan of the content. The "Summary" a scan of the reader's own
+    // file found missing is appended after the next Read, when that read
+    // is sound. A new object the caller destroys, or null; null with code 3
+    // without a file.
     ZuStreamOptionsMox* GetReadOptions(IMoxObject* fileObject, bool parseFile);
     // Empties the scene and reads the file into it. False with code 6 for
     // options that are not MOX options, 3 without a file, 5 when the
     // password does not open the file (also for a file object handed in).
+    // A read of the reader's own file that succeeds without recording
+    // damage appends the "Summary" an earlier scan found missing (closing
+    // section 0 for it); any other read drops it, leaving the file as it was.
     bool Read(ZuMoxSceneContainer* scene, ZuStreamOptions* options, IMoxObject* fileObject);
     // Rewrites the "Summary" with the options' scene information and the
     // descriptions of their first takes. False without a file, with a
-    // section open, without a "Summary" or when the write failed (the file
-    // then is as it was).
+    // section open, without a "Summary", when the section footers are not
+    // intact or when the write failed (the file then is as it was).
     bool UpdateSummary(ZuStreamOptionsMox* options);
 
     // 2 encrypted, 1 binary, 0 ascii (also without a file).
@@ -125,7 +131,8 @@ public:
     bool CheckPassword(const ZuString& password);
     // A "Summary" section from the current options, in a new last section
     // or in place of the last. True when it was written; a failed write is
-    // undone and its error cleared.
+    // undone and its error cleared. The reader's own file takes it only
+    // while the write-back lifts its hold (ZuMox::HoldWrites).
     bool WriteSummary(bool replaceLastSection);
     bool WriteSceneInfo(ZuMoxSceneInfo* sceneInfo);
     bool WriteThumbnail(ZuMoxThumbnail* thumbnail);
@@ -407,6 +414,9 @@ protected:
     int m_damageUnnamed = 0;
     // The full name of the object the loops are in, empty between objects.
     ZuString m_readingName;
+    // The "Summary" a scan found missing, with its own scene information;
+    // owned, until the next read of the file writes or drops it.
+    ZuStreamOptionsMox* m_missingSummary = nullptr;
 
 private:
     // The objects a take may animate, by name, built once per "Takes".
@@ -444,9 +454,18 @@ private:
     void TakeFieldFileError();
     // Opens section 0; a failure is code 3, or the field file's code and text.
     bool OpenSectionZero();
+    // The one step that writes into the reader's own file: the ids of an old
+    // file (finishing an open section 0) and the "Summary" of the current
+    // options, kept only as a whole and only while every section footer is
+    // where the section table has it.
+    bool WriteBack(bool replaceLastSection);
+    // A copy of the scanned options, the "Summary" to append after a sound read.
+    void KeepMissingSummary();
+    void DropMissingSummary();
     void ClearMaps();
-    // GetReadOptions with the file object in place.
-    bool BuildReadOptions(bool parseFile);
+    // GetReadOptions with the file object in place; own when it is the
+    // reader's.
+    bool BuildReadOptions(bool parseFile, bool own);
     // The read with the file object in place, from the opening of the
     // section on; ok tells whether the checks before it passed.
     bool ReadSections(ZuMoxSceneContainer* scene, bool ok, bool nested,

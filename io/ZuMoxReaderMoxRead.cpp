@@ -63,6 +63,13 @@ bool ZuMoxReaderMox::Read(ZuMoxSceneContainer* scene, ZuStreamOptions* options, 
 
     m_file = own;
     DeleteDefinitions(definitions);
+    // A read that failed or mended damage leaves the file as it was.
+    if (!fileObject && m_missingSummary && m_file && ok && m_error.GetCode() < 0) {
+        m_options = m_missingSummary;
+        WriteBack(false);
+    }
+    if (!fileObject)
+        DropMissingSummary();
     m_options = nullptr;
     if (progress) {
         progress->Done();

@@ -50,7 +50,7 @@ ZuStreamOptionsMox* ZuMoxReaderMox::GetReadOptions(IMoxObject* fileObject, bool 
     IMoxObject* own = m_file;
     if (fileObject)
         m_file = fileObject;
-    bool built = BuildReadOptions(parseFile);
+    bool built = BuildReadOptions(parseFile, m_file == own);
     m_file = own;
     m_options = nullptr;
     if (!built) {
@@ -60,7 +60,7 @@ ZuStreamOptionsMox* ZuMoxReaderMox::GetReadOptions(IMoxObject* fileObject, bool 
     return options;
 }
 
-bool ZuMoxReaderMox::BuildReadOptions(bool parseFile)
+bool ZuMoxReaderMox::BuildReadOptions(bool parseFile, bool own)
 {
     if (!m_file) {
         m_error.SetCode(eFileNotOpened);
@@ -78,24 +78,69 @@ bool ZuMoxReaderMox::BuildReadOptions(bool parseFile)
         ProbeLayout(true);
         return true;
     }
-    if (!parseFile)
+    if (!parseFile || !OpenSectionZero())
         return false;
-    // Closing the scanned section of an old file writes its ids, and the
-    // Summary follows: one update, kept whole or undone whole. Files that
-    // are never written (ascii, encrypted, memory, read-only, or with an
-    // error already) refuse the bracket.
-    bool update = m_file->BeginUpdate();
-    if (!OpenSectionZero()) {
-        if (update)
-            m_file->EndUpdate(false);
-        return false;
-    }
     ProbeLayout(false);
     ScanContent();
     m_file->FinishSection();
-    if (update && !m_file->EndUpdate(WriteSummary(false)))
-        m_file->GetError()->Clear();
+    // Whether the file is sound enough to be written is known only once it
+    // was read: the Summary waits for that.
+    if (own)
+        KeepMissingSummary();
     return true;
+}
+
+void ZuMoxReaderMox::KeepMissingSummary()
+{
+    DropMissingSummary();
+    // Files that are never written: ascii, encrypted, memory, read-only.
+    if (!m_file->IsBinary() || m_file->IsEncrypted() || m_file->GetOpenMode() != ZuMox::eOpenReadWrite)
+        return;
+    ZuStreamOptionsMox* copy = ZuStreamOptionsMox::Create();
+    if (!copy)
+        return;
+    copy->CopyFrom(*m_options);
+    copy->mSceneInfo = nullptr;
+    m_missingSummary = copy;
+    // The caller may destroy the scene information it was handed.
+    if (m_options->mSceneInfo) {
+        copy->mSceneInfo = m_manager ? m_manager->CreateSceneInfo() : nullptr;
+        if (copy->mSceneInfo)
+            *copy->mSceneInfo = *m_options->mSceneInfo;
+        else
+            DropMissingSummary();
+    }
+}
+
+void ZuMoxReaderMox::DropMissingSummary()
+{
+    if (!m_missingSummary)
+        return;
+    if (m_missingSummary->mSceneInfo && m_manager)
+        m_manager->DestroySceneInfo(m_missingSummary->mSceneInfo);
+    m_missingSummary->mSceneInfo = nullptr;
+    m_missingSummary->Destroy();
+    m_missingSummary = nullptr;
+}
+
+bool ZuMoxReaderMox::WriteBack(bool replaceLastSection)
+{
+    m_file->HoldWrites(false);
+    bool kept = false;
+    if (m_file->BeginUpdate()) {
+        // Closing section 0 of an old file gives it its ids and footer
+        // first, inside the same update.
+        if (m_file->GetCurrentSection() >= 0)
+            m_file->FinishSection();
+        // A footer cut off or damaged: the table is not the file's, and a
+        // section added after it would bury the damage.
+        bool written = m_file->IsSectionTableWhole() && WriteSummary(replaceLastSection);
+        kept = m_file->EndUpdate(written);
+        if (!kept)
+            m_file->GetError()->Clear();
+    }
+    m_file->HoldWrites(true);
+    return kept;
 }
 
 bool ZuMoxReaderMox::EnterBlock()
@@ -319,11 +364,7 @@ bool ZuMoxReaderMox::UpdateSummary(ZuStreamOptionsMox* options)
                 *current->mTakeInfo[i] = *options->mTakeInfo[i];
         // Replacing the last section drops whatever else it holds.
         bool replace = alone && appended == m_file->GetAppendedSectionCount() - 1;
-        if (m_file->BeginUpdate()) {
-            written = m_file->EndUpdate(WriteSummary(replace));
-            if (!written)
-                m_file->GetError()->Clear();
-        }
+        written = WriteBack(replace);
     }
     // The scene information was made for this call alone.
     if (current->mSceneInfo && m_manager)

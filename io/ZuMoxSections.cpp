@@ -153,8 +153,10 @@ std::int64_t ZuMox::SectionLimit(int index)
 
 bool ZuMox::OpenStream(const char* path)
 {
+    // Only a regular file that this user's permission bits let them write is
+    // ever updated: root too leaves a file marked read-only as it is.
     if (m_bottom->Open(path, "r+b"))
-        m_openMode = eOpenReadWrite;
+        m_openMode = m_bottom->IsWritableRegular() ? eOpenReadWrite : eOpenReadOnly;
     else if (m_bottom->Open(path, "rb"))
         m_openMode = eOpenReadOnly;
     else
@@ -406,6 +408,22 @@ bool ZuMox::BuildSectionTable(std::int64_t firstStart)
     return true;
 }
 
+bool ZuMox::IsSectionTableWhole()
+{
+    if (!m_binary || !m_top || !m_top->IsOpen() || m_sectionOffsets.GetCount() == 0)
+        return false;
+    std::int64_t end = StreamLength();
+    for (int i = m_sectionOffsets.GetCount() - 1; i >= 0; --i) {
+        std::int64_t start;
+        int version;
+        // The first section's footer says so with a distance of 0.
+        if (!ReadSectionFooter(end, &start, &version) || start != (i == 0 ? 0 : m_sectionOffsets.GetAt(i)))
+            return false;
+        end = m_sectionOffsets.GetAt(i);
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Sections
 
@@ -523,7 +541,7 @@ bool ZuMox::WriteBytesAt(std::int64_t position, const unsigned char* bytes, std:
 bool ZuMox::BeginUpdate()
 {
     if (m_update.active || !m_binary || !m_top || !m_top->IsOpen() || m_openMode != eOpenReadWrite || m_encrypted ||
-        m_memory || m_error.GetCode() >= 0)
+        m_memory || m_writesHeld || m_error.GetCode() >= 0)
         return false;
     if (!m_updateOffsets.Copy(m_sectionOffsets) || !m_updateVersions.Copy(m_sectionVersions)) {
         m_updateOffsets.Clear();
@@ -603,7 +621,7 @@ bool ZuMox::OpenNewSection(bool replaceLast)
     if (m_openMode == eOpenCreated) {
         if (!AppendSection(m_top->Tell()))
             return false;
-    } else if (m_openMode == eOpenReadWrite && !m_encrypted && !m_memory) {
+    } else if (m_openMode == eOpenReadWrite && !m_encrypted && !m_memory && !m_writesHeld) {
         std::int64_t end = StreamLength();
         std::int64_t start;
         int version;
@@ -673,7 +691,7 @@ bool ZuMox::FinishSection()
             EndRollback(m_error.GetCode() >= 0);
         }
     } else if (m_binary && m_openMode == eOpenReadWrite && m_currentSection == 0 && m_sectionOffsets.GetCount() <= 1 &&
-               !m_encrypted && !m_memory)
+               !m_encrypted && !m_memory && !m_writesHeld)
         UpdateOldFile();
     ResetSectionState();
     return true;
@@ -717,7 +735,7 @@ bool ZuMox::UpdateOldFile()
 
 bool ZuMox::RemoveLastSection()
 {
-    if (!m_binary || !m_top || !m_top->IsOpen() || m_openMode != eOpenReadWrite || m_encrypted ||
+    if (!m_binary || !m_top || !m_top->IsOpen() || m_openMode != eOpenReadWrite || m_encrypted || m_writesHeld ||
         m_currentSection >= 0 || m_sectionOffsets.GetCount() < 2)
         return false;
     if (!WidenUpdate(m_sectionOffsets.GetLast()) || m_top->Truncate(m_sectionOffsets.GetLast()) != 0) {

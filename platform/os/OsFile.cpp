@@ -299,6 +299,24 @@ bool FileSetNewFileMode(File* file)
     return fchmod(fileno(Stream(file)), 0666 & ~mask) == 0;
 }
 
+bool FileIsWritableRegular(File* file)
+{
+    struct stat status;
+    int fd = file ? fileno(Stream(file)) : -1;
+    if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    if (status.st_uid == geteuid())
+        return (status.st_mode & S_IWUSR) != 0;
+    bool member = status.st_gid == getegid();
+    gid_t groups[256];
+    int count = member ? 0 : getgroups(256, groups);
+    for (int i = 0; i < count && !member; ++i)
+        member = groups[i] == status.st_gid;
+    // Groups past the ones listed: both classes must allow it.
+    mode_t needed = member ? S_IWGRP : count < 0 ? S_IWGRP | S_IWOTH : S_IWOTH;
+    return (status.st_mode & needed) == needed;
+}
+
 bool RemoveFile(const char* name)
 {
     NativePath native(name);

@@ -42,6 +42,11 @@ bool FileFlush(File* file);                               // false when buffered
 // Gives the file the permissions of a newly created one: 0666 less the
 // process's umask (a temporary file starts as 0600).
 bool FileSetNewFileMode(File* file);
+// A regular file whose permission bits let the effective user write it: the
+// owner's bits when the user owns it, the group's when the user is in its
+// group, the others' otherwise. Root is held to them too, so a file marked
+// read-only stays so. False for a FIFO, a device or a folder.
+bool FileIsWritableRegular(File* file);
 
 // Test seam: from now on, FileOpenRegular of exactly this name for reading
 // gives a stream whose reads fail (FileError set) once afterBytes bytes were

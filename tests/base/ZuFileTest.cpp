@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -247,6 +249,40 @@ TEST_F(ZuFileTest, CreateNewNeitherOverwritesNorFollowsLinks)
     EXPECT_FALSE(file.CreateNew(dir.Path("dangling").c_str()));
     EXPECT_FALSE(dir.Exists("nowhere"));
     EXPECT_EQ(dir.ReadBytes("new"), "abc");
+}
+
+// By the permission bits of the user's own class, whatever rights the user
+// has beyond them; only a regular file.
+TEST_F(ZuFileTest, WritableRegularGoesByTheBitsOfTheUsersClass)
+{
+    struct Case
+    {
+        mode_t mode;
+        bool writable;
+    } cases[] = {{0644, true}, {0444, false}, {0466, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        dir.WriteBytes("file", "x");
+        ASSERT_EQ(chmod(dir.Path("file").c_str(), c.mode), 0);
+        ZuFile file;
+        ASSERT_TRUE(file.Open(dir.Path("file").c_str(), "rb"));
+        EXPECT_EQ(file.IsWritableRegular(), c.writable);
+        file.Close();
+        EXPECT_FALSE(file.IsWritableRegular());
+        chmod(dir.Path("file").c_str(), 0644);
+    }
+    std::string fifo = dir.Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    ZuFile pipe;
+    ASSERT_TRUE(pipe.Open(fifo.c_str(), "r+b"));  // a FIFO opened both ways does not block
+    EXPECT_FALSE(pipe.IsWritableRegular());
+    ZuFile device;
+    ASSERT_TRUE(device.Open("/dev/null", "r+b"));
+    EXPECT_FALSE(device.IsWritableRegular());
+    char buffer[4] = {};
+    ZuMemoryFile memory;
+    ASSERT_TRUE(memory.SetBuffer(buffer, sizeof buffer));
+    EXPECT_FALSE(memory.IsWritableRegular());
 }
 
 TEST(ZuSwapBytesTest, ReversesEachForm)

@@ -10,6 +10,8 @@
 #include "geometry/ZuTiffImage.h"
 #include "platform/hostsdk/Bitmaps.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -327,6 +329,50 @@ TEST_F(MeshImportTest, DamageTheReadMendedIsToldAndTheRestImports)
     EXPECT_NE(dialogs.find("dialog 105"), std::string::npos) << dialogs;
     EXPECT_NE(dialogs.find("1197 group \"MOX I/O Error\""), std::string::npos) << dialogs;
     EXPECT_NE(dialogs.find("\"File is corrupted, dropped: the polygons of Model::Cube"), std::string::npos) << dialogs;
+}
+
+// The binary file an import reads is written only to append the "Summary"
+// a sound file lacks: a file whose footer was cut, or whose read mended
+// damage, imports and stays byte for byte as it was, and so does a sound
+// one marked read-only.
+TEST_F(MeshImportTest, AnImportWritesIntoASoundFileAlone)
+{
+    Scene polygons = CubeScene();
+    std::vector<std::vector<int>> faces = kCubeFaces;
+    faces[1][2] = 99;
+    polygons.models[0].mesh.polygonVertexIndex = PolygonIndex(faces);
+    ASSERT_FALSE(WriteSceneFile(mScratch, "sound.mox", CubeScene(), true).empty());
+    ASSERT_FALSE(WriteSceneFile(mScratch, "polygons.mox", polygons, true).empty());
+    const std::string sound = mScratch.ReadBytes("sound.mox");
+    ASSERT_EQ(sound.find("Summary"), std::string::npos);
+    struct Case
+    {
+        const char* label;
+        std::string bytes;
+        mode_t mode;
+        bool grows;
+    } cases[] = {
+        {"sound", sound, 0644, true},
+        {"its footer cut", sound.substr(0, sound.size() - 20), 0644, false},
+        {"a polygon past the points", mScratch.ReadBytes("polygons.mox"), 0644, false},
+        {"sound, read-only", sound, 0444, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string path = Write("import.mox", c.bytes);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        SbhostResult r = Import(path, {}, {"--temp", mScratch.Path("temp")});
+        chmod(path.c_str(), 0644);
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+        EXPECT_NE(r.out.find("  result 1\n"), std::string::npos);
+        EXPECT_NE(r.out.find("node \"Cube\""), std::string::npos);
+        std::string after = mScratch.ReadBytes("import.mox");
+        if (c.grows) {
+            EXPECT_EQ(after.compare(0, c.bytes.size(), c.bytes), 0);
+            EXPECT_NE(after.find("Summary", c.bytes.size()), std::string::npos);
+        } else
+            EXPECT_EQ(after, c.bytes);
+    }
 }
 
 }  // namespace

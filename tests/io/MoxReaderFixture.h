@@ -149,6 +149,21 @@ protected:
         return options ? ViewOf(*options) : OptionsView();
     }
 
+    // The same, followed by a read with those options, as an import takes
+    // them: a sound read writes the "Summary" the scan found missing.
+    OptionsView ImportedOptions(const std::string& path, const std::string& password = "")
+    {
+        std::unique_ptr<LoggingReader> reader = Opened(path);
+        Options options(reader->GetReadOptions(nullptr, true));
+        EXPECT_NE(options, nullptr);
+        if (!options)
+            return OptionsView();
+        OptionsView view = ViewOf(*options);
+        options->mPassword = password.c_str();
+        EXPECT_TRUE(reader->Read(scene, options.get())) << reader->GetErrorText();
+        return view;
+    }
+
     ScratchDir dir;
     ZuMoxSdkManager* manager;
     ZuMoxSceneContainer* scene;

@@ -872,7 +872,10 @@ TEST_F(ReaderTest, TheAppendedSummaryGivesWhatTheScanFound)
         SCOPED_TRACE(label);
         std::string path = Write(recipe);
         std::string original = dir.ReadBytes("scene.mox");
-        OptionsView scanned = OptionsOf(path);
+        // The options alone write nothing: the read has not shown the file sound.
+        EXPECT_EQ(OptionsOf(path), ExpectedOptions(recipe));
+        EXPECT_EQ(dir.ReadBytes("scene.mox"), original);
+        OptionsView scanned = ImportedOptions(path, recipe.password);
         EXPECT_EQ(scanned, ExpectedOptions(recipe));
         std::string grown = dir.ReadBytes("scene.mox");
         EXPECT_GT(grown.size(), original.size());
@@ -894,7 +897,7 @@ TEST_F(ReaderTest, AnOldSingleSectionFileGetsItsIdsAndASummary)
     std::string old = OldFile();
     dir.WriteBytes("old.mox", old);
     std::string path = dir.Path("old.mox");
-    OptionsView scanned = OptionsOf(path);
+    OptionsView scanned = ImportedOptions(path);
     EXPECT_EQ(scanned, OptionsView());
     std::string grown = dir.ReadBytes("old.mox");
     EXPECT_GT(grown.size(), old.size());
@@ -934,14 +937,10 @@ TEST_F(ReaderTest, FilesThatAreNeverWrittenStayByteIdentical)
             bytes[record + 2] = 0x7F;
             dir.WriteBytes("scene.mox", bytes);
         }
-        if (c.readOnly) {
+        // Rights that ignore file modes (root's) leave it as it is too.
+        if (c.readOnly)
             ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-            if (access(path.c_str(), W_OK) == 0) {
-                chmod(path.c_str(), 0644);
-                continue;  // rights that ignore file modes
-            }
-        }
-        EXPECT_EQ(OptionsOf(path), ExpectedOptions(recipe));
+        EXPECT_EQ(ImportedOptions(path), ExpectedOptions(recipe));
         EXPECT_EQ(dir.ReadBytes("scene.mox"), bytes);
         chmod(path.c_str(), 0644);
     }
@@ -971,7 +970,7 @@ TEST_F(ReaderTest, AWriteBackOutOfRoomLeavesTheFileAsItWas)
         SCOPED_TRACE(c.label);
         std::string path = dir.Path("limited.mox");
         dir.WriteBytes("limited.mox", c.bytes);
-        OptionsView expected = OptionsOf(path);
+        OptionsView expected = ImportedOptions(path);
         std::size_t grown = dir.ReadBytes("limited.mox").size();
         ASSERT_GT(grown, c.bytes.size());
         for (std::size_t limitAt = c.bytes.size(); limitAt < grown; ++limitAt) {
@@ -982,10 +981,12 @@ TEST_F(ReaderTest, AWriteBackOutOfRoomLeavesTheFileAsItWas)
             Options options(reader->GetReadOptions(nullptr, true));
             ASSERT_NE(options, nullptr);
             EXPECT_EQ(ViewOf(*options), expected);
+            // The write-back follows the read, and is undone whole.
+            EXPECT_TRUE(reader->Read(scene, options.get())) << reader->GetErrorText();
             EXPECT_EQ(dir.ReadBytes("limited.mox"), c.bytes);
             EXPECT_EQ(reader->File()->GetErrorCode(), -1);
-            Options read = NewOptions();
-            EXPECT_TRUE(reader->Read(scene, read.get())) << reader->GetErrorText();
+            EXPECT_TRUE(reader->FileClose());
+            EXPECT_EQ(dir.ReadBytes("limited.mox"), c.bytes);
         }
     }
 }
@@ -1134,6 +1135,8 @@ public:
     bool Write(ZuStreamOptionsMox* options)
     {
         m_options = options;
+        // As the write-back does: the reader holds its file otherwise.
+        m_file->HoldWrites(false);
         bool written = WriteSummary(false);
         m_options = nullptr;
         return written;
