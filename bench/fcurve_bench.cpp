@@ -5,6 +5,7 @@
 //   several key counts, so that both sides show how the cost grows;
 // - appending keys one at a time against std::vector::push_back.
 
+#include "FlatBezier.h"
 #include "RatioReporter.h"
 
 #include "curves/ZuFCurve.h"
@@ -59,36 +60,14 @@ void BuildCurve(ZuFCurve& curve, const Keys& keys, int tangentMode)
                      Key::kDefaultWeightValue, Key::kDefaultWeightValue, 0.0f, 0.0f);
 }
 
-double Slope(const Keys& keys, int i)
-{
-    return (keys.values[i + 1] - keys.values[i]) * double(ZuTimeTicksPerSecond) / double(keys.times[i + 1] - keys.times[i]);
-}
-
 // The segment from key j, as a hand-written evaluator would: with the stored
 // slopes, or with automatic ones from the neighbouring segments.
 template <bool automatic>
 float Segment(const Keys& keys, int j, int64_t t)
 {
-    double dt = double(keys.times[j + 1] - keys.times[j]) / double(ZuTimeTicksPerSecond);
-    double u = double(t - keys.times[j]) / double(keys.times[j + 1] - keys.times[j]);
-    double p0 = keys.values[j];
-    double p3 = keys.values[j + 1];
-    double right = keys.right[j];
-    double left = keys.left[j];
-    if constexpr (automatic) {
-        int last = int(keys.times.size()) - 1;
-        double here = Slope(keys, j);
-        right = 0.5 * ((j > 0 ? Slope(keys, j - 1) : here) + here);
-        left = 0.5 * (here + (j + 1 < last ? Slope(keys, j + 1) : here));
-    }
-    double p1 = p0 + right * dt / 3;
-    double p2 = p3 - left * dt / 3;
-    double a = p0 + (p1 - p0) * u;
-    double b = p1 + (p2 - p1) * u;
-    double c = p2 + (p3 - p2) * u;
-    double d = a + (b - a) * u;
-    double e = b + (c - b) * u;
-    return float(d + (e - d) * u);
+    if constexpr (automatic)
+        return FlatAutoBezier(keys.times.data(), keys.values.data(), int(keys.times.size()), j, t);
+    return FlatBezier(keys.times.data(), keys.values.data(), j, t, keys.right[j], keys.left[j]);
 }
 
 template <bool automatic>
