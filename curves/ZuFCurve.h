@@ -413,8 +413,10 @@ private:
     // after set, whose time is after t.
     int Bisect(int lo, int hi, ZuTime t, bool after) const;
     double SegmentFraction(int j, ZuTime t) const;
-    // The search of KeyFind, with the hint moved as KeyFind moves it.
-    Location Locate(ZuTime t, int* hint) const;
+    // The search of KeyFind, with the hint moved as KeyFind moves it. Without
+    // nearHint, a time inside a segment next to the hint is searched for as
+    // any other.
+    Location Locate(ZuTime t, int* hint, bool nearHint = true) const;
     // Ceiling and floor of KeyFind, decided on the times.
     int CeilIndex(ZuTime t, int* hint) const;
     int FloorIndex(ZuTime t, int* hint) const;
@@ -605,13 +607,23 @@ inline float ZuFCurve::Evaluate(ZuTime time, int* hint) const
                     near = time < b->GetTime();
                 }
             }
-        } else if (time < at->GetTime() && s > 0) {
-            a = slot > 0 ? at - 1 : mBlocks[block - 1] + (kKeysPerBlock - 1);
-            near = time > a->GetTime();
-            j = s - 1;
+        } else if (time < at->GetTime()) {
+            if (s > 0) {
+                a = slot > 0 ? at - 1 : mBlocks[block - 1] + (kKeysPerBlock - 1);
+                near = time > a->GetTime();
+                j = s - 1;
+            }
+        } else {
+            // On the key at the hint: its value.
+            j = -1;
+            near = true;
         }
         // The first and last keys bound the keys only while they are sorted.
         if (near && time > KeyGetTime(0) && time < KeyGetTime(n - 1)) {
+            if (j < 0) {
+                h = s;
+                return at->GetValue();
+            }
             // Forward the hint ends on the segment's last key, backward on its first.
             h = j < s ? j : j + 1;
             return EvaluateBetween(j, *a, *b, time);

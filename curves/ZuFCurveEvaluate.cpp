@@ -260,13 +260,34 @@ double ZuFCurve::SegmentFraction(int j, ZuTime t) const
     return ZuFCurveSeconds(t0, t) / ZuFCurveSeconds(t0, t1);
 }
 
-ZuFCurve::Location ZuFCurve::Locate(ZuTime t, int* hint) const
+ZuFCurve::Location ZuFCurve::Locate(ZuTime t, int* hint, bool nearHint) const
 {
     int& h = hint ? *hint : mSearchHint;
     int last = mKeyCount - 1;
     int s = h < 0 ? 0 : (h > last ? last : h);
+    // On the key at the hint or in a segment next to it, every search finds
+    // the same. The keys there are those the last search read, and the tests
+    // go one way for runs of sequential times and the other for random ones,
+    // so no branch waits for them.
+    ZuTime ts = KeyGetTime(s);
+    if (t == ts) {
+        h = s;
+        return {Location::eExact, s};
+    }
+    if (nearHint) {
+        ZuTime next = s < last ? KeyGetTime(s + 1) : ts;
+        ZuTime previous = s > 0 ? KeyGetTime(s - 1) : ts;
+        if ((t > ts) & (t < next)) {
+            h = s + 1;
+            return {Location::eSegment, s};
+        }
+        if ((t < ts) & (t > previous)) {
+            h = s - 1;
+            return {Location::eSegment, s - 1};
+        }
+    }
     // Once searches over the whole range have made the block index, it
-    // answers first, so that no branch waits for the key at the hint.
+    // answers next, so that no branch waits for the keys it passes.
     EvaluationCache* cache = mEvaluationCache.load(std::memory_order_acquire);
     bool exact = false;
     int first = cache && mKeyCount >= kIndexMinKeys ? cache->FindIndexed(*this, t, false, &exact) : -1;
@@ -285,13 +306,8 @@ ZuFCurve::Location ZuFCurve::Locate(ZuTime t, int* hint) const
         }
         // Forward from the hint the search ends on the segment's last key,
         // backward on its first.
-        h = first - 1 + int(t > KeyGetTime(s));
+        h = first - 1 + int(t > ts);
         return {Location::eSegment, first - 1};
-    }
-    ZuTime ts = KeyGetTime(s);
-    if (t == ts) {
-        h = s;
-        return {Location::eExact, s};
     }
     if (t > ts) {
         int j = FindForward(s, t);
@@ -605,7 +621,8 @@ float ZuFCurve::EvaluateAt(ZuTime time, int* hint) const
         // Inside the keys no extrapolation applies: the segment is evaluated
         // at the index KeyFind gives.
         if (time > KeyGetTime(0) && time < KeyGetTime(n - 1)) {
-            Location found = Locate(time, hint);
+            // Evaluate has looked at the segments next to the hint.
+            Location found = Locate(time, hint, false);
             if (found.mKind != Location::eSegment) {
                 int k = found.mKind == Location::eExact ? found.mIndex : found.mKind == Location::eBefore ? 0 : n - 1;
                 return KeyGetValue(k);

@@ -68,7 +68,7 @@ ZuFCurveNode::ZuFCurveNode(const char* name, const char* userName, ZuDataType* d
       mReferenceNode(nullptr), mLinkedNode(nullptr), mParent(nullptr), mLayerType(0), mLayerId(0),
       mNotificationCount(0), mRotationOrder(0), mCandidateState(eCandidateNone), mCacheState(eCacheInvalid),
       mCachedInline{}, mCachedValues(mCachedInline), mCachedCount(0), mCachedCapacity(4),
-      mCachedTime(ZuTimeInfinite), mCallbacks(nullptr), mLockCount(0), mWarpBusy(false)
+      mCachedTime(ZuTimeInfinite), mCallbacks(nullptr), mLockCount(0), mWarpBusy(false), mLayerHint(0)
 {
     mNameRecord->mName = name;
     mNameRecord->mUserName = userName;
@@ -84,7 +84,7 @@ ZuFCurveNode::ZuFCurveNode(const ZuFCurveNode& source)
       mLinkedNode(nullptr), mParent(nullptr), mLayerType(0), mLayerId(0), mNotificationCount(0),
       mRotationOrder(source.mRotationOrder), mCandidateState(source.mCandidateState),
       mCacheState(source.mCacheState), mCachedInline{}, mCachedValues(mCachedInline), mCachedCount(0),
-      mCachedCapacity(4), mCachedTime(source.mCachedTime), mCallbacks(nullptr), mLockCount(0), mWarpBusy(false)
+      mCachedCapacity(4), mCachedTime(source.mCachedTime), mCallbacks(nullptr), mLockCount(0), mWarpBusy(false), mLayerHint(0)
 {
     if (mNameRecord)
         ++mNameRecord->mReferenceCount;

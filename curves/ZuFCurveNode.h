@@ -513,4 +513,8 @@ private:
     // Set while the node's time warp is being evaluated: a warp that leads
     // back here is not applied again.
     bool mWarpBusy;
+    // Where the searches of this node's curves start when it folds into the
+    // layer before it: from the first key each time, successive times would
+    // each search the whole curve. Moving it changes no value.
+    int mLayerHint;
 };

@@ -227,7 +227,7 @@ void ZuFCurveNode::FoldNextLayer(double* values, int count, ZuTime time, bool us
     ZuFCurveNodeValues layer(mNextLayer->GetValueCount());
     if (!layer.Data())
         return;
-    int written = int(mNextLayer->EvaluateEx(layer.Data(), time, nullptr, useCache) - layer.Data());
+    int written = int(mNextLayer->EvaluateEx(layer.Data(), time, &mNextLayer->mLayerHint, useCache) - layer.Data());
     if (written < span) {
         if (mLayerType == eLayerEuler || mLayerType == eLayerQuaternion)
             return;

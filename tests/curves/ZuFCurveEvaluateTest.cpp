@@ -205,6 +205,51 @@ TEST(ZuFCurveEvaluateTest, SequentialHintAndCache)
     EXPECT_EQ(hint, 99); // after the last key: constant, hinted at it
 }
 
+// Wherever the search starts, the hint ends where a walk from it would: on a
+// key found, on the last key of a segment reached forward and on its first
+// backward, on 0 before the keys and on the count after them; Evaluate and
+// KeyFind leave it alike. Times on keys, next to the hint and far from it.
+TEST(ZuFCurveEvaluateTest, HintEndsWhereTheWalkEnds)
+{
+    std::mt19937 random(29);
+    ZuFCurve curve;
+    const int n = 120; // enough for the index of key times
+    for (int i = 0; i < n; ++i)
+        curve.KeyAppend(Sec(2 * i + (i % 3 == 0 ? 0.5 : 0.0)), float(i % 5));
+    int checked = 0;
+    for (int round = 0; round < 4000; ++round) {
+        int start = int(random() % unsigned(n + 4)) - 2;
+        int s = std::clamp(start, 0, n - 1);
+        int near = std::clamp(s + int(random() % 5) - 2, 0, n - 1);
+        int key = random() % 3 == 0 ? near : int(random() % unsigned(n));
+        ZuTime time = curve.KeyGetTime(key);
+        if (random() % 4 != 0)
+            time += ZuTime(int64_t(random() % uint64_t(3 * ZuTimeTicksPerSecond)) - ZuTimeTicksPerSecond);
+        if (round % 97 == 0)
+            time = Sec(random() % 2 ? -5.0 : 300.0);
+        double x = curve.KeyFind(time);
+        int wanted;
+        if (x < 0)
+            wanted = 0;
+        else if (x > n - 1)
+            wanted = n;
+        else if (x == std::floor(x))
+            wanted = int(x);
+        else
+            wanted = int(std::floor(x)) + (time > curve.KeyGetTime(s) ? 1 : 0);
+        int found = start;
+        curve.KeyFind(time, &found);
+        int evaluated = start;
+        float value = curve.Evaluate(time, &evaluated);
+        ASSERT_EQ(found, wanted) << "from " << start << " at " << time.Get();
+        // Outside the keys evaluation leaves the hint on the end key.
+        ASSERT_EQ(evaluated, x < 0 ? 0 : x > n - 1 ? n - 1 : wanted) << "from " << start << " at " << time.Get();
+        ASSERT_TRUE(value == curve.EvaluateIndex(curve.KeyFindExtrapolated(time)));
+        ++checked;
+    }
+    EXPECT_EQ(checked, 4000);
+}
+
 // A key of a random kind and tangent mode, with random data, after the last;
 // the first five kinds leave out the fourth cubic one.
 void AppendMixedKey(ZuFCurve& curve, std::mt19937& random, ZuTime time, int kindCount)
