@@ -588,18 +588,23 @@ bool ZuMoxSdkManager::MarkObjects()
     return marked;
 }
 
-// From the newest back; a destructor may take others with it.
+// From the newest back; a destructor may take others with it. A list keeps
+// its order and adds at its end, so what was listed since the mark follows
+// every marked object still listed: the walk ends at the first it meets (an
+// object on a marked one's address counts as marked with all before it).
 template <class L>
 bool ZuMoxSdkManager::DestroyUnmarked(L& list)
 {
     bool destroyed = false;
     for (int i = list.GetCount() - 1; i >= 0; i = std::min(i, list.GetCount()) - 1) {
         typename L::Item* object = list.GetAt(i);
-        if (object && !m_marked.Contains(object)) {
-            list.Remove(object);
-            DeleteObject(object);
-            destroyed = true;
-        }
+        if (!object)
+            continue;
+        if (m_marked.Contains(object))
+            break;
+        list.Remove(object);
+        DeleteObject(object);
+        destroyed = true;
     }
     return destroyed;
 }
