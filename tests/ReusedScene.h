@@ -19,6 +19,8 @@
 #include "base/ZuArrayTemplate.h"
 #include "objects/ZuProperty.h"
 #include "scene/ZuMoxGlobalCameraSettings.h"
+#include "scene/ZuMoxGlobalLightSettings.h"
+#include "scene/ZuMoxGlobalTimeSettings.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxNodeAttribute.h"
 #include "scene/ZuMoxPropertyHandler.h"
@@ -52,6 +54,8 @@ public:
         m_scene->GetError().Clear();
         m_scene->GetSceneContent()->GetError().Clear();
         m_scene->GetGlobalCameraSettings()->GetError().Clear();
+        m_scene->GetGlobalLightSettings()->GetError().Clear();
+        m_scene->GetGlobalTimeSettings()->GetError().Clear();
         // Objects made since may still be tied to the scene's own parts:
         // those go with the whole manager, in its own teardown order.
         if (Parts() != m_madeParts)
@@ -93,6 +97,8 @@ public:
         hash.Add(cameras->GetDefaultCamera());
         hash.Add(cameras->GetDefaultViewingMode());
         hash.Add(cameras->GetErrorCode());
+        hash.Add(s.GetGlobalLightSettings()->GetErrorCode());
+        hash.Add(s.GetGlobalTimeSettings()->GetErrorCode());
         AddNode(hash, s.GetRootNode());
         AddNode(hash, s.GetCameraSwitcherNode());
         for (int i = 0; i < moxsdk_2005_08_beta1::ZuMoxGlobalCameraSettings::eViewerCount; ++i)

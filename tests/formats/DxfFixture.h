@@ -1,6 +1,7 @@
 #pragma once
 // DXF text for the tests, reading it into the fixture's scene and writing
 // the scene back, with the meshes as plain values.
+#include "DxfDrawing.h"
 #include "ObjFixture.h"
 #include "formats/ZuMoxReaderDxf.h"
 #include "formats/ZuMoxWriterDxf.h"
@@ -15,107 +16,6 @@ using namespace objtest;
 using fmt::ZuMoxReaderDxf;
 using fmt::ZuMoxWriterDxf;
 using fmt::ZuStreamOptionsDxf;
-
-using Point = std::array<double, 3>;
-
-// Group-code pairs: the code right-aligned in three columns, as drawings
-// usually have it.
-class Dxf
-{
-public:
-    Dxf& operator()(int code, const std::string& value)
-    {
-        char text[32];
-        std::snprintf(text, sizeof text, "%3d\n", code);
-        m_text += text + value + "\n";
-        return *this;
-    }
-    Dxf& operator()(int code, double value)
-    {
-        std::ostringstream out;
-        out.precision(17);
-        out << value;
-        return (*this)(code, out.str());
-    }
-    Dxf& Int(int code, long long value) { return (*this)(code, std::to_string(value)); }
-    Dxf& Raw(const std::string& text)
-    {
-        m_text += text;
-        return *this;
-    }
-    Dxf& Section(const char* name) { return (*this)(0, "SECTION")(2, name); }
-    Dxf& End() { return (*this)(0, "ENDSEC"); }
-    Dxf& Eof() { return (*this)(0, "EOF"); }
-    Dxf& Point3(int code, const Point& p) { return (*this)(code, p[0])(code + 10, p[1])(code + 20, p[2]); }
-    // An optional colour: INT_MIN leaves out code 62.
-    Dxf& Colour(long long colour)
-    {
-        return colour == kNoColour ? *this : Int(62, colour);
-    }
-    Dxf& Layers(const std::vector<std::pair<std::string, long long>>& layers)
-    {
-        Section("TABLES")(0, "TABLE")(2, "LAYER");
-        for (const auto& [name, colour] : layers)
-            (*this)(0, "LAYER")(2, name).Colour(colour);
-        return (*this)(0, "ENDTAB").End();
-    }
-    Dxf& Line(const Point& a, const Point& b, const std::string& layer = "0", long long colour = kNoColour)
-    {
-        (*this)(0, "LINE")(8, layer).Colour(colour);
-        return Point3(10, a).Point3(11, b);
-    }
-    Dxf& Face(const std::vector<Point>& corners, const std::string& layer = "0", long long colour = kNoColour)
-    {
-        (*this)(0, "3DFACE")(8, layer).Colour(colour);
-        for (size_t k = 0; k < corners.size(); ++k)
-            Point3(int(10 + k), corners[k]);
-        return *this;
-    }
-    // A polyface mesh: its points, then faces of 1-based indices.
-    Dxf& Polyface(const std::vector<Point>& points, const std::vector<std::vector<long long>>& faces,
-                  const std::string& layer = "0", long long colour = kNoColour)
-    {
-        (*this)(0, "POLYLINE")(8, layer).Colour(colour).Int(66, 1).Int(70, 64);
-        for (const Point& p : points)
-            (*this)(0, "VERTEX")(8, layer).Point3(10, p).Int(70, 192);
-        for (const auto& face : faces) {
-            (*this)(0, "VERTEX")(8, layer).Point3(10, {0, 0, 0}).Int(70, 128);
-            for (size_t k = 0; k < face.size(); ++k)
-                Int(int(71 + k), face[k]);
-        }
-        return (*this)(0, "SEQEND");
-    }
-    Dxf& Polyline3d(const std::vector<Point>& points, bool closed, const std::string& layer = "0",
-                    long long colour = kNoColour)
-    {
-        (*this)(0, "POLYLINE")(8, layer).Colour(colour).Int(66, 1).Int(70, closed ? 9 : 8);
-        for (const Point& p : points)
-            (*this)(0, "VERTEX")(8, layer).Point3(10, p).Int(70, 32);
-        return (*this)(0, "SEQEND");
-    }
-    Dxf& Insert(const std::string& block, const Point& at = {0, 0, 0}, const Point& scale = {1, 1, 1},
-                double rotation = 0)
-    {
-        (*this)(0, "INSERT")(8, "0")(2, block).Point3(10, at);
-        if (scale != Point{1, 1, 1})
-            (*this)(41, scale[0])(42, scale[1])(43, scale[2]);
-        if (rotation != 0)
-            (*this)(50, rotation);
-        return *this;
-    }
-    Dxf& Block(const std::string& name, const Point& base = {0, 0, 0})
-    {
-        return (*this)(0, "BLOCK")(8, "0")(2, name).Int(70, 0).Point3(10, base);
-    }
-    Dxf& EndBlock() { return (*this)(0, "ENDBLK"); }
-
-    const std::string& Text() const { return m_text; }
-
-    static constexpr long long kNoColour = -(1ll << 62);
-
-private:
-    std::string m_text;
-};
 
 struct DxfOptionsDeleter
 {

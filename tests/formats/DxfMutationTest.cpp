@@ -10,40 +10,6 @@ using namespace dxftest;
 
 namespace {
 
-// A drawing with every kind the reader knows: layers, lines, faces,
-// polyface meshes, 3D polylines, and blocks nested and inserting each other.
-std::string Fixture()
-{
-    Dxf d;
-    d.Section("HEADER")(9, "$ACADVER")(1, "AC1009").End();
-    d.Layers({{"Walls", -3}, {"roof", 5}, {"Beams", 250}});
-    d.Section("BLOCKS")
-        .Block("Door", {1, 1, 0})
-        .Face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, "Walls", 3)
-        .Insert("Knob", {0.5, 0.5, 0}, {2, 2, 2}, 45)
-        .EndBlock()
-        .Block("Knob")
-        .Line({0, 0, 0}, {0, 0, 1}, "roof")
-        .Insert("Loop")
-        .EndBlock()
-        .Block("Loop")
-        .Insert("Knob")
-        .Polyline3d({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true, "Beams", 7)
-        .EndBlock()
-        .End();
-    d.Section("ENTITIES")
-        .Line({0, 0, 0}, {1, 2, 3}, "Walls")
-        .Line({1, 2, 3}, {4, 5, 6}, "roof", 1)
-        .Face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}}, "Beams")
-        .Polyface({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{1, 2, 3, 4}, {-1, 2, 3}, {1, 2}}, "roof", 256)
-        .Polyline3d({{0, 0, 1}, {2, 0, 1}}, false, "Walls")
-        .Insert("Door", {5, 5, 0}, {1, 2, 3}, 90)
-        .Insert("Loop", {1, 0, 0})
-        .End()
-        .Eof();
-    return d.Text();
-}
-
 class DxfMutationTest : public DxfTest
 {
 };
@@ -51,7 +17,7 @@ class DxfMutationTest : public DxfTest
 TEST_F(DxfMutationTest, DamagedDrawingsAreReadSafely)
 {
     const TimeBound bound("DXF damaged drawings");
-    const std::string fixture = Fixture();
+    const std::string fixture = EveryKindDrawing();
     DxfPairs pairs = ParsePairs(fixture);
     auto join = [](const DxfPairs& p) {
         std::string text;

@@ -2,32 +2,25 @@
 // its options read and then read into a fresh scene, as the importer does.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 
+#include "FuzzFiles.h"
 #include "FuzzRead.h"
 #include "io/ZuStreamOptionsMotion.h"
 #include "motion/ZuMoxReaderBiovision.h"
 
 using namespace moxsdk_2005_08_beta1;
+using namespace fuzzfiles;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size > (1u << 22))
         return 0;
-    static std::string path = [] {
-        char name[] = "/tmp/bvh_fuzz-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd >= 0)
-            close(fd);
-        return std::string(name);
-    }();
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
+    static const std::string folder = PrivateFolder("bvhfuzz");
+    if (folder.empty())
         return 0;
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
+    const std::string path = folder + "x.bvh";
+    WriteFile(path, std::string(reinterpret_cast<const char*>(data), size));
     fuzzread::ReadOnce(fuzzread::Make<ZuMoxReaderBiovision>, path, {true, ZuStreamOptionsMotion::Create, {}});
     return 0;
 }

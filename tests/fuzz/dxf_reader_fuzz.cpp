@@ -3,32 +3,25 @@
 // derivation (its value mod 3 as option 6) and the weld flag (bit 2).
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "FuzzFiles.h"
 #include "FuzzRead.h"
-#include "base/ZuDirectory.h"
-#include "base/ZuPath.h"
 #include "formats/ZuMoxReaderDxf.h"
 #include "io/ZuStreamOptionsBase.h"
 
 using namespace moxsdk_2005_08_beta1;
+using namespace fuzzfiles;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size > (1u << 24))
         return 0;
-    static const std::string folder = [] {
-        ZuString made = ZuCreatePrivateDirectory(nullptr, "dxffuzz");
-        return std::string(made.Buffer(), size_t(made.GetLen()));
-    }();
+    static const std::string folder = PrivateFolder("dxffuzz");
     if (folder.empty())
         return 0;
     const std::string path = folder + "x.dxf";
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    WriteFile(path, std::string(reinterpret_cast<const char*>(data), size));
     const int choice = size > 0 ? data[0] % 3 : 0;
     const bool weld = size > 0 && (data[0] & 4);
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "MotionTextFuzzKinds.h"
+#include "SeedFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -78,11 +79,8 @@ int main(int argc, char** argv)
         return 2;
     }
     int failed = 0;
-    for (const auto& [name, bytes] : seeds) {
-        std::ofstream out(fs::path(argv[2]) / name, std::ios::binary);
-        out << bytes;
-        failed |= !out;
-    }
+    for (const auto& [name, bytes] : seeds)
+        failed |= !WriteSeed(argv[2], name, bytes);
     std::printf("%zu seeds\n", seeds.size());
     return failed || seeds.empty();
 }

@@ -3,10 +3,9 @@
 // options read and then read into a fresh scene, as the importer does.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 
+#include "FuzzFiles.h"
 #include "FuzzRead.h"
 #include "MotionTextFuzzKinds.h"
 #include "io/ZuMoxKindRegistry.h"
@@ -14,25 +13,21 @@
 #include "motion/ZuMotionKinds.h"
 
 using namespace moxsdk_2005_08_beta1;
+using namespace fuzzfiles;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 1 || size > (1u << 22))
         return 0;
-    static std::string path = [] {
+    static const std::string folder = [] {
         ZuRegisterMotionKinds();
-        char name[] = "/tmp/motion_text_fuzz-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd >= 0)
-            close(fd);
-        return std::string(name);
+        return PrivateFolder("motiontextfuzz");
     }();
-    const int kind = kMotionTextFuzzKinds[data[0] % kMotionTextFuzzKindCount].kind;
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
+    if (folder.empty())
         return 0;
-    std::fwrite(data + 1, 1, size - 1, out);
-    std::fclose(out);
+    const int kind = kMotionTextFuzzKinds[data[0] % kMotionTextFuzzKindCount].kind;
+    const std::string path = folder + "x";
+    WriteFile(path, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     fuzzread::ReadOnce(ZuGetReaderFactory(kind), path, {true, ZuStreamOptionsMotion::Create, {}});
     return 0;
 }

@@ -2,6 +2,8 @@
 // as it was made, and the next read gives what it gives in a new scene.
 #include "MotionIo.h"
 #include "ReusedScene.h"
+#include "scene/ZuMoxGlobalLightSettings.h"
+#include "scene/ZuMoxGlobalTimeSettings.h"
 #include "scene/ZuMoxNull.h"
 #include "scene/ZuMoxPose.h"
 
@@ -65,6 +67,9 @@ TEST(ReusedSceneTest, WhatAReadLeftGoesAndAChangedSceneIsMadeAnew)
     reused.GetScene()->AddPose(manager->CreatePose("rest", 0));
     EXPECT_TRUE(reused.GetScene()->AddTakeToAll("Take 001"));
     EXPECT_EQ(manager->FindNode("missing", 0), nullptr);
+    // Errors a read's last steps left on the scene's settings.
+    EXPECT_EQ(reused.GetScene()->GetGlobalLightSettings()->GetShadowPlane(3), nullptr);
+    EXPECT_FALSE(reused.GetScene()->GetGlobalTimeSettings()->SetCurrentTimeMarker(2));
     reused.Reset();
     EXPECT_TRUE(reused.IsAsMade());
     EXPECT_EQ(reused.GetRebuildCount(), 0);
@@ -73,6 +78,8 @@ TEST(ReusedSceneTest, WhatAReadLeftGoesAndAChangedSceneIsMadeAnew)
     EXPECT_EQ(manager->GetCustomPropertyCount(), handles);
     EXPECT_EQ(manager->GetPoseCount(), 0);
     EXPECT_EQ(manager->GetLastErrorID(), -1);
+    EXPECT_EQ(reused.GetScene()->GetGlobalLightSettings()->GetErrorCode(), -1);
+    EXPECT_EQ(reused.GetScene()->GetGlobalTimeSettings()->GetErrorCode(), -1);
 
     const std::function<void(ReusedScene&)> changes[] = {
         [](ReusedScene& r) { r.GetScene()->GetRootNode()->SetVisibility(false); },
