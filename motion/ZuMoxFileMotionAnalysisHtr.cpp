@@ -6,6 +6,7 @@
 #include "base/ZugeQuaternion.h"
 #include "curves/ZuFCurve.h"
 #include "io/ZuStreamOptionsMotion.h"
+#include "motion/ZuMotionImport.h"
 #include "motion/ZuMotionKeys.h"
 
 #include <cmath>
@@ -84,44 +85,6 @@ void ZuMoxHtrSegment::SetBasePosition(const ZugeTVector& translation, const doub
     if (ZugeEulerAxesOfOrder(order, &axes))
         ZugeEulerToMatrixByOrder(baseRotation, angles[axes.i], angles[axes.j], angles[axes.k], order);
     length = baseLength;
-}
-
-bool ZuMoxHtrSegment::Reserve(int keys)
-{
-    for (ZuFCurve* curve : curves) {
-        if (!curve || !curve->ResizeKeyBuffer(keys))
-            return false;
-    }
-    return true;
-}
-
-bool ZuMoxHtrSegment::BeginKeys(int keys)
-{
-    const bool reserved = Reserve(keys);
-    for (ZuFCurve* curve : curves) {
-        if (curve)
-            curve->KeyModifyBegin();
-    }
-    return reserved;
-}
-
-bool ZuMoxHtrSegment::SetKeys(int index, ZuTime time, const double* translation, const double* rotation,
-                              const double* scaling)
-{
-    const double* parts[3] = {translation, rotation, scaling};
-    for (int c = 0; c < eCurveCount; ++c) {
-        if (!ZuMotionKeySet(curves[c], index, time, parts[c / 3][c % 3]))
-            return false;
-    }
-    return true;
-}
-
-void ZuMoxHtrSegment::EndKeys()
-{
-    for (ZuFCurve* curve : curves) {
-        if (curve)
-            curve->KeyModifyEnd();
-    }
 }
 
 ZuMoxFileMotionAnalysisHtr::ZuMoxFileMotionAnalysisHtr(bool reportEnabled)
@@ -462,7 +425,8 @@ ZuMoxHtrSegment* ZuMoxFileMotionAnalysisHtr::ReadBlockHeader()
     return FindSegment(token + 1);
 }
 
-bool ZuMoxFileMotionAnalysisHtr::ReadFrameLine(ZuMoxHtrSegment* segment, int index, ZuTime time)
+bool ZuMoxFileMotionAnalysisHtr::ReadFrameLine(ZuMoxHtrSegment* segment, ZuMotionKeyBatch& batch, int index,
+                                               ZuTime time)
 {
     static const char* const kMessages[] = {"Can't read frame translation", "Can't read frame rotation",
                                             "Can't read frame scaling"};
@@ -496,8 +460,12 @@ bool ZuMoxFileMotionAnalysisHtr::ReadFrameLine(ZuMoxHtrSegment* segment, int ind
     ZugeAffineMatrix rotation;
     ZugeMatrixMultiplyRotation(rotation, segment->baseRotation, turn);
     ZugeMatrixToEulerXYZ(r, rotation);
-    const double ones[3] = {1.0, 1.0, 1.0};
-    return segment->SetKeys(index, time, t, r, ones);
+    for (int a = 0; a < 3; ++a) {
+        ZuMotionCubicKey(batch.Key(ZuMoxHtrSegment::eTx + a, index), time, float(t[a]));
+        ZuMotionCubicKey(batch.Key(ZuMoxHtrSegment::eRx + a, index), time, float(r[a]));
+        ZuMotionCubicKey(batch.Key(ZuMoxHtrSegment::eSx + a, index), time, 1.0f);
+    }
+    return true;
 }
 
 void ZuMoxFileMotionAnalysisHtr::WriteHeader(int segments, int frames, int rate)

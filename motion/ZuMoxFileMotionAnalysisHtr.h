@@ -14,6 +14,7 @@ class ZuFCurve;
 
 namespace moxsdk_2005_08_beta1 {
 
+class ZuMotionKeyBatch;
 class ZuMoxNode;
 class ZuMoxPose;
 class ZuMoxSceneContainer;
@@ -54,12 +55,6 @@ struct ZuMoxHtrSegment
     void SetNames(const char* segment, const char* parentSegment, int type);
     // The rotation from angles about X, Y and Z applied in the order.
     void SetBasePosition(const ZugeTVector& translation, const double* angles, int order, double baseLength);
-    // Room for keys in the nine curves; false when the curves refuse it.
-    bool Reserve(int keys);
-    // Room, then the brackets opened.
-    bool BeginKeys(int keys);
-    bool SetKeys(int index, ZuTime time, const double* translation, const double* rotation, const double* scaling);
-    void EndKeys();
 };
 
 // A Motion Analysis HTR file: a header, the segment hierarchy, base
@@ -97,7 +92,8 @@ public:
     bool ReadSegmentLine();
     bool ReadBasePositionLine();
     ZuMoxHtrSegment* ReadBlockHeader();
-    bool ReadFrameLine(ZuMoxHtrSegment* segment, int index, ZuTime time);
+    // The frame line's keys, at the index of the batch of the segment's curves.
+    bool ReadFrameLine(ZuMoxHtrSegment* segment, ZuMotionKeyBatch& batch, int index, ZuTime time);
 
     ZuMoxHtrSegment* FindSegment(const char* name) const;
     ZuMoxHtrSegment* FindSegmentByNode(const ZuMoxNode* node) const;
@@ -152,6 +148,13 @@ private:
     // Frame j's keys of the subtree re-expressed against each segment's
     // rest orientation, origins kept.
     bool MinimizeRotationOffset(int frame);
+    // The same for frames 0 to frames - 1, the subtree walked once.
+    bool MinimizeRotationOffsets(int frames);
+    void PlaceEndNodeAlongParent(ZuMoxNode* node);
+    // One segment's keys of the frame, from its parent's old and new global
+    // frames; its own are written.
+    bool OffsetFrame(ZuMoxHtrSegment* segment, int frame, const ZugeAffineMatrix& oldParent,
+                     const ZugeAffineMatrix& newParent, ZugeAffineMatrix& oldGlobal, ZugeAffineMatrix& newGlobal);
 
     int m_section;
     int m_segmentIndex;

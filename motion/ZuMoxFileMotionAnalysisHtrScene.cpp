@@ -5,6 +5,7 @@
 #include "curves/ZuFCurveNode.h"
 #include "io/ZuStreamOptionsMotion.h"
 #include "motion/ZuMotionFrameTime.h"
+#include "motion/ZuMotionImport.h"
 #include "motion/ZuMotionKeys.h"
 #include "motion/ZuMotionNodes.h"
 #include "motion/ZuMoxFileMotionAnalysisHtr.h"
@@ -174,31 +175,122 @@ bool ZuMoxFileMotionAnalysisHtr::ReadFrames(ZuStreamOptionsMotion* options)
         ZuMoxHtrSegment* segment = ReadBlockHeader();
         if (!segment)
             return false;
-        const bool reserved = segment->BeginKeys(capacity);
-        bool ok = reserved;
-        for (int j = 0; ok && j < n; ++j) {
+        ZuMotionKeyBatch batch(segment->curves, ZuMoxHtrSegment::eCurveCount, capacity, n);
+        bool ok = batch.IsReady();
+        int keys = 0;
+        for (; ok && keys < n; ++keys) {
             ZuTime time;
-            ok = ZuMotionFrameTime(start, period, j, time) && NextLine();
-            if (ok && j >= capacity) {
-                capacity = ZuMotionGrowCapacity(capacity, j, n);
-                ok = segment->Reserve(capacity);
-            }
-            ok = ok && ReadFrameLine(segment, j, time);
+            ok = ZuMotionFrameTime(start, period, keys, time) && NextLine() && batch.Reserve(keys) &&
+                 ReadFrameLine(segment, batch, keys, time);
+            if (!ok)
+                break;
         }
+        batch.End(keys);
         // The lines a lowered count leaves, up to the end of the file.
         for (int j = 0; ok && j < skipped; ++j)
             ok = NextLine();
-        segment->EndKeys();
         if (!ok || HasReadError())
             return false;
     }
-    for (int j = 0; m_minimizeRotationOffset && j < n; ++j) {
-        if (!MinimizeRotationOffset(j))
-            return false;
-    }
+    if (m_minimizeRotationOffset && !MinimizeRotationOffsets(n))
+        return false;
     for (ZuMoxHtrSegment* segment : m_segments) {
         ZuMotionFilterTriple(segment->curves + ZuMoxHtrSegment::eRx, true);
         ZuMotionFilterTriple(segment->curves + ZuMoxHtrSegment::eTx, false);
+    }
+    return true;
+}
+
+bool ZuMoxFileMotionAnalysisHtr::MinimizeRotationOffsets(int frames)
+{
+    if (frames <= 0)
+        return true;
+    if (!m_rootNode)
+        return false;
+    // The walk of every frame, made once: each step's node, its segment
+    // (null for an end node) and the step of its parent, parents first.
+    struct Step
+    {
+        ZuMoxNode* node;
+        ZuMoxHtrSegment* segment;
+        int parent;
+    };
+    std::vector<Step> steps;
+    std::vector<std::pair<ZuMoxNode*, int>> pending{{m_rootNode, -1}};
+    while (!pending.empty()) {
+        const auto [node, parent] = pending.back();
+        pending.pop_back();
+        ZuMoxHtrSegment* segment = node ? FindSegmentByNode(node) : nullptr;
+        const bool end = node && node->GetChildCount() == 0;
+        if (!end && !segment) {
+            // The walk stops there in its first frame: frame by frame, as
+            // it would.
+            for (int j = 0; j < frames; ++j) {
+                if (!MinimizeRotationOffset(j))
+                    return false;
+            }
+            return true;
+        }
+        steps.push_back({node, end ? nullptr : segment, parent});
+        const int index = int(steps.size()) - 1;
+        for (int i = end ? 0 : node->GetChildCount(); i-- > 0;)
+            pending.emplace_back(node->GetChild(i), index);
+    }
+    // Each step's old and new global frame in the current frame.
+    std::vector<ZugeAffineMatrix> oldGlobals(steps.size()), newGlobals(steps.size());
+    const ZugeAffineMatrix identity;
+    for (int frame = 0; frame < frames; ++frame) {
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            const Step& step = steps[k];
+            if (!step.segment) {
+                // Every frame places an end node the same way.
+                if (frame == 0)
+                    PlaceEndNodeAlongParent(step.node);
+                continue;
+            }
+            const ZugeAffineMatrix& oldParent = step.parent < 0 ? identity : oldGlobals[std::size_t(step.parent)];
+            const ZugeAffineMatrix& newParent = step.parent < 0 ? identity : newGlobals[std::size_t(step.parent)];
+            if (!OffsetFrame(step.segment, frame, oldParent, newParent, oldGlobals[k], newGlobals[k]))
+                return false;
+        }
+    }
+    return true;
+}
+
+void ZuMoxFileMotionAnalysisHtr::PlaceEndNodeAlongParent(ZuMoxNode* node)
+{
+    // An end node: along the parent's bone axis, at its length.
+    ZuMoxNode* parent = node->GetParent();
+    ZuMoxNodeLimitsHelper limits(parent ? parent->GetLimits() : nullptr);
+    const ZugeTVector axis = limits.GetRotationAxis();
+    ZugeAffineMatrix turn;
+    ZugeEulerXYZToMatrix(turn, axis[0], axis[1], axis[2]);
+    const double length = limits.GetAxisLen();
+    PlaceEndNode(node, ZugeTVector(turn[0] * length, turn[1] * length, turn[2] * length, 1.0));
+}
+
+bool ZuMoxFileMotionAnalysisHtr::OffsetFrame(ZuMoxHtrSegment* segment, int frame, const ZugeAffineMatrix& oldParent,
+                                             const ZugeAffineMatrix& newParent, ZugeAffineMatrix& oldGlobal,
+                                             ZugeAffineMatrix& newGlobal)
+{
+    ZuFCurve** c = segment->curves;
+    if (frame >= c[ZuMoxHtrSegment::eTx]->KeyGetCount())
+        return false;
+    double r[3];
+    double t[3];
+    for (int a = 0; a < 3; ++a) {
+        r[a] = c[ZuMoxHtrSegment::eRx + a]->KeyGetValue(frame);
+        t[a] = c[ZuMoxHtrSegment::eTx + a]->KeyGetValue(frame);
+    }
+    const ZugeAffineMatrix local = ZuMotionAffine(r, t);
+    ZugeAffineMatrixMultiply(oldGlobal, oldParent, local);
+    ZugeAffineMatrixMultiply(newGlobal, oldGlobal, segment->restInverse);
+    ZugeAffineMatrix x;
+    AffineInverseMultiply(x, newParent, newGlobal);
+    ZugeAffineMatrixGetRotation(r, x);
+    for (int a = 0; a < 3; ++a) {
+        c[ZuMoxHtrSegment::eTx + a]->KeySetValue(frame, float(x[12 + a]));
+        c[ZuMoxHtrSegment::eRx + a]->KeySetValue(frame, float(r[a]));
     }
     return true;
 }
@@ -216,40 +308,15 @@ bool ZuMoxFileMotionAnalysisHtr::MinimizeRotationOffset(int frame)
         if (!node)
             return false;
         if (node->GetChildCount() == 0) {
-            // An end node: along the parent's bone axis, at its length.
-            ZuMoxNode* parent = node->GetParent();
-            ZuMoxNodeLimitsHelper limits(parent ? parent->GetLimits() : nullptr);
-            const ZugeTVector axis = limits.GetRotationAxis();
-            ZugeAffineMatrix turn;
-            ZugeEulerXYZToMatrix(turn, axis[0], axis[1], axis[2]);
-            const double length = limits.GetAxisLen();
-            PlaceEndNode(node, ZugeTVector(turn[0] * length, turn[1] * length, turn[2] * length, 1.0));
+            PlaceEndNodeAlongParent(node);
             continue;
         }
         ZuMoxHtrSegment* segment = FindSegmentByNode(node);
         if (!segment)
             return false;
-        ZuFCurve** c = segment->curves;
-        if (frame >= c[ZuMoxHtrSegment::eTx]->KeyGetCount())
+        ZugeAffineMatrix oldGlobal, newGlobal;
+        if (!OffsetFrame(segment, frame, oldParent, newParent, oldGlobal, newGlobal))
             return false;
-        double r[3];
-        double t[3];
-        for (int a = 0; a < 3; ++a) {
-            r[a] = c[ZuMoxHtrSegment::eRx + a]->KeyGetValue(frame);
-            t[a] = c[ZuMoxHtrSegment::eTx + a]->KeyGetValue(frame);
-        }
-        const ZugeAffineMatrix local = ZuMotionAffine(r, t);
-        ZugeAffineMatrix oldGlobal;
-        ZugeAffineMatrixMultiply(oldGlobal, oldParent, local);
-        ZugeAffineMatrix newGlobal;
-        ZugeAffineMatrixMultiply(newGlobal, oldGlobal, segment->restInverse);
-        ZugeAffineMatrix x;
-        AffineInverseMultiply(x, newParent, newGlobal);
-        ZugeAffineMatrixGetRotation(r, x);
-        for (int a = 0; a < 3; ++a) {
-            c[ZuMoxHtrSegment::eTx + a]->KeySetValue(frame, float(x[12 + a]));
-            c[ZuMoxHtrSegment::eRx + a]->KeySetValue(frame, float(r[a]));
-        }
         for (int i = node->GetChildCount(); i-- > 0;)
             pending.emplace_back(node->GetChild(i), oldGlobal, newGlobal);
     }
