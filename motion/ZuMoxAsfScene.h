@@ -7,6 +7,7 @@
 #include "objects/ZuObject.h"
 
 #include <string>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -72,6 +73,10 @@ struct ZuMoxAsfBone
     ZuFCurveNode* scalingChannel = nullptr;
     ZuFCurve* curves[eCurveCount] = {};  // owned until a node takes them
     bool unordered = false;              // frames came back in time
+    // Keys written into each of the curves since BeginKeys, and the room
+    // they have.
+    int keyCount = 0;
+    int keyCapacity = 0;
 
     // Depth first, this bone first; names compare exactly.
     ZuMoxAsfBone* Find(const char* text);
@@ -101,11 +106,12 @@ struct ZuMoxAsfBone
 
     // The key life of one motion read over the subtree: new curves for the
     // bone's kinds of dofs (any curve they replace is destroyed), brackets
-    // opened, one frame's values keyed, brackets closed and the triples
-    // filtered, or dropped below two keys. Keys of frames out of time
-    // order are sorted, the later of equal times kept.
+    // opened with room for capacity keys, one frame's values keyed into
+    // the records, brackets closed and the triples filtered, or dropped
+    // below two keys. Keys of frames out of time order are sorted, the later
+    // of equal times kept.
     bool CreateCurves();
-    void BeginKeys();
+    bool BeginKeys(std::int64_t frames, std::int64_t bytesLeft);
     bool AddFrameKeys(const double* values, ZuTime time, double lengthScale, double angleScale);
     void EndKeys();
     void DestroyCurves();

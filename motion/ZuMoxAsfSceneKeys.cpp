@@ -7,11 +7,14 @@
 #include "curves/ZuFCurveFilterGimbleKiller.h"
 #include "curves/ZuFCurveFilterUnroll.h"
 #include "curves/ZuFCurveSettings.h"
+#include "motion/ZuMotionImport.h"
+#include "motion/ZuMotionKeys.h"
 #include "motion/ZuMoxAsfScene.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxNodeAttribute.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -91,14 +94,19 @@ void ZuMoxAsfBone::DestroyCurves()
         bone->DestroyOwnCurves();
 }
 
-void ZuMoxAsfBone::BeginKeys()
+bool ZuMoxAsfBone::BeginKeys(std::int64_t frames, std::int64_t bytesLeft)
 {
+    bool reserved = true;
     for (ZuMoxAsfBone* bone : Subtree()) {
+        bone->keyCount = 0;
+        // A frame keys a bone through a line of at least two bytes a value.
+        bone->keyCapacity = ZuMotionKeyCapacity(frames, bytesLeft, 2 * std::max(bone->dofCount, 1));
         for (ZuFCurve* curve : bone->curves) {
             if (curve)
-                curve->KeyModifyBegin();
+                reserved = curve->KeyBatchBegin(bone->keyCapacity) && reserved;
         }
     }
+    return reserved;
 }
 
 bool ZuMoxAsfBone::AddFrameKeys(const double* values, ZuTime time, double lengthScale, double angleScale)
@@ -127,18 +135,29 @@ bool ZuMoxAsfBone::AddFrameKeys(const double* values, ZuTime time, double length
     ZugeMatrixMultiplyRotation(chain, parentAxisInverse, chain);
     double rotation[3];
     ZugeMatrixToEulerXYZ(rotation, chain);
+    if (!curves[0] && !curves[3])
+        return true;
+    if (keyCount >= keyCapacity) {
+        const int grown = ZuMotionGrowCapacity(keyCapacity, keyCount, ZuFCurve::kMaxKeyCount);
+        if (keyCount >= grown)
+            return false;
+        for (ZuFCurve* curve : curves) {
+            if (curve && !curve->ResizeKeyBuffer(grown))
+                return false;
+        }
+        keyCapacity = grown;
+    }
     const double* keyed[2] = {translation, rotation};
     for (int part = 0; part < 2; ++part) {
         ZuFCurve* x = curves[part * 3];
         if (!x)
             continue;
-        if (x->KeyGetCount() > 0 && time <= x->KeyGetTime(x->KeyGetCount() - 1))
+        if (keyCount > 0 && time <= x->KeyGetPtr(keyCount - 1)->GetTime())
             unordered = true;
-        for (int a = 0; a < 3; ++a) {
-            if (curves[part * 3 + a]->KeyAppend(time, float(keyed[part][a])) < 0)
-                return false;
-        }
+        for (int a = 0; a < 3; ++a)
+            ZuMotionCubicKey(*curves[part * 3 + a]->KeyGetPtr(keyCount), time, float(keyed[part][a]));
     }
+    ++keyCount;
     return true;
 }
 
@@ -151,9 +170,16 @@ void ZuMoxAsfBone::EndKeys()
             ZuFCurve** triple = bone->curves + part * 3;
             if (!triple[0])
                 continue;
-            bool kept = !bone->unordered || SortByTime(triple);
             for (int a = 0; a < 3; ++a)
-                triple[a]->KeyModifyEnd();
+                triple[a]->KeyBatchEnd(bone->keyCount);
+            bool kept = true;
+            if (bone->unordered) {
+                for (int a = 0; a < 3; ++a)
+                    triple[a]->KeyModifyBegin();
+                kept = SortByTime(triple);
+                for (int a = 0; a < 3; ++a)
+                    triple[a]->KeyModifyEnd();
+            }
             if (!kept || triple[0]->KeyGetCount() < 2) {
                 for (int a = 0; a < 3; ++a) {
                     ZuFCurve::Destroy(triple[a]);

@@ -157,12 +157,13 @@ bool ZuMoxFileAcclaimAmc::ReadFrames(ZuMoxAsfScene* skeleton, ZuStreamOptionsMot
     Rewind();
     if (!root->CreateCurves())
         return false;
-    root->BeginKeys();
     auto fail = [root]() {
         root->EndKeys();
         root->DestroyCurves();
         return false;
     };
+    if (!root->BeginKeys(count, GetBytesLeft()))
+        return fail();
     while (!IsEndOfFile()) {
         const int keyword = FindKeyword(kKeywords);
         if (keyword < 0) {
