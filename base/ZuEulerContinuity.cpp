@@ -18,18 +18,43 @@ inline double Square(double x)
 
 // The bodies of ZuAngleMod360 and ZuAngleNearest, inlined into the Euler
 // searches that call them six times a key.
+// fmod (angle, 360) for angles of moderate size. The remainder is exact
+// and representable, and so is angle - q * 360 for a whole q next to the
+// true quotient: the rounded quotient is off by at most one turn, which the
+// steps after it take back.
+inline double Remainder360(double angle)
+{
+    const double q = std::trunc(angle / 360.0);
+    double r = angle - q * 360.0;
+    if (angle > 0.0) {
+        if (r < 0.0)
+            r += 360.0;
+        else if (r >= 360.0)
+            r -= 360.0;
+    } else {
+        if (r > 0.0)
+            r -= 360.0;
+        else if (r <= -360.0)
+            r += 360.0;
+    }
+    // The remainder keeps the angle's sign, also when it is 0.
+    return r == 0.0 ? std::copysign(0.0, angle) : r;
+}
+
 inline double Mod360(double angle)
 {
     // Within a turn the inner remainder is the angle itself and the outer
     // one a subtraction without rounding: the same bits, no library call.
-    if (std::fabs(angle) < 360.0) {
-        const double s = angle + 360.0;
-        if (s < 360.0)
-            return s;
-        const double r = s - 360.0;
-        return r < 360.0 ? r : 0.0;
+    if (!(std::fabs(angle) < 360.0)) {
+        if (!(std::fabs(angle) < 1e12))
+            return std::fmod(std::fmod(angle, 360.0) + 360.0, 360.0);
+        angle = Remainder360(angle);
     }
-    return std::fmod(std::fmod(angle, 360.0) + 360.0, 360.0);
+    const double s = angle + 360.0;
+    if (s < 360.0)
+        return s;
+    const double r = s - 360.0;
+    return r < 360.0 ? r : 0.0;
 }
 
 inline double Nearest(double angle, double reference)

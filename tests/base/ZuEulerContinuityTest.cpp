@@ -31,6 +31,31 @@ TEST(ZuEulerContinuityTest, AngleNearest)
     EXPECT_EQ(ZuAngleMod360(365), 5);
 }
 
+// The fold of any angle into a turn keeps the bits of the two remainders by
+// the library, across every size, whole turns (with their signs of zero) and
+// the values next to them.
+TEST(ZuEulerContinuityTest, Mod360KeepsTheLibraryRemaindersBits)
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    auto expectSame = [](double angle) {
+        const double expected = std::fmod(std::fmod(angle, 360.0) + 360.0, 360.0);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(ZuAngleMod360(angle)), std::bit_cast<std::uint64_t>(expected))
+            << angle;
+    };
+    for (int trial = 0; trial < 200000; ++trial) {
+        const double scale = std::pow(10.0, double(trial % 15));
+        const double angle = unit(random) * scale;
+        expectSame(angle);
+        const double turns = std::round(angle / 360.0) * 360.0;
+        expectSame(turns);
+        expectSame(std::nextafter(turns, 0.0));
+        expectSame(std::nextafter(turns, 1e300));
+    }
+    for (double angle : {-0.0, 0.0, 360.0, -360.0, 720.0, -720.0, 1e12, -1e12, 1e300, double(INFINITY), -double(INFINITY), double(NAN)})
+        expectSame(angle);
+}
+
 TEST(ZuEulerContinuityTest, ClosestPicksTheNearerSolution)
 {
     const int xyz[3] = {0, 1, 2};
