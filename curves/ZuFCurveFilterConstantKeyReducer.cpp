@@ -273,6 +273,16 @@ bool ZuFCurveFilterConstantKeyReducer::Apply(ZuFCurve& curve)
         double v = curve.KeyGetValue(i);
         float low = float(v - p);
         float high = float(v + p);
+        // On varying values most windows fail at their first test, the key
+        // two above, still in place: the key is passed over at once.
+        const int top = i + 2;
+        if (top <= keys.Lower() && top <= keys.Count() - 1 - above) {
+            const float t = std::as_const(curve).KeyGetPtr(top)->GetValue();
+            if (!(t >= low && t <= high)) {
+                --i;
+                continue;
+            }
+        }
         int run = 0, runStart = i;
         while (i >= first) {
             bool constant = constantAt(i, low, high);

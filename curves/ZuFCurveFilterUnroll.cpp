@@ -200,11 +200,14 @@ bool ZuFCurveFilterUnroll::UnrollRotationNode(ZuFCurveNode* node)
 bool ZuFCurveFilterUnroll::WholeAligned(const ZuFCurveEulerTriple& triple)
 {
     const int n = triple.mCurves[0]->KeyGetCount();
-    if (n == 0 || !triple.SameKeyCounts() || !triple.KeysAligned(0, n - 1))
+    if (n == 0 || !triple.SameKeyCounts())
         return false;
     const ZuFCurve& x = *triple.mCurves[0];
-    for (int k = 1; k < n; ++k) {
-        if (!(x.KeyGetTime(k - 1) < x.KeyGetTime(k)))
+    const ZuFCurve& y = *triple.mCurves[1];
+    const ZuFCurve& z = *triple.mCurves[2];
+    for (int k = 0; k < n; ++k) {
+        const ZuTime time = x.KeyGetTime(k);
+        if (y.KeyGetTime(k) != time || z.KeyGetTime(k) != time || (k > 0 && !(x.KeyGetTime(k - 1) < time)))
             return false;
     }
     return true;
