@@ -236,6 +236,25 @@ bool ZuMoxFileMotionAnalysisHtr::MinimizeRotationOffsets(int frames)
         for (int i = end ? 0 : node->GetChildCount(); i-- > 0;)
             pending.emplace_back(node->GetChild(i), index);
     }
+    // The rewritten values are announced once, when the pass ends.
+    std::vector<ZuFCurve*> written;
+    for (const Step& step : steps) {
+        for (int c = 0; step.segment && c < ZuMoxHtrSegment::eCurveCount; ++c) {
+            if (step.segment->curves[c])
+                written.push_back(step.segment->curves[c]);
+        }
+    }
+    struct Brackets
+    {
+        const std::vector<ZuFCurve*>& curves;
+        ~Brackets()
+        {
+            for (ZuFCurve* curve : curves)
+                curve->KeyModifyEnd();
+        }
+    } brackets{written};
+    for (ZuFCurve* curve : written)
+        curve->KeyModifyBegin();
     // Each step's old and new global frame in the current frame.
     std::vector<ZugeAffineMatrix> oldGlobals(steps.size()), newGlobals(steps.size());
     const ZugeAffineMatrix identity;
