@@ -62,16 +62,14 @@ inline double Nearest(double angle, double reference)
     // modf's parts without the library call: below 2^52 a double's whole
     // part fits 64 bits (its sign kept for -0); above, it has no fraction.
     const double x = (reference - angle) * kTurnFraction;
-    double turns = x;
-    if (std::fabs(x) < 4503599627370496.0)
-        turns = std::copysign(double(static_cast<long long>(x)), x);
-    double fraction = x - turns;
-    if (fraction > 0.5) {
-        turns += 1.0;
-    } else if (fraction < -0.5) {
-        turns -= 1.0;
-    }
-    return angle + 360.0 * turns;
+    if (!(std::fabs(x) < 4503599627370496.0))
+        return angle + 360.0 * x;
+    // The half-turn step is taken on the whole number, without a branch:
+    // its sign is x's whatever the step, as modf's whole part's is.
+    long long whole = static_cast<long long>(x);
+    const double fraction = x - std::copysign(double(whole), x);
+    whole += static_cast<long long>(fraction > 0.5) - static_cast<long long>(fraction < -0.5);
+    return angle + 360.0 * std::copysign(double(whole), x);
 }
 
 } // namespace

@@ -56,6 +56,38 @@ TEST(ZuEulerContinuityTest, Mod360KeepsTheLibraryRemaindersBits)
         expectSame(angle);
 }
 
+// The nearest angle keeps the bits of the turns counted with the library's
+// modf, for every size of difference, half turns and their neighbours, and
+// signed zeros.
+TEST(ZuEulerContinuityTest, AngleNearestKeepsTheModfBits)
+{
+    std::mt19937 random(29);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    auto expectSame = [](double angle, double reference) {
+        double turns = 0.0;
+        const double fraction = std::modf((reference - angle) * 0.002777777777777778, &turns);
+        if (fraction > 0.5)
+            turns += 1.0;
+        else if (fraction < -0.5)
+            turns -= 1.0;
+        const double expected = angle + 360.0 * turns;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(ZuAngleNearest(angle, reference)),
+                  std::bit_cast<std::uint64_t>(expected))
+            << angle << " near " << reference;
+    };
+    for (int trial = 0; trial < 200000; ++trial) {
+        const double scale = std::pow(10.0, double(trial % 18));
+        const double reference = unit(random) * 400.0;
+        expectSame(reference + unit(random) * scale, reference);
+        const double half = reference + 180.0 * double(1 + 2 * int(unit(random) * 5.0));
+        expectSame(half, reference);
+        expectSame(std::nextafter(half, 0.0), reference);
+    }
+    for (double angle : {0.0, -0.0, 180.0, -180.0, 1e300, -1e300})
+        for (double reference : {0.0, -0.0, 180.0})
+            expectSame(angle, reference);
+}
+
 TEST(ZuEulerContinuityTest, ClosestPicksTheNearerSolution)
 {
     const int xyz[3] = {0, 1, 2};
