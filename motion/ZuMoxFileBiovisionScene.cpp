@@ -77,8 +77,13 @@ void SetJointLimits(ZuMoxNode* node, const ZuBvhSegment& segment)
 void ZuBvhSegment::ApplyChannels(const double* values)
 {
     translation = offset;
-    // The rotation part alone: nothing else of the matrix is read.
-    double accumulated[16] = {1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0};
+    // The rotation part alone: nothing else of the matrix is read, so the
+    // rest is left unset (clearing all of it costs more than the turns).
+    double accumulated[16];
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            accumulated[4 * r + c] = r == c ? 1.0 : 0.0;
+    }
     for (int i = 0; i < channelCount; ++i) {
         const int channel = channels[i];
         if (channel <= eZposition) {
