@@ -189,6 +189,11 @@ char* ZuPutGeneral(char* out, double value)
     return out;
 }
 
+char* ZuPutFixed(char* out, double value, int precision)
+{
+    return std::to_chars(out, out + ZuFixedTextSize + precision, value, std::chars_format::fixed, precision).ptr;
+}
+
 char* ZuPutInt(char* out, int value)
 {
     return std::to_chars(out, out + ZuIntTextSize, value).ptr;

@@ -16,6 +16,10 @@ ZuString ZuFormatFixed(double value);
 // text.
 constexpr int ZuGeneralTextSize = 16;
 char* ZuPutGeneral(char* out, double value);
+// "%.Nf" for a precision N from 0 to 17: at most ZuFixedTextSize + N bytes
+// at out (the largest double has 309 digits), no NUL; the end of the text.
+constexpr int ZuFixedTextSize = 311;
+char* ZuPutFixed(char* out, double value, int precision);
 // "%d": at most ZuIntTextSize bytes at out, no NUL; the end of the text.
 constexpr int ZuIntTextSize = 11;
 char* ZuPutInt(char* out, int value);

@@ -9,6 +9,7 @@
 #include "motion/ZuMotionAxes.h"
 #include "motion/ZuMotionFrameTime.h"
 #include "motion/ZuMoxAsfScene.h"
+#include "motion/ZuTextFileLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -290,14 +291,15 @@ void ZuMoxFileAcclaimAmc::WriteBoneFrame(ZuMoxAsfScene* skeleton, ZuMoxAsfBone* 
         moved[c] -= bone->offset[c];
     ZugeTVector translation = RowTimes(moved, bone->axisInverse);
     const double unit = skeleton->lengthUnit * 0.39370078740157477;
-    WriteLine(0, "%s ", bone->name.Buffer());
+    ZuTextFileLine line(*this);
+    line.Text(bone->name.Buffer()).Char(' ');
     for (int i = 0; i < bone->dofCount; ++i) {
         const int dof = bone->dofs[i];
         const double value = dof <= ZuMoxAsfBone::eTz ? translation[dof] * unit : angles[ZuMoxAsfBone::eRx - dof];
         // A zero the decomposition signed reads the same unsigned.
-        WriteLine(0, " %g", value == 0.0 ? 0.0 : value);
+        line.Char(' ').General(value == 0.0 ? 0.0 : value);
     }
-    WriteLine(0, "\n");
+    line.Char('\n');
 }
 
 }  // namespace moxsdk_2005_08_beta1

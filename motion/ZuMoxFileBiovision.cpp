@@ -1,6 +1,7 @@
 #include "motion/ZuMoxFileBiovision.h"
 
 #include "io/ZuStreamOptionsMotion.h"
+#include "motion/ZuTextFileLine.h"
 
 #include <cmath>
 #include <cstring>
@@ -286,11 +287,12 @@ void ZuMoxFileBiovision::WriteMotionHeader(int frameCount, double frameTime)
 void ZuMoxFileBiovision::WriteJointValues(bool isRoot, const ZugeTVector& translation, const double rotation[3],
                                           bool rotationsOnly)
 {
-    if (isRoot || !rotationsOnly)
-        WriteLine(0, "%g %g %g %g %g %g ", translation[0], translation[1], translation[2], rotation[2], rotation[1],
-                  rotation[0]);
-    else
-        WriteLine(0, "%g %g %g ", rotation[2], rotation[1], rotation[0]);
+    ZuTextFileLine line(*this);
+    if (isRoot || !rotationsOnly) {
+        for (int c = 0; c < 3; ++c)
+            line.General(translation[c]).Char(' ');
+    }
+    line.General(rotation[2]).Char(' ').General(rotation[1]).Char(' ').General(rotation[0]).Char(' ');
 }
 
 void ZuMoxFileBiovision::EndFrame()

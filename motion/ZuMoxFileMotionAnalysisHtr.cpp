@@ -8,8 +8,10 @@
 #include "io/ZuStreamOptionsMotion.h"
 #include "motion/ZuMotionImport.h"
 #include "motion/ZuMotionKeys.h"
+#include "motion/ZuTextFileLine.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <new>
 
 namespace moxsdk_2005_08_beta1 {
@@ -514,7 +516,11 @@ void ZuMoxFileMotionAnalysisHtr::WriteBlockHeader(const char* name)
 void ZuMoxFileMotionAnalysisHtr::WriteFrameLine(int frame, double tx, double ty, double tz, double rx, double ry,
                                                 double rz)
 {
-    WriteLine(0, "%d\t%g\t%g\t%g\t%g\t%g\t%g\t1.0\n", frame, tx, ty, tz, rx, ry, rz);
+    ZuTextFileLine line(*this);
+    line.Int(frame);
+    for (double value : {tx, ty, tz, rx, ry, rz})
+        line.Char('\t').General(value);
+    line.Text("\t1.0\n");
 }
 
 void ZuMoxFileMotionAnalysisHtr::WriteEnd()

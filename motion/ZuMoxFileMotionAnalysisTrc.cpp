@@ -1,5 +1,6 @@
 #include "motion/ZuMoxFileMotionAnalysisTrc.h"
 
+#include "motion/ZuTextFileLine.h"
 #include "objects/ZuProperty.h"
 
 #include <cmath>
@@ -209,15 +210,18 @@ void ZuMoxFileMotionAnalysisTrc::WriteMarkerNames(const ZuMotionNames& names)
 
 void ZuMoxFileMotionAnalysisTrc::WriteFrame(const ZugeTVector* samples, int count, ZuTime time, int frameNumber)
 {
-    WriteLine(0, "%d\t%.3f", frameNumber, time.ToSeconds());
+    ZuTextFileLine line(*this);
+    line.Int(frameNumber).Char('\t').Fixed(time.ToSeconds(), 3);
     for (int i = 0; i < count; ++i) {
         const ZugeTVector& s = samples[i];
-        if (s[3] <= 0.5)
-            WriteLine(0, "\t%.5f\t%.5f\t%.5f", s[0] * 10.0, s[1] * 10.0, s[2] * 10.0);
-        else
-            WriteLine(0, "\t\t\t");
+        if (s[3] <= 0.5) {
+            for (int c = 0; c < 3; ++c)
+                line.Char('\t').Fixed(s[c] * 10.0, 5);
+        } else {
+            line.Text("\t\t\t");
+        }
     }
-    WriteLine(0, " \n");
+    line.Text(" \n");
 }
 
 }  // namespace moxsdk_2005_08_beta1

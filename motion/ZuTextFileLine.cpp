@@ -27,6 +27,13 @@ ZuTextFileLine& ZuTextFileLine::General(double value)
     return *this;
 }
 
+ZuTextFileLine& ZuTextFileLine::Fixed(double value, int precision)
+{
+    Room(std::size_t(ZuFixedTextSize + precision));
+    m_used = std::size_t(ZuPutFixed(m_text + m_used, value, precision) - m_text);
+    return *this;
+}
+
 ZuTextFileLine& ZuTextFileLine::Int(int value)
 {
     Room(ZuIntTextSize);

@@ -6,8 +6,8 @@ namespace moxsdk_2005_08_beta1 {
 
 class ZuTextFile;
 
-// A line of a text file built in place, numbers in the forms "%g" and "%d"
-// give them in the C locale, and written with one call: the formatted
+// A line of a text file built in place, numbers in the forms "%g", "%.Nf"
+// and "%d" give them in the C locale, and written with one call: the formatted
 // writes of ZuTextFile cost a parse of the format and a locale switch per
 // line. A line longer than the room goes out in parts, never cut; what is
 // left goes out at End or in the destructor.
@@ -27,6 +27,8 @@ public:
         return *this;
     }
     ZuTextFileLine& General(double value);
+    // "%.Nf" for a precision from 0 to 17.
+    ZuTextFileLine& Fixed(double value, int precision);
     ZuTextFileLine& Int(int value);
     // What was built to the file.
     void End();

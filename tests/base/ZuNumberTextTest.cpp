@@ -196,7 +196,7 @@ TEST(ZuNumberText, CScanGivesTheStandardConversionsBits)
     }
 }
 
-// The "%g" and "%d" forms are the C library's to the byte: random bits of
+// The "%g", "%.Nf" and "%d" forms are the C library's to the byte: random bits of
 // every exponent, values of the sizes motion files hold, binary fractions
 // with rounding ties at the sixth digit, the edges of the fixed and exponent
 // forms, zeros, the extremes and what is not finite.
@@ -225,6 +225,17 @@ TEST(ZuNumberText, GeneralAndIntFormsAreTheCLibrarysOwn)
         const char* end = ZuPutGeneral(text, value);
         ASSERT_LE(end - text, ZuGeneralTextSize);
         ASSERT_EQ(std::string(text, std::size_t(end - text)), expected) << std::bit_cast<std::uint64_t>(value);
+    }
+    // "%.Nf" over the edge values at every precision a writer may use, and
+    // over a share of the rest; 0.125 and 2.5 are ties that round to even.
+    std::vector<char> want(ZuFixedTextSize + 32);
+    std::vector<char> fixed(ZuFixedTextSize + 17);
+    for (std::size_t i = 0; i < values.size(); i += i < 64 ? 1 : 7) {
+        for (int precision = i < 64 ? 0 : int(i % 18); precision < 18; precision += i < 64 ? 1 : 18) {
+            std::snprintf(want.data(), want.size(), "%.*f", precision, values[i]);
+            const char* end = ZuPutFixed(fixed.data(), values[i], precision);
+            ASSERT_EQ(std::string(fixed.data(), std::size_t(end - fixed.data())), want.data()) << precision;
+        }
     }
     for (int value : {0, -1, 7, 1234567890, INT_MIN, INT_MAX, -99}) {
         std::snprintf(expected, sizeof expected, "%d", value);
