@@ -74,8 +74,8 @@ constexpr double kTens[] = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e
                             1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
 
 // The magnitude times 10^shift rounded to an integer, half to even, from
-// the exact binary value: mantissa * 2^-bits. Shift is from -9 to 10 and
-// bits from 1 to 100, so every product fits 128 bits.
+// the exact binary value: mantissa * 2^-bits (53 bits). Shift is from -9
+// to 10 and bits from 1 to 119, so every product fits 128 bits.
 std::uint64_t RoundScaled(std::uint64_t mantissa, int bits, int shift)
 {
     using U128 = unsigned __int128;
@@ -191,7 +191,31 @@ char* ZuPutGeneral(char* out, double value)
 
 char* ZuPutFixed(char* out, double value, int precision)
 {
-    return std::to_chars(out, out + ZuFixedTextSize + precision, value, std::chars_format::fixed, precision).ptr;
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 1e9) || precision > 9)
+        return std::to_chars(out, out + ZuFixedTextSize + precision, value, std::chars_format::fixed, precision).ptr;
+    // Below 1e9 at up to nine decimals the rounded value times 10^precision
+    // fits 64 bits and the exact product 128: magnitude = mantissa * 2^-bits
+    // with bits from 23 up. Below 2^-1022 everything rounds to 0.
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude);
+    const int exponent = int(bits >> 52);
+    const int shiftBits = 1075 - exponent;
+    const std::uint64_t mantissa = (bits & ((1ull << 52) - 1)) | (1ull << 52);
+    const std::uint64_t scaled = exponent == 0 || shiftBits >= 120 ? 0 : RoundScaled(mantissa, shiftBits, precision);
+    if (std::signbit(value))
+        *out++ = '-';
+    const std::uint64_t unit = kPowersOfTen[precision];
+    out = std::to_chars(out, out + 20, scaled / unit).ptr;
+    if (precision > 0) {
+        *out++ = '.';
+        std::uint64_t fraction = scaled % unit;
+        for (int i = precision - 1; i >= 0; --i) {
+            out[i] = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+        out += precision;
+    }
+    return out;
 }
 
 char* ZuPutInt(char* out, int value)

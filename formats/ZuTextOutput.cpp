@@ -2,6 +2,7 @@
 
 #include "base/ZuFile.h"
 #include "base/ZuHeap.h"
+#include "base/ZuNumberText.h"
 
 #include <charconv>
 #include <climits>
@@ -70,17 +71,25 @@ void ZuTextOutput::PutName(const char* text)
 
 void ZuTextOutput::PutFixed(double value)
 {
-    // The longest fixed form of a double has 309 digits before the point.
-    char text[400];
-    std::to_chars_result r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
-    Put(text, size_t(r.ptr - text));
+    // Straight into the buffer while it has room for the longest form.
+    constexpr size_t longest = ZuFixedTextSize + 6;
+    if (m_buffer && kSize - m_used >= longest) {
+        m_used = size_t(ZuPutFixed(m_buffer + m_used, value, 6) - m_buffer);
+        return;
+    }
+    char text[longest];
+    Put(text, size_t(ZuPutFixed(text, value, 6) - text));
 }
 
 void ZuTextOutput::PutInt(std::int64_t value)
 {
-    char text[32];
-    std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
-    Put(text, size_t(r.ptr - text));
+    constexpr size_t longest = 20;
+    if (m_buffer && kSize - m_used >= longest) {
+        m_used = size_t(std::to_chars(m_buffer + m_used, m_buffer + kSize, value).ptr - m_buffer);
+        return;
+    }
+    char text[longest];
+    Put(text, size_t(std::to_chars(text, text + sizeof text, value).ptr - text));
 }
 
 bool ZuTextOutput::Flush()
