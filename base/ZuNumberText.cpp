@@ -89,14 +89,15 @@ std::uint64_t RoundScaled(std::uint64_t mantissa, int bits, int shift)
         rest = scaled & ((U128(1) << bits) - 1);
         half = U128(1) << (bits - 1);
         tie = rest == half;
-        return std::uint64_t(whole) + ((rest > half || (tie && (whole & 1))) ? 1 : 0);
+        // Without branches: the digits of random values round either way.
+        return std::uint64_t(whole) + std::uint64_t((rest > half) | (tie & bool(whole & 1)));
     }
     const U128 divisor = U128(kPowersOfTen[-shift]) << bits;
     whole = mantissa / divisor;
     rest = mantissa % divisor;
     const U128 twice = rest << 1;
     tie = twice == divisor;
-    return std::uint64_t(whole) + ((twice > divisor || (tie && (whole & 1))) ? 1 : 0);
+    return std::uint64_t(whole) + std::uint64_t((twice > divisor) | (tie & bool(whole & 1)));
 }
 
 // The six digits of value at its power of ten, both after rounding, when
@@ -189,10 +190,41 @@ char* ZuPutGeneral(char* out, double value)
     return out;
 }
 
+namespace {
+
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+// The integer and precision decimals of a value scaled by 10^precision; the
+// divisions by a constant cost a multiply.
+template <int Precision>
+char* PutScaled(char* out, std::uint64_t scaled)
+{
+    constexpr std::uint64_t unit = kPowersOfTen[Precision];
+    out = std::to_chars(out, out + 20, scaled / unit).ptr;
+    if constexpr (Precision > 0) {
+        *out++ = '.';
+        std::uint32_t fraction = std::uint32_t(scaled % unit);
+        char* p = out + Precision;
+        for (int left = Precision; left > 1; left -= 2) {
+            p -= 2;
+            std::memcpy(p, kDigitPairs + 2 * (fraction % 100), 2);
+            fraction /= 100;
+        }
+        if (Precision % 2 == 1)
+            *--p = char('0' + fraction);
+        out += Precision;
+    }
+    return out;
+}
+
+}  // namespace
+
 char* ZuPutFixed(char* out, double value, int precision)
 {
     const double magnitude = std::fabs(value);
-    if (!(magnitude < 1e9) || precision > 9)
+    if (!(magnitude < 1e9) || precision < 0 || precision > 9)
         return std::to_chars(out, out + ZuFixedTextSize + precision, value, std::chars_format::fixed, precision).ptr;
     // Below 1e9 at up to nine decimals the rounded value times 10^precision
     // fits 64 bits and the exact product 128: magnitude = mantissa * 2^-bits
@@ -202,20 +234,20 @@ char* ZuPutFixed(char* out, double value, int precision)
     const int shiftBits = 1075 - exponent;
     const std::uint64_t mantissa = (bits & ((1ull << 52) - 1)) | (1ull << 52);
     const std::uint64_t scaled = exponent == 0 || shiftBits >= 120 ? 0 : RoundScaled(mantissa, shiftBits, precision);
-    if (std::signbit(value))
-        *out++ = '-';
-    const std::uint64_t unit = kPowersOfTen[precision];
-    out = std::to_chars(out, out + 20, scaled / unit).ptr;
-    if (precision > 0) {
-        *out++ = '.';
-        std::uint64_t fraction = scaled % unit;
-        for (int i = precision - 1; i >= 0; --i) {
-            out[i] = char('0' + fraction % 10);
-            fraction /= 10;
-        }
-        out += precision;
+    *out = '-';
+    out += std::signbit(value) ? 1 : 0;
+    switch (precision) {
+    case 0: return PutScaled<0>(out, scaled);
+    case 1: return PutScaled<1>(out, scaled);
+    case 2: return PutScaled<2>(out, scaled);
+    case 3: return PutScaled<3>(out, scaled);
+    case 4: return PutScaled<4>(out, scaled);
+    case 5: return PutScaled<5>(out, scaled);
+    case 6: return PutScaled<6>(out, scaled);
+    case 7: return PutScaled<7>(out, scaled);
+    case 8: return PutScaled<8>(out, scaled);
+    default: return PutScaled<9>(out, scaled);
     }
-    return out;
 }
 
 char* ZuPutInt(char* out, int value)

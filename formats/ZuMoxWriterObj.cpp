@@ -18,6 +18,7 @@
 #include "scene/ZuMoxSceneContainer.h"
 #include "scene/ZuMoxSdkManager.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -511,17 +512,28 @@ void ZuMoxWriterObj::WriteMesh(ZuMoxNode* node, ZuMoxMesh* mesh)
         int size = mesh->GetPolygonSize(p);
         for (int k = 0; k < size; ++k) {
             int v = mesh->GetPolygonVertex(p, k);
+            // The texture and normal numbers are mostly the vertex's own:
+            // its digits are made once.
+            const long long vertex = v + vertexBase;
+            char digits[24];
+            const size_t length = size_t(std::to_chars(digits, digits + sizeof digits, vertex).ptr - digits);
+            auto put = [&](long long value) {
+                if (value == vertex)
+                    m_obj.Put(digits, length);
+                else
+                    m_obj.PutInt(value);
+            };
             m_obj.Put(' ');
-            m_obj.PutInt(v + vertexBase);
+            m_obj.Put(digits, length);
             if (hasNormals || uvForm != kNoUVs)
                 m_obj.Put('/');
             if (uvForm == kPerCorner)
-                m_obj.PutInt(cornerUV++);
+                put(cornerUV++);
             else if (uvForm == kByMapping)
-                m_obj.PutInt(uvEntry(p, k) + uvBase);
+                put(uvEntry(p, k) + uvBase);
             if (hasNormals) {
                 m_obj.Put('/');
-                m_obj.PutInt(v + normalBase);
+                put(v + normalBase);
             }
         }
         m_obj.Put('\n');

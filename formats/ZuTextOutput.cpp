@@ -37,7 +37,7 @@ void ZuTextOutput::Drain()
     m_used = 0;
 }
 
-void ZuTextOutput::Put(const char* text, size_t length)
+void ZuTextOutput::PutAcross(const char* text, size_t length)
 {
     if (!m_buffer) {
         WriteOut(text, length);
@@ -53,12 +53,6 @@ void ZuTextOutput::Put(const char* text, size_t length)
         text += part;
         length -= part;
     }
-}
-
-void ZuTextOutput::Put(const char* text)
-{
-    if (text)
-        Put(text, std::strlen(text));
 }
 
 void ZuTextOutput::PutName(const char* text)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class ZuFile;
 
@@ -17,8 +18,21 @@ public:
     ZuTextOutput(const ZuTextOutput&) = delete;
     ZuTextOutput& operator=(const ZuTextOutput&) = delete;
 
-    void Put(const char* text, size_t length);
-    void Put(const char* text);
+    // Inline while the buffer has room: most texts are a few bytes.
+    void Put(const char* text, size_t length)
+    {
+        if (m_buffer && kSize - m_used >= length) {
+            std::memcpy(m_buffer + m_used, text, length);
+            m_used += length;
+        } else {
+            PutAcross(text, length);
+        }
+    }
+    void Put(const char* text)
+    {
+        if (text)
+            Put(text, std::strlen(text));
+    }
     void Put(char c)
     {
         if (m_buffer && m_used < kSize)
@@ -37,6 +51,7 @@ public:
 
 private:
     static constexpr size_t kSize = 1 << 16;
+    void PutAcross(const char* text, size_t length);
     void Drain();
     void WriteOut(const char* text, size_t length);
 
