@@ -9,7 +9,7 @@
 // - trc_import: the import through the importer into a fresh scene, against
 //   the same bare loop (MB/s);
 // - trc_write: 100 marked nodes with keyed translations through the
-//   exporter, against writing the bytes of a file of that size (MB/s);
+//   exporter, against one fwrite of the bytes it writes (MB/s);
 // - rename: 100,000 and 200,000 copies of one name made unique as the
 //   reader does with "RenameDuplicateNames" on, against inserting their
 //   folded forms into a std::unordered_set.
@@ -166,7 +166,7 @@ int main(int argc, char** argv)
                           [=](benchmark::State& s) { ImportFile(s, 8, TrcFile(frames)); });
         RegisterRatioCase("trc_write" + n,
                           [=](benchmark::State& s) {
-                              PlainWrite(s, ReadText(TrcFile(frames)), TempPath("trc_bench_plain.trc"));
+                              PlainWrite(s, ExportedBytes(10, kMarkers, frames), TempPath("trc_bench_plain.trc"));
                           },
                           [=](benchmark::State& s) { Export(s, frames); });
     }
