@@ -372,6 +372,7 @@ bool ZuMoxImporter::ImportScene(ZuMoxSceneContainer* scene, ZuStreamOptions* opt
         m_error.SetCode(eFileNotCreated);
         return false;
     }
+    m_error.Clear();
     ZuMoxReaderMox reader(m_manager, this);
     m_currentOptions = options;
     bool ok = reader.Read(scene, options, file);
@@ -379,6 +380,8 @@ bool ZuMoxImporter::ImportScene(ZuMoxSceneContainer* scene, ZuStreamOptions* opt
     m_currentOptions = nullptr;
     if (!ok)
         SetReadError(reader);
+    else if (reader.GetLastErrorCode() >= 0)
+        m_error.SetCodeAndText(eFileCorrupted, reader.GetLastErrorText());
     return ok;
 }
 

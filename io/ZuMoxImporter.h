@@ -64,7 +64,8 @@ public:
     // them; one without damage leaves no code.
     bool ImportScene(ZuMoxSceneContainer* scene, ZuStreamOptions* options = nullptr);
     // The same over a scene-file object that is open already; the
-    // importer's reader, takes and flags stay as they are.
+    // importer's reader, takes and flags stay as they are. The read leaves
+    // code 0 for damage it mended, as above.
     ZuStreamOptions* GetImportOptions(IMoxObject* file);
     bool ImportScene(ZuMoxSceneContainer* scene, ZuStreamOptions* options, IMoxObject* file);
     // The MOX reader's Summary rewrite; false for other kinds and options.

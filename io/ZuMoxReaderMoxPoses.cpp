@@ -93,9 +93,13 @@ bool ZuMoxReaderMox::ReadPoseNodes(ZuMoxPose* pose, bool bindPose)
 bool ZuMoxReaderMox::ImportPoseScene(ZuMoxCharacterPose* pose)
 {
     ZuMoxSceneContainer* scene = pose ? pose->GetScene() : nullptr;
-    // Each level is an importer and a reader of its own: the depth is capped.
-    if (!scene || !m_file || !m_manager || m_file->GetNestedReadCount() + 1 >= kMaxPoseSceneDepth)
+    if (!scene || !m_file || !m_manager)
         return false;
+    // Each level is an importer and a reader of its own: the depth is capped.
+    if (m_file->GetNestedReadCount() + 1 >= kMaxPoseSceneDepth) {
+        RecordDamage(ZuString("the character pose ") + pose->GetName() + " (nested too deep)");
+        return false;
+    }
     ZuMoxImporter* importer = m_manager->CreateImporter();
     if (!importer)
         return false;
@@ -108,6 +112,11 @@ bool ZuMoxReaderMox::ImportPoseScene(ZuMoxCharacterPose* pose)
                 mox->SetOption(option, false);
         }
         ok = importer->ImportScene(scene, options, m_file);
+        // What the nested read dropped, or could not read, this read drops.
+        if (!ok)
+            RecordDamage(ZuString("the character pose ") + pose->GetName() + " (its scene does not read)");
+        else if (importer->GetLastErrorCode() >= 0)
+            RecordDamage(ZuString("part of the scene of the character pose ") + pose->GetName());
         options->Destroy();
     }
     m_file->LowerNestedReads();

@@ -650,7 +650,8 @@ TEST_F(SettingsTest, CharacterPoseScenesAndTheirDepth)
         bool innerPose;
     };
     // Deep chains are refused at level 8, its pose removed, and the read goes
-    // on. Three blocks a level: 60 levels are near the file's block nesting.
+    // on, telling each level up of the part dropped. Three blocks a level:
+    // 60 levels are near the file's block nesting.
     for (const Case& c : {Case{"one", 1, 1, true}, Case{"depth 7", 7, 7, true}, Case{"depth 8", 8, 7, false},
                           Case{"pose-scene-depth-60", 60, 7, false}}) {
         SCOPED_TRACE(c.what);
@@ -670,6 +671,13 @@ TEST_F(SettingsTest, CharacterPoseScenesAndTheirDepth)
         EXPECT_NE(reader->FindModel("Model::Outer"), nullptr);
         EXPECT_EQ(scene->GetPoseCount(), 0);
         EXPECT_TRUE(reader->IsFileOpen());
+        if (c.innerPose)
+            EXPECT_EQ(reader->GetErrorCode(), -1) << reader->GetErrorText();
+        else {
+            EXPECT_EQ(reader->GetErrorCode(), ZuMoxReader::eFileCorrupted);
+            EXPECT_STREQ(reader->GetErrorText(),
+                         "File is corrupted, dropped: part of the scene of the character pose Pose::Level1");
+        }
     }
 }
 
