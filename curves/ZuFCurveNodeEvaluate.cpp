@@ -43,6 +43,17 @@ void DifferenceQuotient(double out[4], const double a[4], const double b[4], dou
         ZugeQuaternionScale(out, out, 1.0 / seconds);
 }
 
+// What Evaluate gives at a key's own time strictly inside the keys, searching
+// from that key: the key's value, read without the search.
+float ValueAtKeyTime(const ZuFCurve& curve, ZuTime time, int key)
+{
+    int n = curve.KeyGetCount();
+    if (key > 0 && key < n - 1 && curve.KeyGetTime(key) == time && time > curve.KeyGetTime(0) &&
+        time < curve.KeyGetTime(n - 1))
+        return curve.KeyGetValue(key);
+    return curve.Evaluate(time, &key);
+}
+
 ZuTime AddSeconds(ZuTime time, double seconds)
 {
     ZuTime offset;
@@ -416,10 +427,8 @@ double* ZuFCurveNode::EvaluateQuaternionPath(double* out, ZuTime time, bool useC
     double r[4][16];
     for (int k = 0; k < 4; ++k) {
         double euler[3];
-        for (int c = 0; c < 3; ++c) {
-            int h = hints[k];
-            euler[c] = curves[c]->Evaluate(times[k], &h);
-        }
+        for (int c = 0; c < 3; ++c)
+            euler[c] = ValueAtKeyTime(*curves[c], times[k], hints[k]);
         ZugeMatrixIdentity(r[k]);
         order.EulerToMatrix(r[k], euler);
     }

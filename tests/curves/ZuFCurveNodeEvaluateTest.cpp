@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -149,6 +150,57 @@ TEST(ZuFCurveNodeEvaluateTest, CubicQuaternionPathIsContinuousAtTheKeys)
         std::vector<double> curves(3);
         r->EvaluateCurves(curves.data(), Sec(1.5), nullptr);
         EXPECT_NE(mid, curves);
+    }
+}
+
+// A rotation channel on the quaternion path with two layers, its keys of
+// mixed tangent modes at uneven times; the same seed builds the same one.
+NodePtr LayeredRotation(unsigned seed)
+{
+    std::mt19937 random(seed);
+    NodePtr r = Channel("Lcl Rotation", "R");
+    r->EnsureCurves();
+    r->SetQuaternionInterpolation(true);
+    const int modes[] = {Key::eTangentAuto, Key::eTangentTCB, Key::eTangentUser, Key::eTangentAutoBreak};
+    for (int id = 0; id < 3; ++id) {
+        ZuFCurveNode* layer = id == 0 ? r.get() : r->GetLayer(id, true);
+        for (int c = 0; c < 3; ++c) {
+            ZuFCurve& curve = *layer->Get(c)->GetFCurve();
+            double t = 0;
+            for (int k = 0; k < 40; ++k) {
+                t += 0.2 + double(random() % 100) / 100.0;
+                int i = curve.KeyAppend(Sec(c == 1 && k % 9 == 4 ? t + 0.05 : t), float(int(random() % 360) - 180));
+                curve.KeySetInterpolation(i, Key::eInterpolationCubic);
+                curve.KeySetTangentMode(i, modes[random() % 4]);
+            }
+        }
+    }
+    return r;
+}
+
+// Layers and the key values of the quaternion path are read through search
+// hints kept from call to call: along runs forward and back and at scattered
+// times the values are those of a channel evaluated once at that time.
+TEST(ZuFCurveNodeEvaluateTest, LayeredQuaternionPathGivesTheFreshValues)
+{
+    NodePtr r = LayeredRotation(41);
+    std::mt19937 random(43);
+    std::vector<double> times;
+    for (int i = 0; i < 160; ++i)
+        times.push_back(i * 0.2);
+    for (int i = 159; i >= 0; i -= 3)
+        times.push_back(i * 0.2 + 0.07);
+    for (int i = 0; i < 60; ++i)
+        times.push_back(double(random() % 3300) / 100.0);
+    int hint = 0;
+    for (double t : times) {
+        double values[3];
+        r->EvaluateEx(values, Sec(t), &hint, false);
+        NodePtr fresh = LayeredRotation(41);
+        double wanted[3];
+        fresh->EvaluateEx(wanted, Sec(t), nullptr, false);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(std::bit_cast<uint64_t>(values[i]), std::bit_cast<uint64_t>(wanted[i])) << t << " " << i;
     }
 }
 
