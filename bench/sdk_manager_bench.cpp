@@ -7,7 +7,10 @@
 //   over the same names;
 // - 10,000 nodes made through CreateNode, against new of as many plain
 //   objects, each a name and a double under a std::string name for every
-//   property of a node's holder.
+//   property of a node's holder;
+// - the heap a default node takes, over 100,000 nodes (the counter
+//   "heap/node", in bytes), and the time per node at 100,000 and 1,000,000
+//   (--full) nodes.
 // Each also runs at twice the size, against itself at the first size.
 
 #include "RatioReporter.h"
@@ -238,6 +241,34 @@ void MakeNodes(benchmark::State& state, int count, bool throughManager)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The heap in use, from the allocator's own count.
+size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+// Makes count default nodes and reports the heap they take per node.
+void NodeHeap(benchmark::State& state, int count)
+{
+    std::unique_ptr<ZuMoxSdkManager, ManagerDelete> manager(ZuMoxSdkManager::Create());
+    std::vector<std::string> names = Names(count);
+    double perNode = 0.0;
+    for (auto _ : state) {
+        size_t before = HeapInUse();
+        for (int i = 0; i < count; ++i)
+            benchmark::DoNotOptimize(manager->CreateNode(names[size_t(i)].c_str()));
+        perNode = double(HeapInUse() - before) / count;
+        state.PauseTiming();
+        manager->DestroyAllObjects();
+        state.ResumeTiming();
+    }
+    state.counters["heap/node"] = perNode;
+    state.counters["us/node"] =
+        benchmark::Counter(double(state.iterations()) * count / 1e6, benchmark::Counter::kIsRate |
+                                                                       benchmark::Counter::kInvert);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 template <class Kind>
 void RegisterKind(const char* kind, int base)
 {
@@ -298,5 +329,9 @@ int main(int argc, char** argv)
     RegisterRatioCase(
         "Nodes, 20,000 over 10,000", [nodes](benchmark::State& s) { MakeNodes(s, nodes, true); },
         [nodes](benchmark::State& s) { MakeNodes(s, 2 * nodes, true); });
+    const int heapNodes = TakeFullFlag(argc, argv) ? 1000000 : 100000;
+    benchmark::RegisterBenchmark("Node heap", [heapNodes](benchmark::State& s) { NodeHeap(s, heapNodes); })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     return RunWithRatios(argc, argv);
 }

@@ -1,16 +1,20 @@
 #include "objects/ZuProperty.h"
 
 #include "base/ZuHeap.h"
+#include "base/ZuOpenHash.h"
 #include "base/ZuStringList.h"
 #include "objects/ZuDataType.h"
 #include "objects/ZuPropertyNameIndex.h"
 #include "objects/ZuPropertyTemplate.h"
 #include "objects/ZuWorld.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <new>
 
 namespace {
 
@@ -80,6 +84,63 @@ ZuProperty* NthPropertyPeer(ZuPlug* plug, bool sources, int index)
     }
     return nullptr;
 }
+
+
+// The records of the owner members properties were given, one per distinct
+// member, kept for the life of the process.
+class SharedOwnerMembers
+{
+public:
+    // Never destroyed: properties of objects that outlive the static
+    // destructors still point at the records.
+    static SharedOwnerMembers& Global()
+    {
+        alignas(SharedOwnerMembers) static unsigned char storage[sizeof(SharedOwnerMembers)];
+        static SharedOwnerMembers* table = new (storage) SharedOwnerMembers;
+        return *table;
+    }
+
+    const ZuOwnerMember* Share(const ZuOwnerMember& member)
+    {
+        unsigned hash = Hash(member);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        int at = m_index.At(Place(hash, member));
+        if (at >= 0)
+            return m_records[at];
+        if (!m_index.Reserve([this](int held) { return Hash(*m_records[held]); }))
+            return nullptr;
+        auto* record = new (std::nothrow) ZuOwnerMember(member);
+        if (!record)
+            return nullptr;
+        int added = m_records.AddDoubling(record);
+        if (added < 0) {
+            delete record;
+            return nullptr;
+        }
+        m_index.Set(Place(hash, member), added);
+        return record;
+    }
+
+private:
+    static unsigned Hash(const ZuOwnerMember& member)
+    {
+        std::uint64_t bits = reinterpret_cast<std::uintptr_t>(member.m_caller);
+        for (size_t i = 0; i < sizeof member.m_function; i += sizeof(std::uint64_t)) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, member.m_function + i, std::min(sizeof word, sizeof member.m_function - i));
+            bits = (bits ^ word) * 0x9E3779B97F4A7C15ull;
+        }
+        return unsigned(bits >> 32);
+    }
+    int Place(unsigned hash, const ZuOwnerMember& member) const
+    {
+        return m_index.Place(hash, [this, &member](int held) { return *m_records[held] == member; });
+    }
+
+    std::mutex m_mutex;
+    ZuArrayTemplate<ZuOwnerMember*> m_records;
+    ZuOpenHash m_index;
+};
 
 } // namespace
 
@@ -413,6 +474,21 @@ ZuProperty* ZuProperty::CloneProperty(ZuObject* owner)
     if (clone)
         clone->SetLimits(GetMinLimit(), GetMaxLimit());
     return clone;
+}
+
+// Shared owner members
+
+bool ZuOwnerMember::operator==(const ZuOwnerMember& other) const
+{
+    return std::memcmp(m_function, other.m_function, sizeof m_function) == 0 && m_caller == other.m_caller &&
+           m_classId == other.m_classId && m_signature == other.m_signature;
+}
+
+const ZuOwnerMember ZuSharedOwnerMember::s_unset;
+
+const ZuOwnerMember* ZuSharedOwnerMember::Share(const ZuOwnerMember& member)
+{
+    return member.IsSet() ? SharedOwnerMembers::Global().Share(member) : nullptr;
 }
 
 // Declaration and definition

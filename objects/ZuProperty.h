@@ -53,6 +53,34 @@ struct ZuOwnerMember
     const void* m_signature = nullptr;
 
     bool IsSet() const { return m_caller != nullptr; }
+    bool operator==(const ZuOwnerMember& other) const;
+};
+
+// An owner member as a property's definition keeps it: one record per
+// distinct member for the whole process, so that the properties of every
+// instance of a holder share their accessors instead of each holding a copy.
+class ZuSharedOwnerMember
+{
+public:
+    ZuSharedOwnerMember() = default;
+    ZuSharedOwnerMember(const ZuOwnerMember& member) : m_record(Share(member)) {}
+    ZuSharedOwnerMember& operator=(const ZuOwnerMember& member)
+    {
+        m_record = Share(member);
+        return *this;
+    }
+
+    bool IsSet() const { return m_record != nullptr; }
+    const ZuOwnerMember& Get() const { return m_record ? *m_record : s_unset; }
+    operator const ZuOwnerMember&() const { return Get(); }
+
+private:
+    // The process's record of the member; null for an unset member, or when
+    // the table cannot grow (the accessor is then not kept).
+    static const ZuOwnerMember* Share(const ZuOwnerMember& member);
+
+    static const ZuOwnerMember s_unset;
+    const ZuOwnerMember* m_record = nullptr;
 };
 
 template <class Signature>
@@ -158,12 +186,12 @@ struct ZuPropertyFlags
     const char* m_name = "";
     char* m_label = nullptr;
     ZuDataType* m_dataType = nullptr;
-    ZuOwnerMember m_getter;
-    ZuOwnerMember m_setter;
+    ZuSharedOwnerMember m_getter;
+    ZuSharedOwnerMember m_setter;
     double m_minimum = 0.0;
     double m_maximum = 100.0;
     int m_type = ZuPropertyUnknown;
-    ZuOwnerMember m_enumTextCallback;
+    ZuSharedOwnerMember m_enumTextCallback;
     // Owned by the property.
     ZuStringList* m_enumTexts = nullptr;
     // The property's identifier in its owner's world; -1 for none.
