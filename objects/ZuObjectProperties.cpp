@@ -291,7 +291,7 @@ ZuProperty* ZuObject::DeclareProperty(const char* name, int type, ZuDataType* da
     if (ZuProperty* existing = FindProperty(name)) {
         if (existing->IsUserProperty()) {
             existing->Rename(ZuString(name) + " 1", true);
-        } else if (existing->GetFlags()->m_dataType == dataType &&
+        } else if (existing->GetFlags()->GetDataType() == dataType &&
                    (existing->GetType() == type || existing->GetType() == ZuPropertyUnknown) &&
                    existing->IsAnimatable() == animatable && existing->IsDynamic() && existing->IsUnclaimed()) {
             existing->GetFlags()->SetFlag(ZuPropertyFlags::Unclaimed, false);
@@ -349,7 +349,7 @@ ZuProperty* ZuObject::CreatePropertyFrom(const ZuPropertyFlags& definition, ZuPr
                                              (definition.m_flags & ZuPropertyFlags::UserDefined) != 0,
                                              reference ? target : nullptr, false);
     if (like)
-        like->SetLimits(definition.m_minimum, definition.m_maximum);
+        like->SetLimits(definition.GetMinimum(), definition.GetMaximum());
     return like;
 }
 

@@ -35,10 +35,9 @@ bool ReachesThroughChildren(const ZuPlug* plug, const ZuPlug* target)
 } // namespace
 
 ZuPlug::ZuPlug()
-    : m_snapshot(nullptr), m_handleRecord(nullptr), m_owner(nullptr), m_items(nullptr), m_srcCount(0), m_dstCount(0), m_itemCapacity(0),
-      m_children(16), m_flags(FlagAcceptsSources | FlagAcceptsDestinations), m_filter(GetClassIdFilter(-1)),
-      m_listeners(nullptr), m_busyOverflow(0), m_dispatchDepth(0), m_oneWayTargets(nullptr),
-      m_userTag(0)
+    : m_extras(nullptr), m_handleRecord(nullptr), m_owner(nullptr), m_items(nullptr), m_srcCount(0), m_dstCount(0),
+      m_itemCapacity(0), m_flags(FlagAcceptsSources | FlagAcceptsDestinations), m_filter(GetClassIdFilter(-1)),
+      m_userTag(0), m_busyOverflow(0)
 {
     if (g_livePlugs++ == 0)
         AddRefHandleTable();
@@ -52,16 +51,21 @@ ZuPlug::~ZuPlug()
     if (GetBusyCount() == 0)
         SetBusyCount(1);
 
-    delete m_snapshot;
-    m_snapshot = nullptr;
+    if (m_extras) {
+        delete m_extras->m_snapshot;
+        m_extras->m_snapshot = nullptr;
+    }
     if (IsMirror())
         m_owner->RemoveChildPlug(this);
     else
         DetachEverything();
     RemoveAllChildren();
     GetHandleTable()->Release(this);
-    delete m_listeners;
-    delete m_oneWayTargets;
+    if (m_extras) {
+        delete m_extras->m_listeners;
+        delete m_extras->m_oneWayTargets;
+        delete m_extras;
+    }
     if (IsIndexed())
         delete m_index;
     else
@@ -499,8 +503,8 @@ void ZuPlug::PopulateChild(ZuPlug* child)
                 child->InsertItem(sources, child->ItemCount(sources), item.m_peer, item.m_flags);
         }
     }
-    for (int i = 0; i < child->m_children.GetCount(); ++i)
-        child->PopulateChild(child->m_children[i]);
+    for (int i = 0; i < child->GetChildCount(); ++i)
+        child->PopulateChild(child->GetChild(i));
 }
 
 // Child plugs and views
@@ -513,8 +517,8 @@ ZuPlug* ZuPlug::GetFilteredPlug(ZuClassIdFilter* filter)
     ZuClassIdFilter* plugs = GetClassIdFilter(ClassId());
     if ((root && filter->IsSameFilter(root)) || (plugs && filter->IsSameFilter(plugs)))
         return this;
-    for (int i = m_children.GetCount() - 1; i >= 0; --i) {
-        ZuPlug* child = m_children[i];
+    for (int i = GetChildCount() - 1; i >= 0; --i) {
+        ZuPlug* child = GetChild(i);
         if (child->m_filter && child->m_filter->IsSameFilter(filter))
             return child;
     }
@@ -561,10 +565,11 @@ bool ZuPlug::AddChildPlug(ZuPlug* plug)
     // registration (a plug that merely has an owner does not look for one).
     // A plug that reaches this one through its own children would make the
     // mirroring recurse without end.
-    if (!plug || !plug->IsMirror() || plug->m_owner != this || m_children.Find(plug) >= 0 ||
+    if (!plug || !plug->IsMirror() || plug->m_owner != this || (m_extras && m_extras->m_children.Find(plug) >= 0) ||
         ReachesThroughChildren(plug, this))
         return false;
-    if (m_children.Add(plug) < 0)
+    Extras* extras = GetExtras();
+    if (!extras || extras->m_children.Add(plug) < 0)
         return false;
     PopulateChild(plug);
     return true;
@@ -572,22 +577,22 @@ bool ZuPlug::AddChildPlug(ZuPlug* plug)
 
 void ZuPlug::RemoveChildPlug(ZuPlug* plug)
 {
-    if (!m_children.Remove(plug))
+    if (!m_extras || !m_extras->m_children.Remove(plug))
         return;
     // Mirrors nobody keeps up to date would soon point at dead peers.
     plug->ClearItems();
-    for (int i = 0; i < plug->m_children.GetCount(); ++i)
-        plug->PopulateChild(plug->m_children[i]);
+    for (int i = 0; i < plug->GetChildCount(); ++i)
+        plug->PopulateChild(plug->GetChild(i));
 }
 
 void ZuPlug::RemoveAllChildren()
 {
-    for (int i = m_children.GetCount() - 1; i >= 0; --i) {
-        if (i >= m_children.GetCount()) {
-            i = m_children.GetCount();
+    for (int i = GetChildCount() - 1; i >= 0; --i) {
+        if (i >= GetChildCount()) {
+            i = GetChildCount();
             continue;
         }
-        ZuPlug* child = m_children[i];
+        ZuPlug* child = GetChild(i);
         RemoveChildPlug(child);
         // The child may outlive this plug (a busy view, a plain child).
         child->m_owner = nullptr;
@@ -719,21 +724,32 @@ bool ZuPlug::SwapSrc(int a, int b)
 
 bool ZuPlug::AddOneWayTarget(ZuPlug* dst)
 {
-    if (!m_oneWayTargets) {
-        m_oneWayTargets = new (std::nothrow) ZuArrayTemplate<ZuPlug*>(16);
-        if (!m_oneWayTargets)
+    Extras* extras = GetExtras();
+    if (!extras)
+        return false;
+    if (!extras->m_oneWayTargets) {
+        extras->m_oneWayTargets = new (std::nothrow) ZuArrayTemplate<ZuPlug*>(16);
+        if (!extras->m_oneWayTargets)
             return false;
     }
-    return m_oneWayTargets->Add(dst) >= 0;
+    return extras->m_oneWayTargets->Add(dst) >= 0;
 }
 
 void ZuPlug::RemoveOneWayTarget(ZuPlug* dst)
 {
-    if (!m_oneWayTargets)
+    ZuArrayTemplate<ZuPlug*>* targets = m_extras ? m_extras->m_oneWayTargets : nullptr;
+    if (!targets)
         return;
-    int index = m_oneWayTargets->FindBefore(m_oneWayTargets->GetCount(), dst);
+    int index = targets->FindBefore(targets->GetCount(), dst);
     if (index >= 0)
-        m_oneWayTargets->RemoveAt(index);
+        targets->RemoveAt(index);
+}
+
+ZuPlug::Extras* ZuPlug::GetExtras()
+{
+    if (!m_extras)
+        m_extras = new (std::nothrow) Extras;
+    return m_extras;
 }
 
 // Handles
@@ -752,50 +768,53 @@ ZuPlugHandleRecord* ZuPlug::GetHandle()
 bool ZuPlug::AddCallback(ICallback* listener, ZuPlugEditHandler edit, ZuPlugStateHandler state,
                          ZuPlugConnectHandler connect)
 {
-    if (!listener)
+    Extras* extras = listener ? GetExtras() : nullptr;
+    if (!extras)
         return false;
-    if (!m_listeners) {
-        m_listeners = new (std::nothrow) ZuArrayTemplate<ZuPlugListener>(16);
-        if (!m_listeners)
+    if (!extras->m_listeners) {
+        extras->m_listeners = new (std::nothrow) ZuArrayTemplate<ZuPlugListener>(16);
+        if (!extras->m_listeners)
             return false;
     }
-    return m_listeners->Add(ZuPlugListener{listener, edit, state, connect, true}) >= 0;
+    return extras->m_listeners->Add(ZuPlugListener{listener, edit, state, connect, true}) >= 0;
 }
 
 void ZuPlug::RemoveCallback(ICallback* listener)
 {
-    if (!m_listeners)
+    if (!HasListeners())
         return;
-    for (int i = 0; i < m_listeners->GetCount(); ++i) {
-        ZuPlugListener& record = (*m_listeners)[i];
+    ZuArrayTemplate<ZuPlugListener>& listeners = *m_extras->m_listeners;
+    for (int i = 0; i < listeners.GetCount(); ++i) {
+        ZuPlugListener& record = listeners[i];
         if (record.m_active && record.m_listener == listener) {
             record.m_active = false;
             break;
         }
     }
-    if (m_dispatchDepth == 0)
+    if (m_extras->m_dispatchDepth == 0)
         PurgeInactiveListeners();
 }
 
 void ZuPlug::PurgeInactiveListeners()
 {
-    for (int i = m_listeners->GetCount() - 1; i >= 0; --i)
-        if (!(*m_listeners)[i].m_active)
-            m_listeners->RemoveAt(i);
+    ZuArrayTemplate<ZuPlugListener>& listeners = *m_extras->m_listeners;
+    for (int i = listeners.GetCount() - 1; i >= 0; --i)
+        if (!listeners[i].m_active)
+            listeners.RemoveAt(i);
 }
 
 void ZuPlug::Dispatch(int channel, const ZuNotifyChain* chain, int code, ZuPlug* plug, int index, ZuPlug* other,
                       int flags, ZuPlug* extra, const void* a, const void* b, const void* c)
 {
-    if (!m_listeners)
+    if (!HasListeners())
         return;
     // Busy, so that a handler destroying this plug waits for the delivery to end.
     BeginBusy();
-    ++m_dispatchDepth;
+    ++m_extras->m_dispatchDepth;
     // Handlers may add listeners (called in this delivery) or remove them
     // (skipped from then on); records are copied because the list may move.
-    for (int i = 0; i < m_listeners->GetCount(); ++i) {
-        ZuPlugListener record = (*m_listeners)[i];
+    for (int i = 0; i < m_extras->m_listeners->GetCount(); ++i) {
+        ZuPlugListener record = (*m_extras->m_listeners)[i];
         if (!record.m_active)
             continue;
         ICallback* listener = record.m_listener;
@@ -806,7 +825,7 @@ void ZuPlug::Dispatch(int channel, const ZuNotifyChain* chain, int code, ZuPlug*
         else if (channel == ChannelConnect && record.m_connect)
             (listener->*record.m_connect)(chain, code, plug, index, other, flags, extra);
     }
-    if (--m_dispatchDepth == 0)
+    if (--m_extras->m_dispatchDepth == 0)
         PurgeInactiveListeners();
     EndBusy();
 }

@@ -171,8 +171,8 @@ public:
     // Only the accept and one-way bits can be changed from outside.
     void SetPlugFlags(unsigned mask, bool on);
     ZuClassIdFilter* GetFilter() const { return m_filter; }
-    int GetChildCount() const { return m_children.GetCount(); }
-    ZuPlug* GetChild(int index) const { return m_children.GetAt(index); }
+    int GetChildCount() const { return m_extras ? m_extras->m_children.GetCount() : 0; }
+    ZuPlug* GetChild(int index) const { return m_extras->m_children.GetAt(index); }
 
     bool ConnectSrc(ZuPlug* src, int flags = 0);
     bool ConnectDst(ZuPlug* dst, int flags = 0);
@@ -287,7 +287,7 @@ public:
     // doubled, as connecting twice does. The count of connections made; -1
     // without a list or while it is being restored.
     int RestoreConnections(ZuConnectionSnapshot* list = nullptr);
-    ZuConnectionSnapshot* GetConnectionSnapshot() const { return m_snapshot; }
+    ZuConnectionSnapshot* GetConnectionSnapshot() const { return m_extras ? m_extras->m_snapshot : nullptr; }
 
     // Plugs alive in the process; the first takes a reference on the handle
     // table and the last releases it.
@@ -345,11 +345,27 @@ private:
     // Peers in saved were saved in the same call.
     bool SaveItems(ZuConnectionSnapshot* list, const ZuPointerSet* saved);
 
+    // What few plugs use, made on first use: most plugs are properties that
+    // never get a child view, a listener, a one-way target or a snapshot.
+    struct Extras
+    {
+        ZuConnectionSnapshot* m_snapshot = nullptr;
+        ZuArrayTemplate<ZuPlug*> m_children{16};
+        ZuArrayTemplate<ZuPlugListener>* m_listeners = nullptr;
+        int m_dispatchDepth = 0;
+        // Destinations of this plug's one-way connections: they list this
+        // plug while it does not, and must forget it when it dies.
+        ZuArrayTemplate<ZuPlug*>* m_oneWayTargets = nullptr;
+    };
+    // Null when memory runs out.
+    Extras* GetExtras();
+    bool HasListeners() const { return m_extras && m_extras->m_listeners; }
+
     void Dispatch(int channel, const ZuNotifyChain* chain, int code, ZuPlug* plug, int index, ZuPlug* other,
                   int flags, ZuPlug* extra, const void* a, const void* b, const void* c);
     void PurgeInactiveListeners();
 
-    ZuConnectionSnapshot* m_snapshot;
+    Extras* m_extras;
     ZuPlugHandleRecord* m_handleRecord;
     ZuPlug* m_owner;
     // m_index while IsIndexed.
@@ -360,17 +376,11 @@ private:
     int m_srcCount;
     int m_dstCount;
     int m_itemCapacity;
-    ZuArrayTemplate<ZuPlug*> m_children;
     unsigned m_flags;
     ZuClassIdFilter* m_filter;
-    ZuArrayTemplate<ZuPlugListener>* m_listeners;
+    uint32_t m_userTag;
     // Busy phases beyond the saturated counter.
     int m_busyOverflow;
-    int m_dispatchDepth;
-    // Destinations of this plug's one-way connections: they list this plug
-    // while it does not, and must forget it when it dies.
-    ZuArrayTemplate<ZuPlug*>* m_oneWayTargets;
-    uint32_t m_userTag;
 };
 
 // Holds a plug busy for a scope; the end may destroy the plug.

@@ -55,13 +55,13 @@ public:
         bool Collect(ZuPlug* root)
         {
             m_root = root;
-            for (int i = 0; i < root->m_children.GetCount(); ++i)
-                if (!Add(root->m_children[i], -1))
+            for (int i = 0; i < root->GetChildCount(); ++i)
+                if (!Add(root->GetChild(i), -1))
                     return false;
             for (int e = 0; e < m_entries.GetCount(); ++e) {
                 ZuPlug* plug = m_entries[e].m_plug;
-                for (int i = 0; i < plug->m_children.GetCount(); ++i)
-                    if (!Add(plug->m_children[i], e))
+                for (int i = 0; i < plug->GetChildCount(); ++i)
+                    if (!Add(plug->GetChild(i), e))
                         return false;
             }
             return true;
@@ -168,8 +168,8 @@ void ZuPlugConnector::Announce(Descendants& kids, bool takingOnly, int code, boo
 
 void ZuPlugConnector::DropMirrors(ZuPlug* plug, bool sources, ZuPlug* peer)
 {
-    for (int i = 0; i < plug->m_children.GetCount(); ++i) {
-        ZuPlug* child = plug->m_children[i];
+    for (int i = 0; i < plug->GetChildCount(); ++i) {
+        ZuPlug* child = plug->GetChild(i);
         child->RemoveItem(sources, child->FindItem(sources, peer));
         DropMirrors(child, sources, peer);
     }
@@ -362,8 +362,8 @@ void ZuPlugConnector::NotifyReplace(ZuPlug* d, ZuPlug* s, bool after, ZuPlug* re
     };
     for (const Side& side : sides) {
         side.plug->NotifyConnect(nullptr, side.code, side.plug, -1, side.peer, 0, replacement);
-        for (int i = 0; i < side.plug->m_children.GetCount(); ++i)
-            side.plug->m_children[i]->NotifyConnect(nullptr, side.code, side.plug, -1, side.peer, 0, replacement);
+        for (int i = 0; i < side.plug->GetChildCount(); ++i)
+            side.plug->GetChild(i)->NotifyConnect(nullptr, side.code, side.plug, -1, side.peer, 0, replacement);
     }
 }
 
@@ -436,8 +436,8 @@ bool ZuPlug::MoveSrc(int index, int position)
         return false;
     ZuPlugBusyScope busy(this);
     ZuPlugConnection item = ItemAt(true, index);
-    for (int i = 0; i < m_children.GetCount(); ++i) {
-        ZuPlug* child = m_children[i];
+    for (int i = 0; i < GetChildCount(); ++i) {
+        ZuPlug* child = GetChild(i);
         int childIndex = MapIndex(child, true, index);
         if (childIndex >= 0)
             child->MoveSrc(childIndex, MapPosition(child, true, position));
@@ -479,10 +479,11 @@ void ZuPlug::DetachEverything()
         if (!ZuPlugConnector::Disconnect(this, peer, false) || m_dstCount == count)
             RemoveItem(false, count - 1);
     }
-    while (m_oneWayTargets && m_oneWayTargets->GetCount() > 0) {
-        int count = m_oneWayTargets->GetCount();
-        ZuPlug* target = m_oneWayTargets->GetLast();
-        if (!ZuPlugConnector::Disconnect(this, target, false) || m_oneWayTargets->GetCount() == count)
-            m_oneWayTargets->RemoveLast();
+    ZuArrayTemplate<ZuPlug*>* targets = m_extras ? m_extras->m_oneWayTargets : nullptr;
+    while (targets && targets->GetCount() > 0) {
+        int count = targets->GetCount();
+        ZuPlug* target = targets->GetLast();
+        if (!ZuPlugConnector::Disconnect(this, target, false) || targets->GetCount() == count)
+            targets->RemoveLast();
     }
 }

@@ -30,11 +30,17 @@ ZuSavedProperty* SaveProperty(ZuProperty* property)
     }
     ZuPropertyFlags& definition = saved->m_definition;
     definition = *property->GetFlags();
+    if (!definition.HasDetailsOf(*property->GetFlags())) {
+        delete saved;
+        return nullptr;
+    }
     // Whatever the property owned goes with it.
     definition.m_name = saved->m_name.Buffer();
     definition.SetFlag(ZuPropertyFlags::OwnedName, false);
-    definition.m_label = nullptr;
-    definition.m_enumTexts = nullptr;
+    if (definition.m_details) {
+        definition.m_details->m_label = nullptr;
+        definition.m_details->m_enumTexts = nullptr;
+    }
     definition.m_getter = ZuOwnerMember();
     definition.m_setter = ZuOwnerMember();
     definition.StoreEnumTextCallback(ZuOwnerMember());
@@ -125,9 +131,10 @@ bool ZuConnectionSnapshot::Clear()
 bool ZuPlug::SaveConnections(ZuConnectionSnapshot* list, bool clear)
 {
     if (!list) {
-        if (!m_snapshot)
-            m_snapshot = new (std::nothrow) ZuConnectionSnapshot;
-        list = m_snapshot;
+        Extras* extras = GetExtras();
+        if (extras && !extras->m_snapshot)
+            extras->m_snapshot = new (std::nothrow) ZuConnectionSnapshot;
+        list = extras ? extras->m_snapshot : nullptr;
     }
     if (!list || list->IsInUse())
         return false;
@@ -187,7 +194,7 @@ bool ZuPlug::SaveItems(ZuConnectionSnapshot* list, const ZuPointerSet* saved)
 int ZuPlug::RestoreConnections(ZuConnectionSnapshot* list)
 {
     if (!list)
-        list = m_snapshot;
+        list = GetConnectionSnapshot();
     if (!list || list->IsInUse())
         return -1;
     int restored = 0;

@@ -155,7 +155,7 @@ int TruncateToInt(double value)
     return int(value);
 }
 
-ZuProperty::ZuProperty() : m_unused(0), m_state(0), m_storage(ZuPropertyUnknown), m_ownedByOwner(false)
+ZuProperty::ZuProperty() : m_state(0), m_storage(ZuPropertyUnknown), m_ownedByOwner(false)
 {
 }
 
@@ -168,9 +168,9 @@ ZuProperty::~ZuProperty()
     // rather than keep a dangling entry.
     if (m_nameIndex)
         m_nameIndex->GetObject()->ForgetProperty(this);
-    delete m_definition.m_enumTexts;
+    delete m_definition.GetEnumTexts();
     FreeOwnedName();
-    ZuHeapFree(m_definition.m_label);
+    ZuHeapFree(m_definition.GetLabel());
 }
 
 bool ZuProperty::SetOwner(ZuPlug* plug)
@@ -476,6 +476,40 @@ ZuProperty* ZuProperty::CloneProperty(ZuObject* owner)
     return clone;
 }
 
+// Definitions
+
+ZuPropertyFlags::ZuPropertyFlags(const ZuPropertyFlags& other)
+    : m_flags(other.m_flags), m_type(other.m_type), m_name(other.m_name), m_getter(other.m_getter),
+      m_setter(other.m_setter), m_enumTextCallback(other.m_enumTextCallback),
+      m_details(other.m_details ? new (std::nothrow) Details(*other.m_details) : nullptr),
+      m_worldSlot(other.m_worldSlot)
+{
+}
+
+ZuPropertyFlags& ZuPropertyFlags::operator=(const ZuPropertyFlags& other)
+{
+    if (this == &other)
+        return *this;
+    Details* details = other.m_details ? new (std::nothrow) Details(*other.m_details) : nullptr;
+    delete m_details;
+    m_details = details;
+    m_flags = other.m_flags;
+    m_type = other.m_type;
+    m_name = other.m_name;
+    m_getter = other.m_getter;
+    m_setter = other.m_setter;
+    m_enumTextCallback = other.m_enumTextCallback;
+    m_worldSlot = other.m_worldSlot;
+    return *this;
+}
+
+ZuPropertyFlags::Details* ZuPropertyFlags::EditDetails()
+{
+    if (!m_details)
+        m_details = new (std::nothrow) Details;
+    return m_details;
+}
+
 // Shared owner members
 
 bool ZuOwnerMember::operator==(const ZuOwnerMember& other) const
@@ -517,15 +551,25 @@ void ZuProperty::SetNameAndType(const char* name, int code)
 
 void ZuProperty::SetLabel(const char* text)
 {
-    ZuHeapFree(m_definition.m_label);
-    m_definition.m_label = nullptr;
+    ZuHeapFree(m_definition.GetLabel());
+    if (m_definition.m_details)
+        m_definition.m_details->m_label = nullptr;
     if (!text || !*text)
         return;
+    ZuPropertyFlags::Details* details = m_definition.EditDetails();
     size_t length = std::strlen(text);
-    if (auto* copy = static_cast<char*>(ZuHeapRealloc(nullptr, length + 1))) {
+    if (auto* copy = details ? static_cast<char*>(ZuHeapRealloc(nullptr, length + 1)) : nullptr) {
         std::memcpy(copy, text, length + 1);
-        m_definition.m_label = copy;
+        details->m_label = copy;
     }
+}
+
+void ZuProperty::SetDataType(ZuDataType* dataType)
+{
+    if (dataType == m_definition.GetDataType())
+        return;
+    if (ZuPropertyFlags::Details* details = m_definition.EditDetails())
+        details->m_dataType = dataType;
 }
 
 ZuDataType* ZuProperty::GetDataType() const
@@ -535,8 +579,8 @@ ZuDataType* ZuProperty::GetDataType() const
 
 ZuDataType* ZuProperty::GetDataTypeOf(const ZuPropertyFlags& definition)
 {
-    if (definition.m_dataType)
-        return definition.m_dataType;
+    if (ZuDataType* dataType = definition.GetDataType())
+        return dataType;
     switch (definition.m_type) {
     case ZuPropertyDouble:
         return FindDataType("Number");
@@ -566,7 +610,7 @@ bool ZuProperty::BuildDynamic(ZuObject* owner, const char* name, ZuDataType* dat
         owner->AttachProperty(this);
     m_definition.SetFlag(ZuPropertyFlags::UserDefined, userDefined);
     m_definition.SetFlag(ZuPropertyFlags::Dynamic, true);
-    m_definition.m_dataType = dataType;
+    SetDataType(dataType);
     if (target)
         ConnectSrc(target, 0);
     SetType(code);
@@ -592,9 +636,11 @@ void ZuProperty::SetState(unsigned state)
 
 bool ZuProperty::SetLimits(double minimum, double maximum)
 {
-    if (minimum != m_definition.m_minimum || maximum != m_definition.m_maximum) {
-        m_definition.m_minimum = minimum;
-        m_definition.m_maximum = maximum;
+    if (minimum != GetMinLimit() || maximum != GetMaxLimit()) {
+        if (ZuPropertyFlags::Details* details = m_definition.EditDetails()) {
+            details->m_minimum = minimum;
+            details->m_maximum = maximum;
+        }
         NotifyState(nullptr, ZuStatePropertyChanged, this, nullptr, nullptr, nullptr);
     }
     return true;
@@ -606,9 +652,10 @@ ZuStringList* ZuProperty::GetEnumList(bool create)
 {
     if (HasFlag(ZuPropertyFlags::EnumTextCallback))
         return nullptr;
-    if (!m_definition.m_enumTexts && create)
-        m_definition.m_enumTexts = new (std::nothrow) ZuStringList;
-    return m_definition.m_enumTexts;
+    if (!m_definition.GetEnumTexts() && create)
+        if (ZuPropertyFlags::Details* details = m_definition.EditDetails())
+            details->m_enumTexts = new (std::nothrow) ZuStringList;
+    return m_definition.GetEnumTexts();
 }
 
 const char* ZuProperty::GetEnumText(int index)
@@ -618,7 +665,7 @@ const char* ZuProperty::GetEnumText(int index)
         ZuObject* owner = GetOwnerObject();
         return ZuEnumTextCall::Fits(callback, owner) ? ZuEnumTextCall::Call(callback, owner, index) : nullptr;
     }
-    ZuStringList* list = m_definition.m_enumTexts;
+    ZuStringList* list = m_definition.GetEnumTexts();
     if (!list || index < 0 || index >= list->GetCount())
         return nullptr;
     return list->GetStringAt(index);

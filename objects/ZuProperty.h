@@ -149,6 +149,17 @@ using ZuEnumTextCall = ZuOwnerCall<const char*(int)>;
 // limits and enum texts.
 struct ZuPropertyFlags
 {
+    // What few properties set, kept apart: the label, the data type, the
+    // limits and the enum texts.
+    struct Details
+    {
+        char* m_label = nullptr;
+        ZuDataType* m_dataType = nullptr;
+        double m_minimum = 0.0;
+        double m_maximum = 100.0;
+        ZuStringList* m_enumTexts = nullptr;
+    };
+
     // Definition flags.
     static constexpr unsigned Dynamic = 0x1;
     static constexpr unsigned Animatable = 0x2;
@@ -161,6 +172,22 @@ struct ZuPropertyFlags
     static constexpr unsigned Unclaimed = 0x80;
     static constexpr unsigned ReferenceMark = 0x100;
     static constexpr unsigned EnumTextCallback = 0x200;
+
+    ZuPropertyFlags() = default;
+    // The details are copied (the label and enum texts as pointers).
+    ZuPropertyFlags(const ZuPropertyFlags& other);
+    ZuPropertyFlags& operator=(const ZuPropertyFlags& other);
+    ~ZuPropertyFlags() { delete m_details; }
+
+    char* GetLabel() const { return m_details ? m_details->m_label : nullptr; }
+    ZuDataType* GetDataType() const { return m_details ? m_details->m_dataType : nullptr; }
+    double GetMinimum() const { return m_details ? m_details->m_minimum : Details().m_minimum; }
+    double GetMaximum() const { return m_details ? m_details->m_maximum : Details().m_maximum; }
+    ZuStringList* GetEnumTexts() const { return m_details ? m_details->m_enumTexts : nullptr; }
+    // Made on first use; null when memory runs out.
+    Details* EditDetails();
+    // False when the details of a copy could not be made.
+    bool HasDetailsOf(const ZuPropertyFlags& other) const { return m_details || !other.m_details; }
 
     void SetFlag(unsigned bits, bool on) { m_flags = on ? (m_flags | bits) : (m_flags & ~bits); }
     // The callback is a member of the owner; flag 0x200 follows whether one is given.
@@ -182,18 +209,15 @@ struct ZuPropertyFlags
     }
 
     unsigned m_flags = 0;
+    int m_type = ZuPropertyUnknown;
     // Owned (freed with the property) only with OwnedName.
     const char* m_name = "";
-    char* m_label = nullptr;
-    ZuDataType* m_dataType = nullptr;
     ZuSharedOwnerMember m_getter;
     ZuSharedOwnerMember m_setter;
-    double m_minimum = 0.0;
-    double m_maximum = 100.0;
-    int m_type = ZuPropertyUnknown;
     ZuSharedOwnerMember m_enumTextCallback;
-    // Owned by the property.
-    ZuStringList* m_enumTexts = nullptr;
+    // Null while every detail has its default. The label and the enum texts
+    // are owned by the property.
+    Details* m_details = nullptr;
     // The property's identifier in its owner's world; -1 for none.
     int m_worldSlot = -1;
 };
@@ -259,9 +283,9 @@ public:
     int GetType() const { return m_definition.m_type; }
     void SetNameAndType(const char* name, int code);
     const char* GetName() const { return m_definition.m_name; }
-    const char* GetLabel() const { return m_definition.m_label; }
+    const char* GetLabel() const { return m_definition.GetLabel(); }
     void SetLabel(const char* text);
-    void SetDataType(ZuDataType* dataType) { m_definition.m_dataType = dataType; }
+    void SetDataType(ZuDataType* dataType);
     // The explicit data type, else the one of the type code.
     ZuDataType* GetDataType() const;
     static ZuDataType* GetDataTypeOf(const ZuPropertyFlags& definition);
@@ -289,10 +313,10 @@ public:
     // Limits describe the value; nothing clamps to them. A change notifies
     // (state 31); setting the stored values does not.
     bool SetLimits(double minimum, double maximum);
-    bool SetMinLimit(double minimum) { return SetLimits(minimum, m_definition.m_maximum); }
-    bool SetMaxLimit(double maximum) { return SetLimits(m_definition.m_minimum, maximum); }
-    double GetMinLimit() const { return m_definition.m_minimum; }
-    double GetMaxLimit() const { return m_definition.m_maximum; }
+    bool SetMinLimit(double minimum) { return SetLimits(minimum, GetMaxLimit()); }
+    bool SetMaxLimit(double maximum) { return SetLimits(GetMinLimit(), maximum); }
+    double GetMinLimit() const { return m_definition.GetMinimum(); }
+    double GetMaxLimit() const { return m_definition.GetMaximum(); }
 
     // Null for a property with an enum-text callback.
     ZuStringList* GetEnumList(bool create);
@@ -324,7 +348,7 @@ protected:
     // when the name could not be copied.
     bool BuildDynamic(ZuObject* owner, const char* name, ZuDataType* dataType, bool userDefined,
                       ZuProperty* target, int state, int code);
-    void SetStorageType(int code) { m_storage = code; }
+    void SetStorageType(int code) { m_storage = static_cast<unsigned char>(code); }
     // The owner, when the accessor was bound for this signature and its class.
     template <class Signature>
     ZuObject* AccessorOwner(const ZuOwnerMember& accessor) const
@@ -361,14 +385,14 @@ private:
     ENumericKind GetNumericKind() const;
 
     ZuPropertyFlags m_definition;
-    int m_unused;
     unsigned m_state;
-    int m_storage;
-    bool m_ownedByOwner;
-    // The name index of the object whose list holds the property, when that
-    // list is indexed, and the property's record there.
-    ZuPropertyNameIndex* m_nameIndex = nullptr;
+    // The property's record in m_nameIndex.
     int m_nameIndexRecord = -1;
+    // The name index of the object whose list holds the property, when that
+    // list is indexed.
+    ZuPropertyNameIndex* m_nameIndex = nullptr;
+    unsigned char m_storage;
+    bool m_ownedByOwner;
 };
 
 // The plug when it is a property, else null.
