@@ -123,10 +123,20 @@ ZuMoxNode::ZuMoxNode(ZuMoxSdkManager* manager, const char* name)
     p.m_pivotSets[0].Reset();
     p.m_pivotSets[1].Reset();
 
-    CreateDefaultTakeNode();
+    // Most nodes of a large scene never animate: their default take's
+    // channels are made when first asked for.
+    CreateDeferredDefaultTakeNode();
     SetVisibility(true);
     m_shadingMode = 3;
     CreateCustomPropertyHandles(true);
+    EndDeferredTakeConstruction();
+}
+
+void ZuMoxNode::FillDeferredTakeNode(ZuMoxTakeNode* take)
+{
+    m_fillingAsMade = true;
+    InitTakeNode(take);
+    m_fillingAsMade = false;
 }
 
 ZuMoxNode::~ZuMoxNode()
@@ -229,11 +239,14 @@ void ZuMoxNode::InitTakeNode(ZuMoxTakeNode* take)
     if (!root || !m_properties)
         return;
     bool bind = IsDefaultTake(take);
+    // A deferred take is filled as it would have been when the node was
+    // made: the properties' values of then, and no channel of later ones.
+    bool asMade = m_fillingAsMade;
     if (ZuFCurveNode* transform = ZuFCurveNode::Create("Transform", nullptr, 0, 0)) {
         for (const TransformPart& part : kTransformParts) {
             ZuProperty* property = m_properties->FindProperty(part.mProperty);
             double values[4] = {part.mMissing, part.mMissing, part.mMissing, 1.0};
-            if (property)
+            if (property && !asMade)
                 property->GetDoubleArray(values);
             ZuFCurveNode* node = ZuFCurveNode::Create(part.mStep, FindDataType(part.mProperty), part.mLayerType, 0);
             if (!node)
@@ -251,12 +264,14 @@ void ZuMoxNode::InitTakeNode(ZuMoxTakeNode* take)
         root->Add(transform);
     }
     ZuProperty* visibility = m_properties->FindProperty(kVisibility);
-    double value = visibility ? visibility->GetDouble() : 1.0;
+    double value = visibility && !asMade ? visibility->GetDouble() : 1.0;
     if (ZuFCurveNode* channel = CurveChannel(kVisibility, FindDataType(kVisibility), 1, value, kVisibilityColor)) {
         if (bind && visibility)
             BindPropertyToCurve(visibility, 0, channel->GetFCurve());
         root->Add(channel);
     }
+    if (asMade)
+        return;
     for (int i = 0; i < m_properties->GetPropertyCount(); ++i) {
         ZuProperty* property = m_properties->GetProperty(i);
         if (property && property->IsAnimatable() && !IsTransformProperty(property->GetName()))

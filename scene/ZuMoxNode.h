@@ -111,6 +111,7 @@ public:
     // subtree; false, and the interval as it was, without keys.
     bool GetAnimationInterval(ZuTime* start, ZuTime* stop) override;
     void InitTakeNode(ZuMoxTakeNode* take) override;
+    void FillDeferredTakeNode(ZuMoxTakeNode* take) override;
     ZuMoxCustomProperty* CreateCustomProperty(ZuProperty* property) override;
 
     // The class every hierarchy and target lookup filters connections by.
@@ -481,6 +482,7 @@ private:
     unsigned m_stateStamp = 0;
     ZuMoxNode* m_evaluationParent = nullptr;
     bool m_evaluationParentKnown = false;
+    bool m_fillingAsMade = false;
     uint64_t m_evaluationParentStamp = 0;
     ZuMoxTransformCache m_localWriterCache;
     ZuMoxTransformCache m_globalWriterCache;

@@ -8,6 +8,7 @@
 #include "objects/ZuDataType.h"
 #include "scene/ZuMoxCustomProperty.h"
 #include "scene/ZuMoxObject.h"
+#include "scene/ZuMoxTakeNodeContainer.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -90,7 +91,7 @@ ZuMoxTakeNode::ZuMoxTakeNode(const char* name)
 }
 
 ZuMoxTakeNode::ZuMoxTakeNode(const ZuMoxTakeNode& other)
-    : m_name(other.m_name), m_root(other.m_root ? other.m_root->CloneWithKeys(false) : MakeRoot()),
+    : m_name(other.m_name), m_root(other.Root() ? other.Root()->CloneWithKeys(false) : MakeRoot()),
       m_error(kTakeNodeErrors, 1)
 {
 }
@@ -100,6 +101,13 @@ ZuMoxTakeNode::~ZuMoxTakeNode()
     DestroyTree(m_root);
 }
 
+void ZuMoxTakeNode::Fill() const
+{
+    ZuMoxTakeNodeContainer* container = m_filler;
+    m_filler = nullptr;
+    container->FillDeferredTakeNode(const_cast<ZuMoxTakeNode*>(this));
+}
+
 void ZuMoxTakeNode::SetName(const char* name)
 {
     m_name = name ? name : "";
@@ -107,7 +115,7 @@ void ZuMoxTakeNode::SetName(const char* name)
 
 bool ZuMoxTakeNode::GetAnimationInterval(ZuTime* start, ZuTime* stop) const
 {
-    return m_root && start && stop && m_root->GetAnimationInterval(start, stop);
+    return Root() && start && stop && Root()->GetAnimationInterval(start, stop);
 }
 
 // Lookups
@@ -121,7 +129,7 @@ ZuFCurve* ZuMoxTakeNode::Found(ZuFCurve* curve)
 
 ZuFCurveNode* ZuMoxTakeNode::Walk(const char* a, const char* b) const
 {
-    ZuFCurveNode* node = m_root;
+    ZuFCurveNode* node = Root();
     for (const char* step : {a, b})
         if (node && step)
             node = node->FindChildByStep(step);
@@ -183,17 +191,17 @@ const char* ZuMoxTakeNode::GetLocalTransformStep(const char* propertyName)
 
 ZuFCurveNode* ZuMoxTakeNode::FindPropertyChannel(const char* propertyName, bool mapLocal) const
 {
-    if (!m_root || !propertyName || IsTransformChannelName(propertyName))
+    if (!Root() || !propertyName || IsTransformChannelName(propertyName))
         return nullptr;
     if (const char* step = mapLocal ? GetLocalTransformStep(propertyName) : nullptr) {
-        ZuFCurveNode* transform = m_root->Get(m_root->FindName("Transform"));
+        ZuFCurveNode* transform = Root()->Get(Root()->FindName("Transform"));
         if (!transform)
             return nullptr;
         if (ZuFCurveNode* named = transform->Get(transform->FindName(step)))
             return named;
         return transform->FindDataType(FindDataType(propertyName));
     }
-    return m_root->Get(m_root->FindName(propertyName));
+    return Root()->Get(Root()->FindName(propertyName));
 }
 
 ZuFCurve* ZuMoxTakeNode::GetPropertyCurve(const ZuMoxCustomProperty* handle, int component)

@@ -14,6 +14,7 @@ namespace moxsdk_2005_08_beta1 {
 class ZuMoxCustomProperty;
 class ZuMoxGeometry;
 class ZuMoxObject;
+class ZuMoxTakeNodeContainer;
 
 // One take of an object: a name and the tree of its channels below a root
 // node "Defaults". The take owns the tree; a copy owns a deep copy of it,
@@ -39,7 +40,11 @@ public:
     void SetName(const char* name);
     const char* GetName() const { return m_name; }
     // Null only when memory ran out as the take was made.
-    ZuFCurveNode* GetRootCurveNode() const { return m_root; }
+    ZuFCurveNode* GetRootCurveNode() const { return Root(); }
+    // The channels below the root are made by the container when something
+    // first asks for the tree (ZuMoxTakeNodeContainer::FillDeferredTakeNode).
+    void DeferFill(ZuMoxTakeNodeContainer* container) { m_filler = container; }
+    bool IsFillDeferred() const { return m_filler != nullptr; }
     ZuError& GetError() { return m_error; }
     int GetErrorCode() const { return m_error.GetCode(); }
     const char* GetErrorText() const { return m_error.GetText(); }
@@ -156,6 +161,13 @@ public:
     bool RotateTranslationCurves(const ZugeTVector& angles);
 
 private:
+    ZuFCurveNode* Root() const
+    {
+        if (m_filler)
+            Fill();
+        return m_root;
+    }
+    void Fill() const;
     ZuFCurve* Found(ZuFCurve* curve);
     ZuFCurveNode* Walk(const char* a, const char* b) const;
     ZuFCurve* GetCurveByTypeName(const char* typeName);
@@ -163,6 +175,7 @@ private:
 
     ZuString m_name;
     ZuFCurveNode* m_root;
+    mutable ZuMoxTakeNodeContainer* m_filler = nullptr;
     ZuError m_error;
 };
 

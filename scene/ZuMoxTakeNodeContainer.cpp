@@ -193,7 +193,7 @@ void WriteComponent(ZuProperty* property, int component, double value)
 {
     // Without an explicit data type the type code's own has the value's
     // components, so the lookup of it is spared on this path.
-    const ZuDataType* dataType = property->GetFlags()->m_dataType;
+    const ZuDataType* dataType = property->GetFlags()->GetDataType();
     int components = ValueComponents(property);
     if ((dataType && component >= dataType->GetComponentCount()) || component >= components)
         return;
@@ -388,6 +388,36 @@ void ZuMoxTakeNodeContainer::CreateDefaultTakeNode()
     m_current = 0;
 }
 
+void ZuMoxTakeNodeContainer::CreateDeferredDefaultTakeNode()
+{
+    if (m_takes.GetCount() > 0) {
+        CreateDefaultTakeNode();
+        return;
+    }
+    auto* take = new (std::nothrow) ZuMoxTakeNode("Default");
+    if (take && (!take->GetRootCurveNode() || m_takes.Add(take) < 0)) {
+        delete take;
+        take = nullptr;
+    }
+    if (take) {
+        take->DeferFill(this);
+        m_constructingDeferredTake = true;
+        ZuFCurveTreeStamp().Touch();
+    }
+    m_current = 0;
+}
+
+bool ZuMoxTakeNodeContainer::SkipsTake(const ZuMoxTakeNode* take) const
+{
+    return m_constructingDeferredTake && take->IsFillDeferred();
+}
+
+void ZuMoxTakeNodeContainer::FillDefaultTake() const
+{
+    if (ZuMoxTakeNode* take = GetDefaultTakeNode())
+        take->GetRootCurveNode();
+}
+
 void ZuMoxTakeNodeContainer::ResetTakeNodes()
 {
     DeleteTakes();
@@ -552,6 +582,8 @@ void ZuMoxTakeNodeContainer::BindPropertyToCurve(ZuProperty* property, int compo
 {
     if (!property || !curve || component < 0)
         return;
+    // The bindings of take 0 come first, as when its channels were made at once.
+    FillDefaultTake();
     ZuMoxPropertyCurveBinding* binding = NewBinding();
     if (!binding)
         return;
@@ -631,7 +663,7 @@ void ZuMoxTakeNodeContainer::WriteCurveDefaults(const ZuMoxHandleView& handle)
     ZuString name = handle.GetName();
     ZuMoxTakeNode* take0 = GetDefaultTakeNode();
     for (ZuMoxTakeNode* take : {current, take0 != current ? take0 : nullptr})
-        if (ZuFCurveNode* channel = take ? take->FindPropertyChannel(name) : nullptr)
+        if (ZuFCurveNode* channel = take && !SkipsTake(take) ? take->FindPropertyChannel(name) : nullptr)
             WriteHandleValue(handle, channel);
 }
 
@@ -705,6 +737,8 @@ void ZuMoxTakeNodeContainer::AddHandleChannels(const ZuMoxHandleView& handle)
     ZuString name = handle.GetName();
     for (int i = 0; i < m_takes.GetCount(); ++i) {
         ZuMoxTakeNode* take = m_takes[i];
+        if (SkipsTake(take))
+            continue;
         ZuFCurveNode* channel = take->FindPropertyChannel(name);
         if (!channel)
             channel = AddHandleChannel(handle, take);

@@ -59,6 +59,9 @@ public:
     virtual bool GetAnimationInterval(ZuTime* start, ZuTime* stop);
     // Fills a brand-new take with the object's channels.
     virtual void InitTakeNode(ZuMoxTakeNode* take) = 0;
+    // Fills a take whose channels were deferred (ZuMoxTakeNode::DeferFill)
+    // with what they were when it was made; the tree is asked for first.
+    virtual void FillDeferredTakeNode(ZuMoxTakeNode* take) { InitTakeNode(take); }
     virtual ZuMoxCustomProperty* CreateCustomProperty(ZuProperty* property) = 0;
 
     // Takes.
@@ -76,6 +79,12 @@ public:
     // when there is none yet. Null when the name is taken.
     ZuMoxTakeNode* CreateTakeNode(const char* name);
     void CreateDefaultTakeNode();
+    // Take 0 made as CreateDefaultTakeNode does, its channels made by
+    // FillDeferredTakeNode when something first asks for them. Until
+    // EndDeferredTakeConstruction the container's own steps leave the take
+    // alone: they would only find the channels at the values it will have.
+    void CreateDeferredDefaultTakeNode();
+    void EndDeferredTakeConstruction() { m_constructingDeferredTake = false; }
     void ResetTakeNodes();
     // The current take stays current when an earlier one goes; when it goes
     // itself, the take before it is made current.
@@ -116,8 +125,16 @@ public:
     // The property the first deferred handle of that name wraps; null when
     // the container defers none of that name.
     ZuProperty* FindDeferredCustomProperty(const char* name) const;
-    int GetBindingCount() const { return m_bindings.GetCount(); }
-    const ZuMoxPropertyCurveBinding* GetBinding(int index) const { return m_bindings.GetAt(index); }
+    int GetBindingCount() const
+    {
+        FillDefaultTake();
+        return m_bindings.GetCount();
+    }
+    const ZuMoxPropertyCurveBinding* GetBinding(int index) const
+    {
+        FillDefaultTake();
+        return m_bindings.GetAt(index);
+    }
 
 protected:
     // Deletes the takes and the bindings left; current becomes -1.
@@ -128,6 +145,11 @@ protected:
 
 private:
     struct BindingBlock;
+
+    // Take 0's channels made if they were deferred.
+    void FillDefaultTake() const;
+    // A take the container's own construction steps pass over.
+    bool SkipsTake(const ZuMoxTakeNode* take) const;
 
     static void OnBoundCurveChanged(ZuFCurve* curve, ZuFCurveEvent* event, void* data);
     ZuMoxPropertyCurveBinding* NewBinding();
@@ -163,6 +185,7 @@ private:
     // that block in the manager's list.
     ZuMoxCustomPropertyList::Block* m_deferredBlock;
     int m_deferredFirst;
+    bool m_constructingDeferredTake = false;
 };
 
 } // namespace moxsdk_2005_08_beta1

@@ -1,0 +1,130 @@
+// A node's default take is filled when something first asks for it. Twin
+// nodes, one whose take is filled at once and one left deferred, go through
+// the same random steps and must then show the same takes, bindings and
+// property values.
+#include "NodeFixture.h"
+#include "curves/ZuFCurve.h"
+#include "curves/ZuFCurveNode.h"
+#include "scene/ZuMoxCustomProperty.h"
+#include "scene/ZuMoxTakeNode.h"
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace scenetest {
+namespace {
+
+void DumpTree(const ZuFCurveNode* node, std::string& out)
+{
+    // Depth first, children in their order.
+    std::vector<std::pair<const ZuFCurveNode*, int>> stack{{node, 0}};
+    while (!stack.empty()) {
+        auto [at, depth] = stack.back();
+        stack.pop_back();
+        out += std::string(size_t(depth) * 2, ' ') + at->GetName();
+        if (ZuFCurve* curve = at->GetFCurve())
+            out += " = " + std::to_string(curve->GetValue()) + " keys " + std::to_string(curve->KeyGetCount());
+        out += "\n";
+        for (int i = at->GetCount() - 1; i >= 0; --i)
+            stack.push_back({at->Get(i), depth + 1});
+    }
+}
+
+std::string Dump(ZuMoxNode* node)
+{
+    std::string out = "current " + std::to_string(node->GetCurrentTakeNodeIndex()) + "\n";
+    for (int i = 0; i < node->GetTakeNodeCount(); ++i) {
+        ZuMoxTakeNode* take = node->GetTakeNode(i);
+        out += std::string("take ") + take->GetName() + "\n";
+        DumpTree(take->GetRootCurveNode(), out);
+    }
+    out += "bindings " + std::to_string(node->GetBindingCount()) + "\n";
+    ZuMoxNodeProperties* holder = node->GetProperties();
+    for (int i = 0; i < holder->GetPropertyCount(); ++i) {
+        ZuProperty* property = holder->GetProperty(i);
+        out += std::string(property->GetName()) + " " + PropertyValueToText(property).Buffer() + " state " +
+               std::to_string(property->GetState()) + "\n";
+    }
+    return out;
+}
+
+class ZuMoxNodeDeferredTakeTest : public NodeTest
+{
+};
+
+TEST_F(ZuMoxNodeDeferredTakeTest, DeferredTakesMatchTakesFilledAtOnce)
+{
+    const char* const transforms[] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling", "Visibility"};
+    for (int round = 0; round < 40; ++round) {
+        std::mt19937 random(7000 + round);
+        auto pick = [&random](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
+        ZuMoxNode* made = Node(("Made" + std::to_string(round)).c_str());
+        ZuMoxNode* deferred = Node(("Deferred" + std::to_string(round)).c_str());
+        ASSERT_TRUE(made && deferred);
+        made->GetBindingCount();
+        int takes = 0;
+        int users = 0;
+        for (int step = 0; step < 12; ++step) {
+            int action = pick(10);
+            double v = double(pick(21) - 10) * 0.25;
+            const char* name = transforms[pick(4)];
+            int take = pick(1000);
+            for (ZuMoxNode* node : {made, deferred}) {
+                switch (action) {
+                case 0:
+                case 1: {
+                    // Straight into the property: no channel hears of it.
+                    ZuProperty* property = node->GetProperties()->FindProperty(name);
+                    const double values[4] = {v, -v, v * 2, 1.0};
+                    property->SetDoubleArray(values);
+                    break;
+                }
+                case 2:
+                    if (ZuMoxCustomProperty* handle = node->FindCustomProperty(name)) {
+                        if (std::string(name) == "Visibility")
+                            handle->SetDoubleValue(v);
+                        else
+                            handle->SetVectorValue(v, v + 1, -v);
+                    }
+                    break;
+                case 3:
+                    node->SetVisibility(v > 0);
+                    break;
+                case 4:
+                    node->CreateTakeNode(("Take" + std::to_string(takes + 1)).c_str());
+                    break;
+                case 5:
+                    node->SetCurrentTakeNode(take % (node->GetTakeNodeCount() + 1));
+                    break;
+                case 6:
+                    if (ZuFCurve* curve = node->GetDefaultTakeNode()->GetTransformTY())
+                        curve->SetDefaultValue(float(v));
+                    break;
+                case 7:
+                    if (ZuMoxCustomProperty* handle = m_manager->CreateNamedCustomProperty(
+                            ("User" + std::to_string(users)).c_str(), "Vector", "")) {
+                        handle->SetFlag(ZuMoxCustomProperty::eFlagAnimatable, true);
+                        node->AddCustomProperty(handle);
+                        handle->SetVectorValue(v, 0, 1);
+                    }
+                    break;
+                case 8:
+                    node->SetNodeAttribute(m_manager->CreateNull());
+                    break;
+                default:
+                    node->ResetTakeNodes();
+                    break;
+                }
+            }
+            takes += action == 4;
+            users += action == 7;
+        }
+        std::string expected = Dump(made);
+        EXPECT_EQ(Dump(deferred), expected) << "round " << round;
+    }
+}
+
+} // namespace
+} // namespace scenetest
