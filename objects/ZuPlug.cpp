@@ -35,8 +35,8 @@ bool ReachesThroughChildren(const ZuPlug* plug, const ZuPlug* target)
 } // namespace
 
 ZuPlug::ZuPlug()
-    : m_extras(nullptr), m_handleRecord(nullptr), m_owner(nullptr), m_items(nullptr), m_srcCount(0), m_dstCount(0),
-      m_itemCapacity(0), m_flags(FlagAcceptsSources | FlagAcceptsDestinations), m_filter(GetClassIdFilter(-1)),
+    : m_extras(nullptr), m_owner(nullptr), m_links(nullptr), m_filter(GetClassIdFilter(-1)),
+      m_flags(FlagAcceptsSources | FlagAcceptsDestinations),
       m_userTag(0), m_busyOverflow(0)
 {
     if (g_livePlugs++ == 0)
@@ -67,9 +67,10 @@ ZuPlug::~ZuPlug()
         delete m_extras;
     }
     if (IsIndexed())
-        delete m_index;
-    else
-        ZuHeapFree(m_items);
+        delete m_links->m_index;
+    else if (m_links)
+        ZuHeapFree(m_links->m_items);
+    delete m_links;
     if (--g_livePlugs == 0)
         ReleaseHandleTable();
 }
@@ -282,19 +283,19 @@ ZuPlug* ZuPlug::View(int classId)
 int ZuPlug::GetSrcCount(int classId)
 {
     ZuPlug* view = View(classId);
-    return view ? view->m_srcCount : 0;
+    return view ? view->ItemCount(true) : 0;
 }
 
 int ZuPlug::GetDstCount(int classId)
 {
     ZuPlug* view = View(classId);
-    return view ? view->m_dstCount : 0;
+    return view ? view->ItemCount(false) : 0;
 }
 
 ZuPlug* ZuPlug::GetSrc(int index, int classId)
 {
     ZuPlug* view = View(classId);
-    if (!view || index < 0 || index >= view->m_srcCount)
+    if (!view || index < 0 || index >= view->ItemCount(true))
         return nullptr;
     return view->ItemAt(true, index).m_peer;
 }
@@ -302,7 +303,7 @@ ZuPlug* ZuPlug::GetSrc(int index, int classId)
 ZuPlug* ZuPlug::GetDst(int index, int classId)
 {
     ZuPlug* view = View(classId);
-    if (!view || index < 0 || index >= view->m_dstCount)
+    if (!view || index < 0 || index >= view->ItemCount(false))
         return nullptr;
     return view->ItemAt(false, index).m_peer;
 }
@@ -357,38 +358,43 @@ bool ZuPlug::Accepts(bool asSource, ZuPlug* peer) const
 
 bool ZuPlug::ReserveItems(int extra)
 {
+    if (!m_links)
+        m_links = new (std::nothrow) Links;
+    if (!m_links)
+        return false;
+    Links& links = *m_links;
     if (IsIndexed())
-        return m_index->Side(true).Reserve(extra) && m_index->Side(false).Reserve(extra);
-    long long need = (long long)m_srcCount + m_dstCount + extra;
+        return links.m_index->Side(true).Reserve(extra) && links.m_index->Side(false).Reserve(extra);
+    long long need = (long long)links.m_srcCount + links.m_dstCount + extra;
     if (need > IndexedFrom) {
         // Each side moves to its own list, in order.
         auto* index = new (std::nothrow) ZuPlugItemIndex();
-        if (!index || !index->Side(true).Reserve(m_srcCount + extra) ||
-            !index->Side(false).Reserve(m_dstCount + extra)) {
+        if (!index || !index->Side(true).Reserve(links.m_srcCount + extra) ||
+            !index->Side(false).Reserve(links.m_dstCount + extra)) {
             delete index;
             return false;
         }
-        for (int i = 0; i < m_srcCount + m_dstCount; ++i) {
-            bool sources = i < m_srcCount;
-            index->Side(sources).Insert(-1, m_items[i].m_peer, m_items[i].m_flags);
+        for (int i = 0; i < links.m_srcCount + links.m_dstCount; ++i) {
+            bool sources = i < links.m_srcCount;
+            index->Side(sources).Insert(-1, links.m_items[i].m_peer, links.m_items[i].m_flags);
         }
-        ZuHeapFree(m_items);
-        m_index = index;
-        m_itemCapacity = -1;
+        ZuHeapFree(links.m_items);
+        links.m_index = index;
+        links.m_itemCapacity = -1;
         return true;
     }
-    if (need <= m_itemCapacity)
+    if (need <= links.m_itemCapacity)
         return true;
-    long long grown = (long long)m_itemCapacity * 2;
+    long long grown = (long long)links.m_itemCapacity * 2;
     long long capacity = grown > need ? grown : need < 4 ? 4 : need;
     size_t bytes = 0;
     if (!ZuHeapBytes(size_t(capacity), sizeof(ZuPlugConnection), 1, &bytes))
         return false;
-    void* items = ZuHeapRealloc(m_items, bytes);
+    void* items = ZuHeapRealloc(links.m_items, bytes);
     if (!items)
         return false;
-    m_items = static_cast<ZuPlugConnection*>(items);
-    m_itemCapacity = int(capacity);
+    links.m_items = static_cast<ZuPlugConnection*>(items);
+    links.m_itemCapacity = int(capacity);
     return true;
 }
 
@@ -399,15 +405,16 @@ bool ZuPlug::InsertItem(bool sources, int index, ZuPlug* peer, unsigned char fla
     int count = ItemCount(sources);
     if (index < 0 || index > count)
         index = count;
+    Links& links = *m_links;
     if (IsIndexed()) {
-        m_index->Side(sources).Insert(index, peer, flags);
+        links.m_index->Side(sources).Insert(index, peer, flags);
     } else {
-        int at = (sources ? 0 : m_srcCount) + index;
-        int total = m_srcCount + m_dstCount;
-        std::memmove(m_items + at + 1, m_items + at, sizeof(ZuPlugConnection) * (total - at));
-        m_items[at] = ZuPlugConnection{peer, flags};
+        int at = (sources ? 0 : links.m_srcCount) + index;
+        int total = links.m_srcCount + links.m_dstCount;
+        std::memmove(links.m_items + at + 1, links.m_items + at, sizeof(ZuPlugConnection) * (total - at));
+        links.m_items[at] = ZuPlugConnection{peer, flags};
     }
-    ++(sources ? m_srcCount : m_dstCount);
+    ++(sources ? links.m_srcCount : links.m_dstCount);
     ZuPlugConnectionStamp().Touch();
     return true;
 }
@@ -416,22 +423,25 @@ void ZuPlug::RemoveItem(bool sources, int index)
 {
     if (index < 0 || index >= ItemCount(sources))
         return;
+    Links& links = *m_links;
     if (IsIndexed()) {
-        m_index->Side(sources).Remove(index);
+        links.m_index->Side(sources).Remove(index);
     } else {
-        int at = (sources ? 0 : m_srcCount) + index;
-        int total = m_srcCount + m_dstCount;
-        std::memmove(m_items + at, m_items + at + 1, sizeof(ZuPlugConnection) * (total - at - 1));
+        int at = (sources ? 0 : links.m_srcCount) + index;
+        int total = links.m_srcCount + links.m_dstCount;
+        std::memmove(links.m_items + at, links.m_items + at + 1, sizeof(ZuPlugConnection) * (total - at - 1));
     }
-    --(sources ? m_srcCount : m_dstCount);
+    --(sources ? links.m_srcCount : links.m_dstCount);
     ZuPlugConnectionStamp().Touch();
 }
 
 int ZuPlug::FindItem(bool sources, const ZuPlug* peer) const
 {
+    if (!m_links)
+        return -1;
     if (IsIndexed())
-        return m_index->Side(sources).FindLast(peer);
-    const ZuPlugConnection* items = m_items + (sources ? 0 : m_srcCount);
+        return m_links->m_index->Side(sources).FindLast(peer);
+    const ZuPlugConnection* items = m_links->m_items + (sources ? 0 : m_links->m_srcCount);
     for (int i = ItemCount(sources) - 1; i >= 0; --i)
         if (items[i].m_peer == peer)
             return i;
@@ -441,11 +451,13 @@ int ZuPlug::FindItem(bool sources, const ZuPlug* peer) const
 void ZuPlug::ClearItems()
 {
     if (IsIndexed()) {
-        m_index->Side(true).Clear();
-        m_index->Side(false).Clear();
+        m_links->m_index->Side(true).Clear();
+        m_links->m_index->Side(false).Clear();
     }
-    m_srcCount = 0;
-    m_dstCount = 0;
+    if (m_links) {
+        m_links->m_srcCount = 0;
+        m_links->m_dstCount = 0;
+    }
     ZuPlugConnectionStamp().Touch();
 }
 
@@ -688,7 +700,7 @@ bool ZuPlug::ReplaceSrcAt(int index, ZuPlug* newSrc)
 {
     if (index < 0)
         return false;
-    if (index >= m_srcCount)
+    if (index >= ItemCount(true))
         return ConnectPlugPair(newSrc, this, 0);
     return ReplaceSrc(ItemAt(true, index).m_peer, newSrc, -1);
 }
@@ -697,7 +709,7 @@ bool ZuPlug::ReplaceDstAt(int index, ZuPlug* newDst)
 {
     if (index < 0)
         return false;
-    if (index >= m_dstCount)
+    if (index >= ItemCount(false))
         return ConnectPlugPair(this, newDst, 0);
     return ReplaceDst(ItemAt(false, index).m_peer, newDst, -1);
 }
@@ -756,11 +768,14 @@ ZuPlug::Extras* ZuPlug::GetExtras()
 
 ZuPlugHandleRecord* ZuPlug::GetHandle()
 {
-    if (!m_handleRecord) {
+    Extras* extras = GetExtras();
+    if (!extras)
+        return nullptr;
+    if (!extras->m_handleRecord) {
         ZuPlugHandleTable* table = GetHandleTable();
-        m_handleRecord = table->Allocate(this, table->NextSerial());
+        extras->m_handleRecord = table->Allocate(this, table->NextSerial());
     }
-    return m_handleRecord;
+    return extras->m_handleRecord;
 }
 
 // Listeners

@@ -314,13 +314,29 @@ private:
     // first; past that each side keeps its own list with a table of peers
     // (ZuPlugItemIndex), so that finds and removals cost no walk.
     static constexpr int IndexedFrom = 32;
-    bool IsIndexed() const { return m_itemCapacity < 0; }
+    // Made at the first connection: most properties are never connected.
+    struct Links
+    {
+        // m_index while IsIndexed.
+        union {
+            ZuPlugConnection* m_items = nullptr;
+            ZuPlugItemIndex* m_index;
+        };
+        int m_srcCount = 0;
+        int m_dstCount = 0;
+        int m_itemCapacity = 0;
+    };
+    bool IsIndexed() const { return m_links && m_links->m_itemCapacity < 0; }
     // For 0 <= index < count.
     const ZuPlugConnection& ItemAt(bool sources, int index) const
     {
-        return IsIndexed() ? m_index->Side(sources).At(index) : m_items[sources ? index : m_srcCount + index];
+        return IsIndexed() ? m_links->m_index->Side(sources).At(index)
+                           : m_links->m_items[sources ? index : m_links->m_srcCount + index];
     }
-    int ItemCount(bool sources) const { return sources ? m_srcCount : m_dstCount; }
+    int ItemCount(bool sources) const
+    {
+        return m_links ? (sources ? m_links->m_srcCount : m_links->m_dstCount) : 0;
+    }
     bool ReserveItems(int extra);
     // Index clamped to the list; false when the items cannot grow.
     bool InsertItem(bool sources, int index, ZuPlug* peer, unsigned char flags);
@@ -356,6 +372,7 @@ private:
         // Destinations of this plug's one-way connections: they list this
         // plug while it does not, and must forget it when it dies.
         ZuArrayTemplate<ZuPlug*>* m_oneWayTargets = nullptr;
+        ZuPlugHandleRecord* m_handleRecord = nullptr;
     };
     // Null when memory runs out.
     Extras* GetExtras();
@@ -366,18 +383,10 @@ private:
     void PurgeInactiveListeners();
 
     Extras* m_extras;
-    ZuPlugHandleRecord* m_handleRecord;
     ZuPlug* m_owner;
-    // m_index while IsIndexed.
-    union {
-        ZuPlugConnection* m_items;
-        ZuPlugItemIndex* m_index;
-    };
-    int m_srcCount;
-    int m_dstCount;
-    int m_itemCapacity;
-    unsigned m_flags;
+    Links* m_links;
     ZuClassIdFilter* m_filter;
+    unsigned m_flags;
     uint32_t m_userTag;
     // Busy phases beyond the saturated counter.
     int m_busyOverflow;

@@ -198,12 +198,12 @@ bool ZuPlugConnector::Connect(ZuPlug* src, ZuPlug* srcPos, ZuPlug* dst, ZuPlug* 
 
     int s = dstPos ? dst->FindSrc(dstPos) : -1;
     if (s < 0)
-        s = dst->m_srcCount;
+        s = dst->ItemCount(true);
     int r = -1;
     if (!oneWay) {
         r = srcPos ? src->FindDst(srcPos) : -1;
         if (r < 0)
-            r = src->m_dstCount;
+            r = src->ItemCount(false);
     }
     DecideTaking(dstKids, true, src, s);
     if (!oneWay)
@@ -212,8 +212,8 @@ bool ZuPlugConnector::Connect(ZuPlug* src, ZuPlug* srcPos, ZuPlug* dst, ZuPlug* 
     Announce(srcKids, true, ZuConnectDestinationBefore, false, dst, itemFlags);
 
     // Listeners may have changed the lists meanwhile; positions are clamped.
-    if (s > dst->m_srcCount)
-        s = dst->m_srcCount;
+    if (s > dst->ItemCount(true))
+        s = dst->ItemCount(true);
     if (!dst->InsertItem(true, s, src, itemFlags))
         return false;
     if (oneWay) {
@@ -222,8 +222,8 @@ bool ZuPlugConnector::Connect(ZuPlug* src, ZuPlug* srcPos, ZuPlug* dst, ZuPlug* 
             return false;
         }
     } else {
-        if (r > src->m_dstCount)
-            r = src->m_dstCount;
+        if (r > src->ItemCount(false))
+            r = src->ItemCount(false);
         if (!src->InsertItem(false, r, dst, itemFlags)) {
             dst->RemoveItem(true, s);
             return false;
@@ -431,7 +431,7 @@ bool ZuPlug::Replace(bool sources, ZuPlug* oldPeer, ZuPlug* newPeer, int index)
 
 bool ZuPlug::MoveSrc(int index, int position)
 {
-    if (index < 0 || index >= m_srcCount || position < 0 || position > m_srcCount || position == index ||
+    if (index < 0 || index >= ItemCount(true) || position < 0 || position > ItemCount(true) || position == index ||
         position == index + 1)
         return false;
     ZuPlugBusyScope busy(this);
@@ -444,7 +444,7 @@ bool ZuPlug::MoveSrc(int index, int position)
     }
     NotifyConnect(nullptr, ZuMoveSourceBefore, this, index, item.m_peer, item.m_flags, nullptr);
     // A listener may have changed the list; then the move no longer applies.
-    if (index >= m_srcCount || ItemAt(true, index).m_peer != item.m_peer || position > m_srcCount)
+    if (index >= ItemCount(true) || ItemAt(true, index).m_peer != item.m_peer || position > ItemCount(true))
         return false;
     RemoveItem(true, index);
     int newIndex = position > index ? position - 1 : position;
@@ -455,7 +455,7 @@ bool ZuPlug::MoveSrc(int index, int position)
 
 bool ZuPlug::MoveSrcTo(int from, int to)
 {
-    if (from < 0 || from >= m_srcCount || to < 0 || to >= m_srcCount || from == to)
+    if (from < 0 || from >= ItemCount(true) || to < 0 || to >= ItemCount(true) || from == to)
         return false;
     if (IsMirror())
         return m_owner->MoveSrcTo(m_owner->UnmapIndex(this, true, from), m_owner->UnmapIndex(this, true, to));
@@ -467,16 +467,16 @@ void ZuPlug::DetachEverything()
     // What PrepareDestroy could not remove (refused disconnections, one-way
     // connections this plug does not list) goes without the checks, so that
     // no peer keeps a pointer to this plug.
-    while (m_srcCount > 0) {
-        int count = m_srcCount;
+    while (ItemCount(true) > 0) {
+        int count = ItemCount(true);
         ZuPlug* peer = ItemAt(true, count - 1).m_peer;
-        if (!ZuPlugConnector::Disconnect(peer, this, false) || m_srcCount == count)
+        if (!ZuPlugConnector::Disconnect(peer, this, false) || ItemCount(true) == count)
             RemoveItem(true, count - 1);
     }
-    while (m_dstCount > 0) {
-        int count = m_dstCount;
+    while (ItemCount(false) > 0) {
+        int count = ItemCount(false);
         ZuPlug* peer = ItemAt(false, count - 1).m_peer;
-        if (!ZuPlugConnector::Disconnect(this, peer, false) || m_dstCount == count)
+        if (!ZuPlugConnector::Disconnect(this, peer, false) || ItemCount(false) == count)
             RemoveItem(false, count - 1);
     }
     ZuArrayTemplate<ZuPlug*>* targets = m_extras ? m_extras->m_oneWayTargets : nullptr;

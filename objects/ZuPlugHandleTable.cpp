@@ -73,12 +73,12 @@ void ZuPlugHandleTable::Release(ZuPlug* plug)
     if (!plug)
         return;
     Enter();
-    ZuPlugHandleRecord* record = plug->m_handleRecord;
+    ZuPlugHandleRecord* record = plug->m_extras ? plug->m_extras->m_handleRecord : nullptr;
     if (record && record->m_key != ZuPlugHandleDeadKey && record->m_pointer == plug) {
         record->m_key = ZuPlugHandleDeadKey;
         record->m_pointer = m_freeList;
         m_freeList = record;
-        plug->m_handleRecord = nullptr;
+        plug->m_extras->m_handleRecord = nullptr;
     }
     Leave();
 }
