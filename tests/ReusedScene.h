@@ -10,6 +10,12 @@
 // scene's lists) against what they were when made. A read that changed any
 // of them gets a new manager and scene instead, so that no input sees what
 // an earlier one left.
+//
+// The names and values of the thousand or so properties cost more to
+// compare than most reads: given an interval, Reset compares them only
+// every so many resets and otherwise the rest (the counts, the nodes and
+// their attributes, every connection), so that a value a read left changed
+// is seen within that many inputs.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,7 +40,7 @@ public:
     using Manager = moxsdk_2005_08_beta1::ZuMoxSdkManager;
     using Scene = moxsdk_2005_08_beta1::ZuMoxSceneContainer;
 
-    ReusedScene() { Build(); }
+    explicit ReusedScene(int valuesEvery = 1) : m_valuesEvery(valuesEvery > 1 ? valuesEvery : 1) { Build(); }
     ~ReusedScene() { delete m_manager; }
     ReusedScene(const ReusedScene&) = delete;
     ReusedScene& operator=(const ReusedScene&) = delete;
@@ -58,7 +64,8 @@ public:
         m_scene->GetGlobalTimeSettings()->GetError().Clear();
         // Objects made since may still be tied to the scene's own parts:
         // those go with the whole manager, in its own teardown order.
-        if (Parts() != m_madeParts)
+        const bool values = ++m_resets % m_valuesEvery == 0;
+        if (Parts(values) != (values ? m_madeParts : m_madeMakeUp))
             return Rebuild();
         m_manager->DestroyObjectsSinceMark();
         if (Counts() != m_madeCounts)
@@ -67,11 +74,12 @@ public:
 
     // How many reads changed the scene's own parts.
     int GetRebuildCount() const { return m_rebuilds; }
-    bool IsAsMade() const { return Counts() == m_madeCounts && Parts() == m_madeParts; }
+    bool IsAsMade() const { return Counts() == m_madeCounts && Parts(true) == m_madeParts; }
 
     // What Reset compares, as hashes: the counts of the manager's lists and
     // its error with the deformers and constraints, which the scene's
-    // clearing leaves, and the scene's own parts.
+    // clearing leaves, and the scene's own parts, with or without the
+    // properties' values.
     std::uint64_t Counts() const
     {
         Hash hash;
@@ -84,7 +92,7 @@ public:
             hash.Add(count);
         return hash.value;
     }
-    std::uint64_t Parts() const
+    std::uint64_t Parts(bool values) const
     {
         Hash hash;
         Scene& s = *m_scene;
@@ -99,10 +107,10 @@ public:
         hash.Add(cameras->GetErrorCode());
         hash.Add(s.GetGlobalLightSettings()->GetErrorCode());
         hash.Add(s.GetGlobalTimeSettings()->GetErrorCode());
-        AddNode(hash, s.GetRootNode());
-        AddNode(hash, s.GetCameraSwitcherNode());
+        AddNode(hash, s.GetRootNode(), values);
+        AddNode(hash, s.GetCameraSwitcherNode(), values);
         for (int i = 0; i < moxsdk_2005_08_beta1::ZuMoxGlobalCameraSettings::eViewerCount; ++i)
-            AddNode(hash, cameras->GetViewerNode(i));
+            AddNode(hash, cameras->GetViewerNode(i), values);
         return hash.value;
     }
 
@@ -131,7 +139,9 @@ private:
             m_scene = nullptr;
         m_switcher = m_scene ? m_scene->GetCameraSwitcherNode() : nullptr;
         m_madeCounts = m_scene ? Counts() : 0;
-        m_madeParts = m_scene ? Parts() : 0;
+        m_madeParts = m_scene ? Parts(true) : 0;
+        m_madeMakeUp = m_scene ? Parts(false) : 0;
+        m_resets = 0;
     }
 
     void Rebuild()
@@ -141,7 +151,7 @@ private:
         Build();
     }
 
-    static void AddNode(Hash& hash, moxsdk_2005_08_beta1::ZuMoxNode* node)
+    static void AddNode(Hash& hash, moxsdk_2005_08_beta1::ZuMoxNode* node, bool values)
     {
         hash.Add(static_cast<const void*>(node));
         if (!node)
@@ -154,8 +164,9 @@ private:
         if (moxsdk_2005_08_beta1::ZuMoxPropertyHandler* holder = node->GetPropertyHandler()) {
             hash.Add(holder->GetSrcCount());
             hash.Add(holder->GetDstCount());
+            hash.Add(holder->GetPropertyCount());
             for (int i = 0; i < holder->GetPropertyCount(); ++i)
-                AddProperty(hash, holder->GetProperty(i));
+                AddProperty(hash, holder->GetProperty(i), values);
         }
         moxsdk_2005_08_beta1::ZuMoxNodeAttribute* attribute = node->GetNodeAttribute();
         hash.Add(static_cast<const void*>(attribute));
@@ -163,23 +174,27 @@ private:
             return;
         ZuArrayTemplate<ZuProperty*> properties;
         attribute->FillPropertyList(properties);
+        hash.Add(properties.GetCount());
         for (int i = 0; i < properties.GetCount(); ++i)
-            AddProperty(hash, properties[i]);
+            AddProperty(hash, properties[i], values);
     }
 
-    static void AddProperty(Hash& hash, ZuProperty* property)
+    // The connections always: objects made since may be tied to them.
+    static void AddProperty(Hash& hash, ZuProperty* property, bool values)
     {
+        hash.Add(property->GetSrcCount());
+        hash.Add(property->GetDstCount());
+        if (!values)
+            return;
         hash.Add(property->GetName());
         // Numbers as they are, the rest as text.
-        double values[4] = {};
-        if (property->GetDoubleArray(values)) {
-            for (double value : values)
-                hash.Add(value);
+        double numbers[4] = {};
+        if (property->GetDoubleArray(numbers)) {
+            for (double number : numbers)
+                hash.Add(number);
         } else {
             hash.Add(PropertyValueToText(property).Buffer());
         }
-        hash.Add(property->GetSrcCount());
-        hash.Add(property->GetDstCount());
     }
 
     Manager* m_manager = nullptr;
@@ -187,5 +202,8 @@ private:
     const moxsdk_2005_08_beta1::ZuMoxNode* m_switcher = nullptr;
     std::uint64_t m_madeCounts = 0;
     std::uint64_t m_madeParts = 0;
+    std::uint64_t m_madeMakeUp = 0;
+    int m_valuesEvery;
+    int m_resets = 0;
     int m_rebuilds = 0;
 };

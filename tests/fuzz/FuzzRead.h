@@ -17,9 +17,11 @@ using moxsdk_2005_08_beta1::ZuMoxReader;
 using moxsdk_2005_08_beta1::ZuMoxSdkManager;
 using moxsdk_2005_08_beta1::ZuStreamOptions;
 
+// The properties' values are compared every 16th input: a value a read
+// left changed reaches at most the 15 inputs after it.
 inline ReusedScene& Reused()
 {
-    static ReusedScene reused;
+    static ReusedScene reused(16);
     return reused;
 }
 

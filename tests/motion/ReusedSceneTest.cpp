@@ -52,6 +52,28 @@ TEST(ReusedSceneTest, EachMotionFixtureReadsAsIntoANewScene)
     EXPECT_EQ(reused.GetRebuildCount(), 0);
 }
 
+// Changes to the scene's own parts; some leave its make-up as it was.
+struct Change
+{
+    std::function<void(ReusedScene&)> make;
+    bool valuesOnly;
+};
+
+const Change kChanges[] = {
+    {[](ReusedScene& r) { r.GetScene()->GetRootNode()->SetVisibility(false); }, true},
+    {[](ReusedScene& r) { r.GetScene()->GetGlobalCameraSettings()->GetViewerNode(1)->SetVisibility(true); }, true},
+    {[](ReusedScene& r) { r.GetScene()->SetCameraSwitcherNode(r.GetManager()->CreateNode("Switcher")); }, false},
+    {[](ReusedScene& r) {
+         r.GetScene()->GetGlobalCameraSettings()->GetViewerNode(3)->SetNodeAttribute(r.GetManager()->CreateNull());
+     },
+     false},
+    {[](ReusedScene& r) {
+         r.GetScene()->GetRootNode()->GetPropertyHandler()->CreateDynamicProperty("Heat", ZuPropertyDouble, nullptr,
+                                                                                  true, true, nullptr, false);
+     },
+     false},
+};
+
 // Objects a read leaves outside the tree go with the rest; a change to the
 // scene's own parts brings a new manager and scene.
 TEST(ReusedSceneTest, WhatAReadLeftGoesAndAChangedSceneIsMadeAnew)
@@ -81,26 +103,44 @@ TEST(ReusedSceneTest, WhatAReadLeftGoesAndAChangedSceneIsMadeAnew)
     EXPECT_EQ(reused.GetScene()->GetGlobalLightSettings()->GetErrorCode(), -1);
     EXPECT_EQ(reused.GetScene()->GetGlobalTimeSettings()->GetErrorCode(), -1);
 
-    const std::function<void(ReusedScene&)> changes[] = {
-        [](ReusedScene& r) { r.GetScene()->GetRootNode()->SetVisibility(false); },
-        [](ReusedScene& r) { r.GetScene()->GetGlobalCameraSettings()->GetViewerNode(1)->SetVisibility(true); },
-        [](ReusedScene& r) { r.GetScene()->SetCameraSwitcherNode(r.GetManager()->CreateNode("Switcher")); },
-        [](ReusedScene& r) {
-            r.GetScene()->GetGlobalCameraSettings()->GetViewerNode(3)->SetNodeAttribute(r.GetManager()->CreateNull());
-        },
-        [](ReusedScene& r) {
-            r.GetScene()->GetRootNode()->GetPropertyHandler()->CreateDynamicProperty("Heat", ZuPropertyDouble, nullptr,
-                                                                                     true, true, nullptr, false);
-        },
-    };
     int rebuilds = 0;
-    for (const auto& change : changes) {
+    for (const Change& change : kChanges) {
         SCOPED_TRACE(rebuilds);
-        change(reused);
+        change.make(reused);
         EXPECT_FALSE(reused.IsAsMade());
         reused.Reset();
         EXPECT_EQ(reused.GetRebuildCount(), ++rebuilds);
         EXPECT_TRUE(reused.IsAsMade());
+    }
+}
+
+// Comparing the values only every third reset from the scene's making: a
+// changed make-up still brings a new scene at once, a changed value at the
+// third reset, and the scene is never taken for as made meanwhile.
+TEST(ReusedSceneTest, ValuesComparedAtAnIntervalStillBringANewScene)
+{
+    ReusedScene reused(3);
+    int rebuilds = 0;
+    for (const Change& change : kChanges) {
+        for (int skipped = 0; skipped < 3; ++skipped) {
+            SCOPED_TRACE(rebuilds);
+            SCOPED_TRACE(skipped);
+            // Resets without a change, so that the change meets every place
+            // in the interval.
+            for (int i = 0; i < skipped; ++i)
+                reused.Reset();
+            ASSERT_EQ(reused.GetRebuildCount(), rebuilds);
+            change.make(reused);
+            int resets = 0;
+            while (reused.GetRebuildCount() == rebuilds && resets < 3) {
+                EXPECT_FALSE(reused.IsAsMade());
+                reused.Reset();
+                ++resets;
+            }
+            EXPECT_EQ(reused.GetRebuildCount(), ++rebuilds);
+            EXPECT_EQ(resets, change.valuesOnly ? 3 - skipped : 1);
+            EXPECT_TRUE(reused.IsAsMade());
+        }
     }
 }
 
