@@ -44,23 +44,32 @@ bool ZuChainedFile::OpenMemory(void* buffer, int size)
 
 bool ZuChainedFile::Open(const char* name, const char* mode)
 {
-    return OpenNamed(name, mode, false);
+    return OpenNamed(name, mode, eOpenPlain);
 }
 
 bool ZuChainedFile::OpenRegular(const char* name, const char* mode)
 {
-    return OpenNamed(name, mode, true);
+    return OpenNamed(name, mode, eOpenRegular);
 }
 
-bool ZuChainedFile::OpenNamed(const char* name, const char* mode, bool regular)
+bool ZuChainedFile::CreateReplacing(const char* name, const char* mode)
+{
+    return OpenNamed(name, mode, eOpenReplacing);
+}
+
+bool ZuChainedFile::OpenNamed(const char* name, const char* mode, EOpen how)
 {
     bool ok;
     if (m_next)
-        ok = regular ? m_next->OpenRegular(name, mode) : m_next->Open(name, mode);
+        ok = how == eOpenRegular     ? m_next->OpenRegular(name, mode)
+             : how == eOpenReplacing ? m_next->CreateReplacing(name, mode)
+                                     : m_next->Open(name, mode);
     else
     {
         ZuFile* file = ReplaceBottom(new (std::nothrow) ZuFile);
-        ok = file && (regular ? file->OpenRegular(name, mode) : file->Open(name, mode));
+        ok = file && (how == eOpenRegular     ? file->OpenRegular(name, mode)
+                      : how == eOpenReplacing ? file->CreateReplacing(name, mode)
+                                              : file->Open(name, mode));
     }
     m_mode = !ok ? eModeClosed : mode && std::strchr(mode, 'r') ? eModeRead : eModeWrite;
     return ok;
@@ -79,6 +88,19 @@ bool ZuChainedFile::Open(const char* name, int mode, bool text)
     }
     m_mode = !ok ? eModeClosed : mode == 0 ? eModeRead : eModeWrite;
     return ok;
+}
+
+void ZuChainedFile::KeepOnClose(bool keep)
+{
+    if (m_next)
+        m_next->KeepOnClose(keep);
+    else if (m_bottom)
+        m_bottom->KeepOnClose(keep);
+}
+
+bool ZuChainedFile::IsOutOfSpace()
+{
+    return m_next ? m_next->IsOutOfSpace() : m_bottom && m_bottom->IsOutOfSpace();
 }
 
 bool ZuChainedFile::Close()

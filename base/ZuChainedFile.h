@@ -30,6 +30,13 @@ public:
     virtual bool Open(const char* name, int mode, bool text);
     // As Open, for a regular file only (ZuFile::OpenRegular).
     bool OpenRegular(const char* name, const char* mode);
+    // As Open, as a safe save (ZuFile::CreateReplacing): the file under name
+    // is replaced only by a Close after KeepOnClose (true).
+    bool CreateReplacing(const char* name, const char* mode);
+    // Of the file at the bottom (ZuFile::KeepOnClose).
+    void KeepOnClose(bool keep);
+    // Of the file at the bottom (ZuFile::IsOutOfSpace).
+    bool IsOutOfSpace();
     // False when nothing was open, or when closing work or the final flush failed.
     virtual bool Close();
     virtual int Read(void* buffer, int size);
@@ -60,7 +67,13 @@ protected:
 
 private:
     ZuFile* ReplaceBottom(ZuFile* file);
-    bool OpenNamed(const char* name, const char* mode, bool regular);
+    enum EOpen
+    {
+        eOpenPlain,
+        eOpenRegular,
+        eOpenReplacing
+    };
+    bool OpenNamed(const char* name, const char* mode, EOpen how);
 
     ZuChainedFile* m_next;
     int m_mode;

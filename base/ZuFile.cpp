@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/os/OsFile.h"
+#include "platform/os/OsPath.h"
 
 int ZuFileFormat(char* buffer, const char* format, va_list args)
 {
@@ -47,8 +48,9 @@ ZuFile::ZuFile() : m_stream(nullptr), m_open(false)
 
 ZuFile::~ZuFile()
 {
+    m_keep = false;
     if (m_stream)
-        sbos::FileClose(m_stream);
+        Close();
 }
 
 bool ZuFile::Open(const char* name, const char* mode)
@@ -68,9 +70,39 @@ bool ZuFile::OpenWith(const char* name, const char* mode, sbos::File* (*open)(co
         Close();
     if (!ZuFileNameFits(name) || !ZuFileNameFits(mode))
         return false;
+    m_outOfSpace = false;
     m_stream = open(name, mode);
     m_open = m_stream != nullptr;
     return m_open;
+}
+
+bool ZuFile::CreateReplacing(const char* name, const char* mode)
+{
+    m_name = name;
+    if (m_stream)
+        Close();
+    m_outOfSpace = false;
+    m_keep = false;
+    if (!ZuFileNameFits(name) || !ZuFileNameFits(mode))
+        return false;
+    char temporary[sbos::PathMax + 1];
+    m_stream = sbos::FileCreateReplacing(name, mode, temporary, int(sizeof temporary));
+    m_open = m_stream != nullptr;
+    if (m_open)
+        m_temporary = temporary;
+    return m_open;
+}
+
+bool ZuFile::Commit()
+{
+    m_keep = true;
+    return Close();
+}
+
+void ZuFile::NoteFailure()
+{
+    if (sbos::LastFailureWasNoSpace())
+        m_outOfSpace = true;
 }
 
 bool ZuFile::CreateNew(const char* name)
@@ -78,6 +110,7 @@ bool ZuFile::CreateNew(const char* name)
     m_name = name;
     if (m_stream)
         Close();
+    m_outOfSpace = false;
     if (!ZuFileNameFits(name))
         return false;
     m_stream = sbos::FileOpenNoFollow(name, "wbx");
@@ -103,14 +136,43 @@ bool ZuFile::Close()
     m_open = false;
     if (!m_stream)
         return false;
-    bool flushed = sbos::FileClose(m_stream);
+    sbos::File* stream = m_stream;
     m_stream = nullptr;
-    return flushed;
+    if (m_temporary.IsEmpty()) {
+        bool flushed = sbos::FileClose(stream);
+        if (!flushed)
+            NoteFailure();
+        return flushed;
+    }
+    ZuString temporary = m_temporary;
+    m_temporary.Empty();
+    bool keep = m_keep;
+    m_keep = false;
+    if (!keep) {
+        sbos::FileDiscardReplacing(stream, temporary);
+        return true;
+    }
+    // A failed write noted its cause when it failed.
+    bool written = !sbos::FileError(stream);
+    if (written && !sbos::FileFlush(stream)) {
+        NoteFailure();
+        written = false;
+    }
+    if (!written) {
+        sbos::FileDiscardReplacing(stream, temporary);
+        return false;
+    }
+    return sbos::FileCommitReplacing(stream, temporary, m_name);
 }
 
 bool ZuFile::Flush()
 {
-    return m_stream && sbos::FileFlush(m_stream);
+    if (!m_stream)
+        return false;
+    bool flushed = sbos::FileFlush(m_stream);
+    if (!flushed)
+        NoteFailure();
+    return flushed;
 }
 
 int ZuFile::Read(void* buffer, int size)
@@ -173,14 +235,21 @@ int ZuFile::Write(const void* data, int size)
 {
     if (!m_stream || !data || size <= 0)
         return 0;
-    return static_cast<int>(sbos::FileWrite(m_stream, data, static_cast<std::size_t>(size)));
+    std::size_t written = sbos::FileWrite(m_stream, data, static_cast<std::size_t>(size));
+    if (written != static_cast<std::size_t>(size))
+        NoteFailure();
+    return static_cast<int>(written);
 }
 
 int ZuFile::Seek(int origin, std::int64_t offset)
 {
     if (!m_stream)
         return -1;
-    return sbos::FileSeek(m_stream, offset, origin == 1 || origin == 2 ? origin : 0) ? 0 : -1;
+    // A seek first writes out what the stream holds.
+    if (sbos::FileSeek(m_stream, offset, origin == 1 || origin == 2 ? origin : 0))
+        return 0;
+    NoteFailure();
+    return -1;
 }
 
 std::int64_t ZuFile::Tell()
@@ -238,7 +307,12 @@ void ZuFile::Printf(const char* format, ...)
 
 int ZuFile::Truncate(std::int64_t size)
 {
-    return m_stream && sbos::FileTruncate(m_stream, size) ? 0 : -1;
+    if (!m_stream)
+        return -1;
+    if (sbos::FileTruncate(m_stream, size))
+        return 0;
+    NoteFailure();
+    return -1;
 }
 
 int ZuRemoveFile(const ZuString& path)

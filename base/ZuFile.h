@@ -44,8 +44,24 @@ public:
     // As Open, for a regular file only: a FIFO, a device or a folder is
     // refused without blocking.
     bool OpenRegular(const char* name, const char* mode);
-    // False when nothing was open or the last buffered bytes could not be written.
+    // A safe save: the bytes go to a new temporary file beside name, opened
+    // with mode ("w", "wb", "w+b", ...), and the file under name stays as it
+    // was until a Close after KeepOnClose (or Commit) renames the temporary
+    // over it. Any other end removes the temporary. Refused when name is a
+    // folder or a file that may not be written.
+    bool CreateReplacing(const char* name, const char* mode);
+    // Of a file from CreateReplacing: whether Close puts it in place; false
+    // after the create.
+    void KeepOnClose(bool keep) { m_keep = keep; }
+    // KeepOnClose and Close: true when the new file took the name.
+    bool Commit();
+    // False when nothing was open or the last buffered bytes could not be
+    // written; for a file from CreateReplacing to be kept, also when it
+    // could not take its name.
     virtual bool Close();
+    // Since the last open: a write, flush or close failed for want of space
+    // (a full disk, a file size limit), not for another fault.
+    virtual bool IsOutOfSpace() const { return m_outOfSpace; }
     // False when nothing is open or the buffered bytes could not be written.
     bool Flush();
     virtual int Read(void* buffer, int size);
@@ -83,10 +99,15 @@ protected:
 
 private:
     bool OpenWith(const char* name, const char* mode, sbos::File* (*open)(const char*, const char*));
+    void NoteFailure();
 
     sbos::File* m_stream;
     bool m_open;
     ZuString m_name;
+    // The temporary of a file from CreateReplacing, empty otherwise.
+    ZuString m_temporary;
+    bool m_keep = false;
+    bool m_outOfSpace = false;
 
     ZuFile(const ZuFile&) = delete;
     ZuFile& operator=(const ZuFile&) = delete;

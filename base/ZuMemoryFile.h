@@ -39,6 +39,8 @@ public:
     int IsError() override;
     void ClearError() override;
     bool IsEndOfFile() override;
+    // A write fails only when the buffer is full.
+    bool IsOutOfSpace() const override { return true; }
     void Printf(const char* format, ...) override __attribute__((format(printf, 2, 3)));
 
     // A memory file has no disk name: both return false.

@@ -93,7 +93,15 @@ public:
     bool OpenNewSection(bool replaceLast);
     bool FinishSection();
     bool RemoveLastSection();
+    // A file being created replaces the file of its name only here, and only
+    // when it carries no error; until then that file stays as it was.
     bool FileClose();
+    // Closes a file being created without putting it in place: the file of
+    // its name stays as it was. Other files close as with FileClose.
+    bool FileAbandon();
+    // The failed write that set error 11 met a full disk or a size limit,
+    // not another fault; kept until the next open or create.
+    bool IsOutOfSpace() const { return m_outOfSpace; }
     // An update of several writes into an existing file that stands or falls
     // as one: the undo of each new section and of the old-file update nest
     // inside it. Only a binary file opened for update on disk, not encrypted
@@ -389,6 +397,10 @@ private:
     bool BeginValue(std::uint32_t bodySize);
     void WriteStringValue(const char* text, std::size_t length);
     void CheckStream();
+    // The close of FileClose and FileAbandon: a created file is put in place when keep is set.
+    bool CloseFile(bool keep);
+    // Error 11 after a failed write, with the path when the file did not run out of space.
+    void SetStreamWriteError();
     void WriteBinaryValue(char code, const void* body, int size);
     // A number as its bit pattern in the file's byte order, or as the text format writes.
     template <class Bits, class Format>
@@ -438,6 +450,9 @@ private:
     ZuString m_privateMediaFolder;  // made once, on first need, and kept
     ZuString m_resultPath;
     ZuString m_safeSaveName;
+    bool m_outOfSpace = false;
+    // A created file whose data directory goes once the file is in place.
+    bool m_removeDataDirectory = false;
     ZuMoxFieldList* m_rootList;
     ZuMoxFieldList* m_currentList;
     ZuMoxFieldList* m_firstSectionList;  // section 0's index, held between openings

@@ -123,8 +123,9 @@ bool ZuMoxExporter::FileCreate()
     if (m_slot.writer->FileCreate(m_fileName.Buffer()))
         return true;
     int code = m_slot.writer->GetLastErrorCode();
-    code = code == ZuMoxWriter::eFileCorrupted ? eFileCorrupted
+    code = code == ZuMoxWriter::eFileCorrupted    ? eFileCorrupted
            : code == ZuMoxWriter::eFileNotCreated ? eFileNotCreated
+           : code == ZuMoxWriter::eOutOfDiskSpace ? eOutOfDiskSpace
                                                    : eUnidentifiedError;
     m_error.SetCodeAndText(code, m_slot.writer->GetLastErrorText());
     DeleteWriter();
@@ -154,6 +155,22 @@ void ZuMoxExporter::FillStreamOptions(ZuStreamOptionsMox& options) const
         options.SetOption(kFlagOption[i], m_flags[i]);
 }
 
+void ZuMoxExporter::TakeWriteError(ZuMoxWriter& writer)
+{
+    // "Out of disk space" only when the disk was; any other failure keeps
+    // the writer's own text under the code of its kind.
+    static const int kFromWriter[ZuMoxWriter::eErrorCount] = {
+        eFileCorrupted, eFileNotOpened, eFileNotCreated, eOutOfDiskSpace, eStreamOptionsNotSet, eUnidentifiedError,
+    };
+    int code = writer.GetLastErrorCode();
+    if (code < 0 || code >= ZuMoxWriter::eErrorCount)
+        m_error.SetCode(eUnidentifiedError);
+    else if (code == ZuMoxWriter::eOutOfDiskSpace)
+        m_error.SetCode(eOutOfDiskSpace);
+    else
+        m_error.SetCodeAndText(kFromWriter[code], writer.GetLastErrorText());
+}
+
 bool ZuMoxExporter::Export(ZuMoxSceneContainer* scene, ZuStreamOptions* options)
 {
     ZuStreamOptionsMox* local = nullptr;
@@ -177,16 +194,18 @@ bool ZuMoxExporter::Export(ZuMoxSceneContainer* scene, ZuStreamOptions* options)
     }
     bool ok = FileCreate();
     if (!ok) {
-        m_error.SetCode(eFileNotCreated);
+        // A disk too full for the first bytes says so.
+        if (m_error.GetCode() != eOutOfDiskSpace)
+            m_error.SetCode(eFileNotCreated);
     } else {
         if (IsMoxKind())
             m_currentOptions = options;
         ok = m_slot.writer->Write(scene, options);
         m_slot.writer->GetStatusText(m_statusText);
         m_currentOptions = nullptr;
-        DeleteWriter();
         if (!ok)
-            m_error.SetCode(eOutOfDiskSpace);
+            TakeWriteError(*m_slot.writer);
+        DeleteWriter();
     }
     if (local) {
         // The scene info made for this write goes back, so exports do not
@@ -252,9 +271,9 @@ bool ZuMoxExporter::Export(ZuMoxSceneContainer* scene, ZuStreamOptions* options,
     bool ok = fileWriter->Write(scene, options, file);
     writer->GetStatusText(m_statusText);
     m_currentOptions = nullptr;
-    delete writer;
     if (!ok)
-        m_error.SetCode(eOutOfDiskSpace);
+        TakeWriteError(*writer);
+    delete writer;
     return ok;
 }
 

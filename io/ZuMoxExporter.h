@@ -72,6 +72,8 @@ private:
     void Reset();
     void DeleteWriter();
     bool CreateWriter();
+    // The failed write's code in this table, with the writer's text.
+    void TakeWriteError(ZuMoxWriter& writer);
 
     WriterSlot m_slot;
     ZuString m_password;

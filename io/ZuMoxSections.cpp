@@ -114,6 +114,7 @@ void ZuMox::SetCorrupted(const ZuMoxFieldList* list)
 bool ZuMox::Prepare()
 {
     FileClose();
+    m_outOfSpace = false;
     m_bottom = new (std::nothrow) ZuChainedFile(0, nullptr, ZuChainedFile::eModeClosed, true);
     m_top = m_bottom;
     return m_bottom != nullptr;
@@ -124,11 +125,38 @@ bool ZuMox::FileClose()
     // An update nobody ended is not kept.
     if (m_update.active)
         EndUpdate(false);
+    return CloseFile(true);
+}
+
+bool ZuMox::FileAbandon()
+{
+    if (m_update.active)
+        EndUpdate(false);
+    return CloseFile(false);
+}
+
+bool ZuMox::CloseFile(bool keep)
+{
     if (m_top && m_top->IsOpen()) {
         FinishSection();
-        if (!m_top->Close() && m_openMode != eOpenReadOnly)
-            m_error.SetCode(eErrorNoSpaceLeft);
+        bool created = m_openMode == eOpenCreated;
+        keep = keep && m_error.GetCode() < 0;
+        m_bottom->KeepOnClose(keep);
+        if (!m_top->Close() && m_openMode != eOpenReadOnly) {
+            m_outOfSpace = m_bottom->IsOutOfSpace();
+            if (m_outOfSpace)
+                m_error.SetCode(eErrorNoSpaceLeft);
+            else
+                SetPathError(eErrorNoSpaceLeft, created ? "Unable to replace file " : "Unable to write file ",
+                             m_filePath);
+        } else if (created && keep && m_removeDataDirectory) {
+            // A project directory left from an earlier file would shadow the new one.
+            ZuString dataDirectory = GetDataDirectory(false);
+            if (!dataDirectory.IsEmpty())
+                ZuDeleteDirectory(dataDirectory, false);
+        }
     }
+    m_removeDataDirectory = false;
     FullReset();
     return true;
 }
@@ -781,16 +809,12 @@ bool ZuMox::Create(const char* path, bool binary, bool encrypted, ZuMoxHeaderInf
     m_folder = ZuExtractDirectory(m_filePath);
     m_fileName = ZuExtractFileName(m_filePath, true);
     m_streamPath = fresh ? m_filePath : ZuMakeFullPath(m_folder, m_fileName);
-    if (fresh) {
-        ZuRemoveFile(m_filePath);
-        // A project directory left from an earlier file would shadow the new
-        // one. A safe save's temporary file shares it with the file it is to
-        // replace: there the commit removes it, once the new file is in place.
-        ZuString dataDirectory = ZuHasFileExtension(m_filePath, "tmp") ? ZuString() : GetDataDirectory(false);
-        if (!dataDirectory.IsEmpty())
-            ZuDeleteDirectory(dataDirectory, false);
-    }
-    m_bottom->Open(m_streamPath, binary ? "w+b" : "w+t");
+    // The project directory goes once the new file is in place. A safe save's
+    // temporary file shares it with the file it is to replace: there the
+    // commit removes it.
+    m_removeDataDirectory = fresh && !ZuHasFileExtension(m_filePath, "tmp");
+    // The file of this name stays as it was until the new one is closed whole.
+    m_bottom->CreateReplacing(m_streamPath, binary ? "w+b" : "w+t");
     m_openMode = eOpenCreated;
     return CreateSteps(headerInfo);
 }

@@ -1,6 +1,7 @@
 #include "io/ZuMoxWriter.h"
 
 #include "base/ZuArrayTemplate.h"
+#include "base/ZuPath.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxSceneContainer.h"
 
@@ -47,6 +48,29 @@ bool ZuMoxWriter::CheckSpaceInNodeName(ZuMoxNode* node, ZuString& message)
             return name && std::strpbrk(name, " \t\n") != nullptr;
         },
         message);
+}
+
+bool ZuMoxWriter::CheckAsciiNames(ZuMoxNode* node)
+{
+    ZuString message = "Names an ascii file cannot hold (a double quote or a line end):";
+    bool clean = CheckNodeNames(
+        node,
+        [](const ZuMoxNode& current) {
+            const char* name = current.GetName();
+            return name && std::strpbrk(name, "\"\r\n") != nullptr;
+        },
+        message);
+    if (!clean)
+        m_error.SetCodeAndText(eUnidentifiedError, message);
+    return clean;
+}
+
+void ZuMoxWriter::SetWriteFailure(bool outOfSpace, const char* path)
+{
+    if (outOfSpace)
+        m_error.SetCode(eOutOfDiskSpace);
+    else
+        m_error.SetCodeAndText(eUnidentifiedError, ZuString("Unable to write file ") + ZuPathForMessage(path));
 }
 
 bool ZuMoxWriter::CheckNodeNames(ZuMoxNode* node, bool (*refused)(const ZuMoxNode& node), ZuString& message)

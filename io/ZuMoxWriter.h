@@ -49,6 +49,12 @@ public:
     // depth-first child order. The walk keeps its own stack, so any depth
     // passes.
     virtual bool CheckSpaceInNodeName(ZuMoxNode* node, ZuString& message);
+    // Of an ascii file: true when no name in the subtree holds a double
+    // quote or a line end, which the encoding cannot hold; otherwise error 5
+    // whose text lists each such name as CheckSpaceInNodeName does.
+    bool CheckAsciiNames(ZuMoxNode* node);
+    // Error 3 when a write ran out of space, else error 5 with the path.
+    void SetWriteFailure(bool outOfSpace, const char* path);
     // The same walk and message for a test of the writer's own: true when
     // refused answers false for every node of the subtree.
     bool CheckNodeNames(ZuMoxNode* node, bool (*refused)(const ZuMoxNode& node), ZuString& message);

@@ -48,10 +48,19 @@ void ZuMox::SetWriteError(const char* text)
     m_error.SetCodeAndText(eErrorInvalidData, text);
 }
 
+void ZuMox::SetStreamWriteError()
+{
+    m_outOfSpace = m_top && m_top->IsOutOfSpace();
+    if (m_outOfSpace)
+        m_error.SetCode(eErrorNoSpaceLeft);
+    else
+        SetPathError(eErrorNoSpaceLeft, "Unable to write file ", m_filePath);
+}
+
 void ZuMox::CheckStream()
 {
     if (m_top && m_top->IsError())
-        m_error.SetCode(eErrorNoSpaceLeft);
+        SetStreamWriteError();
 }
 
 bool ZuMox::Put(const void* data, int size)
@@ -59,7 +68,7 @@ bool ZuMox::Put(const void* data, int size)
     if (size <= 0)
         return true;
     if (!m_top || m_top->Write(data, size) != size || m_top->IsError()) {
-        m_error.SetCode(eErrorNoSpaceLeft);
+        SetStreamWriteError();
         return false;
     }
     return true;
@@ -114,7 +123,7 @@ void ZuMox::CompleteRecord(int level, std::int64_t end)
     ZuMoxStore32(header + 8, record.length, m_byteSwap);
     std::int64_t here = m_top->Tell();
     if (m_top->SetPosition(record.start) != 0 || !Put(header, sizeof header) || m_top->SetPosition(here) != 0)
-        m_error.SetCode(eErrorNoSpaceLeft);
+        SetStreamWriteError();
     record.start = 0;
 }
 
@@ -400,7 +409,9 @@ void ZuMox::WriteValueString(const char* text)
     }
     std::size_t length = std::strlen(text);
     if (!m_binary && std::strpbrk(text, "\"\r\n")) {
-        SetWriteError("Write field error : Text holds a quote or a line end");
+        // Named, so that a caller can tell the user which object it was.
+        m_error.SetCodeAndText(eErrorInvalidData,
+                               ZuString("Write field error : Text holds a quote or a line end: ") + text);
         return;
     }
     WriteStringValue(text, length);

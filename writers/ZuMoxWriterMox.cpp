@@ -69,7 +69,7 @@ bool ZuMoxWriterMox::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* options,
 
     bool write = ChooseOptions(options, local) != nullptr;
     if (write)
-        write = ChooseFile(file);
+        write = ChooseFile(file) && AcceptNames(scene);
     if (write && progress)
         progress->SetItemCount(1 + SelectedTakeCount(*m_options));
     ZuMoxNode* root = scene ? scene->GetRootNode() : nullptr;

@@ -7,6 +7,7 @@
 #include "io/ZuMoxHeaderInfo.h"
 #include "io/ZuStreamOptionsMotion.h"
 #include "io/ZuStreamOptionsMox.h"
+#include "scene/ZuMoxSceneContainer.h"
 #include "scene/ZuMoxTakeInfo.h"
 
 namespace moxsdk_2005_08_beta1 {
@@ -54,6 +55,11 @@ bool ZuMoxWriterMoxFrame::FileCreate(const char* path)
     ZuString full = ZuMakeFullPath(ZuGetCurrentDirectory(), path);
     if (!m_ownFile->FileCreate(full, m_fileMode != eAscii, m_fileMode == eEncrypted, &header)) {
         int code = m_ownFile->GetErrorCode();
+        // The header can meet a full disk already.
+        if (code == ZuMox::eErrorNoSpaceLeft && m_ownFile->IsOutOfSpace()) {
+            m_error.SetCode(eOutOfDiskSpace);
+            return false;
+        }
         int mapped = code == ZuMox::eErrorCorrupted        ? eFileCorrupted
                      : code == ZuMox::eErrorFileNotCreated ? eFileNotCreated
                                                            : eUnidentifiedError;
@@ -72,9 +78,10 @@ bool ZuMoxWriterMoxFrame::FileClose()
     }
     bool ok = true;
     if (!m_fileClosed) {
+        // Never written into: the file it was to replace stays as it was.
         // The close answers true and leaves a failure in the error object.
         m_ownFile->GetError()->Clear();
-        m_ownFile->FileClose();
+        m_ownFile->FileAbandon();
         int code = m_ownFile->GetErrorCode();
         if (code == ZuMox::eErrorFileNotOpened) {
             m_error.SetCode(eFileNotOpened);
@@ -125,6 +132,11 @@ ZuStreamOptionsMox* ZuMoxWriterMoxFrame::ChooseOptions(ZuStreamOptions* options,
     return m_options;
 }
 
+bool ZuMoxWriterMoxFrame::AcceptNames(ZuMoxSceneContainer* scene)
+{
+    return !m_file || m_file->IsBinary() || !scene || CheckAsciiNames(scene->GetRootNode());
+}
+
 bool ZuMoxWriterMoxFrame::ChooseFile(IMoxObject* file)
 {
     m_handedFile = file != nullptr;
@@ -164,10 +176,14 @@ void ZuMoxWriterMoxFrame::NotePasswordInAscii()
 
 void ZuMoxWriterMoxFrame::CloseWrittenFile()
 {
+    // Only a whole file takes the place of the one it replaces.
     bool clean = m_error.GetCode() < 0;
-    m_file->FileClose();
-    if (clean)
+    if (clean) {
+        m_file->FileClose();
         CheckFile();
+    } else {
+        m_file->FileAbandon();
+    }
     m_fileReady = false;
     m_fileClosed = true;
 }
@@ -177,7 +193,10 @@ bool ZuMoxWriterMoxFrame::CheckFile()
     if (!m_file || m_file->GetErrorCode() < 0)
         return true;
     if (m_error.GetCode() < 0) {
-        m_error.SetCode(eOutOfDiskSpace);
+        if (m_file->GetErrorCode() == ZuMox::eErrorNoSpaceLeft && m_file->IsOutOfSpace())
+            m_error.SetCode(eOutOfDiskSpace);
+        else
+            m_error.SetCodeAndText(eUnidentifiedError, m_file->GetErrorText());
         m_statusText += m_file->GetErrorText();
         m_statusText += "\n";
     }

@@ -64,15 +64,20 @@ protected:
     // The handed file, else the own one while it waits for its write; false
     // (error 2) without either.
     bool ChooseFile(IMoxObject* file);
+    // Into an ascii file, the names of the scene's nodes that it cannot
+    // hold are refused before a byte is written (error 5, naming them).
+    bool AcceptNames(ZuMoxSceneContainer* scene);
     // The number of the options' takes whose select flag is set.
     static int SelectedTakeCount(const ZuStreamOptionsMox& options);
     // The status line of a password an ascii file cannot carry.
     void NotePasswordInAscii();
     bool HasPassword() const;
     // After the last section of the own file: closes it, checks the last
-    // bytes (error 3 when no error came before) and marks it written.
+    // bytes (error 3 when no error came before) and marks it written. A
+    // write that failed is abandoned: the file it was to replace stays.
     void CloseWrittenFile();
-    // Error 3 with the field file's text when it is in error; true when clear.
+    // When the field file is in error: error 3 when it ran out of space,
+    // else error 5 with its text; its text goes to the status. True when clear.
     bool CheckFile();
     void Notify(const char* text);
     // The model counter's share of the total as a percentage; the counter

@@ -221,8 +221,11 @@ File* FileCreateTemp(const char* folder, const char* prefix, const char* suffix,
     return reinterpret_cast<File*>(stream);
 }
 
+// The write calls clear errno first: a short count without a cause is a
+// device that took no more, as a full one does.
 bool FileClose(File* file)
 {
+    errno = 0;
     return std::fclose(Stream(file)) == 0;
 }
 
@@ -233,6 +236,7 @@ std::size_t FileRead(File* file, void* buffer, std::size_t size)
 
 std::size_t FileWrite(File* file, const void* data, std::size_t size)
 {
+    errno = 0;
     return std::fwrite(data, 1, size, Stream(file));
 }
 
@@ -254,6 +258,7 @@ bool FileUngetChar(File* file, int c)
 
 bool FileSeek(File* file, std::int64_t offset, int origin)
 {
+    errno = 0;
     int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
     return fseeko(Stream(file), static_cast<off_t>(offset), whence) == 0;
 }
@@ -281,6 +286,7 @@ bool FileAtEnd(File* file)
 bool FileTruncate(File* file, std::int64_t size)
 {
     // Bytes still in the stream's buffer would land after the new end once flushed.
+    errno = 0;
     if (size < 0 || std::fflush(Stream(file)) != 0)
         return false;
     return ftruncate(fileno(Stream(file)), static_cast<off_t>(size)) == 0;
@@ -288,6 +294,7 @@ bool FileTruncate(File* file, std::int64_t size)
 
 bool FileFlush(File* file)
 {
+    errno = 0;
     return std::fflush(Stream(file)) == 0;
 }
 
@@ -299,12 +306,12 @@ bool FileSetNewFileMode(File* file)
     return fchmod(fileno(Stream(file)), 0666 & ~mask) == 0;
 }
 
-bool FileIsWritableRegular(File* file)
+namespace {
+
+// By the permission bits, which bind root too: what a user may not write
+// stays as it is whoever runs the program.
+bool BitsPermitWrite(const struct stat& status)
 {
-    struct stat status;
-    int fd = file ? fileno(Stream(file)) : -1;
-    if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
     if (status.st_uid == geteuid())
         return (status.st_mode & S_IWUSR) != 0;
     bool member = status.st_gid == getegid();
@@ -315,6 +322,79 @@ bool FileIsWritableRegular(File* file)
     // Groups past the ones listed: both classes must allow it.
     mode_t needed = member ? S_IWGRP : count < 0 ? S_IWGRP | S_IWOTH : S_IWOTH;
     return (status.st_mode & needed) == needed;
+}
+
+}  // namespace
+
+bool FileIsWritableRegular(File* file)
+{
+    struct stat status;
+    int fd = file ? fileno(Stream(file)) : -1;
+    return fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && BitsPermitWrite(status);
+}
+
+File* FileCreateReplacing(const char* target, const char* mode, char* temporary, int size)
+{
+    NativePath native(target);
+    if (!native.IsValid() || !mode || mode[0] != 'w' || !temporary || size <= 0)
+        return nullptr;
+    struct stat status;
+    bool exists = stat(native.Text(), &status) == 0;
+    // What could not be opened for writing in place is not replaced either;
+    // nor is a FIFO, a device or a folder turned into a file.
+    if (exists && (!S_ISREG(status.st_mode) || !BitsPermitWrite(status) || access(native.Text(), W_OK) != 0))
+        return nullptr;
+    const char* text = native.Text();
+    const char* slash = std::strrchr(text, '/');
+    const char* name = slash ? slash + 1 : text;
+    if (!*name)
+        return nullptr;
+    char folder[PathMax + 1];
+    std::size_t folderLength = slash ? (slash == text ? 1 : std::size_t(slash - text)) : 1;
+    std::memcpy(folder, slash ? text : ".", folderLength);
+    folder[folderLength] = 0;
+    char prefix[PathMax + 1];
+    if (std::snprintf(prefix, sizeof prefix, ".%s.", name) >= int(sizeof prefix))
+        return nullptr;
+    File* file = FileCreateTemp(folder, prefix, temporary, size);
+    if (!file)
+        return nullptr;
+    std::FILE* stream = Stream(file);
+    // The stream of the temporary is "w"; a mode that reads back reopens the descriptor.
+    if (std::strchr(mode, '+')) {
+        int fd = dup(fileno(stream));
+        std::fclose(stream);
+        stream = fd >= 0 ? StreamOf(fd, mode) : nullptr;
+        if (!stream) {
+            unlink(temporary);
+            temporary[0] = 0;
+            return nullptr;
+        }
+    }
+    return reinterpret_cast<File*>(stream);
+}
+
+bool FileCommitReplacing(File* file, const char* temporary, const char* target)
+{
+    bool written = file && !std::ferror(Stream(file)) && FileSetNewFileMode(file);
+    if (file)
+        written = FileClose(file) && written;
+    if (written && RenameFile(temporary, target))
+        return true;
+    RemoveFile(temporary);
+    return false;
+}
+
+void FileDiscardReplacing(File* file, const char* temporary)
+{
+    if (file)
+        std::fclose(Stream(file));
+    RemoveFile(temporary);
+}
+
+bool LastFailureWasNoSpace()
+{
+    return errno == 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT;
 }
 
 bool RemoveFile(const char* name)

@@ -48,6 +48,23 @@ bool FileSetNewFileMode(File* file);
 // read-only stays so. False for a FIFO, a device or a folder.
 bool FileIsWritableRegular(File* file);
 
+// A save that leaves the file it replaces as it was until the new one is
+// whole. The bytes go to a temporary file beside the target (never one that
+// existed, never through a link, mode 0600 while written), opened with mode
+// ("w", "wb", "w+b", ...), its name in the buffer. Refused when the target
+// exists as anything but a regular file this process may write. A link named
+// as the target is replaced, not the file it points to.
+File* FileCreateReplacing(const char* target, const char* mode, char* temporary, int size);
+// Closes the stream; when every byte reached the temporary, it takes the
+// target's name with the permissions of a newly created file. Otherwise,
+// false: the temporary is removed and the target stays as it was.
+bool FileCommitReplacing(File* file, const char* temporary, const char* target);
+// Closes the stream and removes the temporary.
+void FileDiscardReplacing(File* file, const char* temporary);
+// After a write, flush or close that failed: whether the disk was full or a
+// file size limit was met, rather than another failure of the device.
+bool LastFailureWasNoSpace();
+
 // Test seam: from now on, FileOpenRegular of exactly this name for reading
 // gives a stream whose reads fail (FileError set) once afterBytes bytes were
 // read. A null name ends the seam.

@@ -68,37 +68,17 @@ void CloseSlot(Slot& slot)
 {
     if (slot.state != SlotState::Open)
         return;
-    bool closed = true;
     if (slot.write && slot.saved) {
-        closed = sbos::FileSetNewFileMode(slot.stream);
-        closed = sbos::FileClose(slot.stream) && closed;
-        if (!closed || !sbos::RenameFile(slot.temp.c_str(), slot.target.c_str())) {
+        if (!sbos::FileCommitReplacing(slot.stream, slot.temp.c_str(), slot.target.c_str()))
             PushError(ErrorCannotWrite, "%s", slot.target.c_str());
-            sbos::RemoveFile(slot.temp.c_str());
-        }
+    } else if (slot.write) {
+        sbos::FileDiscardReplacing(slot.stream, slot.temp.c_str());
     } else {
         sbos::FileClose(slot.stream);
-        if (slot.write)
-            sbos::RemoveFile(slot.temp.c_str());
     }
     slot.stream = nullptr;
     slot.state = SlotState::Closed;
     --Table().open;
-}
-
-// The folder and the temporary's prefix for a target path.
-bool SplitTarget(const char* path, Text* folder, Text* prefix)
-{
-    const char* slash = std::strrchr(path, '/');
-    const char* back = std::strrchr(path, '\\');
-    if (back && (!slash || back > slash))
-        slash = back;
-    const char* name = slash ? slash + 1 : path;
-    if (!*name)
-        return false;
-    *folder = slash ? Text(path, slash == path ? 1 : std::size_t(slash - path)) : Text(".");
-    *prefix = Text(".") + name + ".";
-    return true;
 }
 
 bool OpenStream(Slot& slot, const char* path, bool write)
@@ -107,14 +87,8 @@ bool OpenStream(Slot& slot, const char* path, bool write)
         slot.stream = sbos::FileOpen(path, "rb");
         return slot.stream != nullptr;
     }
-    sbos::FileStatus status;
-    if (sbos::GetFileStatus(path, &status) && status.directory)
-        return false;
-    Text folder, prefix;
-    if (!SplitTarget(path, &folder, &prefix))
-        return false;
     char name[sbos::PathMax + 1];
-    slot.stream = sbos::FileCreateTemp(folder.c_str(), prefix.c_str(), name, sizeof name);
+    slot.stream = sbos::FileCreateReplacing(path, "wb", name, sizeof name);
     if (!slot.stream)
         return false;
     slot.temp = name;

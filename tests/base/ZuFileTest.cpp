@@ -4,12 +4,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "ScratchDir.h"
+#include "tests/FileSizeLimit.h"
+#include "tests/ReadOnlyFolder.h"
 #include "base/ZuMemoryFile.h"
 
 namespace {
@@ -294,3 +298,90 @@ TEST(ZuSwapBytesTest, ReversesEachForm)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> Listing(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST_F(ZuFileTest, AReplacingFileTakesTheNameOnlyWhenCommittedWhole)
+{
+    const std::string target = dir.Path("scene.txt");
+    dir.WriteBytes("scene.txt", "old");
+    {
+        // Closed or destroyed without a commit: the temporary goes.
+        ZuFile file;
+        ASSERT_TRUE(file.CreateReplacing(target.c_str(), "w+b"));
+        EXPECT_EQ(file.Write("new bytes", 9), 9);
+        EXPECT_EQ(file.SetPosition(0), 0);
+        char back[4] = {};
+        EXPECT_EQ(file.Read(back, 3), 3);
+        EXPECT_STREQ(back, "new");
+        EXPECT_EQ(Listing(dir.Root()).size(), 2u);
+        EXPECT_EQ(dir.ReadBytes("scene.txt"), "old");
+        EXPECT_TRUE(file.Close());
+        ASSERT_TRUE(file.CreateReplacing(target.c_str(), "wb"));
+        EXPECT_EQ(file.Write("x", 1), 1);
+    }
+    EXPECT_EQ(dir.ReadBytes("scene.txt"), "old");
+    EXPECT_EQ(Listing(dir.Root()), std::vector<std::string>{"scene.txt"});
+
+    ZuFile file;
+    ASSERT_TRUE(file.CreateReplacing(target.c_str(), "wb"));
+    EXPECT_EQ(file.Write("new", 3), 3);
+    EXPECT_TRUE(file.Commit());
+    EXPECT_EQ(dir.ReadBytes("scene.txt"), "new");
+    EXPECT_EQ(Listing(dir.Root()), std::vector<std::string>{"scene.txt"});
+    mode_t mask = umask(022);
+    umask(mask);
+    struct stat status;
+    ASSERT_EQ(stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask) << "the permissions of a new file, not of a temporary";
+
+    // A full disk: nothing replaced, nothing left, and the cause known.
+    {
+        FileSizeLimit full(2);
+        ASSERT_TRUE(file.CreateReplacing(target.c_str(), "wb"));
+        file.Write("longer than the limit", 21);
+        EXPECT_FALSE(file.Commit());
+    }
+    EXPECT_TRUE(file.IsOutOfSpace());
+    EXPECT_EQ(dir.ReadBytes("scene.txt"), "new");
+    EXPECT_EQ(Listing(dir.Root()), std::vector<std::string>{"scene.txt"});
+    ASSERT_TRUE(file.CreateReplacing(target.c_str(), "wb"));
+    EXPECT_FALSE(file.IsOutOfSpace()) << "until the next open";
+    file.Close();
+}
+
+TEST_F(ZuFileTest, AReplacingFileRefusesWhatCouldNotBeWrittenInPlace)
+{
+    std::filesystem::create_directory(dir.Path("folder"));
+    ASSERT_EQ(mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.Path("locked"));
+    dir.WriteBytes("locked/kept", "kept");
+    dir.WriteBytes("readonly", "kept");
+    chmod(dir.Path("readonly").c_str(), 0444);
+    ZuFile file;
+    // A file marked read-only stays so, for root too.
+    for (const char* name : {"folder", "fifo", "missing/x", "readonly"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(file.CreateReplacing(dir.Path(name).c_str(), "wb"));
+    }
+    EXPECT_FALSE(file.CreateReplacing(dir.Path("x").c_str(), "rb")) << "only a mode that writes";
+    {
+        ReadOnlyFolder locked(dir.Root(), dir.Path("locked"));
+        EXPECT_FALSE(file.CreateReplacing(dir.Path("locked/kept").c_str(), "wb"));
+        EXPECT_FALSE(file.CreateReplacing(dir.Path("locked/new").c_str(), "wb"));
+    }
+    EXPECT_EQ(Listing(dir.Path("locked")), std::vector<std::string>{"kept"});
+    EXPECT_EQ(dir.ReadBytes("readonly"), "kept");
+    EXPECT_EQ(Listing(dir.Root()), (std::vector<std::string>{"fifo", "folder", "locked", "readonly"}));
+}

@@ -30,6 +30,7 @@ struct WriterScript
     bool createOk = true;
     int createCode = 2;
     bool writeOk = true;
+    int writeCode = 3;
     int writes = 0;
     int alive = 0;
     bool currentDuringWrite = false;
@@ -71,6 +72,8 @@ public:
                 g_writer.options.push_back(mox->GetOption(i));
         }
         m_statusText = "written";
+        if (!g_writer.writeOk)
+            m_error.SetCodeAndText(g_writer.writeCode, g_writer.writeCode == 3 ? "Out of disk space" : "writer's own text");
         return g_writer.writeOk;
     }
 };
@@ -227,11 +230,26 @@ TEST_F(ExporterTest, ExportWithoutOptionsPassesFlagsAndPassword)
     EXPECT_TRUE(exporter->Export(scene, options.get()));
     EXPECT_EQ(g_writer.written, options.get());
 
+    // Each writer code in the exporter's table; "Out of disk space" only for a full disk.
+    struct Case
+    {
+        int writerCode;
+        int code;
+        const char* text;
+    } cases[] = {{3, ZuMoxIO::eOutOfDiskSpace, "Out of disk space"},
+                 {0, ZuMoxIO::eFileCorrupted, "writer's own text"},
+                 {1, ZuMoxIO::eFileNotOpened, "writer's own text"},
+                 {2, ZuMoxIO::eFileNotCreated, "writer's own text"},
+                 {4, ZuMoxIO::eStreamOptionsNotSet, "writer's own text"},
+                 {5, ZuMoxIO::eUnidentifiedError, "writer's own text"}};
     g_writer.writeOk = false;
-    EXPECT_FALSE(exporter->Export(scene));
-    EXPECT_EQ(exporter->GetLastErrorCode(), ZuMoxIO::eOutOfDiskSpace);
-    EXPECT_STREQ(exporter->GetLastErrorText(), "Out of disk space");
-    EXPECT_EQ(g_writer.alive, 0);
+    for (const Case& c : cases) {
+        g_writer.writeCode = c.writerCode;
+        EXPECT_FALSE(exporter->Export(scene));
+        EXPECT_EQ(exporter->GetLastErrorCode(), c.code);
+        EXPECT_STREQ(exporter->GetLastErrorText(), c.text);
+        EXPECT_EQ(g_writer.alive, 0);
+    }
 }
 
 TEST_F(ExporterTest, FileCreateCodesAndExportEndingWithFileNotCreated)
@@ -240,7 +258,7 @@ TEST_F(ExporterTest, FileCreateCodesAndExportEndingWithFileNotCreated)
     {
         int writerCode;
         int code;
-    } cases[] = {{0, 0}, {2, 4}, {1, 7}, {3, 7}, {5, 7}};
+    } cases[] = {{0, 0}, {2, 4}, {1, 7}, {3, 5}, {5, 7}};
     exporter->SetFileKind(0);
     g_writer.createOk = false;
     for (const Case& c : cases) {
@@ -249,9 +267,10 @@ TEST_F(ExporterTest, FileCreateCodesAndExportEndingWithFileNotCreated)
         EXPECT_EQ(exporter->GetLastErrorCode(), c.code);
         EXPECT_STREQ(exporter->GetLastErrorText(), "writer's own text");
         EXPECT_EQ(g_writer.alive, 0);
+        // A disk too full for the first bytes keeps saying so.
         EXPECT_FALSE(exporter->Export(scene));
-        EXPECT_EQ(exporter->GetLastErrorCode(), ZuMoxIO::eFileNotCreated);
-        EXPECT_STREQ(exporter->GetLastErrorText(), "File not created");
+        EXPECT_EQ(exporter->GetLastErrorCode(), c.code == 5 ? ZuMoxIO::eOutOfDiskSpace : ZuMoxIO::eFileNotCreated);
+        EXPECT_STREQ(exporter->GetLastErrorText(), c.code == 5 ? "writer's own text" : "File not created");
     }
     EXPECT_EQ(g_writer.writes, 0);
 

@@ -322,6 +322,7 @@ protected:
         }
         bool ok = writer.Write(scene, options);
         lastCode = writer.GetLastErrorCode();
+        lastText = writer.GetLastErrorText();
         writer.GetStatusText(lastStatus);
         return ok;
     }
@@ -360,8 +361,10 @@ protected:
             EXPECT_LE(static_cast<long>(dir.ReadBytes("limited.mox").size()), limit);
             return;
         }
-        EXPECT_EQ(code, created ? 3 : 5);
-        EXPECT_NE(std::string(status.Buffer()).find("No space left on device"), std::string::npos) << status.Buffer();
+        EXPECT_EQ(code, 3);
+        if (created) {
+            EXPECT_NE(std::string(status.Buffer()).find("No space left on device"), std::string::npos) << status.Buffer();
+        }
     }
 
     // A scene read from the file by the importer into a manager of its own
@@ -389,6 +392,7 @@ protected:
     ZuMoxSdkManager* manager;
     std::vector<std::unique_ptr<ZuMoxSdkManager>> readers;
     int lastCode = -1;
+    std::string lastText;
     ZuString lastStatus;
     int readCode = -1;
 };

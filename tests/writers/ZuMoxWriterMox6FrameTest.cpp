@@ -156,9 +156,11 @@ TEST_F(Mox6Test, OptionsFileAndResultTable)
             if (row.file != eNone) {
                 EXPECT_TRUE(writer.IsFileOpen());
                 EXPECT_TRUE(writer.FileClose());
-                EXPECT_EQ(TopFields(dir.Path(own)).size(), ownWritten ? (row.options == eMotion ? 5u : 6u) : 0u);
                 if (ownWritten) {
+                    EXPECT_EQ(TopFields(dir.Path(own)).size(), row.options == eMotion ? 5u : 6u);
                     EXPECT_EQ(SectionCount(dir.Path(own)), mode == 0 ? 1 : 2);
+                } else {
+                    EXPECT_FALSE(dir.Exists(own)) << "a file never written into is not put in place";
                 }
             }
             if (ownWritten && row.options == eMotion) {
@@ -257,8 +259,21 @@ TEST_F(Mox6Test, AsciiTextsWithQuotesOrLineEndsFailTheWrite)
         Below(manager, scene->GetRootNode(), name, nullptr);
         Options options = NewOptions();
         EXPECT_FALSE(WriteFile(scene, options.get(), ZuMoxWriterMox6::eAscii, "bad.mox"));
-        EXPECT_EQ(lastCode, 3);
-        EXPECT_STREQ(lastStatus, "Write field error : Text holds a quote or a line end\n");
+        // Refused before a byte is written, naming the node.
+        EXPECT_EQ(lastCode, 5);
+        EXPECT_EQ(lastText, std::string("Names an ascii file cannot hold (a double quote or a line end):\n    Model::") +
+                                name);
+        EXPECT_TRUE(lastStatus.IsEmpty());
+        EXPECT_FALSE(dir.Exists("bad.mox"));
+        // Any other text the field file cannot hold fails the write with its own text.
+        ZuMoxSceneContainer* titled = manager->CreateSceneContainer();
+        ZuMoxSceneInfo* info = manager->CreateSceneInfo();
+        info->mTitle = name;
+        titled->SetSceneInfo(info);
+        EXPECT_FALSE(WriteFile(titled, options.get(), ZuMoxWriterMox6::eAscii, "bad.mox"));
+        EXPECT_EQ(lastCode, 5);
+        EXPECT_EQ(lastText, std::string("Write field error : Text holds a quote or a line end: ") + name);
+        EXPECT_FALSE(dir.Exists("bad.mox"));
         // Binary files hold any text.
         EXPECT_TRUE(WriteFile(scene, options.get(), ZuMoxWriterMox6::eBinary, "good.mox"));
         ZuMoxSceneContainer* read = ReadFile("good.mox");

@@ -182,7 +182,11 @@ TEST_F(Mox5Test, OptionsFileAndResultTable)
             if (row.file != eNone) {
                 EXPECT_TRUE(writer.IsFileOpen());
                 EXPECT_TRUE(writer.FileClose());
-                EXPECT_EQ(BlockNames(dir.Path(own)), ownWritten ? AsWritten(written, mode) : V{});
+                if (ownWritten) {
+                    EXPECT_EQ(BlockNames(dir.Path(own)), AsWritten(written, mode));
+                } else {
+                    EXPECT_FALSE(dir.Exists(own)) << "a file never written into is not put in place";
+                }
             }
             if (ownWritten && mode == 0) {
                 std::string body = Line(AsciiBlock(dir.ReadBytes(own), {"Model: \"Model::Body\""}), "Type");
@@ -284,8 +288,9 @@ TEST_F(Mox5Test, AsciiTextsWithQuotesOrLineEndsFailTheWrite)
         Below(manager, scene->GetRootNode(), name, nullptr);
         Options options = NewOptions();
         EXPECT_FALSE(Write5(scene, options.get(), 0, "bad.mox"));
-        EXPECT_EQ(lastCode, 3);
-        EXPECT_STREQ(lastStatus, "Write field error : Text holds a quote or a line end\n");
+        EXPECT_EQ(lastCode, 5);
+        EXPECT_TRUE(lastStatus.IsEmpty());
+        EXPECT_FALSE(dir.Exists("bad.mox"));
         EXPECT_TRUE(Write5(scene, options.get(), 1, "good.mox"));
         ASSERT_NE(ReadFile("good.mox"), nullptr);
         EXPECT_NE(readers.back()->FindNode((std::string("Model::") + name).c_str(), 0), nullptr);

@@ -369,7 +369,9 @@ TEST_F(Mox5Test, PoseScenesPastTheNestingLimitFailTheWrite)
     NestPoses(manager, scene, 70);
     Options options = NewOptions();
     EXPECT_FALSE(Write5(scene, options.get(), 1, "deep.mox"));
-    EXPECT_EQ(lastCode, 3);
+    // Not a full disk: the field file's own text.
+    EXPECT_EQ(lastCode, 5);
+    EXPECT_FALSE(dir.Exists("deep.mox"));
     EXPECT_NE(std::string(lastStatus.Buffer()).find("Blocks nested too deep"), std::string::npos)
         << lastStatus.Buffer();
 }
