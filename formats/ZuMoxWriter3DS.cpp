@@ -117,17 +117,19 @@ bool ZuMoxWriter3DS::KitOk()
 bool ZuMoxWriter3DS::KitFailed()
 {
     const int count = sb3ds::GetErrorCount();
+    bool outOfSpace = false;
     for (int i = 0; i < count && i < sb3ds::MaxErrorEntries; ++i) {
         int code = 0;
         const char* text = "";
         if (!sb3ds::GetError(i, &code, &text))
             continue;
+        outOfSpace = outOfSpace || (code == sb3ds::ErrorCannotWrite && std::strstr(text, sb3ds::kNoSpaceDetail));
         m_statusText += "3DS toolkit: ";
         m_statusText += text;
         m_statusText += "\n";
     }
     sb3ds::ClearErrors();
-    m_error.SetCode(eUnidentifiedError);
+    m_error.SetCode(outOfSpace ? eOutOfDiskSpace : eUnidentifiedError);
     return false;
 }
 
@@ -183,7 +185,8 @@ bool ZuMoxWriter3DS::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* options)
     if (!ok) {
         if (sb3ds::ErrorPending())
             KitFailed();
-        m_error.SetCode(eUnidentifiedError);
+        if (m_error.GetCode() < 0)
+            m_error.SetCode(eUnidentifiedError);
         ReleaseAll();
         // The target stays as it was.
         ReleaseOwnFile();

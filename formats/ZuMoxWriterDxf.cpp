@@ -103,7 +103,8 @@ ZuMoxWriterDxf::~ZuMoxWriterDxf()
 bool ZuMoxWriterDxf::FileCreate(const char* fileName)
 {
     FileClose();
-    if (!fileName || !*fileName || !m_file.Open(fileName, "wt")) {
+    // The file of this name stays as it was until a write succeeds.
+    if (!fileName || !*fileName || !m_file.CreateReplacing(fileName, "wt")) {
         m_error.SetCode(eFileNotOpened);
         return false;
     }
@@ -208,14 +209,14 @@ bool ZuMoxWriterDxf::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* options)
         m_error.SetCode(eUnidentifiedError);
         ok = false;
     }
-    // The exporter deletes the writer without closing it, so the bytes are
-    // pushed out and checked here.
-    bool written = m_out.Flush() && m_file.Flush() && !m_file.IsError();
+    // The exporter deletes the writer without closing it: the file is put
+    // in place here.
+    bool written = m_out.Flush() && !m_file.IsError();
     if (ok && !written) {
-        m_error.SetCode(eOutOfDiskSpace);
+        SetWriteFailure(m_file.IsOutOfSpace(), m_path.Buffer());
         ok = false;
     }
-    return ok;
+    return EndReplacingFile(m_file, ok);
 }
 
 void ZuMoxWriterDxf::WriteLayer(ZuMoxNode* node)

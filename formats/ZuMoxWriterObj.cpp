@@ -137,7 +137,8 @@ bool ZuMoxWriterObj::FileCreate(const char* fileName)
         return false;
     }
     ZuCreateDirectoryPath(fileName);
-    if (!m_objFile.Open(fileName, "wt")) {
+    // The file of this name stays as it was until a write succeeds.
+    if (!m_objFile.CreateReplacing(fileName, "wt")) {
         m_error.SetCode(eFileNotOpened);
         return false;
     }
@@ -196,18 +197,18 @@ bool ZuMoxWriterObj::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* options)
     m_copiedTextures.clear();
     m_names.Clear();
 
-    // The exporter deletes the writer without closing it, so the bytes are
-    // pushed out and checked here.
-    bool written = m_obj.Flush() && m_objFile.Flush() && !m_objFile.IsError();
-    if (m_mtlFile.IsOpen()) {
-        written = m_mtl.Flush() && written;
-        written = m_mtlFile.Close() && written;
-    }
-    m_mtlName.Empty();
+    // The exporter deletes the writer without closing it: the files are
+    // put in place here, the library before the file that names it.
+    bool written = m_obj.Flush() && !m_objFile.IsError();
+    if (m_mtlFile.IsOpen())
+        written = m_mtl.Flush() && !m_mtlFile.IsError() && written;
     if (ok && !written) {
-        m_error.SetCode(eOutOfDiskSpace);
+        SetWriteFailure(m_objFile.IsOutOfSpace() || m_mtlFile.IsOutOfSpace(), m_objPath.Buffer());
         ok = false;
     }
+    ok = EndReplacingFile(m_mtlFile, ok);
+    ok = EndReplacingFile(m_objFile, ok);
+    m_mtlName.Empty();
     return ok;
 }
 
@@ -274,7 +275,7 @@ void ZuMoxWriterObj::OpenMaterialLibrary()
     if (at == std::string::npos)
         return;
     name.replace(at, 4, ".mtl");
-    if (!m_mtlFile.Open(JoinFolder(folder, name).c_str(), "wt"))
+    if (!m_mtlFile.CreateReplacing(JoinFolder(folder, name).c_str(), "wt"))
         return;
     m_mtlName = name.c_str();
     m_mtl.Put("# \n# Wavefront material file\n# Created with Brisvel MOX\n# \n");

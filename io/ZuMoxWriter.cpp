@@ -1,6 +1,7 @@
 #include "io/ZuMoxWriter.h"
 
 #include "base/ZuArrayTemplate.h"
+#include "base/ZuFile.h"
 #include "base/ZuPath.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxSceneContainer.h"
@@ -71,6 +72,20 @@ void ZuMoxWriter::SetWriteFailure(bool outOfSpace, const char* path)
         m_error.SetCode(eOutOfDiskSpace);
     else
         m_error.SetCodeAndText(eUnidentifiedError, ZuString("Unable to write file ") + ZuPathForMessage(path));
+}
+
+bool ZuMoxWriter::EndReplacingFile(ZuFile& file, bool ok)
+{
+    if (!file.IsOpen())
+        return ok;
+    if (!ok) {
+        file.Close();
+        return false;
+    }
+    if (file.Commit())
+        return true;
+    SetWriteFailure(file.IsOutOfSpace(), file.GetFileName());
+    return false;
 }
 
 bool ZuMoxWriter::CheckNodeNames(ZuMoxNode* node, bool (*refused)(const ZuMoxNode& node), ZuString& message)

@@ -3,6 +3,8 @@
 #include "base/ZuError.h"
 #include "base/ZuString.h"
 
+class ZuFile;
+
 namespace moxsdk_2005_08_beta1 {
 
 class ZuMoxMaterial;
@@ -55,6 +57,11 @@ public:
     bool CheckAsciiNames(ZuMoxNode* node);
     // Error 3 when a write ran out of space, else error 5 with the path.
     void SetWriteFailure(bool outOfSpace, const char* path);
+    // The end of a write into a file from ZuFile::CreateReplacing: after a
+    // write that succeeded, its last bytes go out and it takes its name
+    // (error 3 or 5 when it cannot); otherwise it is removed and the file
+    // it was to replace stays. The result of the write.
+    bool EndReplacingFile(ZuFile& file, bool ok);
     // The same walk and message for a test of the writer's own: true when
     // refused answers false for every node of the subtree.
     bool CheckNodeNames(ZuMoxNode* node, bool (*refused)(const ZuMoxNode& node), ZuString& message);

@@ -28,8 +28,17 @@ public:
     // Deletes the carrying object, closing what it holds open.
     virtual void Delete() = 0;
     virtual bool Open(const char* path, const char* mode) = 0;
-    // False when the stream reports an error, for a file written too.
+    // A write mode as a safe save: the file of the path's name stays as it
+    // was until Commit.
+    virtual bool OpenReplacing(const char* path, const char* mode) = 0;
+    // False when the stream reports an error, for a file written too. A file
+    // being written is removed: the file of its name stays as it was.
     virtual bool Close() = 0;
+    // Of a file being written: its last bytes go out and it takes the place
+    // of the file of its name; false, as Close, when a byte did not reach it.
+    virtual bool Commit() = 0;
+    // A write, flush or commit failed for want of space.
+    virtual bool IsOutOfSpace() const = 0;
     // Counts are bounded by what the file's bytes can hold.
     virtual bool ReadHeader(int& markerCount, ZuTime& start, int& frameCount, double& frameRate,
                             double& positionScale) = 0;
@@ -56,12 +65,13 @@ protected:
     IMoxFileMotionBase& operator=(const IMoxFileMotionBase&) = delete;
 };
 
-// A new file object of the class opened with the mode, or null.
+// A new file object of the class opened with the mode, or null. A file
+// opened for writing replaces the file of its name only at Commit.
 template <class File>
 IMoxFileMotionBase* ZuOpenMotionFile(const char* path, const char* mode)
 {
     File* file = new (std::nothrow) File();
-    if (file && !file->Open(path, mode)) {
+    if (file && !(mode && mode[0] == 'w' ? file->OpenReplacing(path, mode) : file->Open(path, mode))) {
         file->Delete();
         return nullptr;
     }

@@ -16,8 +16,11 @@ public:
     IMoxFileMotionBase* QueryInterface(int id) override;
     void Delete() override { delete this; }
     bool Open(const char* path, const char* mode) override { return ZuTextFile::Open(path, mode); }
+    bool OpenReplacing(const char* path, const char* mode) override { return ZuTextFile::OpenReplacing(path, mode); }
     // Flushes first, so that a write that failed fails the close.
     bool Close() override;
+    bool Commit() override { return ZuTextFile::Commit(); }
+    bool IsOutOfSpace() const override { return ZuTextFile::IsOutOfSpace(); }
     bool CanRead() override { return true; }
     bool IsAtEnd() override { return IsEndOfFile(); }
 

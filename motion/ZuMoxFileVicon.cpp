@@ -105,12 +105,28 @@ bool ZuMoxFileVicon::Open(const char* path, const char* mode)
     return true;
 }
 
+bool ZuMoxFileVicon::OpenReplacing(const char* path, const char* mode)
+{
+    Close();
+    if (!path || !mode || !m_disk.CreateReplacing(path, mode))
+        return false;
+    OpenStream(&m_disk);
+    return true;
+}
+
 void ZuMoxFileVicon::OpenStream(ZuFile* stream)
 {
     m_stream = stream;
     m_headerRefused = false;
     m_gapsWritten = 0;
     SetFile(stream);
+}
+
+bool ZuMoxFileVicon::Commit()
+{
+    if (m_stream == &m_disk && !HasWriteError())
+        m_disk.KeepOnClose(true);
+    return Close();
 }
 
 bool ZuMoxFileVicon::Close()

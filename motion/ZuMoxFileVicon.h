@@ -33,10 +33,13 @@ public:
     void Delete() override { delete this; }
     // "rb" reads a regular file only.
     bool Open(const char* path, const char* mode) override;
+    bool OpenReplacing(const char* path, const char* mode) override;
     // Over a stream the caller keeps open and owns.
     void OpenStream(ZuFile* stream);
     // False when the stream reports an error or a write came short.
     bool Close() override;
+    bool Commit() override;
+    bool IsOutOfSpace() const override { return m_disk.IsOutOfSpace(); }
     bool ReadHeader(int& markerCount, ZuTime& start, int& frameCount, double& frameRate,
                     double& positionScale) override;
     bool ReadMarkerNames(ZuMotionNames& names, bool actorPrefix) override;

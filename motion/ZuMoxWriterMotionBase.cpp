@@ -27,6 +27,7 @@ bool ZuMoxWriterMotionBase::FileCreate(const char* fileName)
     if (m_file)
         FileClose();
     m_file = fileName ? CreateMotionFile(fileName) : nullptr;
+    m_path = fileName ? fileName : "";
     if (!m_file) {
         char text[1024];
         std::snprintf(text, sizeof text, "Cannot open file \"%s\" for writing.", fileName ? fileName : "");
@@ -113,8 +114,8 @@ bool ZuMoxWriterMotionBase::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* s
         }
         m_file->WriteEnd();
         FinishWrite();
-        if (!m_file->Close()) {
-            m_error.SetCode(eOutOfDiskSpace);
+        if (!m_file->Commit()) {
+            SetWriteFailure(m_file->IsOutOfSpace(), m_path.Buffer());
             return false;
         }
         return true;

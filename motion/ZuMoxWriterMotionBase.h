@@ -36,6 +36,7 @@ protected:
 
     IMoxFileMotionBase* m_file;
     ZuString m_description;
+    ZuString m_path;
 };
 
 }  // namespace moxsdk_2005_08_beta1

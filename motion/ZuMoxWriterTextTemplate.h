@@ -24,7 +24,8 @@ public:
     {
         delete m_file;
         m_file = new (std::nothrow) File(false);
-        if (!m_file || !name || !m_file->Open(name, "w")) {
+        m_path = name ? name : "";
+        if (!m_file || !name || !m_file->OpenReplacing(name, "w")) {
             delete m_file;
             m_file = nullptr;
             // Built whole: a long path is never cut.
@@ -137,12 +138,13 @@ protected:
         return options;
     }
 
-    // Every byte written reached the file, else error 3.
+    // Every byte written reached the file, which then takes the place of
+    // the file of its name; else error 3 (5 when the disk was not full).
     bool Finish()
     {
-        if (m_file->Flush())
+        if (m_file->Commit())
             return true;
-        m_error.SetCode(eOutOfDiskSpace);
+        SetWriteFailure(m_file->IsOutOfSpace(), m_path.Buffer());
         return false;
     }
 
@@ -153,6 +155,7 @@ protected:
     static constexpr int kExportFrameRange = 16;
 
     File* m_file;
+    ZuString m_path;
 };
 
 }  // namespace moxsdk_2005_08_beta1

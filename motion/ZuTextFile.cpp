@@ -3,6 +3,7 @@
 #include "base/ZuNumberText.h"
 #include "platform/os/OsFile.h"
 #include "platform/os/OsFormat.h"
+#include "platform/os/OsPath.h"
 
 #include <climits>
 #include <cmath>
@@ -59,13 +60,23 @@ ZuTextFile::ZuTextFile(const char* formatName, const char* separators, const cha
 ZuTextFile::~ZuTextFile()
 {
     if (m_file)
-        sbos::FileClose(m_file);
+        Close();
     if (m_bufferSize > 0)
         std::free(m_buffer);
     std::free(m_chunk);
 }
 
 bool ZuTextFile::Open(const char* path, const char* mode)
+{
+    return OpenFile(path, mode, false);
+}
+
+bool ZuTextFile::OpenReplacing(const char* path, const char* mode)
+{
+    return mode && mode[0] == 'w' && OpenFile(path, mode, true);
+}
+
+bool ZuTextFile::OpenFile(const char* path, const char* mode, bool replacing)
 {
     if (m_file)
         Close();
@@ -76,8 +87,20 @@ bool ZuTextFile::Open(const char* path, const char* mode)
         return false;
     }
     const bool reading = mode[0] == 'r';
-    // A reader never waits on a pipe or reads a device without end.
-    m_file = reading ? sbos::FileOpenRegular(path, mode) : sbos::FileOpen(path, mode);
+    m_outOfSpace = false;
+    if (reading) {
+        // A reader never waits on a pipe or reads a device without end.
+        m_file = sbos::FileOpenRegular(path, mode);
+    } else if (replacing) {
+        char temporary[sbos::PathMax + 1];
+        m_file = sbos::FileCreateReplacing(path, mode, temporary, int(sizeof temporary));
+        if (m_file) {
+            m_temporary = temporary;
+            m_target = path;
+        }
+    } else {
+        m_file = sbos::FileOpen(path, mode);
+    }
     if (!m_file) {
         m_endOfFile = true;
         return false;
@@ -88,11 +111,40 @@ bool ZuTextFile::Open(const char* path, const char* mode)
     return true;
 }
 
+bool ZuTextFile::Commit()
+{
+    if (!m_file)
+        return Close();
+    bool committed = Flush();
+    if (m_temporary.IsEmpty())
+        return Close() && committed;
+    sbos::File* file = m_file;
+    m_file = nullptr;
+    if (committed)
+        committed = sbos::FileCommitReplacing(file, m_temporary, m_target);
+    else
+        sbos::FileDiscardReplacing(file, m_temporary);
+    m_temporary.Empty();
+    Close();
+    return committed;
+}
+
+void ZuTextFile::NoteWriteFailure()
+{
+    if (sbos::LastFailureWasNoSpace())
+        m_outOfSpace = true;
+}
+
 bool ZuTextFile::Close()
 {
     bool closed = false;
-    if (m_file)
+    if (m_file && !m_temporary.IsEmpty()) {
+        sbos::FileDiscardReplacing(m_file, m_temporary);
+        closed = true;
+    } else if (m_file) {
         closed = sbos::FileClose(m_file);
+    }
+    m_temporary.Empty();
     m_file = nullptr;
     m_lineNumber = 0;
     m_endOfFile = true;
@@ -576,16 +628,20 @@ int ZuTextFile::WriteLine(int indent, const char* format, ...)
         for (std::int64_t left = indent > 0 ? std::int64_t(indent) * 2 : 0; left > 0;) {
             const std::size_t step = std::size_t(left < 32 ? left : 32);
             if (sbos::FileWrite(m_file, blanks, step) != step) {
+                NoteWriteFailure();
                 written = -1;
                 break;
             }
             left -= std::int64_t(step);
             written += std::int64_t(step);
         }
-        if (written >= 0 && sbos::FileWrite(m_file, text, std::size_t(n)) == std::size_t(n))
+        if (written >= 0 && sbos::FileWrite(m_file, text, std::size_t(n)) == std::size_t(n)) {
             written += n;
-        else
+        } else {
+            if (written >= 0)
+                NoteWriteFailure();
             written = -1;
+        }
     }
     if (text != local)
         std::free(text);
@@ -594,12 +650,24 @@ int ZuTextFile::WriteLine(int indent, const char* format, ...)
 
 bool ZuTextFile::WriteText(const char* text, std::size_t length)
 {
-    return m_file && sbos::FileWrite(m_file, text, length) == length;
+    if (!m_file)
+        return false;
+    if (sbos::FileWrite(m_file, text, length) == length)
+        return true;
+    NoteWriteFailure();
+    return false;
 }
 
 bool ZuTextFile::Flush()
 {
-    return m_file && sbos::FileFlush(m_file) && !sbos::FileError(m_file);
+    if (!m_file)
+        return false;
+    if (sbos::FileError(m_file))
+        return false;
+    if (sbos::FileFlush(m_file))
+        return true;
+    NoteWriteFailure();
+    return false;
 }
 
 }  // namespace moxsdk_2005_08_beta1

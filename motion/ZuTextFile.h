@@ -44,8 +44,17 @@ public:
     // A read mode loads the first significant line; a write mode reads
     // nothing. Whether the stream is open.
     bool Open(const char* path, const char* mode);
-    // True only when a stream was closed without error.
+    // A write mode ("w..."), as a safe save: a new file beside the path,
+    // which takes the path's name only at Commit.
+    bool OpenReplacing(const char* path, const char* mode);
+    // True only when a stream was closed without error. A file being
+    // written is removed: the file of its name stays as it was.
     bool Close();
+    // Of a file being written: its last bytes go out and it takes its name;
+    // false, as Close, when a byte did not reach it. Other files: Close.
+    bool Commit();
+    // Since the last open: a write, flush or commit failed for want of space.
+    bool IsOutOfSpace() const { return m_outOfSpace; }
     bool IsOpen() const { return m_file != nullptr; }
     bool Rewind();
     bool NextLine();
@@ -130,7 +139,14 @@ private:
     // "inf" or "-inf" in any letter case at p.
     static int InfinityAt(const char* p, double* value);
 
+    bool OpenFile(const char* path, const char* mode, bool replacing);
+    void NoteWriteFailure();
+
     sbos::File* m_file;
+    // The temporary and the path of a file being written, empty otherwise.
+    ZuString m_temporary;
+    ZuString m_target;
+    bool m_outOfSpace = false;
     int m_lineNumber;
     int m_bufferSize;
     char* m_buffer;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "io/ZuMoxExporter.h"
@@ -34,6 +35,8 @@ struct Row
     bool ownOptions;
     // Node names with a double quote or a line end are refused.
     bool ascii;
+    // Sets what the writer needs in the exporter's options, when given.
+    void (*prepare)(ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, ZuStreamOptions* options) = nullptr;
 };
 
 // Every file of the folder with its bytes.
@@ -52,14 +55,24 @@ struct Result
     std::string text;
 };
 
-inline Result Export(ZuMoxSdkManager* manager, const Row& row, ZuMoxSceneContainer* scene, const std::string& path)
+// With a limit, the disk holds no more than that many bytes a file while
+// the export runs.
+inline Result Export(ZuMoxSdkManager* manager, const Row& row, ZuMoxSceneContainer* scene, const std::string& path,
+                     rlim_t limit = RLIM_INFINITY)
 {
     ZuMoxExporter* exporter = manager->CreateExporter();
     exporter->Initialize(path.c_str());
     exporter->SetFileKind(row.kind);
     ZuStreamOptions* options = row.ownOptions ? nullptr : exporter->GetExportOptions();
+    if (options && row.prepare)
+        row.prepare(manager, scene, options);
     Result result;
-    result.ok = exporter->Export(scene, options);
+    {
+        std::unique_ptr<FileSizeLimit> full;
+        if (limit != RLIM_INFINITY)
+            full = std::make_unique<FileSizeLimit>(limit);
+        result.ok = exporter->Export(scene, options);
+    }
     result.code = exporter->GetLastErrorCode();
     result.text = exporter->GetLastErrorText();
     ZuMoxExporter::DestroyStreamOptions(options);
@@ -101,11 +114,7 @@ inline void Check(const Row& row)
 
     for (std::size_t limit : {std::size_t(0), written.size() / 2, written.size() - 1}) {
         SCOPED_TRACE(limit);
-        Result r;
-        {
-            FileSizeLimit full(limit);
-            r = Export(manager, row, scene, target);
-        }
+        Result r = Export(manager, row, scene, target, limit);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.code, ZuMoxExporter::eOutOfDiskSpace);
         EXPECT_EQ(r.text, "Out of disk space");

@@ -340,8 +340,13 @@ File* FileCreateReplacing(const char* target, const char* mode, char* temporary,
         return nullptr;
     struct stat status;
     bool exists = stat(native.Text(), &status) == 0;
+    // A device has no bytes to keep: it is written as it is.
+    if (exists && (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))) {
+        temporary[0] = 0;
+        return FileOpen(target, mode);
+    }
     // What could not be opened for writing in place is not replaced either;
-    // nor is a FIFO, a device or a folder turned into a file.
+    // nor is a FIFO or a folder turned into a file.
     if (exists && (!S_ISREG(status.st_mode) || !BitsPermitWrite(status) || access(native.Text(), W_OK) != 0))
         return nullptr;
     const char* text = native.Text();
@@ -376,6 +381,8 @@ File* FileCreateReplacing(const char* target, const char* mode, char* temporary,
 
 bool FileCommitReplacing(File* file, const char* temporary, const char* target)
 {
+    if (!*temporary)
+        return file && !std::ferror(Stream(file)) ? FileClose(file) : (file && FileClose(file), false);
     bool written = file && !std::ferror(Stream(file)) && FileSetNewFileMode(file);
     if (file)
         written = FileClose(file) && written;
@@ -389,7 +396,8 @@ void FileDiscardReplacing(File* file, const char* temporary)
 {
     if (file)
         std::fclose(Stream(file));
-    RemoveFile(temporary);
+    if (*temporary)
+        RemoveFile(temporary);
 }
 
 bool LastFailureWasNoSpace()

@@ -52,8 +52,9 @@ bool FileIsWritableRegular(File* file);
 // whole. The bytes go to a temporary file beside the target (never one that
 // existed, never through a link, mode 0600 while written), opened with mode
 // ("w", "wb", "w+b", ...), its name in the buffer. Refused when the target
-// exists as anything but a regular file this process may write. A link named
-// as the target is replaced, not the file it points to.
+// exists as anything but a regular file this process may write, or a device,
+// which is written in place (the buffer then holds an empty name). A link
+// named as the target is replaced, not the file it points to.
 File* FileCreateReplacing(const char* target, const char* mode, char* temporary, int size);
 // Closes the stream; when every byte reached the temporary, it takes the
 // target's name with the permissions of a newly created file. Otherwise,

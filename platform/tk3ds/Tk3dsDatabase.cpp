@@ -133,9 +133,11 @@ bool WriteDatabase(File file, Database* database)
         // A second save on the handle replaces the first.
         bool written = sbos::FileSeek(stream, 0, 0) && sbos::FileTruncate(stream, 0) &&
                        sbos::FileWrite(stream, encoded.bytes, encoded.size) == encoded.size && sbos::FileFlush(stream);
-        SetSaved(file, written);
-        if (!written)
+        if (!written && sbos::LastFailureWasNoSpace())
+            PushError(ErrorCannotWrite, "%s", kNoSpaceDetail);
+        else if (!written)
             PushError(ErrorCannotWrite);
+        SetSaved(file, written);
         return written;
     });
 }

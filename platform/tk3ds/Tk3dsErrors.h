@@ -22,6 +22,9 @@ enum ErrorCode
 };
 
 constexpr int MaxErrorEntries = 64;
+// The detail of "Cannot write file" when the disk was full or a file size
+// limit was met.
+constexpr const char* kNoSpaceDetail = "No space left on device";
 
 bool ErrorPending();
 // Whether the kit is set to continue after errors. Nothing in the kit sets it.

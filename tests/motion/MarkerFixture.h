@@ -61,11 +61,15 @@ public:
     IMoxFileMotionBase* QueryInterface(int id) override { return id == 0 || id == kInterfaceId ? this : nullptr; }
     void Delete() override { delete this; }
     bool Open(const char*, const char*) override { return true; }
+    bool OpenReplacing(const char*, const char*) override { return true; }
     bool Close() override
     {
         m_script.written.push_back("close");
         return m_script.closeOk;
     }
+    // A failed commit stands for a full disk.
+    bool Commit() override { return Close(); }
+    bool IsOutOfSpace() const override { return true; }
     bool ReadHeader(int& markers, ZuTime& start, int& frames, double& rate, double& scale) override
     {
         m_next = 0;

@@ -485,6 +485,7 @@ TEST_F(ZuMoxFileViconTest, TakesTheHeaderCannotHold)
         SCOPED_TRACE(c.what);
         ZuMoxWriterVicon writer(manager);
         const std::string path = dir.Path("range.c3d");
+        const std::string before = dir.ReadBytes("range.c3d");
         ASSERT_TRUE(writer.FileCreate(path.c_str()));
         auto* options = static_cast<ZuStreamOptionsMotion*>(writer.GetWriteOptions());
         Frames(*options, c.frames, c.start);
@@ -496,7 +497,8 @@ TEST_F(ZuMoxFileViconTest, TakesTheHeaderCannotHold)
             continue;
         EXPECT_EQ(writer.GetLastErrorCode(), 5);
         EXPECT_STREQ(writer.GetLastErrorText(), "Frame range or marker count does not fit a C3D file.");
-        EXPECT_EQ(dir.ReadBytes("range.c3d"), "");
+        // A refused write leaves the file there before as it was.
+        EXPECT_TRUE(dir.ReadBytes("range.c3d") == before);
     }
 }
 

@@ -213,7 +213,7 @@ TEST_F(Tk3dsFiles, ASafeSaveReplacesTheTargetOnlyWhenItSucceeded)
         EXPECT_FALSE(WriteDatabase(file, db));
         ReleaseFile(&file);
     }
-    EXPECT_ONLY_ERROR(ErrorCannotWrite, "Cannot write file");
+    EXPECT_ONLY_ERROR(ErrorCannotWrite, "Cannot write file: No space left on device");
     EXPECT_EQ(m_dir.ReadBytes("out.3ds"), old);
     EXPECT_EQ(Listing(), std::vector<std::string>{"out.3ds"});
 
