@@ -385,7 +385,7 @@ ZuMoxAsfBone* ZuMoxAsfScene::FindBone(const char* text) const
         return nullptr;
     if (root && root->name == text)
         return root;
-    auto found = m_index.find(text);
+    auto found = m_index.find(std::string_view(text));
     return found == m_index.end() ? nullptr : found->second;
 }
 

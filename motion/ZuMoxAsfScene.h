@@ -6,8 +6,10 @@
 #include "base/ZugeTVector.h"
 #include "objects/ZuObject.h"
 
-#include <string>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -193,7 +195,13 @@ private:
     bool BuildBones(ZuMoxNode* node, ZuMoxAsfBone* bone, bool withTranslation, const ZugeTVector& parentScale);
 
     ZuString m_name;
-    std::unordered_map<std::string, ZuMoxAsfBone*> m_index;
+    // Looked up by the name a frame line gives, without a string made for it.
+    struct NameHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    std::unordered_map<std::string, ZuMoxAsfBone*, NameHash, std::equal_to<>> m_index;
 };
 
 }  // namespace moxsdk_2005_08_beta1
