@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,11 @@ ZuMoxFileAcclaimAmc::ZuMoxFileAcclaimAmc(bool reportEnabled)
 
 bool ZuMoxFileAcclaimAmc::StartsWithNumber() const
 {
+    // Bone lines are turned away on their first character, which a number
+    // can only begin with a sign, a digit or a point.
+    const char c = *GetCursor();
+    if (!(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
+        return false;
     double value = 0.0;
     return ZuScanCDouble(GetCursor(), value) > 0;
 }
@@ -117,7 +123,7 @@ bool ZuMoxFileAcclaimAmc::ReadFrame(ZuMoxAsfScene* skeleton, ZuTime time)
     ZuMoxAsfBone* root = skeleton->root;
     bool rootSeen = false;
     const double lengthScale = 2.54 / skeleton->lengthUnit;
-    while (NextLine()) {
+    for (int line = 0; NextLine(); ++line) {
         if (StartsWithNumber())
             return true;
         char name[kMaxNameLength + 1];
@@ -126,8 +132,13 @@ bool ZuMoxFileAcclaimAmc::ReadFrame(ZuMoxAsfScene* skeleton, ZuTime time)
         if (std::strcmp(name, "root") == 0) {
             bone = rootSeen ? nullptr : root;
             rootSeen = true;
+        } else if (line < kRememberedLines && m_lineBones[line] &&
+                   m_lineBones[line]->name == static_cast<const char*>(name)) {
+            bone = m_lineBones[line];
         } else {
             bone = skeleton->FindBone(name);
+            if (line < kRememberedLines)
+                m_lineBones[line] = bone;
         }
         if (!bone) {
             ReportError("Unknown bone name (%s)\n", name);
@@ -155,6 +166,7 @@ bool ZuMoxFileAcclaimAmc::ReadFrames(ZuMoxAsfScene* skeleton, ZuStreamOptionsMot
     int read = 0;
     m_lastTime = start;
     ZuMoxAsfBone* root = skeleton->root;
+    std::fill(std::begin(m_lineBones), std::end(m_lineBones), nullptr);
     Rewind();
     if (!root->CreateCurves())
         return false;

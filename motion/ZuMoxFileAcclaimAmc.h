@@ -42,6 +42,11 @@ private:
     bool StartsWithNumber() const;
 
     ZuTime m_lastTime;
+    // The bones the lines of the last frame named, by line: frames list
+    // their bones in the same order, and a name equal to the one found
+    // there finds the same bone.
+    static constexpr int kRememberedLines = 256;
+    ZuMoxAsfBone* m_lineBones[kRememberedLines] = {};
 };
 
 }  // namespace moxsdk_2005_08_beta1

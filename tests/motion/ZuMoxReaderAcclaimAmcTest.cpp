@@ -221,6 +221,39 @@ TEST_F(ZuMoxReaderAcclaimAmcTest, FramesAndHeaders)
         }
     }
     {
+        SCOPED_TRACE("bone lines in another order from frame to frame");
+        auto keys = [this] {
+            std::vector<float> all;
+            for (const char* bone : {"lhip", "lfemur", "ltibia"}) {
+                ZuMoxTakeNode* take = Take(bone);
+                for (ZuFCurve* curve : {take->GetTransformRX(), take->GetTransformRY(), take->GetTransformRZ()}) {
+                    const std::vector<float> k = Keys(curve);
+                    all.insert(all.end(), k.begin(), k.end());
+                }
+            }
+            return all;
+        };
+        const char* lines[3][3] = {{"lhip 30 0 0", "lfemur 10", "ltibia 5 6"},
+                                   {"lhip 40 1 0", "lfemur 20", "ltibia 7 8"},
+                                   {"lhip 50 2 0", "lfemur 30", "ltibia 9 10"}};
+        const int orders[3][3] = {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}};
+        std::string same, moved;
+        for (int f = 0; f < 3; ++f) {
+            same += std::to_string(f + 1) + "\nroot 0 0 0 0 0 0\n";
+            moved += std::to_string(f + 1) + "\nroot 0 0 0 0 0 0\n";
+            for (int l = 0; l < 3; ++l) {
+                same += std::string(lines[f][l]) + "\n";
+                moved += std::string(lines[f][orders[f][l]]) + "\n";
+            }
+        }
+        ASSERT_TRUE(Read("same.amc", same));
+        const std::vector<float> expected = keys();
+        ASSERT_TRUE(Read("moved.amc", moved));
+        EXPECT_EQ(keys(), expected);
+        // A name that only starts like the bone of its line is no bone.
+        EXPECT_FALSE(Read("unknown.amc", "1\nroot 0 0 0 0 0 0\nlhip 1 0 0\n2\nroot 0 0 0 0 0 0\nlhipx 1 0 0\n"));
+    }
+    {
         SCOPED_TRACE("range 10-19 over 30 frames");
         std::vector<std::string> numbers;
         for (int i = 1; i <= 30; ++i)
