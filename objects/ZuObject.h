@@ -363,6 +363,7 @@ private:
     // After the property was appended to the list or removed from it.
     void PropertyListed(ZuProperty* property);
     void PropertyUnlisted(ZuProperty* property);
+    bool IsListed(const ZuProperty* property) const;
     // The announced change of the name or the namespace.
     void ChangeName(const ZuString& name, int before, int after);
     void ChangeNameSpace(const ZuString& nameSpace, const ZuString& own, bool member, int before, int after);

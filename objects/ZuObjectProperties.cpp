@@ -149,14 +149,21 @@ ZuProperty* ZuObject::GetUserProperty(int index) const
     return nullptr;
 }
 
+bool ZuObject::IsListed(const ZuProperty* property) const
+{
+    return property->WasListed() && FindPropertyIndex(property) >= 0;
+}
+
 int ZuObject::AddProperty(ZuProperty* property)
 {
-    if (!property || FindPropertyIndex(property) >= 0)
+    if (!property || IsListed(property))
         return -1;
     int dynamic = int(property->GetFlagWord() & ZuPropertyFlags::Dynamic);
     PropertyNotify(ZuPropertyAdding, property, dynamic, 0);
-    if (FindPropertyIndex(property) < 0 && m_properties.Add(property) >= 0)
+    if (!IsListed(property) && m_properties.Add(property) >= 0) {
+        property->MarkListed();
         PropertyListed(property);
+    }
     PropertyNotify(ZuPropertyAdded, property, dynamic, 0);
     return -1;
 }

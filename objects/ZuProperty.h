@@ -340,6 +340,10 @@ public:
     // owner destroys the property when it removes it.
     void MarkOwnedByOwner() { m_ownedByOwner = true; }
     bool IsOwnedByOwner() const { return m_ownedByOwner; }
+    // Set for good once an object's list takes the property: one never
+    // listed is in no list, and adding it needs no search of the list.
+    void MarkListed() { m_listed = true; }
+    bool WasListed() const { return m_listed; }
     // The type code of the value GetValue writes and SetValue reads; 0 for none.
     int GetStorageType() const { return m_storage; }
 
@@ -393,6 +397,7 @@ private:
     ZuPropertyNameIndex* m_nameIndex = nullptr;
     unsigned char m_storage;
     bool m_ownedByOwner;
+    bool m_listed = false;
 };
 
 // The plug when it is a property, else null.
