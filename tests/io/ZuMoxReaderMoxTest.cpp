@@ -938,8 +938,9 @@ TEST_F(ReaderTest, FilesThatAreNeverWrittenStayByteIdentical)
             dir.WriteBytes("scene.mox", bytes);
         }
         // Rights that ignore file modes (root's) leave it as it is too.
-        if (c.readOnly)
+        if (c.readOnly) {
             ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        }
         EXPECT_EQ(ImportedOptions(path), ExpectedOptions(recipe));
         EXPECT_EQ(dir.ReadBytes("scene.mox"), bytes);
         chmod(path.c_str(), 0644);
