@@ -501,15 +501,16 @@ void ZuFCurve::BezierPoints(int a, double seconds, float* p, SlopeCarry* carry) 
 void ZuFCurve::SegmentPoints(int a, double seconds, bool weighted, float* p) const
 {
     EvaluationCache* cache = GetEvaluationCache();
-    // The slopes the segment before left, when it was the one before.
-    SlopeCarry carry = cache ? cache->FindCarry(mEditCount) : SlopeCarry();
+    SlopeCarry carry;
     // Only the left derivative of a TCB key after a cubic one reads the setting.
     const Key* kb = KeyGetPtr(a + 1);
     int continuous = kb->IsCubic() && kb->GetTangentMode() == Key::eTangentTCB ? int(GetContinuousTcb()) : -1;
     if (!weighted) {
+        // The slopes the segment before left, when it was the one before.
+        if (cache)
+            carry = cache->FindCarry(mEditCount);
         BezierPoints(a, seconds, p, &carry);
     } else {
-        carry = SlopeCarry();
         float wr = KeyGetRightTangentWeight(a);
         float wl = KeyGetLeftTangentWeight(a + 1);
         float dt = float(seconds);
