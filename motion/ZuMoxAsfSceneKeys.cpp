@@ -96,11 +96,18 @@ void ZuMoxAsfBone::DestroyCurves()
 
 bool ZuMoxAsfBone::BeginKeys(std::int64_t frames, std::int64_t bytesLeft)
 {
+    // A frame keys a bone through a line of at least two bytes a value. The
+    // bones share the file's bytes: each starts with room for the frames
+    // that could name every bone, and a bone named in more frames grows.
+    const std::vector<ZuMoxAsfBone*> bones = Subtree();
+    std::int64_t frameBytes = 0;
+    for (const ZuMoxAsfBone* bone : bones)
+        frameBytes += bone->curves[0] || bone->curves[3] ? 2 * std::max(bone->dofCount, 1) : 0;
+    const int capacity = ZuMotionKeyCapacity(frames, bytesLeft, frameBytes);
     bool reserved = true;
-    for (ZuMoxAsfBone* bone : Subtree()) {
+    for (ZuMoxAsfBone* bone : bones) {
         bone->keyCount = 0;
-        // A frame keys a bone through a line of at least two bytes a value.
-        bone->keyCapacity = ZuMotionKeyCapacity(frames, bytesLeft, 2 * std::max(bone->dofCount, 1));
+        bone->keyCapacity = capacity;
         for (ZuFCurve* curve : bone->curves) {
             if (curve)
                 reserved = curve->KeyBatchBegin(bone->keyCapacity) && reserved;

@@ -364,6 +364,31 @@ TEST_F(ZuMoxReaderAcclaimAmcTest, DamagedCopiesEndTrueOrCorrupted)
     }
 }
 
+// The bones share the file's bytes: the room reserved before any frame is
+// read, over all the curves, is bounded by them whatever the frame count.
+TEST_F(ZuMoxReaderAcclaimAmcTest, FirstKeyRoomIsBoundedByTheFilesBytes)
+{
+    ZuObject* held = options->GetAttachedObject();
+    ASSERT_TRUE(held && held->IsA(ZuMoxAsfScene::ClassId()));
+    ZuMoxAsfBone* root = static_cast<ZuMoxAsfScene*>(held)->root;
+    ASSERT_TRUE(root);
+    const std::vector<ZuMoxAsfBone*> bones = root->Subtree();
+    ASSERT_GE(bones.size(), 4u);
+    constexpr std::int64_t bytes = 20000;
+    ASSERT_TRUE(root->CreateCurves());
+    EXPECT_TRUE(root->BeginKeys(10000000, bytes));
+    std::int64_t room = 0;
+    for (const ZuMoxAsfBone* bone : bones) {
+        for (const ZuFCurve* curve : bone->curves)
+            room += curve ? curve->KeyGetCapacity() : 0;
+    }
+    root->EndKeys();
+    root->DestroyCurves();
+    // At most six curves a bone, for a line of at least two bytes.
+    EXPECT_GT(room, 0);
+    EXPECT_LE(room, 3 * bytes);
+}
+
 // Forward kinematics written from the ASF description of the walker alone:
 // each bone's motion frame W = (axisᵀ · R · axis) · W(parent), R its dof
 // turns first dof first; a bone starts where its parent's bone vector,
