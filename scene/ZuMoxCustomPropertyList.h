@@ -54,14 +54,8 @@ public:
     ZuMoxCustomProperty* FindMatch(Match match, int occurrence = 0) const
     {
         MakeBlocks();
-        if (occurrence < 0)
-            return nullptr;
-        for (int slot = 0; slot < m_core.GetSlotCount(); ++slot) {
-            auto* handle = static_cast<ZuMoxCustomProperty*>(m_core.GetSlot(slot));
-            if (handle && match(handle) && occurrence-- == 0)
-                return handle;
-        }
-        return nullptr;
+        return static_cast<ZuMoxCustomProperty*>(m_core.FindMatch(
+            [&match](void* item) { return match(static_cast<ZuMoxCustomProperty*>(item)); }, occurrence));
     }
 
     // The object's next count handles, at the end; null without memory.

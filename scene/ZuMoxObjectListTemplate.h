@@ -41,6 +41,19 @@ public:
     void* GetSlot(int slot) const { return m_slots[slot]; }
     void BeginWalk() { ++m_walks; }
     void EndWalk();
+    // The occurrence-th item (from 0) that matches, without changing the list.
+    template <class Match>
+    void* FindMatch(Match match, int occurrence = 0) const
+    {
+        if (occurrence < 0)
+            return nullptr;
+        for (int slot = 0; slot < m_slotCount; ++slot) {
+            void* item = m_slots[slot];
+            if (item && match(item) && occurrence-- == 0)
+                return item;
+        }
+        return nullptr;
+    }
 
 private:
     struct Entry
@@ -105,14 +118,8 @@ public:
     template <class Match>
     T* FindMatch(Match match, int occurrence = 0) const
     {
-        if (occurrence < 0)
-            return nullptr;
-        for (int slot = 0; slot < m_core.GetSlotCount(); ++slot) {
-            T* item = static_cast<T*>(m_core.GetSlot(slot));
-            if (item && match(item) && occurrence-- == 0)
-                return item;
-        }
-        return nullptr;
+        return static_cast<T*>(
+            m_core.FindMatch([&match](void* item) { return match(static_cast<T*>(item)); }, occurrence));
     }
 
 private:
