@@ -56,7 +56,8 @@ bool ZuMoxCustomPropertyList::Remove(const ZuMoxCustomProperty* handle)
 ZuMoxCustomProperty* ZuMoxCustomPropertyList::GetAt(int index) const
 {
     MakeBlocks();
-    return BlockOf(m_core.GetAt(index)) ? nullptr : static_cast<ZuMoxCustomProperty*>(m_core.GetAt(index));
+    void* item = m_core.GetAt(index);
+    return BlockOf(item) ? nullptr : static_cast<ZuMoxCustomProperty*>(item);
 }
 
 ZuMoxCustomProperty* ZuMoxCustomPropertyList::TakeFirst()
