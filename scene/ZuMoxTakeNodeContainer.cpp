@@ -260,7 +260,7 @@ struct ZuMoxTakeNodeContainer::BindingBlock
 
 ZuMoxTakeNodeContainer::ZuMoxTakeNodeContainer(ZuMoxSdkManager* manager, const char* name, ZuError* error)
     : ZuMoxObject(manager, name), m_takes(16), m_bindings(16), m_bindingBlocks(nullptr), m_freeBindings(16),
-      m_current(-1), m_error(error), m_takeBeingMade(nullptr), m_deferredBlock(nullptr), m_deferredFirst(0)
+      m_current(-1), m_error(error), m_takeBeingMade(nullptr), m_deferredBlock(nullptr)
 {
 }
 
@@ -774,7 +774,7 @@ void ZuMoxTakeNodeContainer::CreateCustomPropertyHandles(bool mayDefer)
         return;
     int count = holder->GetPropertyCount();
     if (m_deferredBlock && GetManager()) {
-        int end = m_deferredFirst + m_deferredBlock->mCount;
+        int end = m_deferredBlock->mCount;
         if (end >= count)
             return;
         if (GetManager()->GetCustomPropertyList().ExtendBlock(m_deferredBlock, count - end)) {
@@ -785,7 +785,6 @@ void ZuMoxTakeNodeContainer::CreateCustomPropertyHandles(bool mayDefer)
     if (mayDefer && !AreCustomPropertiesDeferred() && GetManager() && GetCustomPropertyCount() == 0 && count > 0) {
         m_deferredBlock = GetManager()->GetCustomPropertyList().AppendBlock(this, count);
         if (m_deferredBlock) {
-            m_deferredFirst = 0;
             SetCustomPropertiesDeferred(true);
             AddDeferredChannels(0, count);
             return;
@@ -830,7 +829,7 @@ void ZuMoxTakeNodeContainer::MakeDeferredCustomProperties()
     ZuMoxCustomPropertyList& list = manager->GetCustomPropertyList();
     ZuMoxPropertyHandler* holder = GetPropertyHandler();
     list.BeginMaking(block);
-    for (int i = m_deferredFirst; holder && i < m_deferredFirst + block->mCount; ++i) {
+    for (int i = 0; holder && i < block->mCount; ++i) {
         ZuProperty* property = holder->GetProperty(i);
         ZuMoxCustomProperty* handle = property ? CreateCustomProperty(property) : nullptr;
         if (handle && ListDeferredCustomProperty(handle))
@@ -857,8 +856,8 @@ ZuProperty* ZuMoxTakeNodeContainer::FindDeferredCustomProperty(const char* name)
     ZuMoxPropertyHandler* holder = m_deferredBlock && name ? GetPropertyHandler() : nullptr;
     if (!holder)
         return nullptr;
-    int end = m_deferredFirst + m_deferredBlock->mCount;
-    for (int i = m_deferredFirst; i < end; ++i)
+    int end = m_deferredBlock->mCount;
+    for (int i = 0; i < end; ++i)
         if (ZuProperty* property = holder->GetProperty(i); property && std::strcmp(property->GetName(), name) == 0)
             return property;
     return nullptr;

@@ -181,10 +181,9 @@ private:
     ZuError* m_error;
     // The take InitTakeNode fills while the container has none yet.
     const ZuMoxTakeNode* m_takeBeingMade;
-    // The holder properties from m_deferredFirst on whose handles stand as
-    // that block in the manager's list.
+    // The holder properties, from the first on, whose handles stand as that
+    // block in the manager's list.
     ZuMoxCustomPropertyList::Block* m_deferredBlock;
-    int m_deferredFirst;
     bool m_constructingDeferredTake = false;
 };
 
