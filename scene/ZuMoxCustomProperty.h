@@ -114,7 +114,6 @@ public:
     void SetVectorValue(double x, double y, double z);
     void GetVectorValue(double& x, double& y, double& z) const;
 
-    // Texts of a wrapped enum property, kept in its own list.
     // What a handle wrapping the property answers and does, without the
     // handle: the writes say whether the value was written (a handle then
     // tells its holder).
@@ -127,6 +126,7 @@ public:
     static void ReadDouble(ZuProperty* property, double& value);
     static void ReadVector(ZuProperty* property, double& x, double& y, double& z);
 
+    // Texts of a wrapped enum property, kept in its own list.
     int AddEnumValue(const char* text);
     void InsertEnumValue(int index, const char* text);
     int GetEnumCount() const;
