@@ -296,7 +296,8 @@ void ZuMoxCustomProperty::SetBoolValue(bool value)
 
 void ZuMoxCustomProperty::SetIntValue(int value)
 {
-    if (WriteInt(GetProperty(), value))
+    ZuProperty* property = GetProperty();
+    if (property && property->SetInt(value))
         Changed();
 }
 
@@ -351,11 +352,6 @@ void ZuMoxCustomProperty::GetVectorValue(double& x, double& y, double& z) const
 bool ZuMoxCustomProperty::IsColorProperty(const ZuProperty* property)
 {
     return property && (property->GetType() == ZuPropertyColorRGB || property->GetType() == ZuPropertyColorRGBA);
-}
-
-bool ZuMoxCustomProperty::WriteInt(ZuProperty* property, int value)
-{
-    return property && property->SetInt(value);
 }
 
 bool ZuMoxCustomProperty::WriteDouble(ZuProperty* property, double value)

@@ -119,7 +119,6 @@ public:
     // tells its holder).
     static int GetTypeOf(const ZuProperty* property);
     static bool GetFlagOf(const ZuProperty* property, int flag);
-    static bool WriteInt(ZuProperty* property, int value);
     static bool WriteDouble(ZuProperty* property, double value);
     static bool WriteColor(ZuProperty* property, const ZugeRGBVector& color);
     static bool WriteVector(ZuProperty* property, double x, double y, double z);
