@@ -122,21 +122,19 @@ bool ZuMox::Prepare()
 
 bool ZuMox::FileClose()
 {
-    // An update nobody ended is not kept.
-    if (m_update.active)
-        EndUpdate(false);
     return CloseFile(true);
 }
 
 bool ZuMox::FileAbandon()
 {
-    if (m_update.active)
-        EndUpdate(false);
     return CloseFile(false);
 }
 
 bool ZuMox::CloseFile(bool keep)
 {
+    // An update nobody ended is not kept.
+    if (m_update.active)
+        EndUpdate(false);
     if (m_top && m_top->IsOpen()) {
         FinishSection();
         bool created = m_openMode == eOpenCreated;
