@@ -399,8 +399,8 @@ private:
     void CheckStream();
     // The close of FileClose and FileAbandon: a created file is put in place when keep is set.
     bool CloseFile(bool keep);
-    // Error 11 after a failed write, with the path when the file did not run out of space.
-    void SetStreamWriteError();
+    // Error 11 after a failed write, with the prefix and the path when the file did not run out of space.
+    void SetStreamWriteError(const char* prefix = "Unable to write file ");
     void WriteBinaryValue(char code, const void* body, int size);
     // A number as its bit pattern in the file's byte order, or as the text format writes.
     template <class Bits, class Format>

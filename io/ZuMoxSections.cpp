@@ -141,12 +141,7 @@ bool ZuMox::CloseFile(bool keep)
         keep = keep && m_error.GetCode() < 0;
         m_bottom->KeepOnClose(keep);
         if (!m_top->Close() && m_openMode != eOpenReadOnly) {
-            m_outOfSpace = m_bottom->IsOutOfSpace();
-            if (m_outOfSpace)
-                m_error.SetCode(eErrorNoSpaceLeft);
-            else
-                SetPathError(eErrorNoSpaceLeft, created ? "Unable to replace file " : "Unable to write file ",
-                             m_filePath);
+            SetStreamWriteError(created ? "Unable to replace file " : "Unable to write file ");
         } else if (created && keep && m_removeDataDirectory) {
             // A project directory left from an earlier file would shadow the new one.
             ZuString dataDirectory = GetDataDirectory(false);

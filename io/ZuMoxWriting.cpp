@@ -48,13 +48,13 @@ void ZuMox::SetWriteError(const char* text)
     m_error.SetCodeAndText(eErrorInvalidData, text);
 }
 
-void ZuMox::SetStreamWriteError()
+void ZuMox::SetStreamWriteError(const char* prefix)
 {
     m_outOfSpace = m_top && m_top->IsOutOfSpace();
     if (m_outOfSpace)
         m_error.SetCode(eErrorNoSpaceLeft);
     else
-        SetPathError(eErrorNoSpaceLeft, "Unable to write file ", m_filePath);
+        SetPathError(eErrorNoSpaceLeft, prefix, m_filePath);
 }
 
 void ZuMox::CheckStream()
