@@ -112,6 +112,8 @@ public:
     // and its section table. True when kept; false without an update.
     bool EndUpdate(bool keep);
     bool IsUpdating() const { return m_update.active; }
+    // The kind of file an update may write into, held or not.
+    bool IsUpdatable();
     // While held, a file opened for update is written no more than a
     // read-only one: finishing section 0 of an old file leaves it as it is,
     // and updates, new sections and cuts are refused. Kept across opens.

@@ -94,7 +94,7 @@ void ZuMoxReaderMox::KeepMissingSummary()
 {
     DropMissingSummary();
     // Files that are never written: ascii, encrypted, memory, read-only.
-    if (!m_file->IsBinary() || m_file->IsEncrypted() || m_file->GetOpenMode() != ZuMox::eOpenReadWrite)
+    if (!m_file->IsUpdatable())
         return;
     ZuStreamOptionsMox* copy = ZuStreamOptionsMox::Create();
     if (!copy)

@@ -559,10 +559,14 @@ bool ZuMox::WriteBytesAt(std::int64_t position, const unsigned char* bytes, std:
            InChunks(count, [&](std::int64_t done, int chunk) { return m_top->Write(bytes + done, chunk) == chunk; });
 }
 
+bool ZuMox::IsUpdatable()
+{
+    return m_binary && m_top && m_top->IsOpen() && m_openMode == eOpenReadWrite && !m_encrypted && !m_memory;
+}
+
 bool ZuMox::BeginUpdate()
 {
-    if (m_update.active || !m_binary || !m_top || !m_top->IsOpen() || m_openMode != eOpenReadWrite || m_encrypted ||
-        m_memory || m_writesHeld || m_error.GetCode() >= 0)
+    if (m_update.active || !IsUpdatable() || m_writesHeld || m_error.GetCode() >= 0)
         return false;
     if (!m_updateOffsets.Copy(m_sectionOffsets) || !m_updateVersions.Copy(m_sectionVersions)) {
         m_updateOffsets.Clear();
