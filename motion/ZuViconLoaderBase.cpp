@@ -302,16 +302,20 @@ void ZuViconLoaderBase::EndGather()
 
 int ZuViconLoaderBase::Put(const void* data, int n)
 {
-    if (m_gathering && n > 0 && n <= kGatherSize)
+    if (m_gathering && n > 0)
     {
+        // What was gathered goes out first, also before a write too large to gather.
         if (m_gathered > kGatherSize - n)
         {
             EndGather();
             m_gathering = true;
         }
-        std::memcpy(m_gather.get() + m_gathered, data, std::size_t(n));
-        m_gathered += n;
-        return n;
+        if (n <= kGatherSize)
+        {
+            std::memcpy(m_gather.get() + m_gathered, data, std::size_t(n));
+            m_gathered += n;
+            return n;
+        }
     }
     int written = m_file && n > 0 ? m_file->Write(data, n) : 0;
     if (written != n)
