@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ScratchDir.h"
+#include "tests/FolderNames.h"
 #include "tests/FileSizeLimit.h"
 #include "tests/ReadOnlyFolder.h"
 #include "base/ZuMemoryFile.h"
@@ -299,19 +300,6 @@ TEST(ZuSwapBytesTest, ReversesEachForm)
 
 }  // namespace
 
-namespace {
-
-std::vector<std::string> Listing(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-}  // namespace
-
 TEST_F(ZuFileTest, AReplacingFileTakesTheNameOnlyWhenCommittedWhole)
 {
     const std::string target = dir.Path("scene.txt");
@@ -325,21 +313,21 @@ TEST_F(ZuFileTest, AReplacingFileTakesTheNameOnlyWhenCommittedWhole)
         char back[4] = {};
         EXPECT_EQ(file.Read(back, 3), 3);
         EXPECT_STREQ(back, "new");
-        EXPECT_EQ(Listing(dir.Root()).size(), 2u);
+        EXPECT_EQ(FolderNames(dir.Root()).size(), 2u);
         EXPECT_EQ(dir.ReadBytes("scene.txt"), "old");
         EXPECT_TRUE(file.Close());
         ASSERT_TRUE(file.CreateReplacing(target.c_str(), "wb"));
         EXPECT_EQ(file.Write("x", 1), 1);
     }
     EXPECT_EQ(dir.ReadBytes("scene.txt"), "old");
-    EXPECT_EQ(Listing(dir.Root()), std::vector<std::string>{"scene.txt"});
+    EXPECT_EQ(FolderNames(dir.Root()), std::vector<std::string>{"scene.txt"});
 
     ZuFile file;
     ASSERT_TRUE(file.CreateReplacing(target.c_str(), "wb"));
     EXPECT_EQ(file.Write("new", 3), 3);
     EXPECT_TRUE(file.Commit());
     EXPECT_EQ(dir.ReadBytes("scene.txt"), "new");
-    EXPECT_EQ(Listing(dir.Root()), std::vector<std::string>{"scene.txt"});
+    EXPECT_EQ(FolderNames(dir.Root()), std::vector<std::string>{"scene.txt"});
     mode_t mask = umask(022);
     umask(mask);
     struct stat status;
@@ -355,7 +343,7 @@ TEST_F(ZuFileTest, AReplacingFileTakesTheNameOnlyWhenCommittedWhole)
     }
     EXPECT_TRUE(file.IsOutOfSpace());
     EXPECT_EQ(dir.ReadBytes("scene.txt"), "new");
-    EXPECT_EQ(Listing(dir.Root()), std::vector<std::string>{"scene.txt"});
+    EXPECT_EQ(FolderNames(dir.Root()), std::vector<std::string>{"scene.txt"});
     ASSERT_TRUE(file.CreateReplacing(target.c_str(), "wb"));
     EXPECT_FALSE(file.IsOutOfSpace()) << "until the next open";
     file.Close();
@@ -381,7 +369,7 @@ TEST_F(ZuFileTest, AReplacingFileRefusesWhatCouldNotBeWrittenInPlace)
         EXPECT_FALSE(file.CreateReplacing(dir.Path("locked/kept").c_str(), "wb"));
         EXPECT_FALSE(file.CreateReplacing(dir.Path("locked/new").c_str(), "wb"));
     }
-    EXPECT_EQ(Listing(dir.Path("locked")), std::vector<std::string>{"kept"});
+    EXPECT_EQ(FolderNames(dir.Path("locked")), std::vector<std::string>{"kept"});
     EXPECT_EQ(dir.ReadBytes("readonly"), "kept");
-    EXPECT_EQ(Listing(dir.Root()), (std::vector<std::string>{"fifo", "folder", "locked", "readonly"}));
+    EXPECT_EQ(FolderNames(dir.Root()), (std::vector<std::string>{"fifo", "folder", "locked", "readonly"}));
 }

@@ -1,6 +1,7 @@
 #include "geometry/ZuTiffImage.h"
 
 #include "FileSizeLimit.h"
+#include "FolderNames.h"
 #include "ScratchDir.h"
 #include "TiffFixture.h"
 #include "base/ZuHeap.h"
@@ -28,15 +29,6 @@ void ExpectError(int code, const std::string& text)
 {
     EXPECT_EQ(ZuTiffGetErrorCode(), code);
     EXPECT_EQ(std::string(ZuTiffGetErrorText()), text);
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class ZuTiffImageTest : public ::testing::Test
@@ -441,7 +433,7 @@ TEST_F(ZuTiffImageTest, WriteRefusesBuffersItCannotStore)
     }
     EXPECT_FALSE(WriteTiffImage(ZuString(scratch.Path("target.tif").c_str()), false, nullptr));
     EXPECT_EQ(scratch.ReadBytes("target.tif"), "kept");
-    EXPECT_EQ(FolderEntries(scratch.Root()), std::vector<std::string>{"target.tif"});
+    EXPECT_EQ(FolderNames(scratch.Root()), std::vector<std::string>{"target.tif"});
 }
 
 // A write that fails, as on a full disk, in the rows or only once the
@@ -474,7 +466,7 @@ TEST_F(ZuTiffImageTest, FailedWriteLeavesTheTargetAlone)
         EXPECT_FALSE(written);
         ExpectError(0, c.text);
         EXPECT_EQ(scratch.ReadBytes("target.tif"), "the old target");
-        EXPECT_EQ(FolderEntries(scratch.Root()), std::vector<std::string>{"target.tif"});
+        EXPECT_EQ(FolderNames(scratch.Root()), std::vector<std::string>{"target.tif"});
     }
 }
 
@@ -490,7 +482,7 @@ TEST_F(ZuTiffImageTest, TargetIsReplacedNeverFollowed)
     ZuImageBuffer read;
     ASSERT_TRUE(ReadTiffImage(ZuString(scratch.Path("link.tif").c_str()), &read, false));
     EXPECT_EQ(Pixels(read), Pixels(image));
-    EXPECT_EQ(FolderEntries(scratch.Root()), (std::vector<std::string>{"elsewhere.tif", "link.tif"}));
+    EXPECT_EQ(FolderNames(scratch.Root()), (std::vector<std::string>{"elsewhere.tif", "link.tif"}));
 
     // The new file has the permissions of any new file, not those of a temporary.
     mode_t mask = umask(022);
@@ -516,7 +508,7 @@ TEST_F(ZuTiffImageTest, TargetsThatCannotBeWrittenGiveFalse)
         ExpectError(0, "WriteTiffImage: " + path + ": Cannot open");
     }
     EXPECT_EQ(scratch.ReadBytes("readonly.tif"), "protected");
-    EXPECT_EQ(FolderEntries(scratch.Root()), (std::vector<std::string>{"file", "folder.tif", "readonly.tif"}));
+    EXPECT_EQ(FolderNames(scratch.Root()), (std::vector<std::string>{"file", "folder.tif", "readonly.tif"}));
 }
 
 } // namespace

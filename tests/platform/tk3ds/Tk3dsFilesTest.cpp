@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FileSizeLimit.h"
+#include "FolderNames.h"
 
 namespace tk3dstest {
 namespace {
@@ -14,14 +15,7 @@ class Tk3dsFiles : public Tk3dsTest
 {
 protected:
     // The names in the scratch folder, so a left temporary shows.
-    std::vector<std::string> Listing() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Root()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Listing() const { return FolderNames(m_dir.Root()); }
     // Puts a mesh of the given size.
     static bool AddMesh(Database* db, const char* name, int vertices)
     {
