@@ -381,11 +381,13 @@ File* FileCreateReplacing(const char* target, const char* mode, char* temporary,
 
 bool FileCommitReplacing(File* file, const char* temporary, const char* target)
 {
-    if (!*temporary)
-        return file && !std::ferror(Stream(file)) ? FileClose(file) : (file && FileClose(file), false);
-    bool written = file && !std::ferror(Stream(file)) && FileSetNewFileMode(file);
+    // An empty name: a device written in place, with nothing to rename.
+    const bool inPlace = !*temporary;
+    bool written = file && !std::ferror(Stream(file)) && (inPlace || FileSetNewFileMode(file));
     if (file)
         written = FileClose(file) && written;
+    if (inPlace)
+        return written;
     if (written && RenameFile(temporary, target))
         return true;
     RemoveFile(temporary);
