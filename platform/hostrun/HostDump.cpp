@@ -173,21 +173,21 @@ std::string KeyLine(const Writer& w, KeyKind kind, const KeyController::Key& k)
 }
 
 // A track moved as a whole, exactly as it moved: every number in full.
-std::string MoveLine(Writer& w, ValueType type, const KeyController::Move& move)
+std::string MoveLine(const Writer& w, ValueType type, const KeyController::Move& move)
 {
     std::string s = Format("track moved at t=%d ", move.time);
-    switch (type) {
-    case ValueType::Float:
+    if (type == ValueType::Float)
         return s + "by " + w.Exact(move.by.x);
+    const std::string by = "(" + w.Exact(move.by.x) + " " + w.Exact(move.by.y) + " " + w.Exact(move.by.z) + ")";
+    const std::string turn = "quat(" + w.Exact(move.turn.x) + " " + w.Exact(move.turn.y) + " " +
+                             w.Exact(move.turn.z) + " " + w.Exact(move.turn.w) + ")";
+    switch (type) {
     case ValueType::Point3:
-        return s + "by (" + w.Exact(move.by.x) + " " + w.Exact(move.by.y) + " " + w.Exact(move.by.z) + ")";
+        return s + "by " + by;
     case ValueType::Rotation:
-        return s + "turned by quat(" + w.Exact(move.turn.x) + " " + w.Exact(move.turn.y) + " " + w.Exact(move.turn.z) +
-               " " + w.Exact(move.turn.w) + ")";
+        return s + "turned by " + turn;
     default:
-        return s + "factors (" + w.Exact(move.by.x) + " " + w.Exact(move.by.y) + " " + w.Exact(move.by.z) +
-               ") turned by quat(" + w.Exact(move.turn.x) + " " + w.Exact(move.turn.y) + " " + w.Exact(move.turn.z) +
-               " " + w.Exact(move.turn.w) + ")";
+        return s + "factors " + by + " turned by " + turn;
     }
 }
 
