@@ -315,8 +315,8 @@ double ZuTextToDouble(const char* text)
 
 namespace {
 
-// Bytes of the decimal number at text, and whether it has a digit.
-int DecimalLength(const char* text, bool integer)
+// Bytes of the integer at text: a sign and at least one digit.
+int IntegerLength(const char* text)
 {
     const char* p = text;
     if (*p == '+' || *p == '-')
@@ -324,32 +324,7 @@ int DecimalLength(const char* text, bool integer)
     const char* digits = p;
     while (IsDigit(*p))
         ++p;
-    bool any = p > digits;
-    if (integer)
-        return any ? int(p - text) : 0;
-    if (*p == '.') {
-        const char* fraction = p + 1;
-        const char* q = fraction;
-        while (IsDigit(*q))
-            ++q;
-        if (any || q > fraction) {
-            any = true;
-            p = q;
-        }
-    }
-    if (!any)
-        return 0;
-    if (*p == 'e' || *p == 'E') {
-        const char* q = p + 1;
-        if (*q == '+' || *q == '-')
-            ++q;
-        if (IsDigit(*q)) {
-            while (IsDigit(*q))
-                ++q;
-            p = q;
-        }
-    }
-    return int(p - text);
+    return p > digits ? int(p - text) : 0;
 }
 
 }  // namespace
@@ -365,7 +340,7 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 // rounded product or quotient of two exact values then gives the
 // conversion's own result. Numbers with more than 19 significant digits, a
 // mantissa past 2^53 or a power beyond 22 are left to the conversion
-// (exact false). The length is DecimalLength's.
+// (exact false).
 struct DecimalScan
 {
     std::uint64_t mantissa = 0;
@@ -483,7 +458,7 @@ int ZuScanCInt(const char* text, int& value)
 {
     if (!text)
         return 0;
-    int length = DecimalLength(text, true);
+    int length = IntegerLength(text);
     if (length == 0)
         return 0;
     const char* start = *text == '+' ? text + 1 : text;
