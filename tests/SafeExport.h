@@ -112,7 +112,9 @@ inline void Check(const Row& row)
     }
     EXPECT_EQ(Snapshot(dir, "out"), before);
 
-    for (std::size_t limit : {std::size_t(0), written.size() / 2, written.size() - 1}) {
+    // The file holds the time it was written, so a later export can be a few
+    // bytes shorter: "nearly all" leaves room for that.
+    for (std::size_t limit : {std::size_t(0), written.size() / 2, written.size() - 32}) {
         SCOPED_TRACE(limit);
         Result r = Export(manager, row, scene, target, limit);
         EXPECT_FALSE(r.ok);
