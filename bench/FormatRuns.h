@@ -47,6 +47,10 @@ inline void PlainWriteRuns(benchmark::State& state, const std::string& from, con
     }
     for (auto _ : state) {
         std::FILE* out = std::fopen(path.c_str(), "wb");
+        if (!out) {
+            state.SkipWithError(("cannot create " + path).c_str());
+            return;
+        }
         std::fwrite(bytes.data(), 1, bytes.size(), out);
         std::fclose(out);
     }

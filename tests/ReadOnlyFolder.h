@@ -13,6 +13,9 @@ public:
     // parent is the scratch root, folder a folder inside it.
     ReadOnlyFolder(const std::string& parent, const std::string& folder) : m_parent(parent), m_folder(folder)
     {
+        struct stat st;
+        if (stat(m_parent.c_str(), &st) == 0)
+            m_parentMode = st.st_mode & 07777;
         chmod(m_parent.c_str(), 0755);
         chmod(m_folder.c_str(), 0555);
         if (geteuid() == 0)
@@ -23,7 +26,7 @@ public:
         if (m_dropped && seteuid(0) != 0)
             std::abort();
         chmod(m_folder.c_str(), 0755);
-        chmod(m_parent.c_str(), 0700);
+        chmod(m_parent.c_str(), m_parentMode);
     }
     ReadOnlyFolder(const ReadOnlyFolder&) = delete;
     ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
@@ -31,5 +34,6 @@ public:
 private:
     std::string m_parent;
     std::string m_folder;
+    mode_t m_parentMode = 0700;
     bool m_dropped = false;
 };
