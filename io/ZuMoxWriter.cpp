@@ -82,10 +82,7 @@ bool ZuMoxWriter::EndReplacingFile(ZuFile& file, bool ok)
         file.Close();
         return false;
     }
-    if (file.Commit())
-        return true;
-    SetWriteFailure(file.IsOutOfSpace(), file.GetFileName());
-    return false;
+    return CommitReplacing(file, file.GetFileName());
 }
 
 bool ZuMoxWriter::CheckNodeNames(ZuMoxNode* node, bool (*refused)(const ZuMoxNode& node), ZuString& message)

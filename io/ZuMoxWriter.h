@@ -57,6 +57,15 @@ public:
     bool CheckAsciiNames(ZuMoxNode* node);
     // Error 3 when a write ran out of space, else error 5 with the path.
     void SetWriteFailure(bool outOfSpace, const char* path);
+    // Puts a replacing file in place, with SetWriteFailure when it cannot.
+    template <class File>
+    bool CommitReplacing(File& file, const char* path)
+    {
+        if (file.Commit())
+            return true;
+        SetWriteFailure(file.IsOutOfSpace(), path);
+        return false;
+    }
     // The end of a write into a file from ZuFile::CreateReplacing: after a
     // write that succeeded, its last bytes go out and it takes its name
     // (error 3 or 5 when it cannot); otherwise it is removed and the file

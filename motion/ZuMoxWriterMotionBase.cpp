@@ -114,11 +114,7 @@ bool ZuMoxWriterMotionBase::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* s
         }
         m_file->WriteEnd();
         FinishWrite();
-        if (!m_file->Commit()) {
-            SetWriteFailure(m_file->IsOutOfSpace(), m_path.Buffer());
-            return false;
-        }
-        return true;
+        return CommitReplacing(*m_file, m_path.Buffer());
     } catch (const std::bad_alloc&) {
         m_file->Close();
         m_error.SetCode(eUnidentifiedError);

@@ -142,10 +142,7 @@ protected:
     // the file of its name; else error 3 (5 when the disk was not full).
     bool Finish()
     {
-        if (m_file->Commit())
-            return true;
-        SetWriteFailure(m_file->IsOutOfSpace(), m_path.Buffer());
-        return false;
+        return CommitReplacing(*m_file, m_path.Buffer());
     }
 
     static constexpr int kTranslation = 0;
