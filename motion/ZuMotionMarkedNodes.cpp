@@ -9,10 +9,12 @@
 #include "motion/ZuMotionOptions.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxNodeAttribute.h"
+#include "scene/ZuMoxNodeWalk.h"
 #include "scene/ZuMoxSceneContainer.h"
 #include "scene/ZuMoxTakeNode.h"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -55,15 +57,53 @@ bool ZuMotionBeginWrite(ZuMoxWriter& writer, bool fileOpen, ZuMoxSceneContainer*
     pass.start = start;
     pass.frames = n;
     ZuMotionCollectMarkedNodes(start, pass.nodes);
+    pass.subtree.List(start, pass.nodes);
     return true;
 }
 
-ZuTime ZuMotionWritePass::PrepareFrame(int i) const
+ZuTime ZuMotionWritePass::PrepareFrame(int i)
 {
     ZuTime t;
     ZuMotionFrameTime(options->GetStart(), options->GetFramePeriod(), i, t);
-    ZuMotionPrepareFrame(start, t);
+    subtree.PrepareFrame(t);
     return t;
+}
+
+void ZuMotionSubtree::List(ZuMoxNode* start, const std::vector<ZuMoxNode*>& nodes)
+{
+    m_entries.clear();
+    if (!start)
+        return;
+    std::unordered_map<ZuMoxNode*, std::size_t> index;
+    m_entries.push_back({start, nullptr, false});
+    index.emplace(start, 0);
+    ZuMoxWalkBelow(start, [&](ZuMoxNode* node, ZuMoxNode* parent) {
+        index.emplace(node, m_entries.size());
+        m_entries.push_back({node, parent, false});
+        return ZuMoxWalkStep::eDescend;
+    });
+    // The start node is the origin: only the nodes below it are composed.
+    for (ZuMoxNode* node : nodes) {
+        for (auto at = index.find(node); at != index.end() && at->second != 0 && !m_entries[at->second].global;
+             at = index.find(m_entries[at->second].parent))
+            m_entries[at->second].global = true;
+    }
+}
+
+void ZuMotionSubtree::PrepareFrame(ZuTime time)
+{
+    if (m_entries.empty())
+        return;
+    for (const Entry& entry : m_entries) {
+        entry.node->EvaluateLocalTransformCache(time, false);
+        entry.node->GetGlobalWriterCache().mState = 0;
+    }
+    ZuMoxNode* start = m_entries.front().node;
+    start->SetGlobalTransformCache(ZugeAffineMatrix());
+    start->GetGlobalWriterCache().mState = 1;
+    for (const Entry& entry : m_entries)
+        if (entry.global)
+            entry.node->ComposeGlobalWriterCache(1, entry.parent);
 }
 
 void ZuMotionPrepareStartNode(ZuMoxNode* start)
@@ -91,14 +131,6 @@ void ZuMotionCollectMarkedNodes(ZuMoxNode* start, std::vector<ZuMoxNode*>& nodes
         for (int i = node->GetChildCount() - 1; i >= 0; --i)
             pending.push_back(node->GetChild(i));
     }
-}
-
-void ZuMotionPrepareFrame(ZuMoxNode* start, ZuTime time)
-{
-    if (!start)
-        return;
-    start->EvaluateLocalTransformCache(time, true);
-    MakeOrigin(start);
 }
 
 const ZugeAffineMatrix& ZuMotionGlobalMatrix(ZuMoxNode* node)

@@ -23,6 +23,30 @@ class ZuStreamOptionsMotion;
 // node FindRootNode picks, the root when it picks none.
 ZuMoxNode* ZuMotionStartNode(ZuMoxWriter& writer, ZuMoxSceneContainer* scene, const ZuStreamOptionsMotion& options);
 
+// The start node's subtree as a write evaluates it at every frame: listed
+// once, parents before children, each with its parent, so a frame neither
+// walks the holders' views again nor climbs from each marked node to its
+// ancestors.
+class ZuMotionSubtree
+{
+public:
+    // The subtree of start; the global caches of the nodes (all marked
+    // nodes under start) and their ancestors are the ones kept up to date.
+    void List(ZuMoxNode* start, const std::vector<ZuMoxNode*>& nodes);
+    // The local caches evaluated at the time, the start node the origin of
+    // the global caches again, and the nodes' global caches composed.
+    void PrepareFrame(ZuTime time);
+
+private:
+    struct Entry
+    {
+        ZuMoxNode* node;
+        ZuMoxNode* parent;
+        bool global;
+    };
+    std::vector<Entry> m_entries;
+};
+
 // What a frame by frame motion write works on: its options, the start
 // node and the marked nodes under it.
 struct ZuMotionWritePass
@@ -31,9 +55,10 @@ struct ZuMotionWritePass
     ZuMoxNode* start = nullptr;
     std::vector<ZuMoxNode*> nodes;
     int frames = 0;
+    ZuMotionSubtree subtree;
 
     // The time of frame i, the subtree evaluated at it.
-    ZuTime PrepareFrame(int i) const;
+    ZuTime PrepareFrame(int i);
 };
 
 // The checks a motion write starts with: an open file (error 1), motion
@@ -51,10 +76,6 @@ void ZuMotionPrepareStartNode(ZuMoxNode* start);
 // start node itself: every node carrying its own mark and no optical
 // reference. The walk keeps its own stack.
 void ZuMotionCollectMarkedNodes(ZuMoxNode* start, std::vector<ZuMoxNode*>& nodes);
-
-// The subtree's local caches evaluated at the time, the start node the
-// origin of the global caches again.
-void ZuMotionPrepareFrame(ZuMoxNode* start, ZuTime time);
 
 // The node's global cache brought up to date, relative to the start node.
 const ZugeAffineMatrix& ZuMotionGlobalMatrix(ZuMoxNode* node);

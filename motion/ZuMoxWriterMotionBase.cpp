@@ -95,6 +95,8 @@ bool ZuMoxWriterMotionBase::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* s
         }
         m_file->WriteMarkerNames(names);
         ZuMotionOcclusions occlusions(nodes);
+        ZuMotionSubtree subtree;
+        subtree.List(start, nodes);
         for (int i = 1; i <= n; ++i) {
             ZuTime t;
             if (!ZuMotionFrameTime(first, period, i - 1, t)) {
@@ -103,7 +105,7 @@ bool ZuMoxWriterMotionBase::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* s
                 return false;
             }
             options->mProgress(0, "Writing animation frames", ZuMotionPercent(i, n));
-            ZuMotionPrepareFrame(start, t);
+            subtree.PrepareFrame(t);
             for (int k = 0; k < count; ++k) {
                 ZuMoxNode* node = nodes[std::size_t(k)];
                 ZugeTVector& sample = samples[std::size_t(k)];

@@ -371,6 +371,9 @@ public:
     void EvaluateLocalTransformCache(ZuTime time, bool recursive);
     void UpdateLocalTransformCacheFromDefault(bool recursive);
     void UpdateGlobalTransformCache(int state, bool recursive);
+    // The node's global writer cache from its parent's (none when null),
+    // which the caller brought up to date: for walks that know the parents.
+    void ComposeGlobalWriterCache(int state, ZuMoxNode* parent);
     void UpdateLocalTransformCacheFromGlobal(int state, bool recursive);
     void SetGlobalTransformCacheState(int state, bool recursive);
     void SetLocalTransformCacheState(int state, bool recursive);
@@ -448,7 +451,6 @@ private:
     // pose keeps what it derived from the state while its stamp stays.
     ZuMoxTransformState& EditTransformState();
     void ComposeGlobal(bool fromDefault, ZuTime time, ZuMoxNode* parent);
-    void ComposeGlobalWriterCache(int state, ZuMoxNode* parent);
     void ComposeLocalWriterCache(int state, ZuMoxNode* parent);
     void UpdatePivotSetMatrix(int set, ZuMoxNode* parent);
     // One node's step of the conversions; all becomes false when a take was
