@@ -59,9 +59,14 @@ inline double Mod360(double angle)
 
 inline double Nearest(double angle, double reference)
 {
+    // Within 179 degrees the turn count below is 0 (|x| < 0.4973), and the
+    // sum is the angle plus a zero of x's sign, which is the difference's.
+    const double difference = reference - angle;
+    if (std::fabs(difference) <= 179.0)
+        return angle + std::copysign(0.0, difference);
     // modf's parts without the library call: below 2^52 a double's whole
     // part fits 64 bits (its sign kept for -0); above, it has no fraction.
-    const double x = (reference - angle) * kTurnFraction;
+    const double x = difference * kTurnFraction;
     if (!(std::fabs(x) < 4503599627370496.0))
         return angle + 360.0 * x;
     // The half-turn step is taken on the whole number, without a branch:

@@ -57,18 +57,6 @@ const char* ZuRotationOrderName(int order)
     return order >= 0 && order <= eSphericXYZ ? kNames[order] : nullptr;
 }
 
-bool ZuRotationOrder::GetAxes(int axes[3]) const
-{
-    ZugeEulerAxes ax;
-    if (!ZugeEulerAxesOfOrder(mIndex, &ax)) {
-        return false;
-    }
-    axes[0] = ax.i;
-    axes[1] = ax.j;
-    axes[2] = ax.k;
-    return true;
-}
-
 void ZuRotationOrder::EulerToMatrix(double* m, const double euler[3]) const
 {
     ZugeEulerAxes ax;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ZugeEuler.h"
+
 // The rotation orders of node properties, in their stored order. The
 // underlying type is fixed: files may give a node any int.
 enum ERotationOrder : int
@@ -29,7 +31,17 @@ public:
     int GetIndex() const { return mIndex; }
     void SetIndex(int index) { mIndex = index; }
     // The axes in the order they are applied; false for Spheric XYZ.
-    bool GetAxes(int axes[3]) const;
+    bool GetAxes(int axes[3]) const
+    {
+        ZugeEulerAxes ax;
+        if (!ZugeEulerAxesOfOrder(mIndex, &ax)) {
+            return false;
+        }
+        axes[0] = ax.i;
+        axes[1] = ax.j;
+        axes[2] = ax.k;
+        return true;
+    }
 
     // Writes the 3x3 part of m.
     void EulerToMatrix(double* m, const double euler[3]) const;

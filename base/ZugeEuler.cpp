@@ -52,19 +52,6 @@ void FromSinCos(double* m, const ZugeEulerAxes& ax, double si, double ci, double
 
 } // namespace
 
-bool ZugeEulerAxesOfOrder(int index, ZugeEulerAxes* axes)
-{
-    if (index < 0 || index > 11) {
-        return false;
-    }
-    axes->i = index / 4;
-    axes->odd = (index & 2) != 0;
-    axes->repeats = (index & 1) != 0;
-    axes->j = (axes->i + (axes->odd ? 2 : 1)) % 3;
-    axes->k = (axes->i + (axes->odd ? 1 : 2)) % 3;
-    return true;
-}
-
 double* ZugeEulerXYZToMatrix(double* m, double x, double y, double z)
 {
     return ZugeEulerToMatrixByOrder(m, x, y, z, 0);

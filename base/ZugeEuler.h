@@ -14,8 +14,20 @@ struct ZugeEulerAxes
     bool repeats;
 };
 
-// False (and *axes untouched) for an index outside 0 to 11.
-bool ZugeEulerAxesOfOrder(int index, ZugeEulerAxes* axes);
+// False (and *axes untouched) for an index outside 0 to 11. Inline: the
+// rotation filters ask for it once a key.
+inline bool ZugeEulerAxesOfOrder(int index, ZugeEulerAxes* axes)
+{
+    if (index < 0 || index > 11) {
+        return false;
+    }
+    axes->i = index / 4;
+    axes->odd = (index & 2) != 0;
+    axes->repeats = (index & 1) != 0;
+    axes->j = (axes->i + (axes->odd ? 2 : 1)) % 3;
+    axes->k = (axes->i + (axes->odd ? 1 : 2)) % 3;
+    return true;
+}
 
 // 3x3 part = Rx(x) * Ry(y) * Rz(z): X applied first.
 double* ZugeEulerXYZToMatrix(double* m, double x, double y, double z);

@@ -60,11 +60,6 @@ void ZuFCurveEulerTriple::Values(int key, double out[3]) const
         out[i] = mCurves[i]->KeyGetValue(key);
 }
 
-bool ZuFCurveEulerTriple::IsFinite(const double values[3])
-{
-    return std::isfinite(values[0]) && std::isfinite(values[1]) && std::isfinite(values[2]);
-}
-
 ZuFCurveLentRotationNode::ZuFCurveLentRotationNode(ZuFCurve* const curves[3])
     : mNode(ZuFCurveNode::Create("R", nullptr, ZuFCurveNode::eLayerNone, 0))
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 class ZuFCurve;
 class ZuFCurveNode;
 
@@ -23,7 +25,10 @@ struct ZuFCurveEulerTriple
     bool KeysAligned(int first, int last) const;
     bool SameKeyCounts() const;
     void Values(int key, double out[3]) const;
-    static bool IsFinite(const double values[3]);
+    static bool IsFinite(const double values[3])
+    {
+        return std::isfinite(values[0]) && std::isfinite(values[1]) && std::isfinite(values[2]);
+    }
 };
 
 // A rotation node "R" with children "X", "Y" and "Z" that holds three

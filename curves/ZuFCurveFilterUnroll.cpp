@@ -224,16 +224,21 @@ void ZuFCurveFilterUnroll::UnrollKeys(const ZuFCurveEulerTriple& triple, int g, 
             break;
         ZuDoublesCopy(prev, kNoRotation, 3);
     }
+    const ZuFCurve& x = *triple.mCurves[0];
+    const ZuFCurve& y = *triple.mCurves[1];
+    const ZuFCurve& z = *triple.mCurves[2];
     for (int i = g; i <= e; ++i) {
-        double cur[3];
-        triple.Values(i, cur);
+        const double cur[3] = {x.KeyGetValue(i), y.KeyGetValue(i), z.KeyGetValue(i)};
         if (!ZuFCurveEulerTriple::IsFinite(cur))
             continue;
         double out[3];
         order.ClosestEuler(out, cur, prev);
         SetValues(triple.mCurves, i, out);
-        if (!mPath || UnrollPathCost(prev, out) >= mPrecision)
-            ZuDoublesCopy(prev, out, 3);
+        if (!mPath || UnrollPathCost(prev, out) >= mPrecision) {
+            prev[0] = out[0];
+            prev[1] = out[1];
+            prev[2] = out[2];
+        }
     }
 }
 
