@@ -261,6 +261,11 @@ public:
     double* EvaluateEx(double* out, ZuTime time, int* hint, bool useCache);
     // Writes at most capacity values and returns how many the node has.
     int EvaluateBounded(double* out, int capacity, ZuTime time, int* hint = nullptr, bool useCache = true);
+    // True when an evaluation without the cache writes exactly count values,
+    // curves[i]->Evaluate (time, hint) in order: no own curve, warp, layer or
+    // rotation interpolation, and count leaves each holding a curve. Callers
+    // evaluating many nodes at many times call the curves directly.
+    bool GetPlainCurves(ZuFCurve** curves, int count) const;
     // The raw curve values in curve order (GetCurveCount values): no warp,
     // layers, cache or rotation interpolation.
     double* EvaluateCurves(double* out, ZuTime time, int* hint) const;

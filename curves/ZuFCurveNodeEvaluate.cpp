@@ -208,6 +208,21 @@ int ZuFCurveNode::EvaluateBounded(double* out, int capacity, ZuTime time, int* h
     return n;
 }
 
+bool ZuFCurveNode::GetPlainCurves(ZuFCurve** curves, int count) const
+{
+    // What EvaluateEx would do beyond reading the leaves' curves.
+    if (mCurve || mTimeWarp || mNextLayer || mLayerType == eLayerQuaternion ||
+        (mLayerType == eLayerEuler && mQuaternionInterpolation) || mChildren.GetCount() != count)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const ZuFCurveNode* child = mChildren[i];
+        if (!child->mCurve || child->mTimeWarp || child->mNextLayer || child->mChildren.GetCount() != 0)
+            return false;
+        curves[i] = child->mCurve;
+    }
+    return true;
+}
+
 void ZuFCurveNode::EvaluateQuaternionChildren(double q[4], ZuTime time, int* hint, bool useCache)
 {
     ZugeQuaternionSet(q, 0.0, 0.0, 0.0, 1.0);

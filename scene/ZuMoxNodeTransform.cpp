@@ -185,8 +185,13 @@ void ZuMoxNode::EvaluateLocal(bool fromDefault, ZuTime time)
             double v[3] = {kMissing[part], kMissing[part], kMissing[part]};
             // The curves themselves: the channel's own cache of a time
             // would outlive key changes that a take switch must show.
-            if (channels[part])
+            ZuFCurve* curves[3];
+            if (channels[part] && channels[part]->GetPlainCurves(curves, 3)) {
+                for (int i = 0; i < 3; ++i)
+                    v[i] = curves[i]->Evaluate(time, hints[part]);
+            } else if (channels[part]) {
                 channels[part]->EvaluateBounded(v, 3, time, hints[part], false);
+            }
             ZuMoxClamp(v, *limits[part]);
             values[part]->Set(v[0], v[1], v[2], 1.0);
         }
