@@ -97,7 +97,7 @@ void ZuMoxMaterial::InitTakeNode(ZuMoxTakeNode* take)
     bool bind = IsDefaultTake(take);
     for (int channel = 0; channel < eChannelCount; ++channel) {
         ZuProperty* property = PropertyOf(channel);
-        property->GetFlags()->SetFlag(ZuPropertyFlags::Animatable, true);
+        property->SetDefinitionFlag(ZuPropertyFlags::Animatable, true);
         property->SetStateFlag(ZuProperty::StateAnimated, true);
         ZuProperty* bound = bind ? property : nullptr;
         if (channel < kColorChannels) {

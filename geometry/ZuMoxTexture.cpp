@@ -121,14 +121,14 @@ ZuMoxTextureProperties::ZuMoxTextureProperties(ZuMoxTexture* owner)
     m_videoProperty.Declare("VideoProperty", this, ZuMoxVideoProperties::ClassId(), 0);
 
     m_textureTypeUse.SetType(ZuPropertyEnum);
-    m_textureTypeUse.GetFlags()->SetEnumTextCallback(&ZuMoxTextureProperties::TextureUseText);
+    m_textureTypeUse.SetEnumTextCallback(&ZuMoxTextureProperties::TextureUseText);
     m_currentTextureBlendMode.SetType(ZuPropertyEnum);
-    m_currentTextureBlendMode.GetFlags()->SetEnumTextCallback(&ZuMoxTextureProperties::BlendModeText);
+    m_currentTextureBlendMode.SetEnumTextCallback(&ZuMoxTextureProperties::BlendModeText);
     m_currentMappingType.SetType(ZuPropertyEnum);
-    m_currentMappingType.GetFlags()->SetEnumTextCallback(&ZuMoxTextureProperties::MappingTypeText);
+    m_currentMappingType.SetEnumTextCallback(&ZuMoxTextureProperties::MappingTypeText);
     for (ZuPropertyTemplate<ZuMoxTexture::EWrapMode>* wrap : {&m_wrapModeU, &m_wrapModeV}) {
         wrap->SetType(ZuPropertyEnum);
-        wrap->GetFlags()->SetEnumTextCallback(&ZuMoxTextureProperties::WrapModeText);
+        wrap->SetEnumTextCallback(&ZuMoxTextureProperties::WrapModeText);
     }
     const ZugeTVector zero(0.0, 0.0, 0.0, 1.0);
     m_textureRotationPivot.Set(zero);

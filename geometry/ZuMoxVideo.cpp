@@ -49,9 +49,9 @@ ZuMoxVideoProperties::ZuMoxVideoProperties(ZuMoxVideo* owner)
     m_accessMode.Declare("AccessMode", this, nullptr, nullptr);
 
     m_interlaceMode.SetType(ZuPropertyEnum);
-    m_interlaceMode.GetFlags()->SetEnumTextCallback(&ZuMoxVideoProperties::InterlaceModeText);
+    m_interlaceMode.SetEnumTextCallback(&ZuMoxVideoProperties::InterlaceModeText);
     m_accessMode.SetType(ZuPropertyEnum);
-    m_accessMode.GetFlags()->SetEnumTextCallback(&ZuMoxVideoProperties::AccessModeText);
+    m_accessMode.SetEnumTextCallback(&ZuMoxVideoProperties::AccessModeText);
     m_playSpeed.Set(1.0);
 }
 

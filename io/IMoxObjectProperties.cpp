@@ -174,7 +174,7 @@ void ApplyValue(ZuProperty* property, const FieldValue& value)
         if (property->GetStorageType() == ZuPropertyString) {
             ZuString text(value.text.IsValid() ? value.text.Buffer() : "");
             property->SetValue(&text);
-        } else if (property->GetStorageType() == ZuPropertyCharPtr && property->GetFlags()->m_setter.IsSet()) {
+        } else if (property->GetStorageType() == ZuPropertyCharPtr && property->GetDefinition().m_setter.IsSet()) {
             // Only through the owner's setter, which keeps its own copy: a
             // cached pointer would outlive the text read.
             char* text = const_cast<char*>(value.text.IsValid() ? value.text.Buffer() : "");
@@ -348,7 +348,7 @@ bool IMoxObject::ReadPropertyEntry(const char* name, const PropertyList& list, Z
         if (!property && animatable)
             property = creator->CreateDynamicProperty(name, code, dataType, false, user, nullptr, false);
         if (property && !user)
-            property->GetFlags()->SetFlag(ZuPropertyFlags::Unclaimed, true);
+            property->SetDefinitionFlag(ZuPropertyFlags::Unclaimed, true);
     }
     if (!property) {
         EndReadField();

@@ -288,7 +288,7 @@ ZuProperty* ZuObject::CreateDynamicProperty(const char* name, int type, ZuDataTy
         return nullptr;
     property->SetLimits(0.0, 100.0);
     if (animatable)
-        property->GetFlags()->SetFlag(ZuPropertyFlags::Animatable, true);
+        property->SetDefinitionFlag(ZuPropertyFlags::Animatable, true);
     return property;
 }
 
@@ -298,10 +298,10 @@ ZuProperty* ZuObject::DeclareProperty(const char* name, int type, ZuDataType* da
     if (ZuProperty* existing = FindProperty(name)) {
         if (existing->IsUserProperty()) {
             existing->Rename(ZuString(name) + " 1", true);
-        } else if (existing->GetFlags()->GetDataType() == dataType &&
+        } else if (existing->GetDefinition().GetDataType() == dataType &&
                    (existing->GetType() == type || existing->GetType() == ZuPropertyUnknown) &&
                    existing->IsAnimatable() == animatable && existing->IsDynamic() && existing->IsUnclaimed()) {
-            existing->GetFlags()->SetFlag(ZuPropertyFlags::Unclaimed, false);
+            existing->SetDefinitionFlag(ZuPropertyFlags::Unclaimed, false);
             if (created)
                 *created = false;
             return existing;
@@ -334,7 +334,7 @@ ZuProperty* ZuObject::CreateReferenceProperty(ZuProperty* property, const char* 
     }
     reference->SetLimits(property->GetMinLimit(), property->GetMaxLimit());
     if (named)
-        reference->GetFlags()->SetFlag(ZuPropertyFlags::ReferenceMark, true);
+        reference->SetDefinitionFlag(ZuPropertyFlags::ReferenceMark, true);
     return reference;
 }
 
@@ -342,7 +342,7 @@ ZuProperty* ZuObject::CreatePropertyLike(ZuProperty* property)
 {
     if (!property)
         return nullptr;
-    return CreatePropertyFrom(*property->GetFlags(),
+    return CreatePropertyFrom(property->GetDefinition(),
                               property->IsReference() ? property->GetReferencedProperty() : nullptr);
 }
 

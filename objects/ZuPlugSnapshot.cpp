@@ -29,8 +29,8 @@ ZuSavedProperty* SaveProperty(ZuProperty* property)
         return nullptr;
     }
     ZuPropertyFlags& definition = saved->m_definition;
-    definition = *property->GetFlags();
-    if (!definition.HasDetailsOf(*property->GetFlags())) {
+    definition = property->GetDefinition();
+    if (!definition.HasDetailsOf(property->GetDefinition())) {
         delete saved;
         return nullptr;
     }
@@ -44,7 +44,6 @@ ZuSavedProperty* SaveProperty(ZuProperty* property)
     definition.m_getter = ZuOwnerMember();
     definition.m_setter = ZuOwnerMember();
     definition.StoreEnumTextCallback(ZuOwnerMember());
-    definition.m_worldSlot = -1;
     return saved;
 }
 

@@ -86,30 +86,38 @@ ZuProperty* NthPropertyPeer(ZuPlug* plug, bool sources, int index)
 }
 
 
-// The records of the owner members properties were given, one per distinct
-// member, kept for the life of the process.
-class SharedOwnerMembers
+// One record per distinct value of Record, kept for the life of the
+// process; Traits gives the hash and the equality of values.
+template <class Record, class Traits>
+class SharedRecords
 {
 public:
     // Never destroyed: properties of objects that outlive the static
     // destructors still point at the records.
-    static SharedOwnerMembers& Global()
+    static SharedRecords& Global()
     {
-        alignas(SharedOwnerMembers) static unsigned char storage[sizeof(SharedOwnerMembers)];
-        static SharedOwnerMembers* table = new (storage) SharedOwnerMembers;
+        alignas(SharedRecords) static unsigned char storage[sizeof(SharedRecords)];
+        static SharedRecords* table = new (storage) SharedRecords;
         return *table;
     }
 
-    const ZuOwnerMember* Share(const ZuOwnerMember& member)
+    // Null when the table cannot grow.
+    const Record* Share(const Record& value)
     {
-        unsigned hash = Hash(member);
+        unsigned hash = Traits::Hash(value);
+        // Objects of a class share the same few values over and over: the
+        // thread's last ones are found without the lock. Records never die.
+        static thread_local const Record* recent[256];
+        const Record*& slot = recent[hash & 255u];
+        if (slot && Traits::Equal(*slot, value))
+            return slot;
         std::lock_guard<std::mutex> lock(m_mutex);
-        int at = m_index.At(Place(hash, member));
+        int at = m_index.At(Place(hash, value));
         if (at >= 0)
-            return m_records[at];
-        if (!m_index.Reserve([this](int held) { return Hash(*m_records[held]); }))
+            return slot = m_records[at];
+        if (!m_index.Reserve([this](int held) { return Traits::Hash(*m_records[held]); }))
             return nullptr;
-        auto* record = new (std::nothrow) ZuOwnerMember(member);
+        auto* record = new (std::nothrow) Record(value);
         if (!record)
             return nullptr;
         int added = m_records.AddDoubling(record);
@@ -117,30 +125,77 @@ public:
             delete record;
             return nullptr;
         }
-        m_index.Set(Place(hash, member), added);
-        return record;
+        m_index.Set(Place(hash, value), added);
+        return slot = record;
     }
 
 private:
+    int Place(unsigned hash, const Record& value) const
+    {
+        return m_index.Place(hash, [this, &value](int held) { return Traits::Equal(*m_records[held], value); });
+    }
+
+    std::mutex m_mutex;
+    ZuArrayTemplate<Record*> m_records;
+    ZuOpenHash m_index;
+};
+
+std::uint64_t MixHash(std::uint64_t bits, std::uint64_t word)
+{
+    return (bits ^ word) * 0x9E3779B97F4A7C15ull;
+}
+
+struct OwnerMemberTraits
+{
     static unsigned Hash(const ZuOwnerMember& member)
     {
         std::uint64_t bits = reinterpret_cast<std::uintptr_t>(member.m_caller);
         for (size_t i = 0; i < sizeof member.m_function; i += sizeof(std::uint64_t)) {
             std::uint64_t word = 0;
             std::memcpy(&word, member.m_function + i, std::min(sizeof word, sizeof member.m_function - i));
-            bits = (bits ^ word) * 0x9E3779B97F4A7C15ull;
+            bits = MixHash(bits, word);
         }
         return unsigned(bits >> 32);
     }
-    int Place(unsigned hash, const ZuOwnerMember& member) const
-    {
-        return m_index.Place(hash, [this, &member](int held) { return *m_records[held] == member; });
-    }
-
-    std::mutex m_mutex;
-    ZuArrayTemplate<ZuOwnerMember*> m_records;
-    ZuOpenHash m_index;
+    static bool Equal(const ZuOwnerMember& a, const ZuOwnerMember& b) { return a == b; }
 };
+
+// Definitions that can be shared: no details, no owned name. The name and
+// the accessors are compared as pointers, the accessors being shared records.
+struct DefinitionTraits
+{
+    static unsigned Hash(const ZuPropertyFlags& definition)
+    {
+        std::uint64_t bits = MixHash(definition.m_flags, std::uint64_t(unsigned(definition.m_type)));
+        bits = MixHash(bits, reinterpret_cast<std::uintptr_t>(definition.m_name));
+        bits = MixHash(bits, reinterpret_cast<std::uintptr_t>(definition.m_getter.GetRecord()));
+        bits = MixHash(bits, reinterpret_cast<std::uintptr_t>(definition.m_setter.GetRecord()));
+        bits = MixHash(bits, reinterpret_cast<std::uintptr_t>(definition.m_enumTextCallback.GetRecord()));
+        return unsigned(bits >> 32);
+    }
+    static bool Equal(const ZuPropertyFlags& a, const ZuPropertyFlags& b)
+    {
+        return a.m_flags == b.m_flags && a.m_type == b.m_type && a.m_name == b.m_name &&
+               a.m_getter.GetRecord() == b.m_getter.GetRecord() && a.m_setter.GetRecord() == b.m_setter.GetRecord() &&
+               a.m_enumTextCallback.GetRecord() == b.m_enumTextCallback.GetRecord();
+    }
+    static bool CanShare(const ZuPropertyFlags& definition)
+    {
+        return !definition.m_details && !(definition.m_flags & ZuPropertyFlags::OwnedName);
+    }
+};
+
+using SharedOwnerMembers = SharedRecords<ZuOwnerMember, OwnerMemberTraits>;
+using SharedDefinitions = SharedRecords<ZuPropertyFlags, DefinitionTraits>;
+
+// What a property starts with.
+const ZuPropertyFlags* EmptyDefinition()
+{
+    static const ZuPropertyFlags* empty = SharedDefinitions::Global().Share(ZuPropertyFlags());
+    alignas(ZuPropertyFlags) static unsigned char fallback[sizeof(ZuPropertyFlags)];
+    static const ZuPropertyFlags* fallbackEmpty = empty ? empty : new (fallback) ZuPropertyFlags;
+    return fallbackEmpty;
+}
 
 } // namespace
 
@@ -155,7 +210,9 @@ int TruncateToInt(double value)
     return int(value);
 }
 
-ZuProperty::ZuProperty() : m_state(0), m_storage(ZuPropertyUnknown), m_ownedByOwner(false)
+ZuProperty::ZuProperty()
+    : m_definition(EmptyDefinition()), m_state(0), m_storage(ZuPropertyUnknown), m_ownedByOwner(false),
+      m_listed(false), m_ownsDefinition(false), m_incomplete(false)
 {
 }
 
@@ -168,9 +225,68 @@ ZuProperty::~ZuProperty()
     // rather than keep a dangling entry.
     if (m_nameIndex)
         m_nameIndex->GetObject()->ForgetProperty(this);
-    delete m_definition.GetEnumTexts();
-    FreeOwnedName();
-    ZuHeapFree(m_definition.GetLabel());
+    delete m_definition->GetEnumTexts();
+    if (HasFlag(ZuPropertyFlags::OwnedName))
+        ZuHeapFree(const_cast<char*>(m_definition->m_name));
+    ZuHeapFree(m_definition->GetLabel());
+    if (m_ownsDefinition)
+        delete m_definition;
+}
+
+// Definitions of the property
+
+template <class Edit>
+bool ZuProperty::EditDefinition(Edit edit)
+{
+    // A definition of the property's own that stays its own is edited in place.
+    if (m_ownsDefinition && !DefinitionTraits::CanShare(*m_definition)) {
+        auto* own = const_cast<ZuPropertyFlags*>(m_definition);
+        edit(*own);
+        // Dropping an owned name can make it shareable; if the table cannot
+        // take it, the property keeps its own.
+        if (DefinitionTraits::CanShare(*own))
+            AdoptDefinition(ZuPropertyFlags(*own));
+        return true;
+    }
+    ZuPropertyFlags edited(*m_definition);
+    if (!edited.HasDetailsOf(*m_definition))
+        return false;
+    edit(edited);
+    return AdoptDefinition(edited);
+}
+
+bool ZuProperty::AdoptDefinition(const ZuPropertyFlags& edited)
+{
+    const ZuPropertyFlags* next = nullptr;
+    if (DefinitionTraits::CanShare(edited)) {
+        next = SharedDefinitions::Global().Share(edited);
+    } else {
+        auto* own = new (std::nothrow) ZuPropertyFlags(edited);
+        if (own && !own->HasDetailsOf(edited)) {
+            delete own;
+            own = nullptr;
+        }
+        next = own;
+    }
+    if (!next)
+        return false;
+    if (m_ownsDefinition)
+        delete m_definition;
+    m_definition = next;
+    m_ownsDefinition = !DefinitionTraits::CanShare(edited);
+    return true;
+}
+
+ZuPropertyFlagsEdit::ZuPropertyFlagsEdit(ZuProperty* property)
+    : m_property(property), m_edited(property->GetDefinition()),
+      m_complete(m_edited.HasDetailsOf(property->GetDefinition()))
+{
+}
+
+ZuPropertyFlagsEdit::~ZuPropertyFlagsEdit()
+{
+    if (m_complete)
+        m_property->AdoptDefinition(m_edited);
 }
 
 bool ZuProperty::SetOwner(ZuPlug* plug)
@@ -343,11 +459,23 @@ bool ZuProperty::StoreOwnedName(const char* text)
             copy[n++] = text[i];
     copy[n] = 0;
     BeginNameChange();
-    FreeOwnedName();
-    m_definition.m_name = copy;
-    m_definition.SetFlag(ZuPropertyFlags::OwnedName, true);
+    bool stored = StoreName(copy, true);
     EndNameChange();
-    return true;
+    if (!stored)
+        ZuHeapFree(copy);
+    return stored;
+}
+
+bool ZuProperty::StoreName(const char* name, bool owned)
+{
+    char* previous = HasFlag(ZuPropertyFlags::OwnedName) ? const_cast<char*>(m_definition->m_name) : nullptr;
+    bool stored = EditDefinition([&](ZuPropertyFlags& definition) {
+        definition.m_name = name ? name : "";
+        definition.SetFlag(ZuPropertyFlags::OwnedName, owned);
+    });
+    if (stored)
+        ZuHeapFree(previous);
+    return stored;
 }
 
 void ZuProperty::BeginNameChange()
@@ -360,14 +488,6 @@ void ZuProperty::EndNameChange()
 {
     if (m_nameIndex)
         m_nameIndex->EndRename(this);
-}
-
-void ZuProperty::FreeOwnedName()
-{
-    if (m_definition.m_flags & ZuPropertyFlags::OwnedName)
-        ZuHeapFree(const_cast<char*>(m_definition.m_name));
-    m_definition.m_name = "";
-    m_definition.SetFlag(ZuPropertyFlags::OwnedName, false);
 }
 
 ZuString ZuProperty::MakeUniqueName(const char* text) const
@@ -481,8 +601,7 @@ ZuProperty* ZuProperty::CloneProperty(ZuObject* owner)
 ZuPropertyFlags::ZuPropertyFlags(const ZuPropertyFlags& other)
     : m_flags(other.m_flags), m_type(other.m_type), m_name(other.m_name), m_getter(other.m_getter),
       m_setter(other.m_setter), m_enumTextCallback(other.m_enumTextCallback),
-      m_details(other.m_details ? new (std::nothrow) Details(*other.m_details) : nullptr),
-      m_worldSlot(other.m_worldSlot)
+      m_details(other.m_details ? new (std::nothrow) Details(*other.m_details) : nullptr)
 {
 }
 
@@ -499,7 +618,6 @@ ZuPropertyFlags& ZuPropertyFlags::operator=(const ZuPropertyFlags& other)
     m_getter = other.m_getter;
     m_setter = other.m_setter;
     m_enumTextCallback = other.m_enumTextCallback;
-    m_worldSlot = other.m_worldSlot;
     return *this;
 }
 
@@ -532,49 +650,86 @@ void ZuProperty::Register(const char* name, ZuObject* owner, const ZuOwnerMember
 {
     if (owner)
         owner->AttachProperty(this);
+    char* previous = HasFlag(ZuPropertyFlags::OwnedName) ? const_cast<char*>(m_definition->m_name) : nullptr;
     BeginNameChange();
-    FreeOwnedName();
-    m_definition.m_name = name ? name : "";
+    // One edit: each one looks the definition up among the shared ones.
+    bool stored = EditDefinition([&](ZuPropertyFlags& definition) {
+        definition.m_name = name ? name : "";
+        definition.SetFlag(ZuPropertyFlags::OwnedName, false);
+        definition.m_getter = getter;
+        definition.m_setter = setter;
+    });
     EndNameChange();
-    m_definition.m_getter = getter;
-    m_definition.m_setter = setter;
+    if (stored)
+        ZuHeapFree(previous);
 }
 
 void ZuProperty::SetNameAndType(const char* name, int code)
 {
     BeginNameChange();
-    FreeOwnedName();
-    m_definition.m_name = name ? name : "";
+    StoreName(name, false);
     EndNameChange();
     SetType(code);
 }
 
+void ZuProperty::SetType(int code)
+{
+    if (code != m_definition->m_type)
+        EditDefinition([code](ZuPropertyFlags& definition) { definition.m_type = code; });
+}
+
+void ZuProperty::SetFlagWord(unsigned flags)
+{
+    if (flags != m_definition->m_flags)
+        EditDefinition([flags](ZuPropertyFlags& definition) { definition.m_flags = flags; });
+}
+
+void ZuProperty::SetDefinitionFlag(unsigned bits, bool on)
+{
+    SetFlagWord(on ? (m_definition->m_flags | bits) : (m_definition->m_flags & ~bits));
+}
+
+void ZuProperty::StoreEnumTextCallback(const ZuOwnerMember& callback)
+{
+    EditDefinition([&callback](ZuPropertyFlags& definition) { definition.StoreEnumTextCallback(callback); });
+}
+
 void ZuProperty::SetLabel(const char* text)
 {
-    ZuHeapFree(m_definition.GetLabel());
-    if (m_definition.m_details)
-        m_definition.m_details->m_label = nullptr;
-    if (!text || !*text)
+    char* previous = m_definition->GetLabel();
+    if (!text || !*text) {
+        if (previous && EditDefinition([](ZuPropertyFlags& definition) { definition.m_details->m_label = nullptr; }))
+            ZuHeapFree(previous);
         return;
-    ZuPropertyFlags::Details* details = m_definition.EditDetails();
-    size_t length = std::strlen(text);
-    if (auto* copy = details ? static_cast<char*>(ZuHeapRealloc(nullptr, length + 1)) : nullptr) {
-        std::memcpy(copy, text, length + 1);
-        details->m_label = copy;
     }
+    size_t length = std::strlen(text);
+    auto* copy = static_cast<char*>(ZuHeapRealloc(nullptr, length + 1));
+    if (!copy)
+        return;
+    std::memcpy(copy, text, length + 1);
+    bool stored = EditDefinition([copy](ZuPropertyFlags& definition) {
+        if (ZuPropertyFlags::Details* details = definition.EditDetails())
+            details->m_label = copy;
+    });
+    if (stored && GetLabel() == copy)
+        ZuHeapFree(previous);
+    else
+        ZuHeapFree(copy);
 }
 
 void ZuProperty::SetDataType(ZuDataType* dataType)
 {
-    if (dataType == m_definition.GetDataType())
+    if (dataType == m_definition->GetDataType())
         return;
-    if (ZuPropertyFlags::Details* details = m_definition.EditDetails())
-        details->m_dataType = dataType;
+    EditDefinition([dataType](ZuPropertyFlags& definition) {
+        if (ZuPropertyFlags::Details* details = definition.EditDetails())
+            details->m_dataType = dataType;
+    });
 }
 
 ZuDataType* ZuProperty::GetDataType() const
 {
-    return GetDataTypeOf(m_definition);
+    return GetDataTypeOf(*m_definition);
 }
 
 ZuDataType* ZuProperty::GetDataTypeOf(const ZuPropertyFlags& definition)
@@ -608,8 +763,10 @@ bool ZuProperty::BuildDynamic(ZuObject* owner, const char* name, ZuDataType* dat
         return false;
     if (owner)
         owner->AttachProperty(this);
-    m_definition.SetFlag(ZuPropertyFlags::UserDefined, userDefined);
-    m_definition.SetFlag(ZuPropertyFlags::Dynamic, true);
+    EditDefinition([userDefined](ZuPropertyFlags& definition) {
+        definition.SetFlag(ZuPropertyFlags::UserDefined, userDefined);
+        definition.SetFlag(ZuPropertyFlags::Dynamic, true);
+    });
     SetDataType(dataType);
     if (target)
         ConnectSrc(target, 0);
@@ -637,10 +794,12 @@ void ZuProperty::SetState(unsigned state)
 bool ZuProperty::SetLimits(double minimum, double maximum)
 {
     if (minimum != GetMinLimit() || maximum != GetMaxLimit()) {
-        if (ZuPropertyFlags::Details* details = m_definition.EditDetails()) {
-            details->m_minimum = minimum;
-            details->m_maximum = maximum;
-        }
+        EditDefinition([minimum, maximum](ZuPropertyFlags& definition) {
+            if (ZuPropertyFlags::Details* details = definition.EditDetails()) {
+                details->m_minimum = minimum;
+                details->m_maximum = maximum;
+            }
+        });
         NotifyState(nullptr, ZuStatePropertyChanged, this, nullptr, nullptr, nullptr);
     }
     return true;
@@ -652,20 +811,26 @@ ZuStringList* ZuProperty::GetEnumList(bool create)
 {
     if (HasFlag(ZuPropertyFlags::EnumTextCallback))
         return nullptr;
-    if (!m_definition.GetEnumTexts() && create)
-        if (ZuPropertyFlags::Details* details = m_definition.EditDetails())
-            details->m_enumTexts = new (std::nothrow) ZuStringList;
-    return m_definition.GetEnumTexts();
+    if (!m_definition->GetEnumTexts() && create)
+        if (auto* list = new (std::nothrow) ZuStringList) {
+            EditDefinition([list](ZuPropertyFlags& definition) {
+                if (ZuPropertyFlags::Details* details = definition.EditDetails())
+                    details->m_enumTexts = list;
+            });
+            if (m_definition->GetEnumTexts() != list)
+                delete list;
+        }
+    return m_definition->GetEnumTexts();
 }
 
 const char* ZuProperty::GetEnumText(int index)
 {
     if (!IsUserProperty() && HasFlag(ZuPropertyFlags::EnumTextCallback)) {
-        const ZuOwnerMember& callback = m_definition.m_enumTextCallback;
+        const ZuOwnerMember& callback = m_definition->m_enumTextCallback;
         ZuObject* owner = GetOwnerObject();
         return ZuEnumTextCall::Fits(callback, owner) ? ZuEnumTextCall::Call(callback, owner, index) : nullptr;
     }
-    ZuStringList* list = m_definition.GetEnumTexts();
+    ZuStringList* list = m_definition->GetEnumTexts();
     if (!list || index < 0 || index >= list->GetCount())
         return nullptr;
     return list->GetStringAt(index);

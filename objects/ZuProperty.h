@@ -72,6 +72,8 @@ public:
 
     bool IsSet() const { return m_record != nullptr; }
     const ZuOwnerMember& Get() const { return m_record ? *m_record : s_unset; }
+    // One record per member: equal members share the same record.
+    const ZuOwnerMember* GetRecord() const { return m_record; }
     operator const ZuOwnerMember&() const { return Get(); }
 
 private:
@@ -146,7 +148,9 @@ private:
 using ZuEnumTextCall = ZuOwnerCall<const char*(int)>;
 
 // The definition of a property: flags, name, label, type, accessors,
-// limits and enum texts.
+// limits and enum texts. A property shares its definition with every
+// property of the same one (a record for the process) while it has no
+// details and no owned name.
 struct ZuPropertyFlags
 {
     // What few properties set, kept apart: the label, the data type, the
@@ -218,8 +222,28 @@ struct ZuPropertyFlags
     // Null while every detail has its default. The label and the enum texts
     // are owned by the property.
     Details* m_details = nullptr;
-    // The property's identifier in its owner's world; -1 for none.
-    int m_worldSlot = -1;
+};
+
+class ZuProperty;
+
+// What GetFlags hands out for an edit: a copy of the property's definition,
+// which the property takes when the edit ends (with the full expression).
+class ZuPropertyFlagsEdit
+{
+public:
+    explicit ZuPropertyFlagsEdit(ZuProperty* property);
+    ~ZuPropertyFlagsEdit();
+    ZuPropertyFlagsEdit(const ZuPropertyFlagsEdit&) = delete;
+    ZuPropertyFlagsEdit& operator=(const ZuPropertyFlagsEdit&) = delete;
+
+    ZuPropertyFlags* operator->() { return &m_edited; }
+    ZuPropertyFlags& operator*() { return m_edited; }
+
+private:
+    ZuProperty* m_property;
+    ZuPropertyFlags m_edited;
+    // False when the details could not be copied: the edit is then dropped.
+    bool m_complete;
 };
 
 // A named, typed value of an owner object. The value lives in the owner,
@@ -279,20 +303,35 @@ public:
 
     // Declaration: attaches to the owner and keeps the name text itself.
     void Register(const char* name, ZuObject* owner, const ZuOwnerMember& getter, const ZuOwnerMember& setter);
-    void SetType(int code) { m_definition.m_type = code; }
-    int GetType() const { return m_definition.m_type; }
+    void SetType(int code);
+    int GetType() const { return m_definition->m_type; }
     void SetNameAndType(const char* name, int code);
-    const char* GetName() const { return m_definition.m_name; }
-    const char* GetLabel() const { return m_definition.GetLabel(); }
+    const char* GetName() const { return m_definition->m_name; }
+    const char* GetLabel() const { return m_definition->GetLabel(); }
     void SetLabel(const char* text);
     void SetDataType(ZuDataType* dataType);
     // The explicit data type, else the one of the type code.
     ZuDataType* GetDataType() const;
     static ZuDataType* GetDataTypeOf(const ZuPropertyFlags& definition);
-    ZuPropertyFlags* GetFlags() { return &m_definition; }
-    const ZuPropertyFlags* GetFlags() const { return &m_definition; }
-    unsigned GetFlagWord() const { return m_definition.m_flags; }
-    void SetFlagWord(unsigned flags) { m_definition.m_flags = flags; }
+    ZuPropertyFlagsEdit GetFlags() { return ZuPropertyFlagsEdit(this); }
+    const ZuPropertyFlags* GetFlags() const { return m_definition; }
+    const ZuPropertyFlags& GetDefinition() const { return *m_definition; }
+    unsigned GetFlagWord() const { return m_definition->m_flags; }
+    void SetFlagWord(unsigned flags);
+    // The definition flags of bits on or off, and the enum-text callback
+    // (the callbacks ZuPropertyFlags::SetEnumTextCallback takes).
+    void SetDefinitionFlag(unsigned bits, bool on);
+    template <class Callback>
+    void SetEnumTextCallback(Callback callback)
+    {
+        ZuPropertyFlags bound;
+        bound.SetEnumTextCallback(callback);
+        StoreEnumTextCallback(bound.m_enumTextCallback);
+    }
+    void StoreEnumTextCallback(const ZuOwnerMember& callback);
+    // Takes edited as the definition, shared when it can be; false (and the
+    // definition unchanged) when memory runs out.
+    bool AdoptDefinition(const ZuPropertyFlags& edited);
     bool IsDynamic() const { return HasFlag(ZuPropertyFlags::Dynamic); }
     bool IsAnimatable() const { return HasFlag(ZuPropertyFlags::Animatable); }
     bool IsList() const { return HasFlag(ZuPropertyFlags::List); }
@@ -315,8 +354,8 @@ public:
     bool SetLimits(double minimum, double maximum);
     bool SetMinLimit(double minimum) { return SetLimits(minimum, GetMaxLimit()); }
     bool SetMaxLimit(double maximum) { return SetLimits(GetMinLimit(), maximum); }
-    double GetMinLimit() const { return m_definition.GetMinimum(); }
-    double GetMaxLimit() const { return m_definition.GetMaximum(); }
+    double GetMinLimit() const { return m_definition->GetMinimum(); }
+    double GetMaxLimit() const { return m_definition->GetMaximum(); }
 
     // Null for a property with an enum-text callback.
     ZuStringList* GetEnumList(bool create);
@@ -334,7 +373,7 @@ public:
     const char* GetTypeName() const;
     bool IsNumeric() const;
     bool IsVector() const;
-    int GetWorldSlot() const { return m_definition.m_worldSlot; }
+    int GetWorldSlot() const { return m_worldSlot; }
 
     // For properties made with new outside the dynamic constructors: the
     // owner destroys the property when it removes it.
@@ -353,6 +392,10 @@ protected:
     bool BuildDynamic(ZuObject* owner, const char* name, ZuDataType* dataType, bool userDefined,
                       ZuProperty* target, int state, int code);
     void SetStorageType(int code) { m_storage = static_cast<unsigned char>(code); }
+    // The dynamic constructors of the typed subclasses record here whether
+    // they completed.
+    void MarkIncomplete() { m_incomplete = true; }
+    bool IsIncomplete() const { return m_incomplete; }
     // The owner, when the accessor was bound for this signature and its class.
     template <class Signature>
     ZuObject* AccessorOwner(const ZuOwnerMember& accessor) const
@@ -365,14 +408,19 @@ private:
     friend class ZuWorld;
     friend class ZuPropertyNameIndex;
 
-    bool HasFlag(unsigned bit) const { return (m_definition.m_flags & bit) != 0; }
+    bool HasFlag(unsigned bit) const { return (m_definition->m_flags & bit) != 0; }
+    // Edits the definition (its own copy, or a copy then shared); false when
+    // memory runs out.
+    template <class Edit>
+    bool EditDefinition(Edit edit);
+    // The name, owned or not; the previous owned name is freed.
+    bool StoreName(const char* name, bool owned);
     // Around every change of the name, for the name index that holds the property.
     void BeginNameChange();
     void EndNameChange();
-    void SetWorldSlot(int slot) { m_definition.m_worldSlot = slot; }
+    void SetWorldSlot(int slot) { m_worldSlot = slot; }
     // Replaces the name with an owned copy without quote characters.
     bool StoreOwnedName(const char* text);
-    void FreeOwnedName();
     ZuString MakeUniqueName(const char* text) const;
     // True when the value storage can serve the type code.
     bool StorageServes(int code) const;
@@ -388,7 +436,12 @@ private:
     };
     ENumericKind GetNumericKind() const;
 
-    ZuPropertyFlags m_definition;
+    // In this order the members fill the plug's tail and leave the typed
+    // subclasses room for a small value before the next word.
+    // The property's identifier in its owner's world; -1 for none.
+    int m_worldSlot = -1;
+    // A record of the process, or the property's own (m_ownsDefinition).
+    const ZuPropertyFlags* m_definition;
     unsigned m_state;
     // The property's record in m_nameIndex.
     int m_nameIndexRecord = -1;
@@ -396,8 +449,10 @@ private:
     // list is indexed.
     ZuPropertyNameIndex* m_nameIndex = nullptr;
     unsigned char m_storage;
-    bool m_ownedByOwner;
-    bool m_listed = false;
+    bool m_ownedByOwner : 1;
+    bool m_listed : 1;
+    bool m_ownsDefinition : 1;
+    bool m_incomplete : 1;
 };
 
 // The plug when it is a property, else null.

@@ -9,7 +9,7 @@
 
 ZuPropertyList::ZuPropertyList()
 {
-    GetFlags()->SetFlag(ZuPropertyFlags::List, true);
+    SetDefinitionFlag(ZuPropertyFlags::List, true);
 }
 
 void ZuPropertyList::Reserved42(intptr_t, intptr_t)
@@ -141,7 +141,7 @@ int ZuPropertyObjectList::Find(ZuObject* object)
 
 void ZuPropertyObjectList::MarkAsObjectList()
 {
-    GetFlags()->SetFlag(ZuPropertyFlags::List | ZuPropertyFlags::ObjectList, true);
+    SetDefinitionFlag(ZuPropertyFlags::List | ZuPropertyFlags::ObjectList, true);
 }
 
 ZuPropertyObjectList* ZuPropertyObjectList::Create(ZuObject* holder, const char* name, int connectFlags,

@@ -141,7 +141,8 @@ public:
         : m_cache(Traits::Initial())
     {
         SetStorageType(Traits::Storage);
-        m_built = BuildDynamic(owner, name, dataType, userDefined, target, state, Traits::Code);
+        if (!BuildDynamic(owner, name, dataType, userDefined, target, state, Traits::Code))
+            MarkIncomplete();
     }
     ~ZuPropertyTemplate() override = default;
 
@@ -151,7 +152,7 @@ public:
                                       ZuProperty* target, int state)
     {
         auto* property = new (std::nothrow) ZuPropertyTemplate(owner, name, dataType, userDefined, target, state);
-        if (property && !property->m_built) {
+        if (property && property->IsIncomplete()) {
             property->Destroy();
             return nullptr;
         }
@@ -175,8 +176,8 @@ public:
 
     void GetValue(void* buffer, int = 0, ZuTime = ZuTime()) override
     {
-        if (ZuObject* owner = AccessorOwner<T()>(GetFlags()->m_getter))
-            Traits::FromGetter(m_cache, GetCall::Call(GetFlags()->m_getter, owner));
+        if (ZuObject* owner = AccessorOwner<T()>(GetDefinition().m_getter))
+            Traits::FromGetter(m_cache, GetCall::Call(GetDefinition().m_getter, owner));
         if (buffer)
             Traits::Read(m_cache, buffer);
     }
@@ -187,8 +188,8 @@ public:
         // A listener that destroys the property waits for the end.
         ZuPlugBusyScope busy(this);
         NotifyEdit(nullptr, ZuEditValueChanging, this, value, &m_cache, nullptr);
-        if (ZuObject* owner = AccessorOwner<void(const T&)>(GetFlags()->m_setter))
-            SetCall::Call(GetFlags()->m_setter, owner, Traits::ForSetter(value));
+        if (ZuObject* owner = AccessorOwner<void(const T&)>(GetDefinition().m_setter))
+            SetCall::Call(GetDefinition().m_setter, owner, Traits::ForSetter(value));
         else
             Traits::Write(m_cache, value);
         NotifyEdit(nullptr, ZuEditValueChanged, this, value, nullptr, nullptr);
@@ -221,8 +222,8 @@ public:
     // As Set, to the setter or the cache, without the change notifications.
     void SetSilently(const T& value)
     {
-        if (ZuObject* owner = AccessorOwner<void(const T&)>(GetFlags()->m_setter))
-            SetCall::Call(GetFlags()->m_setter, owner, Traits::ForSetter(&value));
+        if (ZuObject* owner = AccessorOwner<void(const T&)>(GetDefinition().m_setter))
+            SetCall::Call(GetDefinition().m_setter, owner, Traits::ForSetter(&value));
         else
             Traits::Write(m_cache, &value);
     }
@@ -253,7 +254,6 @@ public:
 
 private:
     T m_cache;
-    bool m_built = true;
 };
 
 // A property of the type code made at run time on owner, through the

@@ -263,7 +263,7 @@ ZuMoxCameraProperties::ZuMoxCameraProperties() : m_animated{}, m_frameColorAlpha
     };
     for (const auto& e : enums) {
         e.mProperty->SetType(ZuPropertyEnum);
-        e.mProperty->GetFlags()->SetEnumTextCallback(e.mText);
+        e.mProperty->SetEnumTextCallback(e.mText);
     }
 }
 

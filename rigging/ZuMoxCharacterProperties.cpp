@@ -459,7 +459,7 @@ void ZuMoxCharacterProperties::DeclareRow()
         else
             m_choices[slot].Declare(row.mName, this, nullptr, nullptr);
         m_choices[slot].SetType(ZuPropertyEnum);
-        m_choices[slot].GetFlags()->SetEnumTextCallback(TextCallbackOf(row.mText));
+        m_choices[slot].SetEnumTextCallback(TextCallbackOf(row.mText));
         property = &m_choices[slot];
     }
     if constexpr (row.mSetter == eReadOnly)
@@ -485,7 +485,7 @@ ZuMoxCharacterProperties::ZuMoxCharacterProperties(ZuMoxCharacter* character)
             m_rows[row]->SetDouble(kRows[row].mDefault);
     for (int row = 0; row < eStaticPropertyCount; ++row)
         if (kRows[row].mAnimatable)
-            m_rows[row]->GetFlags()->SetFlag(ZuPropertyFlags::Animatable, true);
+            m_rows[row]->SetDefinitionFlag(ZuPropertyFlags::Animatable, true);
     SyncFromCharacterParameters();
     CreateLinkProperties();
     DeclareObjectLists();

@@ -29,7 +29,7 @@ ZuProperty* ZuMoxConstraintProperty::CreateAnimatedProperty(const char* name, co
     ZuDataType* dataType = FindDataType(dataTypeName);
     ZuProperty* property = dataType ? CreateProperty(name, DataTypeToPropertyType(dataType), dataType, false) : nullptr;
     if (property) {
-        property->GetFlags()->SetFlag(ZuPropertyFlags::Animatable, true);
+        property->SetDefinitionFlag(ZuPropertyFlags::Animatable, true);
         property->SetStateFlag(ZuProperty::StateAnimated, true);
     }
     return property;

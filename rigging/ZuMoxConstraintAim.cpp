@@ -21,7 +21,7 @@ ZuMoxConstraintAimProperties::ZuMoxConstraintAimProperties(ZuMoxConstraint* cons
     m_affectY.Declare("AffectY", this, nullptr, nullptr);
     m_affectZ.Declare("AffectZ", this, nullptr, nullptr);
     m_worldUpType.SetType(ZuPropertyEnum);
-    m_worldUpType.GetFlags()->SetEnumTextCallback(&ZuMoxConstraintAimProperties::WorldUpTypeText);
+    m_worldUpType.SetEnumTextCallback(&ZuMoxConstraintAimProperties::WorldUpTypeText);
     m_worldUpType.Set(ZuMoxConstraintAim::eAimAtSceneUp);
     CreateAnimatedVector("WorldUpVector", ZugeTVector(0.0, 1.0, 0.0, 1.0));
     CreateAnimatedVector("UpVector", ZugeTVector(0.0, 1.0, 0.0, 1.0));

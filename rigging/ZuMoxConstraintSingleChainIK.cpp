@@ -23,11 +23,11 @@ ZuMoxConstraintSingleChainIKProperties::ZuMoxConstraintSingleChainIKProperties(Z
     m_poleVectorType.Declare("PoleVectorType", this, nullptr, nullptr);
     m_evaluateTSAnim.Declare("EvaluateTSAnim", this, nullptr, nullptr);
     m_solverType.SetType(ZuPropertyEnum);
-    m_solverType.GetFlags()->SetEnumTextCallback(&ZuMoxConstraintSingleChainIKProperties::SolverTypeText);
+    m_solverType.SetEnumTextCallback(&ZuMoxConstraintSingleChainIKProperties::SolverTypeText);
     m_poleVectorType.SetType(ZuPropertyEnum);
-    m_poleVectorType.GetFlags()->SetEnumTextCallback(&ZuMoxConstraintSingleChainIKProperties::PoleVectorTypeText);
+    m_poleVectorType.SetEnumTextCallback(&ZuMoxConstraintSingleChainIKProperties::PoleVectorTypeText);
     m_evaluateTSAnim.SetType(ZuPropertyEnum);
-    m_evaluateTSAnim.GetFlags()->SetEnumTextCallback(&ZuMoxConstraintSingleChainIKProperties::EvaluateTSAnimText);
+    m_evaluateTSAnim.SetEnumTextCallback(&ZuMoxConstraintSingleChainIKProperties::EvaluateTSAnimText);
     m_solverType.Set(ZuMoxConstraintSingleChainIK::eSCSolver);
     m_poleVectorType.Set(ZuMoxConstraintSingleChainIK::ePoleVectorTypeVector);
     m_evaluateTSAnim.Set(ZuMoxConstraintSingleChainIK::eNever);

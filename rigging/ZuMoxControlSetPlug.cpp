@@ -31,7 +31,7 @@ ZuMoxControlSetPlugProperties::ZuMoxControlSetPlugProperties(ZuMoxControlSetPlug
     m_useAxis.Declare("UseAxis", this, nullptr, nullptr);
     m_controlSetType.Declare("ControlSetType", this, nullptr, nullptr);
     m_controlSetType.SetType(ZuPropertyEnum);
-    m_controlSetType.GetFlags()->SetEnumTextCallback(&ZuMoxControlSetPlugProperties::ControlSetTypeText);
+    m_controlSetType.SetEnumTextCallback(&ZuMoxControlSetPlugProperties::ControlSetTypeText);
     m_useAxis.Set(true);
     for (int id = 0; id < eCharacterNodeCount; ++id) {
         const char* name = nullptr;

@@ -68,7 +68,7 @@ ZuMoxLightProperties::ZuMoxLightProperties() : m_animated{}
     // One gobo, of a light holder.
     m_gobo.SetClassFilter(1, ClassId());
     m_lightType.SetType(ZuPropertyEnum);
-    m_lightType.GetFlags()->SetEnumTextCallback(&ZuMoxLightProperties::LightTypeText);
+    m_lightType.SetEnumTextCallback(&ZuMoxLightProperties::LightTypeText);
     for (int i = 0; i < eAnimatedCount; ++i)
         m_animated[i] = AddAnimatedProperty(kAnimatedNames[i]);
 }

@@ -76,7 +76,7 @@ ZuMoxMarkerProperties::ZuMoxMarkerProperties()
     m_showLabel.Declare("ShowLabel", this, nullptr, nullptr);
     m_ikPivot.Declare("IKPivot", this, nullptr, nullptr);
     m_look.SetType(ZuPropertyEnum);
-    m_look.GetFlags()->SetEnumTextCallback(&ZuMoxMarkerProperties::LookText);
+    m_look.SetEnumTextCallback(&ZuMoxMarkerProperties::LookText);
 }
 
 const char* ZuMoxMarkerProperties::LookText(int value) const

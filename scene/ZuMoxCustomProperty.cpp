@@ -233,7 +233,7 @@ void ZuMoxCustomProperty::SetFlag(int flag, bool on)
     if (ZuMoxCustomPropertyRecord* record = FreeRecord())
         record->mFlags = on ? (record->mFlags | flag) : (record->mFlags & ~flag);
     if (ZuProperty* property = GetProperty())
-        property->GetFlags()->SetFlag(GetPropertyFlagBits(flag), on);
+        property->SetDefinitionFlag(GetPropertyFlagBits(flag), on);
 }
 
 bool ZuMoxCustomProperty::GetFlag(int flag) const

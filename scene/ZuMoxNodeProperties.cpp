@@ -23,7 +23,7 @@ void ZuMoxMemberObjectList::Declare(const char* name, ZuObject* holder, int clas
 {
     Register(name, holder, ZuOwnerMember(), ZuOwnerMember());
     MarkAsObjectList();
-    GetFlags()->SetFlag(ZuPropertyFlags::Dynamic, true);
+    SetDefinitionFlag(ZuPropertyFlags::Dynamic, true);
     SetType(ZuPropertyObject);
     SetClassFilter(maximumCount, classId);
     SetPlugFlags(FlagAcceptsSources | FlagAcceptsDestinations | FlagOneWayDestination, false);
@@ -104,24 +104,26 @@ ZuMoxNodeProperties::ZuMoxNodeProperties(ZuMoxNode* node) : m_node(node)
     m_rotationPivotUpdateOffset.SetStateFlag(ZuProperty::StateNotStored, true);
     m_scalingPivotUpdateOffset.SetStateFlag(ZuProperty::StateNotStored, true);
     m_rotationOrder.SetType(ZuPropertyEnum);
-    m_rotationOrder.GetFlags()->SetEnumTextCallback(&ZuMoxNodeProperties::RotationOrderText);
+    m_rotationOrder.SetEnumTextCallback(&ZuMoxNodeProperties::RotationOrderText);
     m_inheritType.SetType(ZuPropertyEnum);
-    m_inheritType.GetFlags()->SetEnumTextCallback(&ZuMoxNodeProperties::InheritTypeText);
+    m_inheritType.SetEnumTextCallback(&ZuMoxNodeProperties::InheritTypeText);
     m_show.Set(true);
     m_negativePercentShapeSupport.Set(true);
 
     const char* const transformNames[] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling", "Visibility"};
-    for (const char* name : transformNames) {
-        ZuDataType* dataType = FindDataType(name);
-        ZuProperty* property = CreateProperty(name, DataTypeToPropertyType(dataType), dataType, true);
-        if (property)
-            property->SetStateFlag(ZuProperty::StateAnimated, true);
+    ZuProperty* made[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        ZuDataType* dataType = FindDataType(transformNames[i]);
+        made[i] = CreateProperty(transformNames[i], DataTypeToPropertyType(dataType), dataType, true);
+        if (made[i])
+            made[i]->SetStateFlag(ZuProperty::StateAnimated, true);
     }
+    // No member has these names: each is the property just made.
     const double unit[4] = {1.0, 1.0, 1.0, 1.0};
-    if (ZuProperty* scaling = FindProperty("Lcl Scaling"))
-        scaling->SetDoubleArray(unit);
-    if (ZuProperty* visibility = FindProperty("Visibility"))
-        visibility->SetDouble(1.0);
+    if (made[2])
+        made[2]->SetDoubleArray(unit);
+    if (made[3])
+        made[3]->SetDouble(1.0);
 }
 
 void ZuMoxNodeProperties::OnCustomPropertyChanged(ZuMoxCustomProperty* handle)

@@ -14,7 +14,7 @@ ZuProperty* ZuMoxPropertyHandler::CreateProperty(const char* name, int type, ZuD
 {
     ZuProperty* property = CreateDynamicProperty(name, type, dataType, false, userDefined, target, false);
     if (property && animatable)
-        property->GetFlags()->SetFlag(ZuPropertyFlags::Animatable, true);
+        property->SetDefinitionFlag(ZuPropertyFlags::Animatable, true);
     return property;
 }
 
@@ -63,7 +63,7 @@ bool CreatePropertyFromCustomProperty(ZuMoxPropertyHandler* holder, ZuMoxCustomP
                      ZuMoxCustomProperty::eFlagThird})
         if (handle->GetFlag(flag))
             flags |= flag;
-    property->GetFlags()->SetFlag(ZuMoxCustomProperty::GetPropertyFlagBits(flags), true);
+    property->SetDefinitionFlag(ZuMoxCustomProperty::GetPropertyFlagBits(flags), true);
     if (flags & ZuMoxCustomProperty::eFlagAnimatable)
         property->SetStateFlag(ZuProperty::StateAnimated, true);
     ZuString label = handle->GetLabel(true);

@@ -193,7 +193,7 @@ void WriteComponent(ZuProperty* property, int component, double value)
 {
     // Without an explicit data type the type code's own has the value's
     // components, so the lookup of it is spared on this path.
-    const ZuDataType* dataType = property->GetFlags()->GetDataType();
+    const ZuDataType* dataType = property->GetDefinition().GetDataType();
     int components = ValueComponents(property);
     if ((dataType && component >= dataType->GetComponentCount()) || component >= components)
         return;
