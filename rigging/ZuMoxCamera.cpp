@@ -804,6 +804,11 @@ void ZuMoxCamera::SetBackgroundTexture(ZuMoxObject* texture)
 void ZuMoxCamera::Reset()
 {
     SetPosition(ZugeTVector(0.0, 0.0, -50.0, 1.0));
+    ResetAllButPosition();
+}
+
+void ZuMoxCamera::ResetAllButPosition()
+{
     m_upVector = ZugeTVector(0.0, 1.0, 0.0, 1.0);
     m_interestPosition = ZugeTVector(0.0, 0.0, 0.0, 1.0);
 

@@ -120,6 +120,8 @@ public:
 
     // Every value to its default; with a node, its position too.
     void Reset();
+    // For a caller that places the camera itself.
+    void ResetAllButPosition();
     // The values a viewer takes from another camera: not the turntable
     // icon, motion blur switches, film aspect ratio, optical centre display,
     // look-at view, interest lock, safe-area ratio, magnifier switch, nor

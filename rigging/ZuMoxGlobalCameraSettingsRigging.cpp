@@ -1,9 +1,12 @@
 // The members of ZuMoxGlobalCameraSettings that use the cameras of this
 // folder.
 
+#include "objects/ZuProperty.h"
 #include "rigging/ZuMoxCamera.h"
+#include "scene/ZuMoxCustomProperty.h"
 #include "scene/ZuMoxGlobalCameraSettings.h"
 #include "scene/ZuMoxNode.h"
+#include "scene/ZuMoxPropertyHandler.h"
 #include "scene/ZuMoxSdkManager.h"
 
 #include <cstring>
@@ -12,7 +15,7 @@ namespace moxsdk_2005_08_beta1 {
 
 ZuMoxGlobalCameraSettings::ZuMoxGlobalCameraSettings(ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene)
     : m_manager(manager), m_scene(scene), m_defaultCamera(""), m_defaultViewingMode(0), m_cameras{}, m_nodes{},
-      m_error(kErrorTexts, eErrorCount)
+      m_positions{}, m_positionIndices{}, m_error(kErrorTexts, eErrorCount)
 {
     for (int i = 0; manager && i < eViewerCount; ++i) {
         ZuMoxCamera* camera = manager->CreateCamera();
@@ -27,6 +30,14 @@ ZuMoxGlobalCameraSettings::ZuMoxGlobalCameraSettings(ZuMoxSdkManager* manager, Z
         node->SetVisibility(false);
         m_cameras[i] = camera;
         m_nodes[i] = node;
+        ZuMoxPropertyHandler* holder = node->GetPropertyHandler();
+        for (int k = 0; holder && k < holder->GetPropertyCount(); ++k)
+            if (ZuProperty* property = holder->GetProperty(k);
+                property && std::strcmp(property->GetName(), "Lcl Translation") == 0) {
+                m_positions[i] = property;
+                m_positionIndices[i] = k;
+                break;
+            }
     }
     Reset();
 }
@@ -67,14 +78,29 @@ void ZuMoxGlobalCameraSettings::Reset()
         ZuMoxCamera* camera = m_cameras[i];
         if (!camera)
             continue;
-        camera->Reset();
+        camera->ResetAllButPosition();
+        SetViewerPosition(i, viewers[i].mPosition);
         camera->SetFieldOfViewAngle(40.0);
         camera->SetProjectionType(viewers[i].mProjection);
         camera->SetNearPlane(viewers[i].mNear);
         camera->SetFarPlane(viewers[i].mFar);
-        camera->SetPosition(viewers[i].mPosition);
         camera->SetUpVector(viewers[i].mUp);
     }
+}
+
+// A search by name walks the node's dozens of handles, and every clear of
+// the scene places all seven viewers.
+void ZuMoxGlobalCameraSettings::SetViewerPosition(int viewer, const ZugeTVector& position)
+{
+    ZuMoxCamera* camera = m_cameras[viewer];
+    ZuMoxNode* node = m_nodes[viewer];
+    ZuProperty* property = m_positions[viewer];
+    ZuMoxPropertyHandler* holder = node ? node->GetPropertyHandler() : nullptr;
+    if (!property || !holder || camera->GetNode() != node || holder->GetProperty(m_positionIndices[viewer]) != property ||
+        std::strcmp(property->GetName(), "Lcl Translation") != 0)
+        return camera->SetPosition(position);
+    if (ZuMoxCustomProperty::WriteVector(property, position[0], position[1], position[2]))
+        node->UpdateCurveDefaultsOfProperty(property);
 }
 
 void ZuMoxGlobalCameraSettings::SetCameraProducer(const char* name, const ZuMoxCamera* camera)

@@ -3,6 +3,9 @@
 #include "base/ZuError.h"
 #include "base/ZuString.h"
 
+class ZuProperty;
+class ZugeTVector;
+
 namespace moxsdk_2005_08_beta1 {
 
 class ZuMoxCamera;
@@ -91,12 +94,18 @@ public:
 private:
     static const char* const kErrorTexts[eErrorCount];
 
+    // The viewer's position goes to the "Lcl Translation" its node was made
+    // with while the node still holds it there; else by name, as any node's.
+    void SetViewerPosition(int viewer, const ZugeTVector& position);
+
     ZuMoxSdkManager* m_manager;
     ZuMoxSceneContainer* m_scene;
     ZuString m_defaultCamera;
     int m_defaultViewingMode;
     ZuMoxCamera* m_cameras[eViewerCount];
     ZuMoxNode* m_nodes[eViewerCount];
+    ZuProperty* m_positions[eViewerCount];
+    int m_positionIndices[eViewerCount];
     ZuError m_error;
 };
 

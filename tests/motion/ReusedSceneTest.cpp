@@ -2,10 +2,14 @@
 // as it was made, and the next read gives what it gives in a new scene.
 #include "MotionIo.h"
 #include "ReusedScene.h"
+#include "curves/ZuFCurve.h"
+#include "rigging/ZuMoxCamera.h"
+#include "scene/ZuMoxGlobalCameraSettings.h"
 #include "scene/ZuMoxGlobalLightSettings.h"
 #include "scene/ZuMoxGlobalTimeSettings.h"
 #include "scene/ZuMoxNull.h"
 #include "scene/ZuMoxPose.h"
+#include "scene/ZuMoxTakeNode.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +76,44 @@ const Change kChanges[] = {
                                                                                   true, true, nullptr, false);
      },
      false},
+    // The clear then finds no viewer position to set.
+    {[](ReusedScene& r) {
+         r.GetScene()->GetGlobalCameraSettings()->GetViewerNode(2)->GetPropertyHandler()->FindProperty(
+             "Lcl Translation")->Rename("Moved", false);
+     },
+     true},
 };
+
+// A read that moves and rolls the viewers: the clear puts them back as a new
+// scene has them, in their properties and their default takes alike.
+TEST(ReusedSceneTest, MovedViewersGoBackToWhereANewSceneHasThem)
+{
+    ReusedScene reused;
+    std::unique_ptr<ZuMoxSdkManager> manager(ZuMoxSdkManager::Create());
+    ZuMoxGlobalCameraSettings* made = manager->CreateSceneContainer()->GetGlobalCameraSettings();
+    ZuMoxGlobalCameraSettings* viewers = reused.GetScene()->GetGlobalCameraSettings();
+    for (int i = 0; i < ZuMoxGlobalCameraSettings::eViewerCount; ++i) {
+        viewers->GetViewerCamera(i)->SetPosition(ZugeTVector(1.0 + i, -2.0, 3.5, 1.0));
+        viewers->GetViewerCamera(i)->SetDefaultRoll(15.0 + i);
+    }
+    EXPECT_FALSE(reused.IsAsMade());
+    reused.Reset();
+    EXPECT_EQ(reused.GetRebuildCount(), 0);
+    EXPECT_TRUE(reused.IsAsMade());
+    for (int i = 0; i < ZuMoxGlobalCameraSettings::eViewerCount; ++i) {
+        SCOPED_TRACE(i);
+        ZuMoxCamera* camera = viewers->GetViewerCamera(i);
+        EXPECT_EQ(camera->GetPosition(), made->GetViewerCamera(i)->GetPosition());
+        EXPECT_EQ(camera->GetDefaultRoll(), made->GetViewerCamera(i)->GetDefaultRoll());
+        for (const char* axis : {"X", "Y", "Z"}) {
+            ZuFCurve* curve = viewers->GetViewerNode(i)->GetDefaultTakeNode()->GetCurve("Transform", "T", axis);
+            ZuFCurve* expected = made->GetViewerNode(i)->GetDefaultTakeNode()->GetCurve("Transform", "T", axis);
+            ASSERT_NE(curve, nullptr);
+            ASSERT_NE(expected, nullptr);
+            EXPECT_EQ(curve->GetValue(), expected->GetValue()) << axis;
+        }
+    }
+}
 
 // Objects a read leaves outside the tree go with the rest; a change to the
 // scene's own parts brings a new manager and scene.
