@@ -134,6 +134,23 @@ void ZuMoxCustomPropertyList::Orphan(Block* block)
         block->mObject = nullptr;
 }
 
+void ZuMoxCustomPropertyList::DropOrphanedBlocks()
+{
+    if (m_blocks == 0 || m_making)
+        return;
+    m_core.BeginWalk();
+    for (int slot = 0; slot < m_core.GetSlotCount(); ++slot) {
+        Block* block = BlockOf(m_core.GetSlot(slot));
+        if (!block || block->mIsMade || block->mObject)
+            continue;
+        m_core.Remove(AsItem(block));
+        --m_blocks;
+        m_blockedHandles -= block->mCount;
+        DeleteBlock(block);
+    }
+    m_core.EndWalk();
+}
+
 void ZuMoxCustomPropertyList::MakeBlocks() const
 {
     const_cast<ZuMoxCustomPropertyList*>(this)->MakeBlocksNow();

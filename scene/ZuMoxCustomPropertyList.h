@@ -67,6 +67,9 @@ public:
     void EndMaking(Block* block);
     // The object goes with its handles not made.
     void Orphan(Block* block);
+    // Every block not made whose object is gone leaves the list with the
+    // handles it stands for, none of them made.
+    void DropOrphanedBlocks();
 
 private:
     static void* AsItem(Block* block) { return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(block) | 1); }

@@ -609,6 +609,14 @@ bool ZuMoxSdkManager::DestroyUnmarked(L& list)
     return destroyed;
 }
 
+// The handles of objects gone since the mark would be made only to be
+// destroyed.
+bool ZuMoxSdkManager::DestroyUnmarked(ZuMoxCustomPropertyList& list)
+{
+    list.DropOrphanedBlocks();
+    return DestroyUnmarked<ZuMoxCustomPropertyList>(list);
+}
+
 void ZuMoxSdkManager::DestroyObjectsSinceMark()
 {
     // As DestroyAllObjects: rounds until one finds nothing to destroy.

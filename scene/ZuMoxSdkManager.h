@@ -306,6 +306,7 @@ private:
     // True when it destroyed any.
     template <class L>
     bool DestroyUnmarked(L& list);
+    bool DestroyUnmarked(ZuMoxCustomPropertyList& list);
     // Calls visit with each list DestroyAllObjects empties, in its order.
     template <class Visit>
     void ForEachOwningList(Visit visit);
