@@ -34,6 +34,14 @@
 #include "scene/ZuMoxSceneContent.h"
 #include "scene/ZuMoxSdkManager.h"
 
+// A fuzzer learns nothing from the checks' own branches and compares: in a
+// fuzz build they are left without its coverage hooks.
+#if defined(__clang__)
+#define REUSED_SCENE_UNHOOKED __attribute__((no_sanitize("coverage")))
+#else
+#define REUSED_SCENE_UNHOOKED
+#endif
+
 class ReusedScene
 {
 public:
@@ -49,7 +57,7 @@ public:
     Manager* GetManager() const { return m_manager; }
     Scene* GetScene() const { return m_scene; }
 
-    void Reset()
+    REUSED_SCENE_UNHOOKED void Reset()
     {
         // A file's own switcher node takes the place of the scene's: the
         // scene cannot be given back the one it was made with.
@@ -80,7 +88,7 @@ public:
     // its error with the deformers and constraints, which the scene's
     // clearing leaves, and the scene's own parts, with or without the
     // properties' values.
-    std::uint64_t Counts() const
+    REUSED_SCENE_UNHOOKED std::uint64_t Counts() const
     {
         Hash hash;
         Manager& m = *m_manager;
@@ -92,7 +100,7 @@ public:
             hash.Add(count);
         return hash.value;
     }
-    std::uint64_t Parts(bool values) const
+    REUSED_SCENE_UNHOOKED std::uint64_t Parts(bool values) const
     {
         Hash hash;
         Scene& s = *m_scene;
@@ -119,11 +127,17 @@ private:
     struct Hash
     {
         std::uint64_t value = 14695981039346656037u;
-        void Add(std::uint64_t word) { value = (value ^ word) * 1099511628211u + (value >> 29); }
-        void Add(int number) { Add(std::uint64_t(std::int64_t(number))); }
-        void Add(const void* pointer) { Add(std::uint64_t(reinterpret_cast<std::uintptr_t>(pointer))); }
-        void Add(const char* text) { Add(std::uint64_t(std::hash<std::string_view>()(text ? text : "\x01"))); }
-        void Add(double number)
+        REUSED_SCENE_UNHOOKED void Add(std::uint64_t word) { value = (value ^ word) * 1099511628211u + (value >> 29); }
+        REUSED_SCENE_UNHOOKED void Add(int number) { Add(std::uint64_t(std::int64_t(number))); }
+        REUSED_SCENE_UNHOOKED void Add(const void* pointer)
+        {
+            Add(std::uint64_t(reinterpret_cast<std::uintptr_t>(pointer)));
+        }
+        REUSED_SCENE_UNHOOKED void Add(const char* text)
+        {
+            Add(std::uint64_t(std::hash<std::string_view>()(text ? text : "\x01")));
+        }
+        REUSED_SCENE_UNHOOKED void Add(double number)
         {
             std::uint64_t bits;
             std::memcpy(&bits, &number, sizeof bits);
@@ -151,7 +165,7 @@ private:
         Build();
     }
 
-    static void AddNode(Hash& hash, moxsdk_2005_08_beta1::ZuMoxNode* node, bool values)
+    REUSED_SCENE_UNHOOKED void AddNode(Hash& hash, moxsdk_2005_08_beta1::ZuMoxNode* node, bool values) const
     {
         hash.Add(static_cast<const void*>(node));
         if (!node)
@@ -172,7 +186,10 @@ private:
         hash.Add(static_cast<const void*>(attribute));
         if (!attribute)
             return;
-        ZuArrayTemplate<ZuProperty*> properties;
+        // One list for every attribute and check: a list of its own would be
+        // made and freed seven times a check.
+        ZuArrayTemplate<ZuProperty*>& properties = m_attributeProperties;
+        properties.ResetCount();
         attribute->FillPropertyList(properties);
         hash.Add(properties.GetCount());
         for (int i = 0; i < properties.GetCount(); ++i)
@@ -180,7 +197,7 @@ private:
     }
 
     // The connections always: objects made since may be tied to them.
-    static void AddProperty(Hash& hash, ZuProperty* property, bool values)
+    REUSED_SCENE_UNHOOKED static void AddProperty(Hash& hash, ZuProperty* property, bool values)
     {
         hash.Add(property->GetSrcCount());
         hash.Add(property->GetDstCount());
@@ -206,4 +223,5 @@ private:
     int m_valuesEvery;
     int m_resets = 0;
     int m_rebuilds = 0;
+    mutable ZuArrayTemplate<ZuProperty*> m_attributeProperties{256};
 };
