@@ -468,6 +468,12 @@ private:
     float EvaluateAt(ZuTime time, int* hint) const;
     // The value inside segment j (keys a and b) at the index KeyFind gives.
     float EvaluateBetween(int j, const ZuFCurveKey& a, const ZuFCurveKey& b, ZuTime time) const;
+    // The fraction u of segment j from t0, span seconds long, at the index
+    // KeyFind gives for the time; false where that index rounds to the
+    // segment's last key.
+    static bool SegmentParameter(int j, ZuTime t0, double span, ZuTime time, double* u);
+    // The unweighted cubic segment j from t0 to t1 with control values p at the time.
+    static float CubicBetween(int j, ZuTime t0, ZuTime t1, ZuTime time, const float* p);
     static bool IsUserTangentMode(uint32_t flags)
     {
         uint32_t mode = flags & ZuFCurveKey::eTangentMask;
@@ -632,14 +638,28 @@ inline float ZuFCurve::Evaluate(ZuTime time, int* hint) const
     return EvaluateAt(time, hint);
 }
 
+inline bool ZuFCurve::SegmentParameter(int j, ZuTime t0, double span, ZuTime time, double* u)
+{
+    double index = j;
+    double x = index + ZuFCurveSeconds(t0, time) / span;
+    if (x >= index + 1.0)
+        return false;
+    *u = x - index;
+    return true;
+}
+
+inline float ZuFCurve::CubicBetween(int j, ZuTime t0, ZuTime t1, ZuTime time, const float* p)
+{
+    double u;
+    return SegmentParameter(j, t0, ZuFCurveSeconds(t0, t1), time, &u) ? BezierAt(p, u) : p[3];
+}
+
 inline float ZuFCurve::EvaluateBetween(int j, const ZuFCurveKey& a, const ZuFCurveKey& b, ZuTime time) const
 {
     double span = ZuFCurveSeconds(a.GetTime(), b.GetTime());
-    double index = j;
-    double x = index + ZuFCurveSeconds(a.GetTime(), time) / span;
-    if (x >= index + 1.0)
+    double u;
+    if (!SegmentParameter(j, a.GetTime(), span, time, &u))
         return b.GetValue();
-    double u = x - index;
     constexpr uint32_t kind = uint32_t(ZuFCurveKey::eInterpolationMask) | uint32_t(ZuFCurveKey::eWeightedMask);
     if ((a.GetFlags() & kind) != ZuFCurveKey::eInterpolationCubic)
         return EvaluateSegment(j, a, b, u, span);
@@ -658,7 +678,7 @@ inline float ZuFCurve::EvaluateBetween(int j, const ZuFCurveKey& a, const ZuFCur
         return BezierAt(p, u);
     }
     EvaluationCache* cache = mEvaluationCache.load(std::memory_order_acquire);
-    if (!cache || !cache->Find(j, span, mEditCount, p))
+    if (!cache || !(cache->FindSegment(*this, j, p) || cache->Find(j, span, mEditCount, p)))
         SegmentPoints(j, span, false, p);
     return BezierAt(p, u);
 }

@@ -69,10 +69,13 @@ constexpr int64_t kGallopSteps = 8;
 // Curves of fewer keys are bisected as they are.
 constexpr int kIndexMinKeys = 2 * ZuFCurve::kKeysPerBlock;
 
+// Runs of more times than this are fetched ahead while they are searched.
+constexpr int kFetchAheadTimes = 1 << 15;
+
 // The number of leading times before t (at or before it, with atOrBefore)
 // in a sorted run, with no branch that depends on the times. The next probe
-// then waits for this one, so both places it may go are fetched ahead: runs
-// beyond the caches need it.
+// then waits for this one, so on runs beyond the nearer caches both places
+// it may go are fetched ahead.
 template <bool atOrBefore>
 int CountTimesBefore(const std::atomic<int64_t>* times, int n, int64_t t)
 {
@@ -84,12 +87,17 @@ int CountTimesBefore(const std::atomic<int64_t>* times, int n, int64_t t)
         return 0;
     // base[0] is before t or base is the start; the answer lies in [base, base + n].
     const std::atomic<int64_t>* base = times;
-    while (n > 1) {
+    if (n > kFetchAheadTimes) {
+        for (; n > 1; n -= n / 2) {
+            int half = n / 2;
+            __builtin_prefetch(base + half / 2);
+            __builtin_prefetch(base + half + half / 2);
+            base = before(base[half]) ? base + half : base;
+        }
+    }
+    for (; n > 1; n -= n / 2) {
         int half = n / 2;
-        __builtin_prefetch(base + half / 2);
-        __builtin_prefetch(base + half + half / 2);
         base = before(base[half]) ? base + half : base;
-        n -= half;
     }
     return int(base - times) + int(before(*base));
 }
@@ -108,6 +116,7 @@ ZuFCurve::EvaluationCache::~EvaluationCache()
     while (buffer) {
         IndexBuffer* older = buffer->mOlder;
         delete[] buffer->mTimes;
+        delete[] buffer->mSegments;
         delete buffer;
         buffer = older;
     }
@@ -117,10 +126,8 @@ int ZuFCurve::EvaluationCache::FindIndexed(const ZuFCurve& curve, ZuTime t, bool
 {
     int n = curve.mKeyCount;
     uint32_t begin = mIndexSequence.ReadBegin();
-    bool ready = mIndexEdits.load(std::memory_order_relaxed) == curve.mEditCount &&
-                 mIndexKeys.load(std::memory_order_relaxed) == n && mIndexReady.load(std::memory_order_relaxed);
-    const IndexBuffer* buffer = mIndex.load(std::memory_order_relaxed);
-    if (!ready || !buffer || buffer->mCapacity < n)
+    const IndexBuffer* buffer = ReadyIndex(curve);
+    if (!buffer)
         return -1;
     const std::atomic<int64_t>* times = buffer->mTimes;
     int lo = after ? CountTimesBefore<true>(times, n, t.Get()) : CountTimesBefore<false>(times, n, t.Get());
@@ -137,22 +144,90 @@ int ZuFCurve::EvaluationCache::Search(const ZuFCurve& curve, ZuTime t, bool afte
     int found = FindIndexed(curve, t, after);
     if (found >= 0)
         return found;
+    // The scan of the keys costs about as much as a search over every block.
+    Pay(curve, 2 * kKeysPerBlock);
+    return -1;
+}
+
+void ZuFCurve::EvaluationCache::Pay(const ZuFCurve& curve, int cost)
+{
     uint64_t edits = curve.mEditCount;
     uint32_t begin = mIndexSequence.ReadBegin();
     bool made = mIndexEdits.load(std::memory_order_relaxed) == edits &&
                 mIndexKeys.load(std::memory_order_relaxed) == curve.mKeyCount;
     if (!mIndexSequence.ReadValid(begin) || made)
-        return -1; // being made, or refused for this edit count
-    int wide = 1;
+        return; // being made, or made (or refused) for this edit count
+    int paid = cost;
     if (mCountedEdits.load(std::memory_order_relaxed) == edits)
-        wide = mWideSearches.load(std::memory_order_relaxed) + 1;
+        paid += mPaid.load(std::memory_order_relaxed);
     else
         mCountedEdits.store(edits, std::memory_order_relaxed);
-    mWideSearches.store(wide, std::memory_order_relaxed);
-    // The scan of the keys costs about as much as this many searches.
-    if (wide >= curve.mKeyCount / kKeysPerBlock)
+    mPaid.store(paid, std::memory_order_relaxed);
+    // Paid for as much as the scan of two keys each.
+    if (paid >= 2 * curve.mKeyCount)
         MakeIndex(curve, edits);
-    return -1;
+}
+
+void ZuFCurve::EvaluationCache::KeepSegment(const ZuFCurve& curve, int j, const float* p)
+{
+    uint32_t begin = mIndexSequence.ReadBegin();
+    const IndexBuffer* buffer = ReadyIndex(curve);
+    uint32_t stamp = mIndexStamp.load(std::memory_order_relaxed);
+    if (!buffer || !mIndexSequence.ReadValid(begin))
+        return;
+    // A remaking of the index meanwhile only leaves the record stale.
+    SegmentRecord& record = buffer->mSegments[j];
+    for (int i = 0; i < 4; ++i)
+        record.mPoints[i].store(p[i], std::memory_order_relaxed);
+    record.mStamp.store(stamp, std::memory_order_release);
+}
+
+bool ZuFCurve::EvaluationCache::EvaluateIndexed(const ZuFCurve& curve, ZuTime t, int& hint, float* value)
+{
+    int n = curve.mKeyCount;
+    uint32_t begin = mIndexSequence.ReadBegin();
+    const IndexBuffer* buffer = ReadyIndex(curve);
+    if (!buffer)
+        return false;
+    const std::atomic<int64_t>* times = buffer->mTimes;
+    int first = CountTimesBefore<false>(times, n, t.Get());
+    if (first <= 0 || first >= n)
+        return false; // not inside the keys
+    int last = n - 1;
+    int s = hint < 0 ? 0 : (hint > last ? last : hint);
+    int64_t ts = times[s].load(std::memory_order_relaxed);
+    ZuTime t0(times[first - 1].load(std::memory_order_relaxed));
+    ZuTime t1(times[first].load(std::memory_order_relaxed));
+    const SegmentRecord& record = buffer->mSegments[first - 1];
+    bool kept = record.mStamp.load(std::memory_order_acquire) == mIndexStamp.load(std::memory_order_relaxed);
+    float p[4];
+    record.Read(p);
+    if (!mIndexSequence.ReadValid(begin))
+        return false;
+    if (t1 == t) {
+        hint = first;
+        *value = curve.KeyGetValue(first);
+        return true;
+    }
+    int j = first - 1;
+    // Forward from the hint the search ends on the segment's last key,
+    // backward on its first.
+    hint = j + int(t.Get() > ts);
+    if (!kept) {
+        const Key* ka = curve.KeyGetPtr(j);
+        const Key* kb = curve.KeyGetPtr(j + 1);
+        // Only segments whose control values depend on the keys alone are kept.
+        constexpr uint32_t kind = uint32_t(Key::eInterpolationMask) | uint32_t(Key::eWeightedMask);
+        if ((ka->GetFlags() & kind) != Key::eInterpolationCubic ||
+            (kb->IsCubic() && kb->GetTangentMode() == Key::eTangentTCB)) {
+            *value = curve.EvaluateBetween(j, *ka, *kb, t);
+            return true;
+        }
+        curve.BezierPoints(j, ZuFCurveSeconds(t0, t1), p);
+        KeepSegment(curve, j, p);
+    }
+    *value = CubicBetween(j, t0, t1, t, p);
+    return true;
 }
 
 void ZuFCurve::EvaluationCache::MakeIndex(const ZuFCurve& curve, uint64_t edits)
@@ -170,21 +245,34 @@ void ZuFCurve::EvaluationCache::MakeIndex(const ZuFCurve& curve, uint64_t edits)
     if (sorted && (!buffer || buffer->mCapacity < n)) {
         int capacity = buffer ? std::max(n, std::min(2 * buffer->mCapacity, kMaxKeyCount)) : n;
         auto* grown = new (std::nothrow) IndexBuffer;
-        if (grown)
+        if (grown) {
             grown->mTimes = new (std::nothrow) std::atomic<int64_t>[size_t(capacity)];
-        if (grown && grown->mTimes) {
+            grown->mSegments = new (std::nothrow) SegmentRecord[size_t(capacity)];
+        }
+        if (grown && grown->mTimes && grown->mSegments) {
             grown->mCapacity = capacity;
             grown->mOlder = buffer;
             mIndex.store(grown, std::memory_order_relaxed);
             buffer = grown;
-        } else {
+        } else if (grown) {
+            delete[] grown->mTimes;
+            delete[] grown->mSegments;
             delete grown;
         }
     }
     bool ready = sorted && buffer && buffer->mCapacity >= n;
-    if (ready)
+    if (ready) {
         for (int i = 0; i < n; ++i)
             buffer->mTimes[i].store(curve.KeyGetTime(i).Get(), std::memory_order_relaxed);
+        uint32_t stamp = mIndexStamp.load(std::memory_order_relaxed) + 1;
+        if (stamp == 0) {
+            // Records as old as the stamp that comes round again go first.
+            for (int i = 0; i < buffer->mCapacity; ++i)
+                buffer->mSegments[i].mStamp.store(0, std::memory_order_relaxed);
+            stamp = 1;
+        }
+        mIndexStamp.store(stamp, std::memory_order_relaxed);
+    }
     mIndexEdits.store(edits, std::memory_order_relaxed);
     mIndexKeys.store(n, std::memory_order_relaxed);
     mIndexReady.store(ready, std::memory_order_relaxed);
@@ -510,6 +598,12 @@ void ZuFCurve::SegmentPoints(int a, double seconds, bool weighted, float* p) con
         if (cache)
             carry = cache->FindCarry(mEditCount);
         BezierPoints(a, seconds, p, &carry);
+        // Segments computed again and again are kept beside the index.
+        if (cache && mKeyCount >= kIndexMinKeys) {
+            if (continuous < 0)
+                cache->KeepSegment(*this, a, p);
+            cache->Pay(*this, 1);
+        }
     } else {
         float wr = KeyGetRightTangentWeight(a);
         float wl = KeyGetLeftTangentWeight(a + 1);
@@ -622,6 +716,13 @@ float ZuFCurve::EvaluateAt(ZuTime time, int* hint) const
         // Inside the keys no extrapolation applies: the segment is evaluated
         // at the index KeyFind gives.
         if (time > KeyGetTime(0) && time < KeyGetTime(n - 1)) {
+            // Beyond the nearer caches the keys at the hint, which the next
+            // evaluation reads first, had better be the ones read here.
+            EvaluationCache* cache = mEvaluationCache.load(std::memory_order_acquire);
+            float value;
+            if (cache && n >= kIndexMinKeys && n <= kFetchAheadTimes &&
+                cache->EvaluateIndexed(*this, time, hint ? *hint : mSearchHint, &value))
+                return value;
             // Evaluate has looked at the segments next to the hint.
             Location found = Locate(time, hint, false);
             if (found.mKind != Location::eSegment) {

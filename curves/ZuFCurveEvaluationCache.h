@@ -66,14 +66,34 @@ struct ZuFCurve::EvaluationCache
     std::atomic<double> mCarryHere{0.0};
     std::atomic<double> mCarryAfter{0.0};
 
-    // The key times side by side, for searches over the whole range: eight
-    // bytes a key, made only for curves searched far from their hints. A
-    // buffer outgrown stays until the cache goes: a reader may still be in it.
+    // The control values of an unweighted cubic segment, kept while the
+    // index stamp is what it was when they were written. Writers of one
+    // stamp write the same values, so a record needs no lock of its own: the
+    // stamp is stored after the values and read before them.
+    struct SegmentRecord
+    {
+        std::atomic<uint32_t> mStamp{0}; // 0: none
+        std::atomic<float> mPoints[4] = {};
+
+        void Read(float* p) const
+        {
+            p[0] = mPoints[0].load(std::memory_order_relaxed);
+            p[1] = mPoints[1].load(std::memory_order_relaxed);
+            p[2] = mPoints[2].load(std::memory_order_relaxed);
+            p[3] = mPoints[3].load(std::memory_order_relaxed);
+        }
+    };
+    // The key times side by side, for searches over the whole range, and a
+    // record for each segment beside them: 28 bytes a key, made only for
+    // curves searched far from their hints or whose segments are computed
+    // again and again. A buffer outgrown stays until the cache goes: a reader
+    // may still be in it.
     struct IndexBuffer
     {
         IndexBuffer* mOlder = nullptr;
         int mCapacity = 0;
         std::atomic<int64_t>* mTimes = nullptr;
+        SegmentRecord* mSegments = nullptr;
     };
     ZuFCurveSequence mIndexSequence;
     std::atomic<IndexBuffer*> mIndex{nullptr};
@@ -82,12 +102,15 @@ struct ZuFCurve::EvaluationCache
     std::atomic<uint64_t> mIndexEdits{~uint64_t(0)};
     std::atomic<int> mIndexKeys{0};
     std::atomic<bool> mIndexReady{false};
-    // Searches over the whole range for one edit count. The index is made
-    // once they have paid for the scan it takes, so that edits between
-    // searches never cost a scan each. Counted without a lock: a count lost
-    // to a race only delays the index.
+    // Changes each time the index is made: segment records of another stamp
+    // are stale. Never 0.
+    std::atomic<uint32_t> mIndexStamp{0};
+    // What searches over the whole range and segment computations have cost
+    // for one edit count. The index is made once they have paid for the scan
+    // it takes, so that edits between them never cost a scan each. Counted
+    // without a lock: a count lost to a race only delays the index.
     std::atomic<uint64_t> mCountedEdits{~uint64_t(0)};
-    std::atomic<int> mWideSearches{0};
+    std::atomic<int> mPaid{0};
 
     EvaluationCache() = default;
     EvaluationCache(const EvaluationCache&) = delete;
@@ -140,11 +163,43 @@ struct ZuFCurve::EvaluationCache
         mSegmentSequence.EndWrite(sequence);
     }
 
+    // The index buffer made for the curve as it is now, or null.
+    const IndexBuffer* ReadyIndex(const ZuFCurve& curve) const
+    {
+        const IndexBuffer* buffer = mIndex.load(std::memory_order_relaxed);
+        bool ready = mIndexEdits.load(std::memory_order_relaxed) == curve.mEditCount &&
+                     mIndexKeys.load(std::memory_order_relaxed) == curve.mKeyCount &&
+                     mIndexReady.load(std::memory_order_relaxed);
+        return ready && buffer && buffer->mCapacity >= curve.mKeyCount ? buffer : nullptr;
+    }
+
+    // The control values kept beside the index for segment j.
+    bool FindSegment(const ZuFCurve& curve, int j, float* p) const
+    {
+        uint32_t begin = mIndexSequence.ReadBegin();
+        const IndexBuffer* buffer = ReadyIndex(curve);
+        if (!buffer)
+            return false;
+        const SegmentRecord& record = buffer->mSegments[j];
+        bool kept = record.mStamp.load(std::memory_order_acquire) == mIndexStamp.load(std::memory_order_relaxed);
+        record.Read(p);
+        return kept && mIndexSequence.ReadValid(begin);
+    }
+    // Keeps the control values of segment j beside the index, when there is
+    // one for the curve as it is now.
+    void KeepSegment(const ZuFCurve& curve, int j, const float* p);
+
     // The first index at or after t (after it, with after set) through the
     // index, or -1 when there is none to use. Search counts the searches
     // that found none, and makes the index when due.
     // With exact given, whether that index holds a key at t.
     int FindIndexed(const ZuFCurve& curve, ZuTime t, bool after, bool* exact = nullptr) const;
     int Search(const ZuFCurve& curve, ZuTime t, bool after);
+    // The value at a time strictly inside the keys through the index and the
+    // segment records, with the hint moved as Locate moves it; false, with
+    // the hint untouched, when there is no index to use.
+    bool EvaluateIndexed(const ZuFCurve& curve, ZuTime t, int& hint, float* value);
+    // Counts a cost the index would have saved, and makes it when due.
+    void Pay(const ZuFCurve& curve, int cost);
     void MakeIndex(const ZuFCurve& curve, uint64_t edits);
 };

@@ -434,6 +434,12 @@ bool SameBits(float a, float b)
     return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
+// Tests that flip the continuity setting leave it as they found it.
+struct RestoreContinuousTcb
+{
+    ~RestoreContinuousTcb() { SetContinuousTcb(false); }
+};
+
 // Every edit between evaluations must reach what evaluation keeps: the
 // control values of the segment evaluated last and the index of key times
 // that searches far from the hint make. After each edit the times evaluated
@@ -441,10 +447,7 @@ bool SameBits(float a, float b)
 // fresh curve gives.
 TEST(ZuFCurveEvaluateTest, KeptStateGivesTheFreshValuesThroughEdits)
 {
-    struct RestoreSetting
-    {
-        ~RestoreSetting() { SetContinuousTcb(false); }
-    } restore;
+    RestoreContinuousTcb restore;
     std::mt19937 random(17);
     ZuFCurve curve;
     const int n = 90; // several blocks, so the far searches make an index
@@ -545,6 +548,51 @@ TEST(ZuFCurveEvaluateTest, KeptStateGivesTheFreshValuesThroughEdits)
         }
     }
     EXPECT_GT(checked, 5000);
+}
+
+// Segments computed over and over are kept beside the index of key times
+// until the next edit. Passes in order and scattered over one curve, with
+// edits and a change of the continuity setting between them, give exactly
+// what a fresh curve gives.
+TEST(ZuFCurveEvaluateTest, SegmentsKeptOverPassesGiveTheFreshValues)
+{
+    RestoreContinuousTcb restore;
+    std::mt19937 random(29);
+    ZuFCurve curve;
+    FillMixed(curve, random, 120);
+    const std::vector<std::function<void()>> edits = {
+        [] {},
+        [&] { curve.KeyGetPtr(60)->SetValue(4.5f); },
+        [&] { curve.KeySetTangentMode(30, Key::eTangentTCB); },
+        [] { SetContinuousTcb(!GetContinuousTcb()); },
+        [&] { curve.KeySetRawData(90, 1, 12.0f); },
+        [&] { curve.KeyRemoveAt(10); },
+    };
+    int checked = 0;
+    for (size_t edit = 0; edit < edits.size(); ++edit) {
+        edits[edit]();
+        std::vector<ZuTime> times;
+        for (int j = 0; j + 1 < curve.KeyGetCount(); ++j) {
+            int64_t t0 = curve.KeyGetTime(j).Get();
+            int64_t t1 = curve.KeyGetTime(j + 1).Get();
+            for (int s = 0; s < 4; ++s)
+                times.push_back(ZuTime(t0 + (t1 - t0) * (2 * s + 1) / 8));
+        }
+        std::vector<float> expected;
+        for (ZuTime t : times)
+            expected.push_back(Fresh(curve, t));
+        for (int pass = 0; pass < 4; ++pass) {
+            bool scattered = pass % 2 == 1;
+            int hint = 0;
+            for (size_t i = 0; i < times.size(); ++i) {
+                size_t k = scattered ? (i * 7919) % times.size() : i;
+                float value = scattered ? curve.Evaluate(times[k]) : curve.Evaluate(times[k], &hint);
+                ASSERT_TRUE(SameBits(value, expected[k])) << "edit " << edit << " pass " << pass << " at " << k;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 4 * 4 * (6 * 119 - 1));
 }
 
 // Evaluation is const: callers on several threads, each with its own hint,
