@@ -4,6 +4,7 @@
 #include "curves/ZuFCurveSettings.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <new>
@@ -77,7 +78,7 @@ constexpr int kFetchAheadTimes = 1 << 15;
 // then waits for this one, so on runs beyond the nearer caches both places
 // it may go are fetched ahead.
 template <bool atOrBefore>
-int CountTimesBefore(const std::atomic<int64_t>* times, int n, int64_t t)
+[[gnu::always_inline]] inline int CountTimesBefore(const std::atomic<int64_t>* times, int n, int64_t t)
 {
     auto before = [t](const std::atomic<int64_t>& at) {
         int64_t time = at.load(std::memory_order_relaxed);
@@ -85,21 +86,26 @@ int CountTimesBefore(const std::atomic<int64_t>* times, int n, int64_t t)
     };
     if (n == 0)
         return 0;
-    // base[0] is before t or base is the start; the answer lies in [base, base + n].
-    const std::atomic<int64_t>* base = times;
     if (n > kFetchAheadTimes) {
+        // base[0] is before t or base is the start; the answer lies in [base, base + n].
+        const std::atomic<int64_t>* base = times;
         for (; n > 1; n -= n / 2) {
             int half = n / 2;
             __builtin_prefetch(base + half / 2);
             __builtin_prefetch(base + half + half / 2);
             base = before(base[half]) ? base + half : base;
         }
+        return int(base - times) + int(before(*base));
     }
-    for (; n > 1; n -= n / 2) {
-        int half = n / 2;
-        base = before(base[half]) ? base + half : base;
+    // The answer lies in [count, count + step]: the first probe leaves a
+    // power of two, which each probe after it halves.
+    size_t step = std::bit_floor(size_t(n));
+    size_t count = before(times[step - 1]) ? size_t(n) - step : 0;
+    while (step > 1) {
+        step /= 2;
+        count = before(times[count + step - 1]) ? count + step : count;
     }
-    return int(base - times) + int(before(*base));
+    return int(count) + int(before(times[count]));
 }
 } // namespace
 
@@ -190,10 +196,12 @@ bool ZuFCurve::EvaluationCache::EvaluateIndexed(const ZuFCurve& curve, ZuTime t,
     if (!buffer)
         return false;
     const std::atomic<int64_t>* times = buffer->mTimes;
+    int last = n - 1;
+    if (!(t.Get() > times[0].load(std::memory_order_relaxed) && t.Get() < times[last].load(std::memory_order_relaxed)))
+        return false; // extrapolated
     int first = CountTimesBefore<false>(times, n, t.Get());
     if (first <= 0 || first >= n)
-        return false; // not inside the keys
-    int last = n - 1;
+        return false; // times being rewritten, which the sequence check below would refuse
     int s = hint < 0 ? 0 : (hint > last ? last : hint);
     int64_t ts = times[s].load(std::memory_order_relaxed);
     ZuTime t0(times[first - 1].load(std::memory_order_relaxed));
@@ -713,16 +721,16 @@ float ZuFCurve::EvaluateAt(ZuTime time, int* hint) const
 {
     int n = mKeyCount;
     if (n > 1) {
+        // Beyond the nearer caches the keys at the hint, which the next
+        // evaluation reads first, had better be the ones read here.
+        EvaluationCache* cache = mEvaluationCache.load(std::memory_order_acquire);
+        float value;
+        if (cache && n >= kIndexMinKeys && n <= kFetchAheadTimes &&
+            cache->EvaluateIndexed(*this, time, hint ? *hint : mSearchHint, &value))
+            return value;
         // Inside the keys no extrapolation applies: the segment is evaluated
         // at the index KeyFind gives.
         if (time > KeyGetTime(0) && time < KeyGetTime(n - 1)) {
-            // Beyond the nearer caches the keys at the hint, which the next
-            // evaluation reads first, had better be the ones read here.
-            EvaluationCache* cache = mEvaluationCache.load(std::memory_order_acquire);
-            float value;
-            if (cache && n >= kIndexMinKeys && n <= kFetchAheadTimes &&
-                cache->EvaluateIndexed(*this, time, hint ? *hint : mSearchHint, &value))
-                return value;
             // Evaluate has looked at the segments next to the hint.
             Location found = Locate(time, hint, false);
             if (found.mKind != Location::eSegment) {
@@ -732,7 +740,6 @@ float ZuFCurve::EvaluateAt(ZuTime time, int* hint) const
             int j = found.mIndex;
             return EvaluateBetween(j, *KeyGetPtr(j), *KeyGetPtr(j + 1), time);
         }
-        float value;
         if (KeepSlopeValue(time, &value))
             return value;
     }

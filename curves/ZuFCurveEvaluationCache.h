@@ -197,7 +197,7 @@ struct ZuFCurve::EvaluationCache
     int Search(const ZuFCurve& curve, ZuTime t, bool after);
     // The value at a time strictly inside the keys through the index and the
     // segment records, with the hint moved as Locate moves it; false, with
-    // the hint untouched, when there is no index to use.
+    // the hint untouched, at other times or when there is no index to use.
     bool EvaluateIndexed(const ZuFCurve& curve, ZuTime t, int& hint, float* value);
     // Counts a cost the index would have saved, and makes it when due.
     void Pay(const ZuFCurve& curve, int cost);

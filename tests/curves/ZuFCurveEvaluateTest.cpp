@@ -575,6 +575,7 @@ TEST(ZuFCurveEvaluateTest, SegmentsKeptOverPassesGiveTheFreshValues)
         for (int j = 0; j + 1 < curve.KeyGetCount(); ++j) {
             int64_t t0 = curve.KeyGetTime(j).Get();
             int64_t t1 = curve.KeyGetTime(j + 1).Get();
+            times.push_back(ZuTime(t0));
             for (int s = 0; s < 4; ++s)
                 times.push_back(ZuTime(t0 + (t1 - t0) * (2 * s + 1) / 8));
         }
@@ -592,7 +593,7 @@ TEST(ZuFCurveEvaluateTest, SegmentsKeptOverPassesGiveTheFreshValues)
             }
         }
     }
-    EXPECT_EQ(checked, 4 * 4 * (6 * 119 - 1));
+    EXPECT_EQ(checked, 4 * 5 * (6 * 119 - 1));
 }
 
 // Evaluation is const: callers on several threads, each with its own hint,
