@@ -583,18 +583,27 @@ inline float ZuFCurve::Evaluate(ZuTime time, int* hint) const
     if (n > 1) {
         int& h = hint ? *hint : mSearchHint;
         int s = h < 0 ? 0 : (h > n - 1 ? n - 1 : h);
-        unsigned block = unsigned(s) / kKeysPerBlock;
         unsigned slot = unsigned(s) % kKeysPerBlock;
-        const ZuFCurveKey* at = mBlocks[block] + slot;
+        const ZuFCurveKey* at = mBlocks[unsigned(s) / kKeysPerBlock] + slot;
+        // The keys before and after the hint (the one at the hint where
+        // there is none) and the last of the keys around it; mostly all in
+        // the block of the hint.
+        const ZuFCurveKey* previous;
+        const ZuFCurveKey* next;
+        const ZuFCurveKey* high;
+        if (slot - 1 < kKeysPerBlock - 3 && s + 2 < n) [[likely]] {
+            previous = at - 1;
+            next = at + 1;
+            high = at + 2;
+        } else {
+            previous = s > 0 ? KeyGetPtr(s - 1) : at;
+            next = s < n - 1 ? KeyGetPtr(s + 1) : at;
+            high = KeyGetPtr(s + 2 < n ? s + 2 : n - 1);
+        }
         // A time away from the keys around the hint leaves on one branch
         // that is foreseen, whatever those keys hold: at random times no
         // branch waits for the key the last search found.
-        int lowest = s > 0 ? s - 1 : 0;
-        int highest = s + 2 < n ? s + 2 : n - 1;
-        const ZuFCurveKey* low = slot >= unsigned(s - lowest) ? at - (s - lowest) : KeyGetPtr(lowest);
-        const ZuFCurveKey* high =
-            slot + unsigned(highest - s) < kKeysPerBlock ? at + (highest - s) : KeyGetPtr(highest);
-        if (!((time > low->GetTime()) & (time < high->GetTime())))
+        if (!((time > previous->GetTime()) & (time < high->GetTime())))
             return EvaluateAt(time, hint);
         const ZuFCurveKey* a = at;
         const ZuFCurveKey* b = at;
@@ -602,20 +611,20 @@ inline float ZuFCurve::Evaluate(ZuTime time, int* hint) const
         int j = s;
         if (time > at->GetTime()) {
             if (s < n - 1) {
-                b = slot < kKeysPerBlock - 1 ? at + 1 : mBlocks[block + 1];
+                b = next;
                 near = time < b->GetTime();
                 if (!near && time > b->GetTime() && s < n - 2) {
                     // The segment after: where a forward walk from a hint
                     // left on a segment's first key goes next.
                     j = s + 1;
                     a = b;
-                    b = KeyGetPtr(s + 2);
+                    b = high;
                     near = time < b->GetTime();
                 }
             }
         } else if (time < at->GetTime()) {
             if (s > 0) {
-                a = slot > 0 ? at - 1 : mBlocks[block - 1] + (kKeysPerBlock - 1);
+                a = previous;
                 near = time > a->GetTime();
                 j = s - 1;
             }

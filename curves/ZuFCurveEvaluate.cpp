@@ -188,7 +188,9 @@ void ZuFCurve::EvaluationCache::KeepSegment(const ZuFCurve& curve, int j, const 
     record.mStamp.store(stamp, std::memory_order_release);
 }
 
-bool ZuFCurve::EvaluationCache::EvaluateIndexed(const ZuFCurve& curve, ZuTime t, int& hint, float* value)
+// In the one place that calls it, so that a random time costs no call of its own.
+[[gnu::always_inline]] inline bool ZuFCurve::EvaluationCache::EvaluateIndexed(const ZuFCurve& curve, ZuTime t, int& hint,
+                                                                            float* value)
 {
     int n = curve.mKeyCount;
     uint32_t begin = mIndexSequence.ReadBegin();
