@@ -476,8 +476,11 @@ void ZuMoxGeometry::ClearSavedShapeChannelNames()
 
 void ZuMoxGeometry::RenameShapeChannelsFromFile(ZuMoxTakeNode* take)
 {
-    ZuFCurveNode* root = take ? take->GetRootCurveNode() : nullptr;
-    if (!GetNode() || !root || GetAttributeType() == eMesh)
+    // Asking for the root fills a take not filled yet: only with names to move.
+    if (!take || !GetNode() || GetAttributeType() == eMesh || m_shapeNames.GetCount() == 0)
+        return;
+    ZuFCurveNode* root = take->GetRootCurveNode();
+    if (!root)
         return;
     for (int i = 0; i < m_shapeNames.GetCount(); ++i) {
         const ZuString& name = *m_shapeNames[i];

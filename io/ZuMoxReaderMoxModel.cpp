@@ -284,6 +284,9 @@ bool ZuMoxReaderMox::ReadLayerFlags(ZuMoxNode* node)
 
 bool ZuMoxReaderMox::ReadDefaultTakeChannels(ZuMoxNode* node)
 {
+    // Asking for the root fills a take not filled yet: only for channels.
+    if (m_file->GetFieldInstanceCount("Channel") == 0)
+        return true;
     ZuMoxTakeNode* take = node->GetDefaultTakeNode();
     RetrieveChannelsInto(*m_file, take ? take->GetRootCurveNode() : nullptr, true);
     return true;
@@ -298,6 +301,15 @@ bool ZuMoxReaderMox::ReadDefaultTakeChannels(ZuFCurveNode* curveNode)
 
 bool ZuMoxReaderMox::ReadCustomPropertyDefaults(ZuMoxNode* node)
 {
+    // Take 0 not filled yet holds the Transform and Visibility channels at
+    // the values their properties have, so the copy below would change
+    // nothing; handles deferred wrap only holder properties, and no other
+    // one meets a channel unless it is named Transform.
+    if (node->IsDefaultTakeAsMade() && node->AreCustomPropertiesDeferred()) {
+        ZuMoxPropertyHandler* holder = node->GetPropertyHandler();
+        if (!holder || !holder->FindProperty("Transform"))
+            return true;
+    }
     ZuMoxTakeNode* take = node->GetCurrentTakeNode();
     ZuFCurveNode* root = take ? take->GetRootCurveNode() : nullptr;
     if (!root)

@@ -16,6 +16,7 @@
 #include "scene/ZuMoxSkeleton.h"
 #include "scene/ZuMoxTakeNode.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -137,6 +138,42 @@ void ZuMoxNode::FillDeferredTakeNode(ZuMoxTakeNode* take)
     m_fillingAsMade = true;
     InitTakeNode(take);
     m_fillingAsMade = false;
+}
+
+bool ZuMoxNode::IsDefaultTakeDeferred() const
+{
+    const ZuMoxTakeNode* take = GetDefaultTakeNode();
+    return take && take->IsFillDeferred() && GetCurrentTakeNodeIndex() == 0;
+}
+
+bool ZuMoxNode::IsDefaultTakeAsMade() const
+{
+    if (!IsDefaultTakeDeferred() || !m_properties)
+        return false;
+    // Compared as the fill would write them: a -0 is not the 0 it gets.
+    auto same = [](double value, double made) { return value == made && !std::signbit(value); };
+    // The first property of each name, in one pass over the holder.
+    ZuProperty* parts[3] = {nullptr, nullptr, nullptr};
+    ZuProperty* visibility = nullptr;
+    for (int i = 0; i < m_properties->GetPropertyCount(); ++i) {
+        ZuProperty* property = m_properties->GetProperty(i);
+        const char* name = property ? property->GetName() : "";
+        if (!visibility && std::strcmp(name, kVisibility) == 0)
+            visibility = property;
+        for (int part = 0; part < 3 && name[0] == 'L'; ++part)
+            if (!parts[part] && std::strcmp(name, kTransformParts[part].mProperty) == 0)
+                parts[part] = property;
+    }
+    for (int part = 0; part < 3; ++part)
+        if (ZuProperty* property = parts[part]) {
+            double made = kTransformParts[part].mMissing;
+            double values[4] = {made, made, made, 1.0};
+            property->GetDoubleArray(values);
+            for (int i = 0; i < 3; ++i)
+                if (!same(values[i], made))
+                    return false;
+        }
+    return !visibility || same(visibility->GetDouble(), 1.0);
 }
 
 ZuMoxNode::~ZuMoxNode()
@@ -413,6 +450,9 @@ void ZuMoxNode::SetVisibilityValue(double value)
     // handle would: the holder's changes go to UpdatePropertyCurveDefaults.
     if (AreCustomPropertiesDeferred()) {
         ZuProperty* property = FindDeferredCustomProperty(kVisibility);
+        // Take 0 not filled yet will be filled with the value it holds.
+        if (property && value == 1.0 && property->GetDouble() == 1.0 && IsDefaultTakeDeferred())
+            return;
         if (ZuMoxCustomProperty::WriteDouble(property, value))
             UpdateCurveDefaultsOfProperty(property);
         if (property)

@@ -112,6 +112,12 @@ public:
     bool GetAnimationInterval(ZuTime* start, ZuTime* stop) override;
     void InitTakeNode(ZuMoxTakeNode* take) override;
     void FillDeferredTakeNode(ZuMoxTakeNode* take) override;
+    // Take 0 is current and not filled yet, and filling it now would give
+    // its channels the values the properties they mirror hold: writing
+    // those values to the properties or the channels changes nothing.
+    bool IsDefaultTakeAsMade() const;
+    // Take 0 is current and not filled yet.
+    bool IsDefaultTakeDeferred() const;
     ZuMoxCustomProperty* CreateCustomProperty(ZuProperty* property) override;
 
     // The class every hierarchy and target lookup filters connections by.

@@ -8,6 +8,7 @@
 #include "scene/ZuMoxCustomProperty.h"
 #include "scene/ZuMoxTakeNode.h"
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <utility>
@@ -64,6 +65,27 @@ TEST_F(ZuMoxNodeDeferredTakeTest, DeferredTakesMatchTakesFilledAtOnce)
         ZuMoxNode* deferred = Node(("Deferred" + std::to_string(round)).c_str());
         ASSERT_TRUE(made && deferred);
         made->GetBindingCount();
+        // A take still deferred that counts as made holds, once filled, what
+        // the properties hold, to the sign of a zero.
+        auto checkAsMade = [&] {
+            if (!deferred->IsDefaultTakeAsMade())
+                return;
+            ZuMoxTakeNode* take = made->GetDefaultTakeNode();
+            const char* const steps[] = {"T", "R", "S"};
+            const char* const axes[] = {"X", "Y", "Z"};
+            for (int part = 0; part < 4; ++part) {
+                double values[4] = {};
+                made->GetProperties()->FindProperty(transforms[part])->GetDoubleArray(values);
+                for (int axis = 0; axis < (part < 3 ? 3 : 1); ++axis) {
+                    ZuFCurve* curve = part < 3 ? take->GetCurve("Transform", steps[part], axes[axis])
+                                               : take->GetCurve("Visibility");
+                    ASSERT_NE(curve, nullptr);
+                    double value = curve->GetValue();
+                    EXPECT_TRUE(value == values[axis] && std::signbit(value) == std::signbit(values[axis]))
+                        << "round " << round << " " << transforms[part] << " " << axis;
+                }
+            }
+        };
         int takes = 0;
         int users = 0;
         for (int step = 0; step < 12; ++step) {
@@ -120,10 +142,23 @@ TEST_F(ZuMoxNodeDeferredTakeTest, DeferredTakesMatchTakesFilledAtOnce)
             }
             takes += action == 4;
             users += action == 7;
+            checkAsMade();
         }
         std::string expected = Dump(made);
         EXPECT_EQ(Dump(deferred), expected) << "round " << round;
     }
+}
+
+// Filling would write a 0 over the -0 a property holds.
+TEST_F(ZuMoxNodeDeferredTakeTest, ANegativeZeroIsNotTheValueATakeIsMadeWith)
+{
+    ZuMoxNode* node = Node("Zero");
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->IsDefaultTakeAsMade());
+    const double values[4] = {0.0, -0.0, 0.0, 1.0};
+    node->GetProperties()->FindProperty("Lcl Rotation")->SetDoubleArray(values);
+    EXPECT_TRUE(node->IsDefaultTakeDeferred());
+    EXPECT_FALSE(node->IsDefaultTakeAsMade());
 }
 
 } // namespace

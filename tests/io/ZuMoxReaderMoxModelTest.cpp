@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MoxModelFixture.h"
+#include "curves/ZuFCurve.h"
+#include "curves/ZuFCurveNode.h"
+#include "objects/ZuProperty.h"
+#include "scene/ZuMoxCustomProperty.h"
+#include "scene/ZuMoxTakeNode.h"
+
+namespace {
+
+using namespace moxtest;
+
+// Makes every node's handles and fills its take 0 before the model block
+// is read: what a read did before nodes put them off.
+class EagerReader : public ZuMoxReaderMox
+{
+public:
+    explicit EagerReader(ZuMoxSdkManager* manager) : ZuMoxReaderMox(manager, nullptr) {}
+
+protected:
+    bool ReadModel(ZuMoxNode* node) override
+    {
+        if (node) {
+            node->GetCustomPropertyCount();
+            if (moxsdk_2005_08_beta1::ZuMoxTakeNode* take = node->GetDefaultTakeNode())
+                take->GetRootCurveNode();
+        }
+        return ZuMoxReaderMox::ReadModel(node);
+    }
+};
+
+void DumpValues(std::ostringstream& out, ZuProperty* property)
+{
+    double values[16] = {};
+    if (property && property->GetDoubleArray(values))
+        for (int i = 0; i < 4; ++i)
+            out << " " << values[i];
+}
+
+// Everything of a node a model block decides: its properties with their
+// values and states, its handles, and each take's channels with their
+// defaults and keys.
+std::string NodeState(ZuMoxNode* node)
+{
+    std::ostringstream out;
+    out.precision(17);
+    out << node->GetName() << " visible " << node->GetVisibility() << " shading " << node->GetShadingMode() << "\n";
+    ZuArrayTemplate<ZuProperty*> list(64);
+    node->FillPropertyList(list);
+    for (int i = 0; i < list.GetCount(); ++i) {
+        ZuProperty* property = list[i];
+        out << "property " << property->GetName() << " type " << property->GetType() << " state "
+            << property->GetState() << " animatable " << property->IsAnimatable();
+        DumpValues(out, property);
+        out << "\n";
+    }
+    for (int i = 0; i < node->GetCustomPropertyCount(); ++i) {
+        moxsdk_2005_08_beta1::ZuMoxCustomProperty* handle = node->GetCustomProperty(i);
+        out << "handle " << handle->GetName() << " type " << handle->GetType() << " flags "
+            << handle->GetFlag(handle->eFlagAnimatable) << handle->GetFlag(handle->eFlagUser)
+            << handle->GetFlag(handle->eFlagThird);
+        DumpValues(out, handle->GetProperty());
+        out << "\n";
+    }
+    for (int t = 0; t < node->GetTakeNodeCount(); ++t) {
+        out << "take " << node->GetTakeNodeName(t) << "\n";
+        std::vector<std::pair<ZuFCurveNode*, int>> stack = {{node->GetTakeNode(t)->GetRootCurveNode(), 0}};
+        while (!stack.empty()) {
+            auto [channel, depth] = stack.back();
+            stack.pop_back();
+            out << std::string(size_t(depth), ' ') << channel->GetName();
+            if (ZuFCurve* curve = channel->GetFCurve())
+                out << " = " << curve->GetValue() << " keys " << curve->KeyGetCount();
+            out << "\n";
+            for (int i = channel->GetCount() - 1; i >= 0; --i)
+                stack.push_back({channel->Get(i), depth + 1});
+        }
+    }
+    out << "bindings " << node->GetBindingCount() << "\n";
+    return out.str();
+}
+
+// The sample models and a few that set nothing or only some of what take 0
+// and the handles mirror.
+ModelFileRecipe Models(bool oldLayout)
+{
+    ModelFileRecipe recipe = SampleModels(oldLayout);
+    auto channel = [](ZuMox& m, const char* name, double value) {
+        Block(m, "Channel", [value](ZuMox& b) { Double(b, "Default", value); }, name);
+    };
+    recipe.objects.push_back(Model("Bare"));
+    recipe.objects.push_back(Model("Shown", [](ZuMox& m) { Text(m, "Hidden", "False"); }));
+    recipe.objects.push_back(Model("Moved", [=](ZuMox& m) {
+        Block(m, "Channel", [=](ZuMox& b) {
+            Block(b, "Channel", [=](ZuMox& s) { channel(s, "Y", 2); }, "S");
+        }, "Transform");
+        channel(m, "Visibility", 0);
+    }));
+    recipe.objects.push_back(Model("Pivoted", [](ZuMox& m) {
+        Block(m, "Pivots", [](ZuMox& b) {
+            Block(b, "File", [](ZuMox& p) { Doubles(p, "ScalingPivot", {1, 2, 3}); });
+        });
+        Block(m, "Limits", [](ZuMox& b) { Double(b, "SXDefault", 2); });
+    }));
+    return recipe;
+}
+
+// Nodes keep their handles and take 0 unmade while the model block needs
+// neither; made later they are what a read that made them first has.
+TEST(ModelDeferralTest, NodesReadAsTheyReadWithHandlesAndTakeMadeFirst)
+{
+    for (bool oldLayout : {true, false}) {
+        SCOPED_TRACE(oldLayout ? "version 5" : "version 6");
+        ScratchDir dir;
+        ModelFileRecipe recipe = Models(oldLayout);
+        ASSERT_FALSE(WriteModelFile(dir, recipe).empty());
+        ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
+        ZuMoxReaderMox lazy(manager, nullptr);
+        EagerReader eager(manager);
+        ZuMoxSceneContainer* scenes[2] = {manager->CreateSceneContainer(), manager->CreateSceneContainer()};
+        ZuMoxReaderMox* readers[2] = {&lazy, &eager};
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(readers[i]->FileOpen(dir.Path("models.mox").c_str()));
+            ZuStreamOptionsMox* options = ZuStreamOptionsMox::Create();
+            EXPECT_TRUE(readers[i]->Read(scenes[i], options)) << readers[i]->GetErrorText();
+            options->Destroy();
+        }
+        ZuMoxNode* bare = lazy.FindModel("Model::Bare");
+        ASSERT_NE(bare, nullptr);
+        EXPECT_TRUE(bare->IsDefaultTakeDeferred() == oldLayout);
+        EXPECT_TRUE(bare->AreCustomPropertiesDeferred());
+        int compared = 0;
+        for (const ObjectRecipe& object : recipe.objects) {
+            if (object.type != "Model")
+                continue;
+            SCOPED_TRACE(object.name);
+            ZuMoxNode* read = lazy.FindModel(object.name.c_str());
+            ZuMoxNode* madeFirst = eager.FindModel(object.name.c_str());
+            ASSERT_NE(read, nullptr);
+            ASSERT_NE(madeFirst, nullptr);
+            EXPECT_EQ(NodeState(read), NodeState(madeFirst));
+            ++compared;
+        }
+        EXPECT_EQ(compared, 10);
+        lazy.FileClose();
+        eager.FileClose();
+        delete manager;
+    }
+}
+
+}  // namespace
