@@ -37,6 +37,8 @@
 // over the file of 100,000 version 5 models with its Summary, against the
 // reader's own read options and read of the same file; and the same over an
 // encrypted copy without a Summary, where the road scans the content twice.
+// With `--full` only: the heap a read of a version 6 file of 1,000,000
+// static nodes (as above, binary) holds, over 8 GB, the scene then destroyed.
 // These are the sizes of `--full`; by default the scaling read, the takes,
 // the static nodes and the import road run at a fifth of them and the mesh
 // at a quarter, so that a side takes about a second.
@@ -67,6 +69,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -606,6 +610,9 @@ std::string PlainNodeName(int index)
 std::string StaticNodesFile(int count, StaticLayout layout, bool binary)
 {
     ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
+    // One node's channels serve every model: a node made for each would
+    // take longer than the file at a million nodes.
+    ZuFCurveNode* channels = manager->CreateNode("ChannelSource")->GetDefaultTakeNode()->GetRootCurveNode();
     moxtest::ModelFileRecipe recipe;
     recipe.oldLayout = layout != StaticLayout::Objects6;
     recipe.binary = binary;
@@ -616,7 +623,7 @@ std::string StaticNodesFile(int count, StaticLayout layout, bool binary)
         if (layout == StaticLayout::Flat5 && i == 0)
             for (int k = 1; k < count; ++k)
                 children.push_back(PlainNodeName(k));
-        recipe.objects.push_back(moxtest::Model(PlainNodeName(i), [manager, children](ZuMox& m) {
+        recipe.objects.push_back(moxtest::Model(PlainNodeName(i), [channels, children](ZuMox& m) {
             moxtest::Int(m, "Version", 232);
             moxtest::Text(m, "Type", "Null");
             if (!children.empty()) {
@@ -632,7 +639,8 @@ std::string StaticNodesFile(int count, StaticLayout layout, bool binary)
                 moxtest::Property(b, "Visibility", "Visibility", "A+", {1});
                 moxtest::Property(b, "Size", "double", "", {100});
             });
-            moxtest::Channels(m, manager, {});
+            for (int k = 0; k < channels->GetCount(); ++k)
+                channels->Get(k)->StoreToFieldFile(m, true, true, false, "Channel", true, false);
         }));
     }
     ScratchDir dir;
@@ -668,6 +676,50 @@ void ReadStaticNodes(benchmark::State& state, int count, StaticLayout layout, bo
                                 (root->GetChildCount(true) == count && root->GetChildCount() == 1);
                   return placed ? nullptr : "the nodes were not placed";
               });
+}
+
+// The heap in use, from the allocator's own counts.
+std::size_t HeapInUse()
+{
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The heap a read of the version 6 static nodes holds once it is done, the
+// file's bytes not counted, over the 8 GB a million nodes may take; then
+// the scene is destroyed.
+void StaticNodesHeap(benchmark::State& state, int count)
+{
+    const std::string& file = StaticNodesBytes(count, StaticLayout::Objects6, true);
+    std::vector<char> bytes(file.begin(), file.end());
+    double held = 0.0;
+    for (auto _ : state) {
+        std::size_t before = HeapInUse();
+        ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
+        ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
+        ZuStreamOptionsMox* options = ZuStreamOptionsMox::Create();
+        IMoxObject* in = IMoxObject::Create();
+        const char* fault = in->FileOpenMemory(bytes.data(), int(bytes.size()), false, true, nullptr)
+                                ? nullptr
+                                : "the file did not open";
+        {
+            ZuMoxReaderMox reader(manager, nullptr);
+            if (!fault && !reader.Read(scene, options, in))
+                fault = "the read failed";
+            if (!fault && !reader.FindModel(NodeName(count - 1).c_str()))
+                fault = "the nodes were not read";
+            held = std::max(held, double(HeapInUse() - before));
+        }
+        in->Destroy();
+        options->Destroy();
+        delete manager;
+        if (fault) {
+            state.SkipWithError(fault);
+            break;
+        }
+    }
+    state.counters["GB"] = held / 1e9;
+    state.counters["ratio"] = held / 8e9;
 }
 
 // A grid of rows by 1,000 quads.
@@ -966,6 +1018,12 @@ int main(int argc, char** argv)
                 [=](benchmark::State& s) { ReadStaticNodes(s, animated / 2, kind, binary); },
                 [=](benchmark::State& s) { ReadStaticNodes(s, animated, kind, binary); });
         }
+    // A million nodes need more memory than a default run may take.
+    if (full)
+        benchmark::RegisterBenchmark("Static nodes, version 6 objects, 1,000,000 nodes: heap over 8 GB",
+                                     [](benchmark::State& s) { StaticNodesHeap(s, 1000000); })
+            ->Iterations(1)
+            ->Repetitions(1);
     const int gridRows = full ? 1000 : 250;
     const int quads = gridRows * kGridColumns;
     for (bool binary : {true, false}) {

@@ -158,7 +158,7 @@ bool ZuMoxNode::IsDefaultTakeAsMade() const
     for (int i = 0; i < m_properties->GetPropertyCount(); ++i) {
         ZuProperty* property = m_properties->GetProperty(i);
         const char* name = property ? property->GetName() : "";
-        if (!visibility && std::strcmp(name, kVisibility) == 0)
+        if (!visibility && name[0] == kVisibility[0] && std::strcmp(name, kVisibility) == 0)
             visibility = property;
         for (int part = 0; part < 3 && name[0] == 'L'; ++part)
             if (!parts[part] && std::strcmp(name, kTransformParts[part].mProperty) == 0)

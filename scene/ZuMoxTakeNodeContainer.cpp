@@ -858,7 +858,8 @@ ZuProperty* ZuMoxTakeNodeContainer::FindDeferredCustomProperty(const char* name)
         return nullptr;
     int end = m_deferredBlock->mCount;
     for (int i = 0; i < end; ++i)
-        if (ZuProperty* property = holder->GetProperty(i); property && std::strcmp(property->GetName(), name) == 0)
+        if (ZuProperty* property = holder->GetProperty(i);
+            property && property->GetName()[0] == name[0] && std::strcmp(property->GetName(), name) == 0)
             return property;
     return nullptr;
 }
