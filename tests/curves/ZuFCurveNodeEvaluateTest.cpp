@@ -9,6 +9,8 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -350,6 +352,59 @@ TEST(ZuFCurveNodeEvaluateTest, LayersFoldByTheirType)
     own->AddLayer(1);
     own->GetNextLayer()->GetFCurve()->SetDefaultValue(4.0f);
     EXPECT_EQ(Values(*own, 0), (std::vector<double>{8}));
+}
+
+// A channel answers with its curves only where reading them gives, to the
+// bit, what its evaluation gives; every other shape is left to evaluation.
+TEST(ZuFCurveNodeEvaluateTest, PlainCurvesOnlyWhereTheyGiveTheValues)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Node&)> shape;
+        bool plain;
+    };
+    const std::vector<Case> cases = {
+        {"rotation", [](Node&) {}, true},
+        {"translation", [](Node& n) { n.SetLayerType(Node::eLayerNone, nullptr); }, true},
+        {"quaternion interpolation", [](Node& n) { n.SetQuaternionInterpolation(true); }, false},
+        {"next layer", [](Node& n) { n.AddLayer(1); }, false},
+        {"time warp",
+         [](Node& n) {
+             Node* warp = Leaf("warp", {}, 0.25f);
+             n.SetTimeWarp(warp);
+         },
+         false},
+        {"time warp on a leaf",
+         [](Node& n) {
+             Node* warp = Leaf("warp", {}, 0.25f);
+             n.Get(1)->SetTimeWarp(warp);
+         },
+         false},
+        {"own curve", [](Node& n) { n.SetFCurve(ZuFCurve::Create(), true); }, false},
+        {"leaf without curve", [](Node& n) { n.Get(2)->SetFCurve(nullptr, true); }, false},
+        {"leaf with a child", [](Node& n) { n.Get(0)->Add(Leaf("deeper", {}, 5.0f)); }, false},
+        {"two leaves", [](Node& n) { n.Delete(2); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NodePtr r = Rotation({{0, 0}, {1, 90}, {2, -30}}, {{0, 10}, {1, 30}}, {{0, 0}, {2, 60}});
+        c.shape(*r);
+        ZuFCurve* curves[3] = {};
+        ASSERT_EQ(r->GetPlainCurves(curves, 3), c.plain);
+        if (!c.plain)
+            continue;
+        int hint = 0;
+        for (double s : {-1.0, 0.0, 0.4, 1.0, 1.7, 2.0, 3.0}) {
+            double direct[3];
+            for (int i = 0; i < 3; ++i)
+                direct[i] = curves[i]->Evaluate(Sec(s), &hint);
+            const std::vector<double> values = Values(*r, s, false);
+            ASSERT_EQ(values.size(), 3u);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(direct[i]), std::bit_cast<std::uint64_t>(values[i])) << s;
+        }
+    }
 }
 
 TEST(ZuFCurveNodeEvaluateTest, TimeWarps)
