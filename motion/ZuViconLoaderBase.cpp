@@ -334,16 +334,28 @@ int ZuViconLoaderBase::WriteBytes(const void* data, int n)
     return n > 0 ? Put(data, n) : 0;
 }
 
+void ZuViconLoaderBase::StoreWord(int value, unsigned char bytes[2])
+{
+    bytes[0] = static_cast<unsigned char>(value);
+    bytes[1] = static_cast<unsigned char>(value >> 8);
+}
+
+void ZuViconLoaderBase::StoreFloat(float value, unsigned char bytes[4])
+{
+    StoreFloatBits(ZuViconProcessorDec, IeeeToDec(std::bit_cast<std::uint32_t>(value)), bytes);
+}
+
 int ZuViconLoaderBase::WriteWord(int value)
 {
-    unsigned char bytes[2] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)};
+    unsigned char bytes[2];
+    StoreWord(value, bytes);
     return Put(bytes, 2);
 }
 
 int ZuViconLoaderBase::WriteFloat(float value)
 {
     unsigned char bytes[4];
-    StoreFloatBits(ZuViconProcessorDec, IeeeToDec(std::bit_cast<std::uint32_t>(value)), bytes);
+    StoreFloat(value, bytes);
     return Put(bytes, 4);
 }
 
@@ -632,10 +644,13 @@ ZuViconPoint::EWrite ZuViconPoint::Write(ZuViconLoaderBase& loader, double scale
         }
         if (!fits)
             words[0] = words[1] = words[2] = 0;
-        for (std::int16_t word : words)
-            loader.WriteWord(word);
-        loader.WriteByte(0);
-        loader.WriteByte(valid && fits ? 0 : ZuViconInvalidCameraBit);
+        // One put for the record: a frame is hundreds of them.
+        unsigned char bytes[8];
+        for (int i = 0; i < 3; ++i)
+            ZuViconLoaderBase::StoreWord(words[i], bytes + 2 * i);
+        bytes[6] = 0;
+        bytes[7] = static_cast<unsigned char>(valid && fits ? 0 : ZuViconInvalidCameraBit);
+        loader.WriteBytes(bytes, sizeof bytes);
     }
     else
     {
@@ -650,9 +665,11 @@ ZuViconPoint::EWrite ZuViconPoint::Write(ZuViconLoaderBase& loader, double scale
         }
         if (!fits)
             values[0] = values[1] = values[2] = 0.0f;
-        for (float value : values)
-            loader.WriteFloat(value);
-        loader.WriteFloat(valid && fits ? 0.0f : -1.0f);
+        unsigned char bytes[16];
+        for (int i = 0; i < 3; ++i)
+            ZuViconLoaderBase::StoreFloat(values[i], bytes + 4 * i);
+        ZuViconLoaderBase::StoreFloat(valid && fits ? 0.0f : -1.0f, bytes + 12);
+        loader.WriteBytes(bytes, sizeof bytes);
     }
     return valid && !fits ? eWrittenAsGap : eWritten;
 }

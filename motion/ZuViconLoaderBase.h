@@ -139,6 +139,9 @@ public:
     int WriteWord(int value);
     // In DEC form.
     int WriteFloat(float value);
+    // The bytes WriteWord and WriteFloat write, for records put out whole.
+    static void StoreWord(int value, unsigned char bytes[2]);
+    static void StoreFloat(float value, unsigned char bytes[4]);
     int WriteFill(int byte, int n);
     ZuViconDeferredWord WriteDeferredWord(int value);
     // A write of this object or of a deferred word came short.
