@@ -75,11 +75,11 @@ void ZuMotionSubtree::List(ZuMoxNode* start, const std::vector<ZuMoxNode*>& node
     if (!start)
         return;
     std::unordered_map<ZuMoxNode*, std::size_t> index;
-    m_entries.push_back({start, nullptr, false});
+    m_entries.push_back({start, nullptr, false, {}});
     index.emplace(start, 0);
     ZuMoxWalkBelow(start, [&](ZuMoxNode* node, ZuMoxNode* parent) {
         index.emplace(node, m_entries.size());
-        m_entries.push_back({node, parent, false});
+        m_entries.push_back({node, parent, false, {}});
         return ZuMoxWalkStep::eDescend;
     });
     // The start node is the origin: only the nodes below it are composed.
@@ -92,18 +92,19 @@ void ZuMotionSubtree::List(ZuMoxNode* start, const std::vector<ZuMoxNode*>& node
 
 void ZuMotionSubtree::PrepareFrame(ZuTime time)
 {
-    if (m_entries.empty())
-        return;
-    for (const Entry& entry : m_entries) {
-        entry.node->EvaluateLocalTransformCache(time, false);
-        entry.node->GetGlobalWriterCache().mState = 0;
+    // A node's global cache takes its own local cache and its parent's
+    // caches, all made by then: parents come first.
+    for (std::size_t k = 0; k < m_entries.size(); ++k) {
+        Entry& entry = m_entries[k];
+        entry.node->EvaluateLocalTransformCache(time, entry.memo);
+        if (k == 0) {
+            entry.node->SetGlobalTransformCache(ZugeAffineMatrix());
+            entry.node->GetGlobalWriterCache().mState = 1;
+        } else if (entry.global)
+            entry.node->ComposeGlobalWriterCache(1, entry.parent, &entry.memo);
+        else
+            entry.node->GetGlobalWriterCache().mState = 0;
     }
-    ZuMoxNode* start = m_entries.front().node;
-    start->SetGlobalTransformCache(ZugeAffineMatrix());
-    start->GetGlobalWriterCache().mState = 1;
-    for (const Entry& entry : m_entries)
-        if (entry.global)
-            entry.node->ComposeGlobalWriterCache(1, entry.parent);
 }
 
 void ZuMotionPrepareStartNode(ZuMoxNode* start)

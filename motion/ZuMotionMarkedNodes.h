@@ -2,6 +2,7 @@
 
 #include "base/ZuString.h"
 #include "base/ZuTime.h"
+#include "scene/ZuMoxTransformCache.h"
 
 #include <vector>
 
@@ -43,6 +44,7 @@ private:
         ZuMoxNode* node;
         ZuMoxNode* parent;
         bool global;
+        ZuMoxWriterFrameMemo memo;
     };
     std::vector<Entry> m_entries;
 };

@@ -379,7 +379,12 @@ public:
     void UpdateGlobalTransformCache(int state, bool recursive);
     // The node's global writer cache from its parent's (none when null),
     // which the caller brought up to date: for walks that know the parents.
-    void ComposeGlobalWriterCache(int state, ZuMoxNode* parent);
+    // With a memo, what the rotation gives is taken from it while the local
+    // rotation, scaling and transform state are the ones it was made of.
+    void ComposeGlobalWriterCache(int state, ZuMoxNode* parent, ZuMoxWriterFrameMemo* memo = nullptr);
+    // EvaluateLocalTransformCache of this node alone, the rotation matrix
+    // taken from the memo while the angles are the ones it was made of.
+    void EvaluateLocalTransformCache(ZuTime time, ZuMoxWriterFrameMemo& memo);
     void UpdateLocalTransformCacheFromGlobal(int state, bool recursive);
     void SetGlobalTransformCacheState(int state, bool recursive);
     void SetLocalTransformCacheState(int state, bool recursive);
@@ -446,7 +451,10 @@ private:
     void CopyLimitsFromProperties();
     void FillLimitStates();
     // One node's step of the evaluations, its parent's done already.
-    void EvaluateLocal(bool fromDefault, ZuTime time);
+    void EvaluateLocal(bool fromDefault, ZuTime time, bool matrix = true);
+    // The evaluation cache a writer cache takes the local values of: the
+    // default one for the default take.
+    const ZuMoxTransformEvalCache& LocalValues(ZuTime time);
     const ZuMoxDefaultPose& DefaultPose();
     // The "T", "R" and "S" channels of the take, kept while the curves'
     // tree stamp stays.

@@ -12,6 +12,9 @@
 #include "scene/ZuMoxTakeNode.h"
 #include "scene/ZuMoxTransformMath.h"
 
+#include <cstring>
+#include <optional>
+
 namespace moxsdk_2005_08_beta1 {
 
 namespace {
@@ -43,6 +46,11 @@ void ReadDefaults(const ZuFCurveNode& channel, double out[3])
     for (int i = 0; i < channel.GetCount() && n < 3; ++i)
         if (const ZuFCurve* curve = channel.Get(i)->GetFCurve())
             out[n++] = curve->GetValue();
+}
+
+bool SameBits(const double* a, const double* b, int n)
+{
+    return std::memcmp(a, b, sizeof(double) * std::size_t(n)) == 0;
 }
 
 // The pose's values are the cache's local ones, to the bit.
@@ -162,7 +170,7 @@ ZuFCurveNode* const* ZuMoxNode::TakeChannels(ZuMoxTakeNode* take)
     return m_channels;
 }
 
-void ZuMoxNode::EvaluateLocal(bool fromDefault, ZuTime time)
+void ZuMoxNode::EvaluateLocal(bool fromDefault, ZuTime time, bool matrix)
 {
     ZuMoxTransformEvalCache& cache = fromDefault ? m_defaultCache : m_timeCache;
     if (fromDefault) {
@@ -171,6 +179,7 @@ void ZuMoxNode::EvaluateLocal(bool fromDefault, ZuTime time)
         cache.mLocalRotation = pose.mRotation;
         cache.mLocalScaling = pose.mScaling;
         cache.mLocalMatrix = pose.mLocalMatrix;
+        matrix = true;
     } else {
         ZuMoxTakeNode* take = nullptr;
         if (GetCurrentTakeNodeIndex() >= 0 && GetCurrentTakeNodeIndex() < GetTakeNodeCount())
@@ -195,17 +204,35 @@ void ZuMoxNode::EvaluateLocal(bool fromDefault, ZuTime time)
             ZuMoxClamp(v, *limits[part]);
             values[part]->Set(v[0], v[1], v[2], 1.0);
         }
-        cache.mLocalMatrix.SetFromTRS(cache.mLocalTranslation, cache.mLocalRotation, cache.mLocalScaling);
+        if (matrix)
+            cache.mLocalMatrix.SetFromTRS(cache.mLocalTranslation, cache.mLocalRotation, cache.mLocalScaling);
     }
     cache.mLocalTime = time;
     cache.mLocalValid = true;
+    cache.mLocalMatrixValid = matrix;
 }
 
 const ZugeAffineMatrix& ZuMoxNode::EvaluateLocalTransform(ZuTime time)
 {
-    if (!m_timeCache.mLocalValid || m_timeCache.mLocalTime != time)
+    ZuMoxTransformEvalCache& cache = m_timeCache;
+    if (!cache.mLocalValid || cache.mLocalTime != time) {
         EvaluateLocal(false, time);
-    return m_timeCache.mLocalMatrix;
+    } else if (!cache.mLocalMatrixValid) {
+        cache.mLocalMatrix.SetFromTRS(cache.mLocalTranslation, cache.mLocalRotation, cache.mLocalScaling);
+        cache.mLocalMatrixValid = true;
+    }
+    return cache.mLocalMatrix;
+}
+
+const ZuMoxTransformEvalCache& ZuMoxNode::LocalValues(ZuTime time)
+{
+    if (GetCurrentTakeNodeIndex() == 0) {
+        EvaluateDefaultLocalTransform();
+        return m_defaultCache;
+    }
+    if (!m_timeCache.mLocalValid || m_timeCache.mLocalTime != time)
+        EvaluateLocal(false, time, false);
+    return m_timeCache;
 }
 
 const ZugeAffineMatrix& ZuMoxNode::EvaluateDefaultLocalTransform()
@@ -286,18 +313,28 @@ const ZugeAffineMatrix& ZuMoxNode::ComputeDefaultGlobalTransform()
 void ZuMoxNode::EvaluateLocalTransformCache(ZuTime time, bool recursive)
 {
     ZuMoxWalkSubtree(this, [time, recursive](ZuMoxNode* node) {
-        const bool fromDefault = node->GetCurrentTakeNodeIndex() == 0;
-        if (fromDefault)
-            node->EvaluateDefaultLocalTransform();
-        else
-            node->EvaluateLocalTransform(time);
-        const ZuMoxTransformEvalCache& values = fromDefault ? node->m_defaultCache : node->m_timeCache;
+        const ZuMoxTransformEvalCache& values = node->LocalValues(time);
         ZuMoxTransformCache& local = node->m_localWriterCache;
         local.mTranslation = values.mLocalTranslation;
         local.mRotation = ZugeAffineMatrix(values.mLocalRotation);
         ZugeMatrixSetDiagonal(local.mScaling, values.mLocalScaling);
         return recursive;
     });
+}
+
+void ZuMoxNode::EvaluateLocalTransformCache(ZuTime time, ZuMoxWriterFrameMemo& memo)
+{
+    const ZuMoxTransformEvalCache& values = LocalValues(time);
+    ZuMoxTransformCache& local = m_localWriterCache;
+    local.mTranslation = values.mLocalTranslation;
+    const double* angles = values.mLocalRotation;
+    if (!memo.mRotationValid || !SameBits(memo.mAngles, angles, 3)) {
+        memo.mRotation = ZugeAffineMatrix(values.mLocalRotation);
+        std::memcpy(memo.mAngles, angles, sizeof memo.mAngles);
+        memo.mRotationValid = true;
+    }
+    local.mRotation = memo.mRotation;
+    ZugeMatrixSetDiagonal(local.mScaling, values.mLocalScaling);
 }
 
 void ZuMoxNode::UpdateLocalTransformCacheFromDefault(bool recursive)
@@ -314,15 +351,29 @@ void ZuMoxNode::UpdateLocalTransformCacheFromDefault(bool recursive)
     });
 }
 
-void ZuMoxNode::ComposeGlobalWriterCache(int state, ZuMoxNode* parent)
+void ZuMoxNode::ComposeGlobalWriterCache(int state, ZuMoxNode* parent, ZuMoxWriterFrameMemo* memo)
 {
     m_globalWriterCache.mState = state;
     const ZuMoxTransformState& transform = GetTransformState();
     const ZuMoxTransformCache& local = m_localWriterCache;
-    const ZugeTVector r = CacheAngles(local, transform.mRotation.mRotationOrderIndex);
-    ZugeAffineMatrix rm;
-    ZuMoxRotationMatrix(rm, r, transform);
     const ZugeTVector s = Diagonal(local.mScaling);
+    std::optional<ZuMoxWriterFrameMemo> scratch;
+    ZuMoxWriterFrameMemo& made = memo ? *memo : scratch.emplace();
+    if (!made.mComposeValid || made.mState != &transform || made.mStateStamp != m_stateStamp ||
+        !SameBits(made.mComposedFrom, local.mRotation, 16) || !SameBits(made.mScaling, s, 3)) {
+        const ZugeTVector r = CacheAngles(local, transform.mRotation.mRotationOrderIndex);
+        ZuMoxRotationMatrix(made.mRotationMatrix, r, transform);
+        ZuMoxPivotOffset(made.mPivotOffset, made.mRotationMatrix, s, transform);
+        made.mComposedFrom = local.mRotation;
+        std::memcpy(made.mScaling, static_cast<const double*>(s), sizeof made.mScaling);
+        made.mState = &transform;
+        made.mStateStamp = m_stateStamp;
+        made.mComposeValid = true;
+    }
+    const ZugeAffineMatrix& rm = made.mRotationMatrix;
+    double pivoted[3];
+    for (int i = 0; i < 3; ++i)
+        pivoted[i] = made.mPivotOffset[i] + local.mTranslation[i];
     ZugeTVector parentScaling;
     ZuMoxParentParts parentParts{};
     if (parent) {
@@ -330,8 +381,8 @@ void ZuMoxNode::ComposeGlobalWriterCache(int state, ZuMoxNode* parent)
         parentScaling = Diagonal(parent->m_localWriterCache.mScaling);
         parentParts = {global.mMatrix, global.mRotation, global.mScaling, parentScaling};
     }
-    ZuMoxComposeGlobal(GlobalParts(m_globalWriterCache), local.mTranslation, rm, local.mScaling, s, transform,
-                       parent ? &parentParts : nullptr);
+    ZuMoxComposeGlobalPivoted(GlobalParts(m_globalWriterCache), pivoted, rm, local.mScaling, s,
+                              ZuMoxEvaluatedInheritType(transform.mInheritType), parent ? &parentParts : nullptr);
 }
 
 void ZuMoxNode::UpdateGlobalTransformCache(int state, bool recursive)

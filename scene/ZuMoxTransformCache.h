@@ -21,6 +21,7 @@ struct ZuMoxTransformEvalCache
         mRotationHint = 0;
         mScalingHint = 0;
         mLocalValid = false;
+        mLocalMatrixValid = false;
         mGlobalValid = false;
     }
 
@@ -30,6 +31,9 @@ struct ZuMoxTransformEvalCache
     ZuTime mLocalTime;
     ZuTime mGlobalTime;
     bool mLocalValid;
+    // The writers read the local values alone: the matrix is made when
+    // asked for.
+    bool mLocalMatrixValid;
     bool mGlobalValid;
     ZugeAffineMatrix mLocalMatrix;
     ZugeAffineMatrix mGlobalMatrix;
@@ -77,6 +81,29 @@ struct ZuMoxTransformCache
     ZugeTVector mTranslation;
     ZugeAffineMatrix mRotation;
     ZugeAffineMatrix mScaling;
+};
+
+struct ZuMoxTransformState;
+
+// What a writer evaluating a node frame after frame keeps between frames:
+// what the last rotation and scaling gave, reused while they and the
+// node's transform state stay the same to the bit (a marker's rotation and
+// scaling seldom move).
+struct ZuMoxWriterFrameMemo
+{
+    // The local writer cache's rotation of the angles.
+    bool mRotationValid = false;
+    double mAngles[3] = {};
+    ZugeAffineMatrix mRotation;
+    // Of that rotation, the scaling and the state: the rotation with pre-
+    // and post-rotation, and the pivot offset.
+    bool mComposeValid = false;
+    const ZuMoxTransformState* mState = nullptr;
+    unsigned mStateStamp = 0;
+    ZugeAffineMatrix mComposedFrom;
+    double mScaling[3] = {};
+    ZugeAffineMatrix mRotationMatrix;
+    double mPivotOffset[3] = {};
 };
 
 } // namespace moxsdk_2005_08_beta1

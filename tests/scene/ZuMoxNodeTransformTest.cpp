@@ -204,6 +204,26 @@ TEST_F(ZuMoxNodeTransformTest, CachesHoldUntilATakeSwitchOrACopy)
     EXPECT_DOUBLE_EQ(node->EvaluateGlobalTransform(Seconds(2)).GetElement(3, 0), 6.0);
 }
 
+// A writer's evaluation takes the local values alone; the matrix asked for
+// afterwards at the same time is the one a fresh evaluation makes.
+TEST_F(ZuMoxNodeTransformTest, TheLocalMatrixFollowsAWritersEvaluation)
+{
+    auto build = [this] {
+        ZuMoxNode* node = Node("Cube");
+        ZuMoxTakeNode* take = node->CreateTakeNode("Walk");
+        AddKeys(take->GetTransformTX(), {{0.0, 1.0f}, {2.0, 3.0f}});
+        AddKeys(take->GetTransformRY(), {{0.0, 0.0f}, {2.0, 90.0f}});
+        EXPECT_TRUE(node->SetCurrentTakeNode("Walk"));
+        return node;
+    };
+    ZuMoxNode* node = build();
+    node->EvaluateLocalTransform(Seconds(0.5));
+    node->EvaluateLocalTransformCache(Seconds(1), false);
+    const Mat lazy = RowMatrix(node->EvaluateLocalTransform(Seconds(1)));
+    EXPECT_EQ(lazy, RowMatrix(build()->EvaluateLocalTransform(Seconds(1))));
+    EXPECT_NE(lazy, RowMatrix(build()->EvaluateLocalTransform(Seconds(0.5))));
+}
+
 // What a node keeps across take switches (its default pose, its parent) is
 // taken again after every change that alters a result: after the change and
 // a take switch the node evaluates, to the bit, as one that saw the change
