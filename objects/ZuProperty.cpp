@@ -191,10 +191,32 @@ using SharedDefinitions = SharedRecords<ZuPropertyFlags, DefinitionTraits>;
 // What a property starts with.
 const ZuPropertyFlags* EmptyDefinition()
 {
-    static const ZuPropertyFlags* empty = SharedDefinitions::Global().Share(ZuPropertyFlags());
-    alignas(ZuPropertyFlags) static unsigned char fallback[sizeof(ZuPropertyFlags)];
-    static const ZuPropertyFlags* fallbackEmpty = empty ? empty : new (fallback) ZuPropertyFlags;
-    return fallbackEmpty;
+    static const ZuPropertyFlags* empty = [] {
+        const ZuPropertyFlags* shared = SharedDefinitions::Global().Share(ZuPropertyFlags());
+        alignas(ZuPropertyFlags) static unsigned char fallback[sizeof(ZuPropertyFlags)];
+        return shared ? shared : new (fallback) ZuPropertyFlags;
+    }();
+    return empty;
+}
+
+// The empty definition with the type code; null where the table could not
+// take it.
+const ZuPropertyFlags* TypedEmptyDefinition(int code)
+{
+    struct Typed
+    {
+        const ZuPropertyFlags* m_records[ZuPropertyTypeCount];
+        Typed()
+        {
+            for (int i = 0; i < ZuPropertyTypeCount; ++i) {
+                ZuPropertyFlags definition;
+                definition.m_type = i;
+                m_records[i] = SharedDefinitions::Global().Share(definition);
+            }
+        }
+    };
+    static const Typed typed;
+    return typed.m_records[code];
 }
 
 } // namespace
@@ -674,8 +696,15 @@ void ZuProperty::SetNameAndType(const char* name, int code)
 
 void ZuProperty::SetType(int code)
 {
-    if (code != m_definition->m_type)
-        EditDefinition([code](ZuPropertyFlags& definition) { definition.m_type = code; });
+    if (code == m_definition->m_type)
+        return;
+    // What every typed property starts with, found without a look-up.
+    if (m_definition == EmptyDefinition() && code >= 0 && code < ZuPropertyTypeCount)
+        if (const ZuPropertyFlags* typed = TypedEmptyDefinition(code)) {
+            m_definition = typed;
+            return;
+        }
+    EditDefinition([code](ZuPropertyFlags& definition) { definition.m_type = code; });
 }
 
 void ZuProperty::SetFlagWord(unsigned flags)
