@@ -110,8 +110,9 @@ ZuProperty* ZuObject::FindProperty(const char* name) const
     const char* key = name ? name : "";
     if (ZuPropertyNameIndex* index = NameIndex())
         return index->Find(key);
+    // Most names differ in the first character: the call is spared for them.
     for (int i = 0; i < m_properties.GetCount(); ++i)
-        if (std::strcmp(m_properties[i]->GetName(), key) == 0)
+        if (const char* held = m_properties[i]->GetName(); held[0] == key[0] && std::strcmp(held, key) == 0)
             return m_properties[i];
     return nullptr;
 }
