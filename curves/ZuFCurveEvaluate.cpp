@@ -72,6 +72,10 @@ constexpr int kIndexMinKeys = 2 * ZuFCurve::kKeysPerBlock;
 
 // Runs of more times than this are fetched ahead while they are searched.
 constexpr int kFetchAheadTimes = 1 << 15;
+// Curves of more keys keep no segment records: beyond the nearer caches a
+// record read costs as much as the keys it stands for, and the next
+// evaluation reads the keys at the hint first.
+constexpr int kSegmentRecordsMaxKeys = kFetchAheadTimes;
 
 // The number of leading times before t (at or before it, with atOrBefore)
 // in a sorted run, with no branch that depends on the times. The next probe
@@ -179,7 +183,7 @@ void ZuFCurve::EvaluationCache::KeepSegment(const ZuFCurve& curve, int j, const 
     uint32_t begin = mIndexSequence.ReadBegin();
     const IndexBuffer* buffer = ReadyIndex(curve);
     uint32_t stamp = mIndexStamp.load(std::memory_order_relaxed);
-    if (!buffer || !mIndexSequence.ReadValid(begin))
+    if (!buffer || !buffer->mSegments || !mIndexSequence.ReadValid(begin))
         return;
     // A remaking of the index meanwhile only leaves the record stale.
     SegmentRecord& record = buffer->mSegments[j];
@@ -189,8 +193,8 @@ void ZuFCurve::EvaluationCache::KeepSegment(const ZuFCurve& curve, int j, const 
 }
 
 // In the one place that calls it, so that a random time costs no call of its own.
-[[gnu::always_inline]] inline bool ZuFCurve::EvaluationCache::EvaluateIndexed(const ZuFCurve& curve, ZuTime t, int& hint,
-                                                                            float* value)
+[[gnu::always_inline]] inline bool ZuFCurve::EvaluationCache::EvaluateIndexed(const ZuFCurve& curve, ZuTime t,
+                                                                            int& hint, float* value)
 {
     int n = curve.mKeyCount;
     uint32_t begin = mIndexSequence.ReadBegin();
@@ -208,6 +212,8 @@ void ZuFCurve::EvaluationCache::KeepSegment(const ZuFCurve& curve, int j, const 
     int64_t ts = times[s].load(std::memory_order_relaxed);
     ZuTime t0(times[first - 1].load(std::memory_order_relaxed));
     ZuTime t1(times[first].load(std::memory_order_relaxed));
+    if (!buffer->mSegments)
+        return false;
     const SegmentRecord& record = buffer->mSegments[first - 1];
     bool kept = record.mStamp.load(std::memory_order_acquire) == mIndexStamp.load(std::memory_order_relaxed);
     float p[4];
@@ -257,9 +263,10 @@ void ZuFCurve::EvaluationCache::MakeIndex(const ZuFCurve& curve, uint64_t edits)
         auto* grown = new (std::nothrow) IndexBuffer;
         if (grown) {
             grown->mTimes = new (std::nothrow) std::atomic<int64_t>[size_t(capacity)];
-            grown->mSegments = new (std::nothrow) SegmentRecord[size_t(capacity)];
+            if (n <= kSegmentRecordsMaxKeys)
+                grown->mSegments = new (std::nothrow) SegmentRecord[size_t(capacity)];
         }
-        if (grown && grown->mTimes && grown->mSegments) {
+        if (grown && grown->mTimes && (grown->mSegments || n > kSegmentRecordsMaxKeys)) {
             grown->mCapacity = capacity;
             grown->mOlder = buffer;
             mIndex.store(grown, std::memory_order_relaxed);
@@ -277,7 +284,7 @@ void ZuFCurve::EvaluationCache::MakeIndex(const ZuFCurve& curve, uint64_t edits)
         uint32_t stamp = mIndexStamp.load(std::memory_order_relaxed) + 1;
         if (stamp == 0) {
             // Records as old as the stamp that comes round again go first.
-            for (int i = 0; i < buffer->mCapacity; ++i)
+            for (int i = 0; buffer->mSegments && i < buffer->mCapacity; ++i)
                 buffer->mSegments[i].mStamp.store(0, std::memory_order_relaxed);
             stamp = 1;
         }
@@ -609,7 +616,7 @@ void ZuFCurve::SegmentPoints(int a, double seconds, bool weighted, float* p) con
             carry = cache->FindCarry(mEditCount);
         BezierPoints(a, seconds, p, &carry);
         // Segments computed again and again are kept beside the index.
-        if (cache && mKeyCount >= kIndexMinKeys) {
+        if (cache && mKeyCount >= kIndexMinKeys && mKeyCount <= kSegmentRecordsMaxKeys) {
             if (continuous < 0)
                 cache->KeepSegment(*this, a, p);
             cache->Pay(*this, 1);
@@ -723,11 +730,10 @@ float ZuFCurve::EvaluateAt(ZuTime time, int* hint) const
 {
     int n = mKeyCount;
     if (n > 1) {
-        // Beyond the nearer caches the keys at the hint, which the next
-        // evaluation reads first, had better be the ones read here.
+        // Curves with an index and segment records answer from them alone.
         EvaluationCache* cache = mEvaluationCache.load(std::memory_order_acquire);
         float value;
-        if (cache && n >= kIndexMinKeys && n <= kFetchAheadTimes &&
+        if (cache && n >= kIndexMinKeys && n <= kSegmentRecordsMaxKeys &&
             cache->EvaluateIndexed(*this, time, hint ? *hint : mSearchHint, &value))
             return value;
         // Inside the keys no extrapolation applies: the segment is evaluated

@@ -83,11 +83,11 @@ struct ZuFCurve::EvaluationCache
             p[3] = mPoints[3].load(std::memory_order_relaxed);
         }
     };
-    // The key times side by side, for searches over the whole range, and a
-    // record for each segment beside them: 28 bytes a key, made only for
-    // curves searched far from their hints or whose segments are computed
-    // again and again. A buffer outgrown stays until the cache goes: a reader
-    // may still be in it.
+    // The key times side by side, for searches over the whole range, and on
+    // curves of not too many keys a record for each segment beside them:
+    // 8 or 28 bytes a key, made only for curves searched far from their hints
+    // or whose segments are computed again and again. A buffer outgrown stays
+    // until the cache goes: a reader may still be in it.
     struct IndexBuffer
     {
         IndexBuffer* mOlder = nullptr;
@@ -178,7 +178,7 @@ struct ZuFCurve::EvaluationCache
     {
         uint32_t begin = mIndexSequence.ReadBegin();
         const IndexBuffer* buffer = ReadyIndex(curve);
-        if (!buffer)
+        if (!buffer || !buffer->mSegments)
             return false;
         const SegmentRecord& record = buffer->mSegments[j];
         bool kept = record.mStamp.load(std::memory_order_acquire) == mIndexStamp.load(std::memory_order_relaxed);

@@ -4,6 +4,7 @@
 
 #include "curves/ZuFCurveSettings.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -594,6 +595,36 @@ TEST(ZuFCurveEvaluateTest, SegmentsKeptOverPassesGiveTheFreshValues)
         }
     }
     EXPECT_EQ(checked, 4 * 5 * (6 * 119 - 1));
+}
+
+// A curve too long for segment records still keeps its index of key times
+// and evaluates through it, scattered and in order.
+TEST(ZuFCurveEvaluateTest, LongCurveKeepsNoSegmentRecords)
+{
+    const int n = 33000;
+    ZuFCurve curve;
+    curve.ResizeKeyBuffer(n);
+    for (int i = 0; i < n; ++i)
+        curve.KeySet(i, ZuTime(int64_t(i) * (ZuTimeTicksPerSecond / 30)), float(i % 17) - 8.0f,
+                     Key::eInterpolationCubic, Key::eTangentAuto, 0.0f, 0.0f, 0, Key::kDefaultWeightValue,
+                     Key::kDefaultWeightValue, 0.0f, 0.0f);
+    std::vector<ZuTime> times;
+    for (int i = 0; i < 3000; ++i) {
+        int64_t key = (i * 7919) % (n - 1);
+        times.push_back(ZuTime(key * (ZuTimeTicksPerSecond / 30) + ZuTimeTicksPerSecond / 90));
+    }
+    int checked = 0;
+    for (bool inOrder : {false, true}) {
+        if (inOrder)
+            std::sort(times.begin(), times.end());
+        int hint = 0;
+        for (ZuTime t : times) {
+            float value = inOrder ? curve.Evaluate(t, &hint) : curve.Evaluate(t);
+            ASSERT_TRUE(SameBits(value, curve.EvaluateIndex(curve.KeyFindExtrapolated(t)))) << t.Get();
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 6000);
 }
 
 // Evaluation is const: callers on several threads, each with its own hint,
