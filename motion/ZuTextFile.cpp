@@ -306,26 +306,15 @@ std::int64_t ZuTextFile::GetBytesLeft() const
     return size - position + (m_chunkEnd - m_chunkStart);
 }
 
+// The set's own characters, folded as the set is matched: a test of all
+// 256 characters against the set costs more than a short file takes to read.
 void ZuTextFile::CharacterSet::Assign(const char* set)
 {
-    for (int u = 0; u < 256; ++u) {
-        const std::uint64_t bit = std::uint64_t(1) << (u & 63);
-        if (InSet(set, char(u)))
-            bits[u >> 6] |= bit;
-        else
-            bits[u >> 6] &= ~bit;
+    bits[0] = bits[1] = bits[2] = bits[3] = 0;
+    for (; set && *set; ++set) {
+        const unsigned u = ZuFoldAsciiLower(static_cast<unsigned char>(*set));
+        bits[u >> 6] |= std::uint64_t(1) << (u & 63);
     }
-}
-
-bool ZuTextFile::InSet(const char* set, char c)
-{
-    if (!set)
-        return false;
-    for (; *set; ++set) {
-        if (ZuFoldAsciiLower(static_cast<unsigned char>(*set)) == static_cast<unsigned char>(c))
-            return true;
-    }
-    return false;
 }
 
 void ZuTextFile::SkipBlanks()

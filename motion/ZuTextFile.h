@@ -125,7 +125,6 @@ private:
         }
     };
 
-    static bool InSet(const char* set, char c);
     void Report(ReportCallback callback, const char* kind, const char* format, std::va_list arguments);
     void ClearLine();
     // The next physical line into the buffer, without its "\n"; false at the
