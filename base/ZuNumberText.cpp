@@ -331,10 +331,6 @@ int IntegerLength(const char* text)
 
 namespace {
 
-// The powers of ten a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // The decimal number at text measured and, when its digits and its power
 // of ten are exact in a double, converted in the same pass: one correctly
 // rounded product or quotient of two exact values then gives the
@@ -430,13 +426,15 @@ int ZuScanCDouble(const char* text, double& value)
 {
     if (!text)
         return 0;
+    if (const int length = ZuScanShortCDouble(text, value))
+        return length;
     DecimalScan scan;
     const int length = ScanDecimal(text, scan);
     if (length == 0)
         return 0;
     if (scan.exact) {
         double read = double(scan.mantissa);
-        read = scan.power < 0 ? read / kExactPowersOfTen[-scan.power] : read * kExactPowersOfTen[scan.power];
+        read = scan.power < 0 ? read / kZuExactPowersOfTen[-scan.power] : read * kZuExactPowersOfTen[scan.power];
         value = *text == '-' ? -read : read;
         return length;
     }

@@ -2,6 +2,9 @@
 
 #include "base/ZuString.h"
 
+#include <cstddef>
+#include <cstdint>
+
 // Number texts in the C locale's form whatever the locale of the process: a
 // host may set a comma as its decimal separator, and texts written under one
 // locale must read back the same under another.
@@ -45,4 +48,37 @@ const char* ZuScanInt(const char* text, const char* end, int* value);
 // sign; integers beyond the int range are clamped to it. The count of bytes
 // read, 0 when no number starts here (value untouched).
 int ZuScanCDouble(const char* text, double& value);
+
+// The powers of ten a double holds exactly.
+inline constexpr double kZuExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// ZuScanCDouble's value and length for the form motion files are made of,
+// inline: one sign and at most 19 digits with an optional fraction, no
+// exponent, the digits at most 2^53. Then the digits and the power of ten
+// are exact and one correctly rounded quotient is the conversion. 0 for any
+// other text (ZuScanCDouble reads it).
+inline int ZuScanShortCDouble(const char* text, double& value)
+{
+    const char* p = text + (*text == '-' || *text == '+');
+    const char* digits = p;
+    std::uint64_t mantissa = 0;
+    for (; unsigned(*p - '0') < 10u; ++p)
+        mantissa = mantissa * 10 + unsigned(*p - '0');
+    std::ptrdiff_t count = p - digits;
+    std::ptrdiff_t fraction = 0;
+    if (*p == '.') {
+        const char* first = ++p;
+        for (; unsigned(*p - '0') < 10u; ++p)
+            mantissa = mantissa * 10 + unsigned(*p - '0');
+        fraction = p - first;
+        count += fraction;
+    }
+    if (count == 0 || count > 19 || (*p | 0x20) == 'e' || mantissa > (std::uint64_t(1) << 53))
+        return 0;
+    const double read = fraction > 0 ? double(mantissa) / kZuExactPowersOfTen[fraction] : double(mantissa);
+    value = *text == '-' ? -read : read;
+    return int(p - text);
+}
 int ZuScanCInt(const char* text, int& value);

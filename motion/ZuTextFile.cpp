@@ -440,7 +440,7 @@ bool ZuTextFile::InfinityAtEnd(double* value, int* length) const
     return true;
 }
 
-bool ZuTextFile::ReadDouble(double* value, double scale)
+bool ZuTextFile::ReadAnyDouble(double* value, double scale)
 {
     if (!m_buffer[m_cursor] || !value)
         return false;
@@ -459,10 +459,7 @@ bool ZuTextFile::ReadDouble(double* value, double scale)
     if (n == 0)
         return false;
     *value = read * scale;
-    const char* after = p + n;
-    while (*after && IsBlank(*after))
-        ++after;
-    m_cursor = int(after - m_buffer);
+    EndNumberAt(p + n);
     return true;
 }
 

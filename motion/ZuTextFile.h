@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ZuNumberText.h"
 #include "base/ZuString.h"
 
 #include <cstdarg>
@@ -81,7 +82,19 @@ public:
     bool ReadToken(char* buffer, int maximum);
     bool ReadString(ZuString& text);
     bool ReadInt(int* value);
-    bool ReadDouble(double* value, double scale);
+    // The short numbers of motion files are read inline; the others, and
+    // infinities, by ReadAnyDouble, to the same result.
+    bool ReadDouble(double* value, double scale)
+    {
+        const char* at = m_buffer + m_cursor;
+        double read = 0.0;
+        const int n = value ? ZuScanShortCDouble(at, read) : 0;
+        if (n == 0)
+            return ReadAnyDouble(value, scale);
+        *value = read * scale;
+        EndNumberAt(at + n);
+        return true;
+    }
     bool ReadDoublePair(double values[2], double scale);
     bool ReadVector(double values[3], double scale);
     bool PeekChar(char* c) const;
@@ -137,6 +150,14 @@ private:
     bool InfinityAtEnd(double* value, int* length) const;
     // "inf" or "-inf" in any letter case at p.
     static int InfinityAt(const char* p, double* value);
+    bool ReadAnyDouble(double* value, double scale);
+    // The cursor past the number ending at after and the blanks after it.
+    void EndNumberAt(const char* after)
+    {
+        while (*after && IsBlank(*after))
+            ++after;
+        m_cursor = int(after - m_buffer);
+    }
 
     bool OpenFile(const char* path, const char* mode, bool replacing);
     void NoteWriteFailure();

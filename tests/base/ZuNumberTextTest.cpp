@@ -196,6 +196,31 @@ TEST(ZuNumberText, CScanGivesTheStandardConversionsBits)
     }
 }
 
+// The inline short scan takes only forms whose quotient is exact, with the
+// standard conversion's bits, and leaves the rest untouched.
+TEST(ZuNumberText, ShortScanTakesExactFormsOnly)
+{
+    const struct
+    {
+        const char* text;
+        int length;
+    } cases[] = {{"-12.3456 ", 8}, {"+5", 2}, {"5.", 2}, {".5x", 2}, {"-0", 2}, {"-0.000", 6},
+                 {"12345678.12345678", 17}, {"1234567890.123456789", 0}, {"9007199254740992", 16}, {"007", 3}, {"12e3", 0},
+                 {"1.5E-1", 0}, {"12345678901234567890", 0}, {"9007199254740993", 0}, {".", 0},
+                 {"-", 0}, {"", 0}, {"inf", 0}, {" 1", 0}, {"0.00000000000000000001", 0}};
+    for (const auto& c : cases) {
+        double value = -7.0, expected = -7.0;
+        EXPECT_EQ(ZuScanShortCDouble(c.text, value), c.length) << c.text;
+        if (c.length == 0) {
+            EXPECT_EQ(value, -7.0) << c.text;
+            continue;
+        }
+        const char* start = c.text[0] == '+' ? c.text + 1 : c.text;
+        std::from_chars(start, c.text + c.length, expected);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected)) << c.text;
+    }
+}
+
 // The "%g", "%.Nf" and "%d" forms are the C library's to the byte: random bits of
 // every exponent, values of the sizes motion files hold, binary fractions
 // with rounding ties at the sixth digit, the edges of the fixed and exponent
