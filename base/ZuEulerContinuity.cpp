@@ -64,9 +64,18 @@ inline double Nearest(double angle, double reference)
     const double difference = reference - angle;
     if (std::fabs(difference) <= 179.0)
         return angle + std::copysign(0.0, difference);
+    const double x = difference * kTurnFraction;
+    // Below one and a half turns the count below is 1 beyond half a turn
+    // and 0 within it, with x's sign.
+    if (std::fabs(x) < 1.5) {
+        if (x > 0.5)
+            return angle + 360.0;
+        if (x < -0.5)
+            return angle - 360.0;
+        return angle + std::copysign(0.0, x);
+    }
     // modf's parts without the library call: below 2^52 a double's whole
     // part fits 64 bits (its sign kept for -0); above, it has no fraction.
-    const double x = difference * kTurnFraction;
     if (!(std::fabs(x) < 4503599627370496.0))
         return angle + 360.0 * x;
     // The half-turn step is taken on the whole number, without a branch:

@@ -17,19 +17,9 @@ double ClampUnitRange(double x)
 
 } // namespace
 
-double ZugeAtan2Degrees(double y, double x)
-{
-    return std::atan2(y, x) * kZugeRadiansToDegrees;
-}
-
 double ZugeAsinDegrees(double x)
 {
     return ZugeAsin(x) * kZugeRadiansToDegrees;
-}
-
-double ZugeSinCosDegrees(double degrees, double* cosOut)
-{
-    return ZugeSinCos(degrees * kZugeDegreesToRadians, cosOut);
 }
 
 double ZugeCosDegrees(double degrees)
@@ -58,12 +48,6 @@ double ZugeSqrt(double x)
 double ZugeSqrtNonNegative(double x)
 {
     return x < 0.0 ? 0.0 : std::sqrt(x);
-}
-
-double ZugeSinCos(double radians, double* cosOut)
-{
-    *cosOut = std::cos(radians);
-    return std::sin(radians);
 }
 
 double ZugeAsin(double x)

@@ -43,11 +43,6 @@ bool ZuMotionKeyBatch::Reserve(int index)
     return index < m_capacity;
 }
 
-ZuFCurveKey& ZuMotionKeyBatch::Key(int curve, int index)
-{
-    return *m_curves[curve]->KeyGetPtr(index);
-}
-
 void ZuMotionKeyBatch::End(int keys)
 {
     if (!m_open)

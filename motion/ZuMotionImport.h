@@ -2,9 +2,8 @@
 
 #include "base/ZuString.h"
 #include "base/ZuTime.h"
+#include "curves/ZuFCurve.h"
 #include "curves/ZuFCurveKey.h"
-
-class ZuFCurve;
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -58,7 +57,7 @@ public:
     bool IsReady() const { return m_ready; }
     // Room for key index in every curve.
     bool Reserve(int index);
-    ZuFCurveKey& Key(int curve, int index);
+    ZuFCurveKey& Key(int curve, int index) { return *m_curves[curve]->KeyGetPtr(index); }
     // The curves hold keys 0 to keys - 1; later calls do nothing.
     void End(int keys);
 

@@ -154,6 +154,7 @@ bool ZuMoxFileBiovision::ReadMotion(ZuStreamOptionsMotion* options)
     // channel) then rotation, in segment order: the keys of a frame go into
     // them one after the other.
     std::vector<ZuBvhSegment*> keyed;
+    std::vector<unsigned char> positioned;
     std::vector<ZuFCurve*> curves;
     bool ok = true;
     try {
@@ -161,7 +162,8 @@ bool ZuMoxFileBiovision::ReadMotion(ZuStreamOptionsMotion* options)
             if (segment->isEndSite)
                 continue;
             keyed.push_back(segment);
-            if (segment->HasPositionChannel())
+            positioned.push_back(segment->HasPositionChannel());
+            if (positioned.back())
                 curves.insert(curves.end(), segment->translationCurves, segment->translationCurves + 3);
             curves.insert(curves.end(), segment->rotationCurves, segment->rotationCurves + 3);
         }
@@ -203,10 +205,11 @@ bool ZuMoxFileBiovision::ReadMotion(ZuStreamOptionsMotion* options)
         }
         const double* next = values.data();
         int curve = 0;
-        for (ZuBvhSegment* segment : keyed) {
+        for (std::size_t s = 0; s < keyed.size(); ++s) {
+            ZuBvhSegment* segment = keyed[s];
             segment->ApplyChannels(next);
             next += segment->channelCount;
-            if (segment->HasPositionChannel()) {
+            if (positioned[s]) {
                 for (int a = 0; a < 3; ++a)
                     ZuMotionCubicKey(batch.Key(curve++, i), time, float(segment->translation[a]));
             }
