@@ -456,6 +456,8 @@ int ZuScanCInt(const char* text, int& value)
 {
     if (!text)
         return 0;
+    if (const int length = ZuScanShortCInt(text, value))
+        return length;
     int length = IntegerLength(text);
     if (length == 0)
         return 0;

@@ -48,11 +48,20 @@ const char* ZuScanInt(const char* text, const char* end, int* value);
 // sign; integers beyond the int range are clamped to it. The count of bytes
 // read, 0 when no number starts here (value untouched).
 int ZuScanCDouble(const char* text, double& value);
+int ZuScanCInt(const char* text, int& value);
 
 // The powers of ten a double holds exactly.
 inline constexpr double kZuExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The decimal digits at p appended to value (wrapping past 2^64); their end.
+inline const char* ZuScanDigits(const char* p, std::uint64_t& value)
+{
+    for (unsigned digit; (digit = unsigned(static_cast<unsigned char>(*p)) - unsigned('0')) < 10u; ++p)
+        value = value * 10 + digit;
+    return p;
+}
 
 // ZuScanCDouble's value and length for the form motion files are made of,
 // inline: one sign and at most 19 digits with an optional fraction, no
@@ -61,17 +70,14 @@ inline constexpr double kZuExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1
 // other text (ZuScanCDouble reads it).
 inline int ZuScanShortCDouble(const char* text, double& value)
 {
-    const char* p = text + (*text == '-' || *text == '+');
-    const char* digits = p;
+    const char* digits = text + (*text == '-' || *text == '+');
     std::uint64_t mantissa = 0;
-    for (; unsigned(*p - '0') < 10u; ++p)
-        mantissa = mantissa * 10 + unsigned(*p - '0');
+    const char* p = ZuScanDigits(digits, mantissa);
     std::ptrdiff_t count = p - digits;
     std::ptrdiff_t fraction = 0;
     if (*p == '.') {
-        const char* first = ++p;
-        for (; unsigned(*p - '0') < 10u; ++p)
-            mantissa = mantissa * 10 + unsigned(*p - '0');
+        const char* first = p + 1;
+        p = ZuScanDigits(first, mantissa);
         fraction = p - first;
         count += fraction;
     }
@@ -81,4 +87,17 @@ inline int ZuScanShortCDouble(const char* text, double& value)
     value = *text == '-' ? -read : read;
     return int(p - text);
 }
-int ZuScanCInt(const char* text, int& value);
+
+// ZuScanCInt's value and length for one sign and at most nine digits, which
+// no int range can clamp, inline; 0 for any other text (value untouched).
+inline int ZuScanShortCInt(const char* text, int& value)
+{
+    const char* digits = text + (*text == '-' || *text == '+');
+    std::uint64_t read = 0;
+    const char* p = ZuScanDigits(digits, read);
+    const std::ptrdiff_t count = p - digits;
+    if (count == 0 || count > 9)
+        return 0;
+    value = *text == '-' ? -int(read) : int(read);
+    return int(p - text);
+}

@@ -385,7 +385,7 @@ bool ZuTextFile::ReadString(ZuString& text)
     return true;
 }
 
-bool ZuTextFile::ReadInt(int* value)
+bool ZuTextFile::ReadAnyInt(int* value)
 {
     if (!m_buffer[m_cursor] || !value)
         return false;
@@ -393,8 +393,7 @@ bool ZuTextFile::ReadInt(int* value)
     const int n = ZuScanCInt(p, *value);
     if (n == 0)
         return false;
-    m_cursor = int(p + n - m_buffer);
-    SkipBlanks();
+    EndNumberAt(p + n);
     return true;
 }
 

@@ -81,7 +81,15 @@ public:
     // minus one.
     bool ReadToken(char* buffer, int maximum);
     bool ReadString(ZuString& text);
-    bool ReadInt(int* value);
+    bool ReadInt(int* value)
+    {
+        const char* at = m_buffer + m_cursor;
+        const int n = value ? ZuScanShortCInt(at, *value) : 0;
+        if (n == 0)
+            return ReadAnyInt(value);
+        EndNumberAt(at + n);
+        return true;
+    }
     // The short numbers of motion files are read inline; the others, and
     // infinities, by ReadAnyDouble, to the same result.
     bool ReadDouble(double* value, double scale)
@@ -150,6 +158,7 @@ private:
     bool InfinityAtEnd(double* value, int* length) const;
     // "inf" or "-inf" in any letter case at p.
     static int InfinityAt(const char* p, double* value);
+    bool ReadAnyInt(int* value);
     bool ReadAnyDouble(double* value, double scale);
     // The cursor past the number ending at after and the blanks after it.
     void EndNumberAt(const char* after)

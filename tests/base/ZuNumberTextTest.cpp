@@ -219,6 +219,18 @@ TEST(ZuNumberText, ShortScanTakesExactFormsOnly)
         std::from_chars(start, c.text + c.length, expected);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected)) << c.text;
     }
+    const struct
+    {
+        const char* text;
+        int length;
+        int value;
+    } ints[] = {{"12 ", 2, 12}, {"-0", 2, 0}, {"+7x", 2, 7}, {"-999999999", 10, -999999999}, {"0001.5", 4, 1},
+                {"1234567890", 0, 0}, {"-", 0, 0}, {"", 0, 0}, {" 3", 0, 0}};
+    for (const auto& c : ints) {
+        int value = -7;
+        EXPECT_EQ(ZuScanShortCInt(c.text, value), c.length) << c.text;
+        EXPECT_EQ(value, c.length ? c.value : -7) << c.text;
+    }
 }
 
 // The "%g", "%.Nf" and "%d" forms are the C library's to the byte: random bits of
