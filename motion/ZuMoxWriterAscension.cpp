@@ -34,6 +34,7 @@ bool ZuMoxWriterAscension::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* st
     const bool skipOccluded = options->GetOption(kMotionExportGapsAsValidData) == 0;
     const std::vector<ZuMoxNode*>& nodes = pass.nodes;
     ZuMotionOcclusions occlusions(nodes);
+    std::vector<ZuMotionAxesMemo> axes(nodes.size());
     for (int i = 0; i < n; ++i) {
         if (i % 64 == 0)
             options->mProgress(0, "Writing BRD animation frames", ZuMotionPercent(i, n));
@@ -42,9 +43,7 @@ bool ZuMoxWriterAscension::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* st
             if (skipOccluded && occlusions.At(j, t) >= 0.5)
                 continue;
             const ZugeAffineMatrix& global = ZuMotionGlobalMatrix(nodes[j]);
-            ZugeVector4 turn;
-            ZugeEulerXYZToQuaternion(turn, ZuMotionRotation(global));
-            m_file->WriteRecord(i, int(j), global.GetTranslation(), turn, t);
+            m_file->WriteRecord(i, int(j), global.GetTranslation(), axes[j].Turn(global), t);
         }
     }
     return Finish();

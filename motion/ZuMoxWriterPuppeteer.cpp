@@ -54,6 +54,7 @@ bool ZuMoxWriterPuppeteer::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* st
         for (std::size_t i = 0; i < std::size_t(n) * count; ++i)
             new (samples + i) VpmSample();
     }
+    std::vector<ZuMotionAxesMemo> axes(count);
     for (int j = 0; j < n && count > 0; ++j) {
         options->mProgress(0, "Computing VPM animation frames", float(std::int64_t(j) * 50 / n));
         pass.PrepareFrame(j);
@@ -61,7 +62,7 @@ bool ZuMoxWriterPuppeteer::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* st
         for (std::size_t k = 0; k < count; ++k) {
             const ZugeAffineMatrix& global = ZuMotionGlobalMatrix(nodes[k]);
             frame[k].translation = global.GetTranslation();
-            frame[k].rotation = ZuMotionRotation(global);
+            frame[k].rotation = axes[k].Rotation(global);
         }
     }
     const ZugeTVector unit(1.0, 1.0, 1.0, 1.0);

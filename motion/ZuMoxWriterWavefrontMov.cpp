@@ -39,15 +39,17 @@ bool ZuMoxWriterWavefrontMov::Write(ZuMoxSceneContainer* scene, ZuStreamOptions*
     }
     const int n = pass.frames;
     const std::vector<ZuMoxNode*>& nodes = pass.nodes;
+    std::vector<ZuMotionAxesMemo> axes(nodes.size());
     for (int i = 0; i < n; ++i) {
         if (i % 64 == 0)
             options->mProgress(0, "Writing MOV animation frames", ZuMotionPercent(i, n));
         const ZuTime t = pass.PrepareFrame(i);
         ZuTextFileLine line(*m_file);
         line.General(t.ToSeconds()).Char('\t');
-        for (ZuMoxNode* node : nodes) {
-            const ZugeAffineMatrix& global = ZuMotionGlobalMatrix(node);
-            const ZugeTVector values[3] = {global.GetTranslation(), ZuMotionRotation(global), global.GetScaling()};
+        for (std::size_t k = 0; k < nodes.size(); ++k) {
+            const ZugeAffineMatrix& global = ZuMotionGlobalMatrix(nodes[k]);
+            const ZugeTVector values[3] = {global.GetTranslation(), channels[1] ? axes[k].Rotation(global) : ZugeTVector(),
+                                           channels[2] ? axes[k].Scaling(global) : ZugeTVector()};
             for (int c = 0; c < 3; ++c) {
                 if (channels[c])
                     line.General(values[c][0]).Char('\t').General(values[c][1]).Char('\t').General(values[c][2]).Char('\t');
