@@ -187,8 +187,7 @@ void ZuFCurve::EvaluationCache::KeepSegment(const ZuFCurve& curve, int j, const 
         return;
     // A remaking of the index meanwhile only leaves the record stale.
     SegmentRecord& record = buffer->mSegments[j];
-    for (int i = 0; i < 4; ++i)
-        record.mPoints[i].store(p[i], std::memory_order_relaxed);
+    WritePoints(record.mPoints, p);
     record.mStamp.store(stamp, std::memory_order_release);
 }
 

@@ -54,6 +54,23 @@ private:
 
 struct ZuFCurve::EvaluationCache
 {
+    // Four control values, each moved on its own: the compiler leaves a loop
+    // over atomics as a loop.
+    static void ReadPoints(const std::atomic<float>* points, float* p)
+    {
+        p[0] = points[0].load(std::memory_order_relaxed);
+        p[1] = points[1].load(std::memory_order_relaxed);
+        p[2] = points[2].load(std::memory_order_relaxed);
+        p[3] = points[3].load(std::memory_order_relaxed);
+    }
+    static void WritePoints(std::atomic<float>* points, const float* p)
+    {
+        points[0].store(p[0], std::memory_order_relaxed);
+        points[1].store(p[1], std::memory_order_relaxed);
+        points[2].store(p[2], std::memory_order_relaxed);
+        points[3].store(p[3], std::memory_order_relaxed);
+    }
+
     // The control values of the cubic segment evaluated last.
     ZuFCurveSequence mSegmentSequence;
     std::atomic<uint64_t> mEdits{0};
@@ -75,13 +92,7 @@ struct ZuFCurve::EvaluationCache
         std::atomic<uint32_t> mStamp{0}; // 0: none
         std::atomic<float> mPoints[4] = {};
 
-        void Read(float* p) const
-        {
-            p[0] = mPoints[0].load(std::memory_order_relaxed);
-            p[1] = mPoints[1].load(std::memory_order_relaxed);
-            p[2] = mPoints[2].load(std::memory_order_relaxed);
-            p[3] = mPoints[3].load(std::memory_order_relaxed);
-        }
+        void Read(float* p) const { ReadPoints(mPoints, p); }
     };
     // The key times side by side, for searches over the whole range, and on
     // curves of not too many keys a record for each segment beside them:
@@ -125,8 +136,7 @@ struct ZuFCurve::EvaluationCache
                     mEdits.load(std::memory_order_relaxed) == edits &&
                     mSeconds.load(std::memory_order_relaxed) == seconds;
         int continuous = mContinuousTcb.load(std::memory_order_relaxed);
-        for (int i = 0; i < 4; ++i)
-            p[i] = mPoints[i].load(std::memory_order_relaxed);
+        ReadPoints(mPoints, p);
         if (!mSegmentSequence.ReadValid(begin) || !same)
             return false;
         return continuous < 0 || continuous == int(GetContinuousTcb());
@@ -155,8 +165,7 @@ struct ZuFCurve::EvaluationCache
         mEdits.store(edits, std::memory_order_relaxed);
         mSeconds.store(seconds, std::memory_order_relaxed);
         mContinuousTcb.store(continuous, std::memory_order_relaxed);
-        for (int i = 0; i < 4; ++i)
-            mPoints[i].store(p[i], std::memory_order_relaxed);
+        WritePoints(mPoints, p);
         mCarrySegment.store(carry.mSegment, std::memory_order_relaxed);
         mCarryHere.store(carry.mHere, std::memory_order_relaxed);
         mCarryAfter.store(carry.mAfter, std::memory_order_relaxed);
