@@ -37,6 +37,10 @@ public:
     int GetBlockSize() const { return mItems.GetBlockSize(); }
     int GetBlockCount() const { return mItems.GetBlockCount(); }
     bool IsValidIndex(int index) const { return mItems.IsValidIndex(index); }
+    // Room for count items in all, so that as many additions as a caller
+    // knows of move the storage once; later ones grow by blocks as ever.
+    // False, and nothing changed, when the room is refused.
+    bool Reserve(int count) { return count <= mItems.GetCapacity() || mItems.SetCapacity(count) >= count; }
 
 protected:
     explicit ZuLazySortTemplate(int blockSize) : mItems(blockSize) {}

@@ -5,6 +5,7 @@
 #include "objects/ZuObject.h"
 #include "objects/ZuTemporaryFileManager.h"
 
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -120,6 +121,13 @@ int IMoxObject::SetOptionFlag(int position, bool value)
 }
 
 // Names
+
+void IMoxObject::ReserveNames(int count)
+{
+    for (ZuNameMap* map : {m_names, &m_handles})
+        if (count > 0 && count <= INT_MAX - map->GetCount())
+            map->Reserve(map->GetCount() + count);
+}
 
 bool IMoxObject::AddName(const char* name, IZuObject* object)
 {

@@ -86,6 +86,9 @@ public:
     // memory or for a null name.
     HdlZuObject* RegisterHandle(const char* name, IZuObject* object);
     int GetHandleCount() const { return m_handles.GetCount(); }
+    // Room for that many more names and handles, for a reader that knows how
+    // many objects follow.
+    void ReserveNames(int count);
     // The handle entry of the name, or null.
     const HdlZuObject* FindHandle(const char* name) const;
     // Every name and handle entry, for a read that starts afresh: what an

@@ -181,6 +181,9 @@ protected:
     // An object the read made, with its property holder, in the file
     // object's names and handles under the name the file gives it.
     void RegisterReadObject(const char* fileName, ZuMoxObject* object);
+    // Room in the name maps for the objects about to be read, of which so
+    // many models: each map then moves once, not once per block of names.
+    void ReserveReadNames(int objects, int models);
     // Damage the read mended by dropping what it names (a noun phrase and
     // the reason): code 0 with a text that names the first few things
     // dropped, and the read goes on.

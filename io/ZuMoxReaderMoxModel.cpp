@@ -305,11 +305,9 @@ bool ZuMoxReaderMox::ReadCustomPropertyDefaults(ZuMoxNode* node)
     // the values their properties have, so the copy below would change
     // nothing; handles deferred wrap only holder properties, and no other
     // one meets a channel unless it is named Transform.
-    if (node->IsDefaultTakeAsMade() && node->AreCustomPropertiesDeferred()) {
-        ZuMoxPropertyHandler* holder = node->GetPropertyHandler();
-        if (!holder || !holder->FindProperty("Transform"))
-            return true;
-    }
+    if (node->AreCustomPropertiesDeferred() && node->IsDefaultTakeAsMade() &&
+        !node->FindDeferredCustomProperty("Transform"))
+        return true;
     ZuMoxTakeNode* take = node->GetCurrentTakeNode();
     ZuFCurveNode* root = take ? take->GetRootCurveNode() : nullptr;
     if (!root)

@@ -1,6 +1,8 @@
 // The object sections of a MOX file: the "Definitions" list, the version 6
 // "Objects" loop with its dispatch by object type, the version 5 "Model"
 // loop, generic nodes, camera switchers and the hierarchy step.
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -86,6 +88,14 @@ void ZuMoxReaderMox::RegisterReadObject(const char* fileName, ZuMoxObject* objec
     m_file->RegisterHandle(fileName, holder);
 }
 
+void ZuMoxReaderMox::ReserveReadNames(int objects, int models)
+{
+    if (m_file)
+        m_file->ReserveNames(objects);
+    if (models > 0 && models <= INT_MAX - m_models.GetCount())
+        m_models.Reserve(m_models.GetCount() + models);
+}
+
 // ---------------------------------------------------------------------------
 // Definitions and the version 6 loop
 
@@ -121,6 +131,11 @@ bool ZuMoxReaderMox::ReadObjects(ZuMoxSceneContainer* scene, ZuArrayTemplate<Def
     if (!m_file || !m_file->FindField("Objects"))
         return true;
     if (EnterBlock()) {
+        // Counts of the fields the block holds, not of what a file claims.
+        int objects = 0;
+        for (int i = 0; i < definitions.GetCount(); ++i)
+            objects += std::min(m_file->GetFieldInstanceCount(definitions[i]->mTypeName), INT_MAX - objects);
+        ReserveReadNames(objects, m_file->GetFieldInstanceCount("Model"));
         for (int i = 0; i < definitions.GetCount(); ++i) {
             const ZuString type = definitions[i]->mTypeName;
             // Each object ends its field, which moves the cursor on: the loop
@@ -214,6 +229,7 @@ bool ZuMoxReaderMox::ReadModels(ZuMoxSceneContainer*)
     if (!m_file || !m_manager)
         return true;
     int count = m_file->GetFieldInstanceCount("Model");
+    ReserveReadNames(count, count);
     Notify(0, "Retrieving models", nullptr, 0.0f);
     for (int i = 0; i < count; ++i) {
         Notify(0, nullptr, nullptr, static_cast<float>(static_cast<double>(i) * 100.0 / count));
