@@ -138,10 +138,16 @@ void ZuMoxCustomPropertyList::DropOrphanedBlocks()
 {
     if (m_blocks == 0 || m_making)
         return;
+    // From the end, where the objects made last have their blocks, until
+    // every block is met: the handles listed before the first go unwalked.
+    int left = m_blocks;
     m_core.BeginWalk();
-    for (int slot = 0; slot < m_core.GetSlotCount(); ++slot) {
+    for (int slot = m_core.GetSlotCount() - 1; slot >= 0 && left > 0; --slot) {
         Block* block = BlockOf(m_core.GetSlot(slot));
-        if (!block || block->mIsMade || block->mObject)
+        if (!block)
+            continue;
+        --left;
+        if (block->mIsMade || block->mObject)
             continue;
         m_core.Remove(AsItem(block));
         --m_blocks;
