@@ -279,10 +279,12 @@ bool ZuProperty::EditDefinition(Edit edit)
 
 bool ZuProperty::AdoptDefinition(const ZuPropertyFlags& edited)
 {
-    const ZuPropertyFlags* next = nullptr;
-    if (DefinitionTraits::CanShare(edited)) {
-        next = SharedDefinitions::Global().Share(edited);
-    } else {
+    const ZuPropertyFlags* shared =
+        DefinitionTraits::CanShare(edited) ? SharedDefinitions::Global().Share(edited) : nullptr;
+    const ZuPropertyFlags* next = shared;
+    // One the table cannot take is kept as the property's own until a later
+    // edit shares it.
+    if (!next) {
         auto* own = new (std::nothrow) ZuPropertyFlags(edited);
         if (own && !own->HasDetailsOf(edited)) {
             delete own;
@@ -295,7 +297,7 @@ bool ZuProperty::AdoptDefinition(const ZuPropertyFlags& edited)
     if (m_ownsDefinition)
         delete m_definition;
     m_definition = next;
-    m_ownsDefinition = !DefinitionTraits::CanShare(edited);
+    m_ownsDefinition = !shared;
     return true;
 }
 

@@ -1,9 +1,14 @@
 #include "objects/ZuPropertyTemplate.h"
 
+#include "base/ZuHeapFailure.h"
 #include "objects/ObjectRecorder.h"
 #include "objects/ZuDataType.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -212,6 +217,33 @@ TEST_F(ZuPropertyTemplateTest, DynamicConstruction)
     ASSERT_NE(loose, nullptr);
     EXPECT_EQ(loose->GetOwner(), nullptr);
     loose->Destroy();
+}
+
+TEST_F(ZuPropertyTemplateTest, DefinitionsKeptWhenTheSharedRecordsCannotGrow)
+{
+    // Flag words no other property has: the shared records must grow for
+    // some of them, which the failing heap refuses; the property then keeps
+    // a definition of its own rather than lose the edit.
+    const unsigned count = 4096;
+    std::vector<std::unique_ptr<ZuPropertyTemplate<double>>> made;
+    made.reserve(count);
+    unsigned lost = 0;
+    {
+        ZuHeapFailure failing;
+        for (unsigned i = 0; i < count; ++i) {
+            made.emplace_back(new ZuPropertyTemplate<double>);
+            ZuPropertyTemplate<double>& property = *made.back();
+            property.Register("Intensity", m_lamp, &LampProperties::GetIntensity, nullptr);
+            unsigned flags = (i + 1) << 16;
+            property.SetFlagWord(flags);
+            if (property.GetFlagWord() != flags || property.GetType() != ZuPropertyDouble ||
+                std::strcmp(property.GetName(), "Intensity") != 0)
+                ++lost;
+        }
+    }
+    EXPECT_EQ(lost, 0u);
+    m_lamp->m_storedIntensity = 6.5;
+    EXPECT_EQ(made.back()->Get(), 6.5);
 }
 
 } // namespace
