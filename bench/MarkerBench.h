@@ -4,6 +4,7 @@
 // file layer of a marker file, an import, plain writes, and a scene of
 // marked nodes with keyed translations written through the exporter.
 
+#include "ScratchFolder.h"
 #include "curves/ZuFCurve.h"
 #include "io/ZuMoxExporter.h"
 #include "io/ZuMoxImporter.h"
@@ -34,7 +35,7 @@ using namespace moxsdk_2005_08_beta1;
 
 inline std::string TempPath(const std::string& name)
 {
-    return (std::filesystem::temp_directory_path() / name).string();
+    return ScratchPath(name);
 }
 
 inline void SetBytes(benchmark::State& state, std::int64_t bytes)

@@ -30,3 +30,11 @@ public:
 private:
     std::string m_path;
 };
+
+// A path for name inside the process's own scratch folder, so that runs side
+// by side never read a file another is still writing.
+inline std::string ScratchPath(const std::string& name)
+{
+    static const ScratchFolder folder("sbbench");
+    return folder.Path() + "/" + name;
+}

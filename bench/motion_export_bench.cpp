@@ -10,6 +10,7 @@
 //   frames; the ratio shows the write stays linear (at most 2.2).
 // Each scene is built once, outside the timing; the first write bakes it.
 
+#include "ScratchFolder.h"
 #include "RatioReporter.h"
 #include "curves/ZuFCurve.h"
 #include "io/ZuStreamOptionsMotion.h"
@@ -99,7 +100,7 @@ ZuStreamOptionsMotion* Options(ZuStreamOptions* made, int frames)
 
 std::string OutPath(const char* name)
 {
-    return (std::filesystem::temp_directory_path() / ("motion_export_bench." + std::string(name))).string();
+    return ScratchPath("motion_export_bench." + std::string(name));
 }
 
 template <class Writer>

@@ -22,6 +22,7 @@
 //   takes.
 // - BM_BvhShortFile: 2,000 frames with short values (about 0.7 MB).
 
+#include "ScratchFolder.h"
 #include "RatioReporter.h"
 #include "io/ZuStreamOptionsMotion.h"
 #include "motion/ZuMoxReaderAcclaimAmc.h"
@@ -69,9 +70,7 @@ const std::string& BvhFile(int frames, bool shortValues)
     std::string& path = paths[{frames, shortValues}];
     if (!path.empty())
         return path;
-    path = (std::filesystem::temp_directory_path() /
-            ("motion_bench_" + std::to_string(frames) + (shortValues ? "s" : "") + ".bvh"))
-               .string();
+    path = ScratchPath("motion_bench_" + std::to_string(frames) + (shortValues ? "s" : "") + ".bvh");
     std::ofstream out(path, std::ios::binary);
     out << Skeleton() << "MOTION\nFrames: " << frames << "\nFrame Time: 0.0083333\n";
     std::mt19937 random(1);
@@ -101,7 +100,7 @@ void AppendValue(std::string& line, double value, const char* after)
 
 std::string TempPath(const std::string& name)
 {
-    return (std::filesystem::temp_directory_path() / name).string();
+    return ScratchPath(name);
 }
 
 // One joint of the capture skeleton: its parent (-1 for the root), its
