@@ -614,9 +614,11 @@ void ZuFCurve::SegmentPoints(int a, double seconds, bool weighted, float* p) con
         if (cache)
             carry = cache->FindCarry(mEditCount);
         BezierPoints(a, seconds, p, &carry);
-        // Segments computed again and again are kept beside the index.
+        // Segments computed again and again are kept beside the index, for
+        // the span evaluation inside the keys measures: evaluation by key
+        // index measures one of more than 2^63 ticks otherwise.
         if (cache && mKeyCount >= kIndexMinKeys && mKeyCount <= kSegmentRecordsMaxKeys) {
-            if (continuous < 0)
+            if (continuous < 0 && seconds == ZuFCurveSeconds(KeyGetTime(a), kb->GetTime()))
                 cache->KeepSegment(*this, a, p);
             cache->Pay(*this, 1);
         }

@@ -597,6 +597,35 @@ TEST(ZuFCurveEvaluateTest, SegmentsKeptOverPassesGiveTheFreshValues)
     EXPECT_EQ(checked, 4 * 5 * (6 * 119 - 1));
 }
 
+// A segment longer than a signed span of ticks: a repeated pass after the
+// keys evaluates it by its key index, and what that leaves kept must not
+// change what a time inside the keys gives.
+TEST(ZuFCurveEvaluateTest, SegmentKeptFromARepeatedPassGivesTheFreshValue)
+{
+    ZuFCurve curve;
+    const int64_t start = -9'200'000'000'000'000'000;
+    const int64_t second = 500'000'000'000'000'000; // over 2^63 ticks after the first
+    curve.KeyAppend(ZuTime(start), 3.0f);
+    for (int i = 1; i < 60; ++i)
+        curve.KeyAppend(ZuTime(second + int64_t(i) * ZuTimeTicksPerSecond), float(i % 7) - 2.0f);
+    curve.SetPostExtrapolation(ZuFCurve::eExtrapolationRepetition);
+    curve.SetPostExtrapolationCount(1);
+    const int64_t last = curve.KeyGetTime(59).Get();
+    std::mt19937 random(5);
+    int checked = 0;
+    for (int round = 0; round < 200; ++round) {
+        // Scattered times make the index; the repeated pass lands in the long segment.
+        int64_t offset = 1'000'000'000'000'000'000 + int64_t(random() % 1000) * ZuTimeTicksPerSecond;
+        curve.Evaluate(ZuTime(last + offset));
+        ZuTime inside(start + offset);
+        ASSERT_TRUE(SameBits(curve.Evaluate(inside), Fresh(curve, inside))) << "round " << round;
+        ZuTime later(second + (1 + int64_t(random() % 58)) * ZuTimeTicksPerSecond + ZuTimeTicksPerSecond / 3);
+        ASSERT_TRUE(SameBits(curve.Evaluate(later), Fresh(curve, later))) << "round " << round;
+        checked += 2;
+    }
+    EXPECT_EQ(checked, 400);
+}
+
 // A curve too long for segment records still keeps its index of key times
 // and evaluates through it, scattered and in order.
 TEST(ZuFCurveEvaluateTest, LongCurveKeepsNoSegmentRecords)
