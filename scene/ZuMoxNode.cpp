@@ -450,10 +450,10 @@ void ZuMoxNode::SetVisibilityValue(double value)
     // handle would: the holder's changes go to UpdatePropertyCurveDefaults.
     if (AreCustomPropertiesDeferred()) {
         ZuProperty* property = FindDeferredCustomProperty(kVisibility);
-        // Take 0 not filled yet will be filled with the value it holds.
-        if (property && value == 1.0 && property->GetDouble() == 1.0 && IsDefaultTakeDeferred())
-            return;
-        if (ZuMoxCustomProperty::WriteDouble(property, value))
+        // The write reaches the holder's listeners as ever; take 0 not filled
+        // yet is filled shown, whatever the property held before.
+        if (ZuMoxCustomProperty::WriteDouble(property, value) &&
+            !(property->GetDouble() == 1.0 && IsDefaultTakeDeferred()))
             UpdateCurveDefaultsOfProperty(property);
         if (property)
             return;

@@ -161,5 +161,42 @@ TEST_F(ZuMoxNodeDeferredTakeTest, ANegativeZeroIsNotTheValueATakeIsMadeWith)
     EXPECT_FALSE(node->IsDefaultTakeAsMade());
 }
 
+class VisibilityEdits : public ICallback
+{
+public:
+    void* QueryInterface(int, int) override { return nullptr; }
+    void Destroy(int) override {}
+    void OnEdit(const ZuNotifyChain*, int code, ZuPlug* plug, const void*, const void*, const void*)
+    {
+        m_edits += std::to_string(code) + " " + (plug && plug->IsA(ZuProperty::ClassId()) ? static_cast<ZuProperty*>(plug)->GetName() : "-") + "\n";
+    }
+    std::string m_edits;
+};
+
+// Showing a shown node reaches the holder's listeners whether its take 0
+// and handles are made yet or not.
+TEST_F(ZuMoxNodeDeferredTakeTest, ShowingAShownNodeIsAnEditEitherWay)
+{
+    std::string edits[2];
+    for (int made = 0; made < 2; ++made) {
+        ZuMoxNode* node = Node(made ? "Made" : "Deferred");
+        ASSERT_NE(node, nullptr);
+        if (made) {
+            node->GetCustomPropertyCount();
+            node->GetBindingCount();
+        }
+        EXPECT_EQ(node->IsDefaultTakeDeferred(), !made);
+        VisibilityEdits listener;
+        ZuPlug* holder = node->GetProperties();
+        ASSERT_TRUE(holder->AddCallback(&listener, &VisibilityEdits::OnEdit, nullptr, nullptr));
+        node->SetVisibilityValue(1.0);
+        edits[made] = listener.m_edits;
+        holder->RemoveCallback(&listener);
+        EXPECT_EQ(node->IsDefaultTakeDeferred(), !made) << "a value the take is made with fills nothing";
+    }
+    EXPECT_NE(edits[1].find("Visibility"), std::string::npos) << edits[1];
+    EXPECT_EQ(edits[0], edits[1]);
+}
+
 } // namespace
 } // namespace scenetest
