@@ -18,6 +18,10 @@ namespace moxsdk_2005_08_beta1 {
 
 namespace {
 
+// The key every frame line sets nine times, made before any read rather than
+// checked for on each key.
+const ZuFCurveKey kCubicKey = ZuMotionKeyPattern(ZuFCurveKey::eInterpolationCubic);
+
 enum EHeaderKey : int
 {
     eFileType,
@@ -454,18 +458,29 @@ bool ZuMoxFileMotionAnalysisHtr::ReadFrameLine(ZuMoxHtrSegment* segment, ZuMotio
         t[c] = t[c] * factor + segment->baseTranslation[c];
         r[c] *= angleFactor;
     }
-    ZugeAffineMatrix turn;
+    // The file's rotation, then the base rotation. Only the 3x3 parts are
+    // written and read, so plain arrays serve, save for an order without
+    // axes, whose turn stays none.
+    double rotation[16];
     ZugeEulerAxes axes;
-    if (ZugeEulerAxesOfOrder(rotationOrder, &axes))
+    if (ZugeEulerAxesOfOrder(rotationOrder, &axes)) {
+        double turn[16];
         ZugeEulerToMatrixByOrder(turn, r[axes.i], r[axes.j], r[axes.k], rotationOrder);
-    // The file's rotation, then the base rotation.
-    ZugeAffineMatrix rotation;
-    ZugeMatrixMultiplyRotation(rotation, segment->baseRotation, turn);
+        ZugeMatrixMultiplyRotation(rotation, segment->baseRotation, turn);
+    } else {
+        ZugeMatrixMultiplyRotation(rotation, segment->baseRotation, ZugeAffineMatrix());
+    }
     ZugeMatrixToEulerXYZ(r, rotation);
+    auto put = [&](int curve, float value) {
+        ZuFCurveKey& key = batch.Key(curve, index);
+        key = kCubicKey;
+        key.SetTime(time);
+        key.SetValue(value);
+    };
     for (int a = 0; a < 3; ++a) {
-        ZuMotionCubicKey(batch.Key(ZuMoxHtrSegment::eTx + a, index), time, float(t[a]));
-        ZuMotionCubicKey(batch.Key(ZuMoxHtrSegment::eRx + a, index), time, float(r[a]));
-        ZuMotionCubicKey(batch.Key(ZuMoxHtrSegment::eSx + a, index), time, 1.0f);
+        put(ZuMoxHtrSegment::eTx + a, float(t[a]));
+        put(ZuMoxHtrSegment::eRx + a, float(r[a]));
+        put(ZuMoxHtrSegment::eSx + a, 1.0f);
     }
     return true;
 }
