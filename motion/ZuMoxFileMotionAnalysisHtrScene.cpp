@@ -304,7 +304,8 @@ bool ZuMoxFileMotionAnalysisHtr::OffsetFrame(ZuMoxHtrSegment* segment, int frame
     const ZugeAffineMatrix local = ZuMotionAffine(r, t);
     ZugeAffineMatrixMultiply(oldGlobal, oldParent, local);
     ZugeAffineMatrixMultiply(newGlobal, oldGlobal, segment->restInverse);
-    ZugeAffineMatrix x;
+    // Written in full where it is read: its x, y, z columns.
+    double x[16];
     AffineInverseMultiply(x, newParent, newGlobal);
     ZugeAffineMatrixGetRotation(r, x);
     for (int a = 0; a < 3; ++a) {
