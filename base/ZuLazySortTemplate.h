@@ -3,6 +3,7 @@
 #include "base/ZuArrayTemplate.h"
 
 #include <algorithm>
+#include <climits>
 
 // Storage shared by the sorted maps: a sorted body followed by the items
 // appended since, in the order they came. An item's key is its first
@@ -37,10 +38,18 @@ public:
     int GetBlockSize() const { return mItems.GetBlockSize(); }
     int GetBlockCount() const { return mItems.GetBlockCount(); }
     bool IsValidIndex(int index) const { return mItems.IsValidIndex(index); }
-    // Room for count items in all, so that as many additions as a caller
+    // Room for so many items more, so that as many additions as a caller
     // knows of move the storage once; later ones grow by blocks as ever.
-    // False, and nothing changed, when the room is refused.
-    bool Reserve(int count) { return count <= mItems.GetCapacity() || mItems.SetCapacity(count) >= count; }
+    // False, and nothing changed, when the room is refused or past INT_MAX.
+    bool Reserve(int more)
+    {
+        if (more <= 0)
+            return true;
+        if (more > INT_MAX - GetCount())
+            return false;
+        int count = GetCount() + more;
+        return count <= mItems.GetCapacity() || mItems.SetCapacity(count) >= count;
+    }
 
 protected:
     explicit ZuLazySortTemplate(int blockSize) : mItems(blockSize) {}

@@ -5,7 +5,6 @@
 #include "objects/ZuObject.h"
 #include "objects/ZuTemporaryFileManager.h"
 
-#include <climits>
 #include <cstring>
 #include <new>
 
@@ -125,8 +124,7 @@ int IMoxObject::SetOptionFlag(int position, bool value)
 void IMoxObject::ReserveNames(int count)
 {
     for (ZuNameMap* map : {m_names, &m_handles})
-        if (count > 0 && count <= INT_MAX - map->GetCount())
-            map->Reserve(map->GetCount() + count);
+        map->Reserve(count);
 }
 
 bool IMoxObject::AddName(const char* name, IZuObject* object)

@@ -92,8 +92,7 @@ void ZuMoxReaderMox::ReserveReadNames(int objects, int models)
 {
     if (m_file)
         m_file->ReserveNames(objects);
-    if (models > 0 && models <= INT_MAX - m_models.GetCount())
-        m_models.Reserve(m_models.GetCount() + models);
+    m_models.Reserve(models);
 }
 
 // ---------------------------------------------------------------------------
