@@ -24,11 +24,14 @@ inline ZuFCurveKey ZuMotionKeyPattern(int interpolation)
     return key;
 }
 
+// Made before any read, so that setting a key checks for no first use.
+inline const ZuFCurveKey kZuMotionCubicPattern = ZuMotionKeyPattern(ZuFCurveKey::eInterpolationCubic);
+inline const ZuFCurveKey kZuMotionConstantPattern = ZuMotionKeyPattern(ZuFCurveKey::eInterpolationConstant);
+
 // A cubic key.
 inline void ZuMotionCubicKey(ZuFCurveKey& key, ZuTime time, float value)
 {
-    static const ZuFCurveKey pattern = ZuMotionKeyPattern(ZuFCurveKey::eInterpolationCubic);
-    key = pattern;
+    key = kZuMotionCubicPattern;
     key.SetTime(time);
     key.SetValue(value);
 }
@@ -36,8 +39,7 @@ inline void ZuMotionCubicKey(ZuFCurveKey& key, ZuTime time, float value)
 // A constant key, as occlusion keys are set.
 inline void ZuMotionConstantKey(ZuFCurveKey& key, ZuTime time, float value)
 {
-    static const ZuFCurveKey pattern = ZuMotionKeyPattern(ZuFCurveKey::eInterpolationConstant);
-    key = pattern;
+    key = kZuMotionConstantPattern;
     key.SetTime(time);
     key.SetValue(value);
 }

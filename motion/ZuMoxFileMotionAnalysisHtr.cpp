@@ -18,10 +18,6 @@ namespace moxsdk_2005_08_beta1 {
 
 namespace {
 
-// The key every frame line sets nine times, made before any read rather than
-// checked for on each key.
-const ZuFCurveKey kCubicKey = ZuMotionKeyPattern(ZuFCurveKey::eInterpolationCubic);
-
 enum EHeaderKey : int
 {
     eFileType,
@@ -471,16 +467,10 @@ bool ZuMoxFileMotionAnalysisHtr::ReadFrameLine(ZuMoxHtrSegment* segment, ZuMotio
         ZugeMatrixMultiplyRotation(rotation, segment->baseRotation, ZugeAffineMatrix());
     }
     ZugeMatrixToEulerXYZ(r, rotation);
-    auto put = [&](int curve, float value) {
-        ZuFCurveKey& key = batch.Key(curve, index);
-        key = kCubicKey;
-        key.SetTime(time);
-        key.SetValue(value);
-    };
     for (int a = 0; a < 3; ++a) {
-        put(ZuMoxHtrSegment::eTx + a, float(t[a]));
-        put(ZuMoxHtrSegment::eRx + a, float(r[a]));
-        put(ZuMoxHtrSegment::eSx + a, 1.0f);
+        ZuMotionCubicKey(batch.Key(ZuMoxHtrSegment::eTx + a, index), time, float(t[a]));
+        ZuMotionCubicKey(batch.Key(ZuMoxHtrSegment::eRx + a, index), time, float(r[a]));
+        ZuMotionCubicKey(batch.Key(ZuMoxHtrSegment::eSx + a, index), time, 1.0f);
     }
     return true;
 }
