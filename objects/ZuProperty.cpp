@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 #include <new>
 
@@ -85,21 +86,75 @@ ZuProperty* NthPropertyPeer(ZuPlug* plug, bool sources, int index)
     return nullptr;
 }
 
+// The one table of its kind for the process, never destroyed: properties of
+// objects that outlive the static destructors still point into it.
+template <class Table>
+Table& ProcessTable()
+{
+    alignas(Table) static unsigned char storage[sizeof(Table)];
+    static Table* table = new (storage) Table;
+    return *table;
+}
+
+// The texts of ZuProperty::KeepLastingName. Few and fixed by the code that
+// names them, so a walk finds them; readers take no lock.
+class LastingNames
+{
+public:
+    static LastingNames& Global() { return ProcessTable<LastingNames>(); }
+
+    // The kept text of the same bytes, or null.
+    const char* Find(const char* text) const
+    {
+        int count = m_count.load(std::memory_order_acquire);
+        for (int i = 0; i < count; ++i)
+            if (m_texts[i][0] == text[0] && std::strcmp(m_texts[i], text) == 0)
+                return m_texts[i];
+        return nullptr;
+    }
+    bool Holds(const char* text) const
+    {
+        int count = m_count.load(std::memory_order_acquire);
+        for (int i = 0; i < count; ++i)
+            if (m_texts[i] == text)
+                return true;
+        return false;
+    }
+    bool Keep(const char* text)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (Find(text))
+            return true;
+        int count = m_count.load(std::memory_order_relaxed);
+        if (count == Capacity)
+            return false;
+        m_texts[count] = text;
+        m_count.store(count + 1, std::memory_order_release);
+        return true;
+    }
+
+private:
+    static constexpr int Capacity = 64;
+    std::mutex m_mutex;
+    std::atomic<int> m_count{0};
+    const char* m_texts[Capacity] = {};
+};
+
+// An owned name the property must free: not a kept text.
+bool HoldsNameCopy(const ZuPropertyFlags& definition)
+{
+    return (definition.m_flags & ZuPropertyFlags::OwnedName) && !LastingNames::Global().Holds(definition.m_name);
+}
 
 // One record per distinct value of Record, kept for the life of the
-// process; Traits gives the hash and the equality of values.
-template <class Record, class Traits>
+// process; Traits gives the hash and the equality of values. The thread
+// remembers the last record of each of RecentSlots hash values (room taken
+// from every thread's stack).
+template <class Record, class Traits, unsigned RecentSlots>
 class SharedRecords
 {
 public:
-    // Never destroyed: properties of objects that outlive the static
-    // destructors still point at the records.
-    static SharedRecords& Global()
-    {
-        alignas(SharedRecords) static unsigned char storage[sizeof(SharedRecords)];
-        static SharedRecords* table = new (storage) SharedRecords;
-        return *table;
-    }
+    static SharedRecords& Global() { return ProcessTable<SharedRecords>(); }
 
     // Null when the table cannot grow.
     const Record* Share(const Record& value)
@@ -107,8 +162,9 @@ public:
         unsigned hash = Traits::Hash(value);
         // Objects of a class share the same few values over and over: the
         // thread's last ones are found without the lock. Records never die.
-        static thread_local const Record* recent[256];
-        const Record*& slot = recent[hash & 255u];
+        static_assert((RecentSlots & (RecentSlots - 1)) == 0, "a power of two");
+        static thread_local const Record* recent[RecentSlots];
+        const Record*& slot = recent[hash & (RecentSlots - 1)];
         if (slot && Traits::Equal(*slot, value))
             return slot;
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -160,8 +216,9 @@ struct OwnerMemberTraits
     static bool Equal(const ZuOwnerMember& a, const ZuOwnerMember& b) { return a == b; }
 };
 
-// Definitions that can be shared: no details, no owned name. The name and
-// the accessors are compared as pointers, the accessors being shared records.
+// Definitions that can be shared: no details but a data type, and a name
+// that is no copy of the property's own. The name, the data type and the
+// accessors are compared as pointers, the accessors being shared records.
 struct DefinitionTraits
 {
     static unsigned Hash(const ZuPropertyFlags& definition)
@@ -171,22 +228,44 @@ struct DefinitionTraits
         bits = MixHash(bits, reinterpret_cast<std::uintptr_t>(definition.m_getter.GetRecord()));
         bits = MixHash(bits, reinterpret_cast<std::uintptr_t>(definition.m_setter.GetRecord()));
         bits = MixHash(bits, reinterpret_cast<std::uintptr_t>(definition.m_enumTextCallback.GetRecord()));
+        bits = MixHash(bits, reinterpret_cast<std::uintptr_t>(definition.GetDataType()));
         return unsigned(bits >> 32);
     }
     static bool Equal(const ZuPropertyFlags& a, const ZuPropertyFlags& b)
     {
         return a.m_flags == b.m_flags && a.m_type == b.m_type && a.m_name == b.m_name &&
                a.m_getter.GetRecord() == b.m_getter.GetRecord() && a.m_setter.GetRecord() == b.m_setter.GetRecord() &&
-               a.m_enumTextCallback.GetRecord() == b.m_enumTextCallback.GetRecord();
+               a.m_enumTextCallback.GetRecord() == b.m_enumTextCallback.GetRecord() && SameDetails(a, b);
     }
     static bool CanShare(const ZuPropertyFlags& definition)
     {
-        return !definition.m_details && !(definition.m_flags & ZuPropertyFlags::OwnedName);
+        return OnlyDataType(definition.m_details) && !HoldsNameCopy(definition);
+    }
+
+private:
+    // Limits are compared to the bit: -0 is a limit of its own.
+    static bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    static bool OnlyDataType(const ZuPropertyFlags::Details* details)
+    {
+        const ZuPropertyFlags::Details defaults;
+        return !details || (!details->m_label && !details->m_enumTexts &&
+                            SameBits(details->m_minimum, defaults.m_minimum) &&
+                            SameBits(details->m_maximum, defaults.m_maximum));
+    }
+    static bool SameDetails(const ZuPropertyFlags& a, const ZuPropertyFlags& b)
+    {
+        if (!a.m_details || !b.m_details)
+            return !a.m_details && !b.m_details;
+        return a.m_details->m_dataType == b.m_details->m_dataType && a.m_details->m_label == b.m_details->m_label &&
+               a.m_details->m_enumTexts == b.m_details->m_enumTexts &&
+               SameBits(a.m_details->m_minimum, b.m_details->m_minimum) &&
+               SameBits(a.m_details->m_maximum, b.m_details->m_maximum);
     }
 };
 
-using SharedOwnerMembers = SharedRecords<ZuOwnerMember, OwnerMemberTraits>;
-using SharedDefinitions = SharedRecords<ZuPropertyFlags, DefinitionTraits>;
+// A node alone uses about 90 definitions and 40 accessors.
+using SharedOwnerMembers = SharedRecords<ZuOwnerMember, OwnerMemberTraits, 128>;
+using SharedDefinitions = SharedRecords<ZuPropertyFlags, DefinitionTraits, 512>;
 
 // What a property starts with.
 const ZuPropertyFlags* EmptyDefinition()
@@ -248,7 +327,7 @@ ZuProperty::~ZuProperty()
     if (m_nameIndex)
         m_nameIndex->GetObject()->ForgetProperty(this);
     delete m_definition->GetEnumTexts();
-    if (HasFlag(ZuPropertyFlags::OwnedName))
+    if (HoldsNameCopy(*m_definition))
         ZuHeapFree(const_cast<char*>(m_definition->m_name));
     ZuHeapFree(m_definition->GetLabel());
     if (m_ownsDefinition)
@@ -470,9 +549,20 @@ bool ZuProperty::SetDoubleArray(const double* values)
 
 // Names
 
+bool ZuProperty::KeepLastingName(const char* text)
+{
+    return text && !std::strchr(text, '"') && LastingNames::Global().Keep(text);
+}
+
 bool ZuProperty::StoreOwnedName(const char* text)
 {
     text = text ? text : "";
+    if (const char* lasting = LastingNames::Global().Find(text)) {
+        BeginNameChange();
+        bool stored = StoreName(lasting, true);
+        EndNameChange();
+        return stored;
+    }
     size_t length = std::strlen(text);
     auto* copy = static_cast<char*>(ZuHeapRealloc(nullptr, length + 1));
     if (!copy)
@@ -492,7 +582,7 @@ bool ZuProperty::StoreOwnedName(const char* text)
 
 bool ZuProperty::StoreName(const char* name, bool owned)
 {
-    char* previous = HasFlag(ZuPropertyFlags::OwnedName) ? const_cast<char*>(m_definition->m_name) : nullptr;
+    char* previous = HoldsNameCopy(*m_definition) ? const_cast<char*>(m_definition->m_name) : nullptr;
     bool stored = EditDefinition([&](ZuPropertyFlags& definition) {
         definition.m_name = name ? name : "";
         definition.SetFlag(ZuPropertyFlags::OwnedName, owned);
@@ -674,7 +764,7 @@ void ZuProperty::Register(const char* name, ZuObject* owner, const ZuOwnerMember
 {
     if (owner)
         owner->AttachProperty(this);
-    char* previous = HasFlag(ZuPropertyFlags::OwnedName) ? const_cast<char*>(m_definition->m_name) : nullptr;
+    char* previous = HoldsNameCopy(*m_definition) ? const_cast<char*>(m_definition->m_name) : nullptr;
     BeginNameChange();
     // One edit: each one looks the definition up among the shared ones.
     bool stored = EditDefinition([&](ZuPropertyFlags& definition) {
@@ -794,14 +884,21 @@ bool ZuProperty::BuildDynamic(ZuObject* owner, const char* name, ZuDataType* dat
         return false;
     if (owner)
         owner->AttachProperty(this);
-    EditDefinition([userDefined](ZuPropertyFlags& definition) {
+    // One edit where nothing is announced between the steps: each edit
+    // looks the definition up among the shared ones.
+    EditDefinition([&](ZuPropertyFlags& definition) {
         definition.SetFlag(ZuPropertyFlags::UserDefined, userDefined);
         definition.SetFlag(ZuPropertyFlags::Dynamic, true);
+        if (dataType != definition.GetDataType())
+            if (ZuPropertyFlags::Details* details = definition.EditDetails())
+                details->m_dataType = dataType;
+        if (!target)
+            definition.m_type = code;
     });
-    SetDataType(dataType);
-    if (target)
+    if (target) {
         ConnectSrc(target, 0);
-    SetType(code);
+        SetType(code);
+    }
     m_ownedByOwner = true;
     if (owner)
         owner->AddProperty(this);

@@ -214,7 +214,8 @@ struct ZuPropertyFlags
 
     unsigned m_flags = 0;
     int m_type = ZuPropertyUnknown;
-    // Owned (freed with the property) only with OwnedName.
+    // Owned (freed with the property) only with OwnedName, and then not
+    // when it is a text of ZuProperty::KeepLastingName.
     const char* m_name = "";
     ZuSharedOwnerMember m_getter;
     ZuSharedOwnerMember m_setter;
@@ -300,6 +301,13 @@ public:
     // Through SetValue, only between properties of the same type code.
     virtual void CopyValue(ZuProperty* other);
     virtual void Copy(ZuProperty* other);
+
+    // A name the library gives run-time properties over and over, kept for
+    // the life of the process: a property named so points at the text
+    // rather than at a copy of its own, so that its definition can be shared.
+    // The flag word shows an owned name all the same. False for a text with
+    // a quote, or when the table is full (such names are copied).
+    static bool KeepLastingName(const char* text);
 
     // Declaration: attaches to the owner and keeps the name text itself.
     void Register(const char* name, ZuObject* owner, const ZuOwnerMember& getter, const ZuOwnerMember& setter);

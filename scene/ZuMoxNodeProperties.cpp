@@ -110,7 +110,14 @@ ZuMoxNodeProperties::ZuMoxNodeProperties(ZuMoxNode* node) : m_node(node)
     m_show.Set(true);
     m_negativePercentShapeSupport.Set(true);
 
-    const char* const transformNames[] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling", "Visibility"};
+    static const char* const transformNames[] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling", "Visibility"};
+    // Every node makes these four: their definitions are shared as the members' are.
+    static const bool kept = [] {
+        for (const char* name : transformNames)
+            ZuProperty::KeepLastingName(name);
+        return true;
+    }();
+    (void)kept;
     ZuProperty* made[4] = {};
     for (int i = 0; i < 4; ++i) {
         ZuDataType* dataType = FindDataType(transformNames[i]);

@@ -97,5 +97,54 @@ TEST_F(ZuMoxNodeSharedDefinitionTest, AnEditReachesOnlyTheEditedProperty)
     }
 }
 
+// The four properties every node makes at run time point at kept name texts
+// and share one definition per name across nodes, until an edit gives one
+// its own; renamed back, it shares again. Destroying nodes that hold kept
+// names, copies and edited definitions frees only what each owns.
+TEST_F(ZuMoxNodeSharedDefinitionTest, TransformPropertiesShareTheirDefinitionsAcrossNodes)
+{
+    const char* const names[] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling", "Visibility"};
+    ZuMoxNode* a = Node("SharedA");
+    ZuMoxNode* b = Node("SharedB");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    auto find = [](ZuMoxNode* node, const char* name) { return node->GetProperties()->FindProperty(name); };
+    for (const char* name : names) {
+        ZuProperty* pa = find(a, name);
+        ZuProperty* pb = find(b, name);
+        ASSERT_NE(pa, nullptr) << name;
+        ASSERT_NE(pb, nullptr) << name;
+        EXPECT_EQ(&pa->GetDefinition(), &pb->GetDefinition()) << name;
+        EXPECT_TRUE(pa->GetFlagWord() & ZuPropertyFlags::OwnedName) << name;
+        EXPECT_NE(pa->GetDataType(), nullptr) << name;
+    }
+
+    ZuProperty* rotation = find(a, "Lcl Rotation");
+    const std::string before = Definition(rotation);
+    rotation->Rename("Turn", false);
+    EXPECT_STREQ(rotation->GetName(), "Turn");
+    EXPECT_NE(&rotation->GetDefinition(), &find(b, "Lcl Rotation")->GetDefinition());
+    rotation->Rename("Lcl Rotation", false);
+    EXPECT_EQ(&rotation->GetDefinition(), &find(b, "Lcl Rotation")->GetDefinition());
+    EXPECT_EQ(Definition(rotation), before);
+
+    // A name kept by no one is the property's own copy; a label its own definition.
+    find(a, "Lcl Scaling")->Rename("Scaling Copy", false);
+    EXPECT_STREQ(find(a, "Scaling Copy")->GetName(), "Scaling Copy");
+    find(b, "Visibility")->SetLabel("Seen");
+    EXPECT_STREQ(find(b, "Visibility")->GetLabel(), "Seen");
+    EXPECT_EQ(find(a, "Visibility")->GetLabel(), nullptr);
+    EXPECT_NE(&find(a, "Visibility")->GetDefinition(), &find(b, "Visibility")->GetDefinition());
+
+    ZuMoxNode* made = Node("SharedC");
+    const std::vector<std::string> pristine = Definitions(made);
+    EXPECT_TRUE(m_manager->DestroyNode(a, false));
+    EXPECT_TRUE(m_manager->DestroyNode(b, false));
+    ZuMoxNode* later = Node("SharedD");
+    EXPECT_EQ(Definitions(later), pristine);
+    for (const char* name : names)
+        EXPECT_EQ(&find(later, name)->GetDefinition(), &find(made, name)->GetDefinition()) << name;
+}
+
 } // namespace
 } // namespace scenetest
