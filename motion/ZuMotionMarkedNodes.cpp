@@ -107,6 +107,11 @@ void ZuMotionSubtree::PrepareFrame(ZuTime time)
     }
 }
 
+bool ZuMotionMakeCaches(ZuMoxNode* start)
+{
+    return ZuMoxWalkSubtree(start, [](ZuMoxNode* node) { return node->MakeTransformCaches(); });
+}
+
 void ZuMotionPrepareStartNode(ZuMoxNode* start)
 {
     if (!start)

@@ -70,6 +70,11 @@ struct ZuMotionWritePass
 bool ZuMotionBeginWrite(ZuMoxWriter& writer, bool fileOpen, ZuMoxSceneContainer* scene, ZuStreamOptions* streamOptions,
                         ZuMotionWritePass& pass);
 
+// The transform caches of every node of the subtree, made before a write
+// relies on them: a node without them would write the identity. False when
+// memory ran out for one; the writers then fail with error 5.
+bool ZuMotionMakeCaches(ZuMoxNode* start);
+
 // Pivots baked, local caches from the defaults over the subtree, and the
 // start node made the origin of the global caches.
 void ZuMotionPrepareStartNode(ZuMoxNode* start);

@@ -35,6 +35,10 @@ bool ZuMoxWriterAscension::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* st
     const std::vector<ZuMoxNode*>& nodes = pass.nodes;
     ZuMotionOcclusions occlusions(nodes);
     std::vector<ZuMotionAxesMemo> axes(nodes.size());
+    if (!ZuMotionMakeCaches(pass.start)) {
+        m_error.SetCode(eUnidentifiedError);
+        return false;
+    }
     for (int i = 0; i < n; ++i) {
         if (i % 64 == 0)
             options->mProgress(0, "Writing BRD animation frames", ZuMotionPercent(i, n));

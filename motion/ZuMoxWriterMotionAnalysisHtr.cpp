@@ -9,6 +9,7 @@
 #include "motion/ZuMotionAxes.h"
 #include "motion/ZuMotionFrameTime.h"
 #include "motion/ZuMotionKeys.h"
+#include "motion/ZuMotionMarkedNodes.h"
 #include "motion/ZuMotionNodes.h"
 #include "scene/ZuMoxNode.h"
 #include "scene/ZuMoxNodeLimitsHelper.h"
@@ -251,7 +252,9 @@ bool ZuMoxWriterMotionAnalysisHtr::Write(ZuMoxSceneContainer* scene, ZuStreamOpt
     const int count = options->GetFrameCount();
     const ZuTime start = options->GetStart();
     const ZuTime period = options->GetFramePeriod();
-    if (!MakeCopy(root, count)) {
+    m_placed = options->GetOption(kExportFromGlobalPosition) != 1 && root->GetParent();
+    m_world = m_placed ? root->GetParent() : scene->GetRootNode();
+    if (!ZuMotionMakeCaches(m_world) || !MakeCopy(root, count)) {
         DestroyCopy();
         m_error.SetCode(eUnidentifiedError);
         return false;
@@ -268,8 +271,6 @@ bool ZuMoxWriterMotionAnalysisHtr::Write(ZuMoxSceneContainer* scene, ZuStreamOpt
         segment.source->SetRotationOrder(0, eEulerXYZ);
     }
     root->BakePivots();
-    m_placed = options->GetOption(kExportFromGlobalPosition) != 1 && root->GetParent();
-    m_world = m_placed ? root->GetParent() : scene->GetRootNode();
     m_placement.SetIdentity();
     if (m_placed) {
         const ZugeTVector t = root->GetParent()->ComputeDefaultGlobalTransform().GetTranslation();

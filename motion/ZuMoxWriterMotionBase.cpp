@@ -69,6 +69,8 @@ bool ZuMoxWriterMotionBase::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* s
         return false;
     }
     try {
+        if (!ZuMotionMakeCaches(start))
+            throw std::bad_alloc();
         ZuMotionPrepareStartNode(start);
         std::vector<ZuMoxNode*> nodes;
         ZuMotionCollectMarkedNodes(start, nodes);

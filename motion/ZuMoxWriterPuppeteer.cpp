@@ -54,6 +54,11 @@ bool ZuMoxWriterPuppeteer::Write(ZuMoxSceneContainer* scene, ZuStreamOptions* st
         for (std::size_t i = 0; i < std::size_t(n) * count; ++i)
             new (samples + i) VpmSample();
     }
+    if (!ZuMotionMakeCaches(pass.start)) {
+        ZuHeapFree(samples);
+        m_error.SetCode(eUnidentifiedError);
+        return false;
+    }
     std::vector<ZuMotionAxesMemo> axes(count);
     for (int j = 0; j < n && count > 0; ++j) {
         options->mProgress(0, "Computing VPM animation frames", float(std::int64_t(j) * 50 / n));

@@ -37,6 +37,10 @@ bool ZuMoxWriterWavefrontMov::Write(ZuMoxSceneContainer* scene, ZuStreamOptions*
         m_error.SetCodeAndText(eFileNotCreated, "No animation to export.");
         return false;
     }
+    if (!ZuMotionMakeCaches(pass.start)) {
+        m_error.SetCode(eUnidentifiedError);
+        return false;
+    }
     const int n = pass.frames;
     const std::vector<ZuMoxNode*>& nodes = pass.nodes;
     std::vector<ZuMotionAxesMemo> axes(nodes.size());

@@ -1,5 +1,6 @@
 #include "scene/ZuMoxNode.h"
 
+#include "base/ZuHeap.h"
 #include "curves/ZuFCurve.h"
 #include "curves/ZuFCurveMath.h"
 #include "curves/ZuFCurveNode.h"
@@ -206,6 +207,10 @@ ZuMoxNode::~ZuMoxNode()
     }
     for (int i = m_childNames.GetCount() - 1; i >= 0; --i)
         delete m_childNames[i];
+    if (m_evaluation) {
+        m_evaluation->~ZuMoxNodeEvaluation();
+        ZuHeapFree(m_evaluation);
+    }
 }
 
 void ZuMoxNode::DisconnectAll()
@@ -254,8 +259,10 @@ ZuStringList ZuMoxNode::GetTypeNames() const
 
 void ZuMoxNode::InvalidateEvaluationCaches()
 {
-    m_timeCache.Invalidate();
-    m_defaultCache.Invalidate();
+    if (m_evaluation) {
+        m_evaluation->mTime.Invalidate();
+        m_evaluation->mDefault.Invalidate();
+    }
 }
 
 bool ZuMoxNode::SetCurrentTakeNode(const char* name)
@@ -677,8 +684,10 @@ ZuMoxNode& ZuMoxNode::Copy(const ZuMoxNode& source)
     }
 
     InvalidateEvaluationCaches();
-    m_localWriterCache.mState = ZuMoxTransformCache::eNoState;
-    m_globalWriterCache.mState = ZuMoxTransformCache::eNoState;
+    if (m_evaluation) {
+        m_evaluation->mLocalWriter.mState = ZuMoxTransformCache::eNoState;
+        m_evaluation->mGlobalWriter.mState = ZuMoxTransformCache::eNoState;
+    }
     if (m_limits && source.m_limits)
         m_limits->CopyFrom(*source.m_limits);
 

@@ -31,6 +31,7 @@ class ZuMoxOpticalReference;
 class ZuMoxPatch;
 class ZuMoxSceneContent;
 class ZuMoxSkeleton;
+struct ZuMoxParentParts;
 
 // A back reference from a character or a control set to a node.
 struct ZuMoxNodeCharacterLink
@@ -355,17 +356,25 @@ public:
     // converted into, then set 0 reset. False when a take was refused.
     bool BakePivots();
 
-    // Caches.
-    ZuMoxTransformEvalCache& GetTimeEvalCache() { return m_timeCache; }
-    ZuMoxTransformEvalCache& GetDefaultEvalCache() { return m_defaultCache; }
-    ZuMoxTransformCache& GetLocalWriterCache() { return m_localWriterCache; }
-    ZuMoxTransformCache& GetGlobalWriterCache() { return m_globalWriterCache; }
+    // Caches, made on first use. A node that cannot make them (memory ran
+    // out) caches nothing: these hand out a cache of this thread that the
+    // node never reads, reset to the values of a cache never used.
+    ZuMoxTransformEvalCache& GetTimeEvalCache();
+    ZuMoxTransformEvalCache& GetDefaultEvalCache();
+    ZuMoxTransformCache& GetLocalWriterCache();
+    ZuMoxTransformCache& GetGlobalWriterCache();
+    // Makes the caches; false when memory ran out. Writers make those of
+    // every node they use before they start.
+    bool MakeTransformCaches();
     void InvalidateEvaluationCaches();
 
     // Evaluation: the current take at a time, or the default values of the
     // default take, clamped by the limits, with pivot set 0, rotation order
     // and inherit type; each node's matrices cached until a take switch or
-    // a copy. Local matrices are plain S, R (Euler XYZ), T.
+    // a copy. Local matrices are plain S, R (Euler XYZ), T. When memory for
+    // the caches runs out, the matrix is computed afresh (from the caches of
+    // the nearest ancestor that holds the time) into a matrix of this thread,
+    // valid until the next such evaluation on it.
     const ZugeAffineMatrix& EvaluateLocalTransform(ZuTime time);
     const ZugeAffineMatrix& EvaluateGlobalTransform(ZuTime time);
     const ZugeAffineMatrix& EvaluateDefaultLocalTransform();
@@ -373,7 +382,9 @@ public:
 
     // Writer caches, which the motion-file writers fill node by node and
     // turn from local to global and back. A node whose state already is the
-    // one asked for is skipped with its subtree.
+    // one asked for is skipped with its subtree. A node that cannot make its
+    // caches keeps none: it is left out, its states read eNoState and the
+    // matrix getters give a matrix of this thread holding the identity.
     void EvaluateLocalTransformCache(ZuTime time, bool recursive);
     void UpdateLocalTransformCacheFromDefault(bool recursive);
     void UpdateGlobalTransformCache(int state, bool recursive);
@@ -388,10 +399,10 @@ public:
     void UpdateLocalTransformCacheFromGlobal(int state, bool recursive);
     void SetGlobalTransformCacheState(int state, bool recursive);
     void SetLocalTransformCacheState(int state, bool recursive);
-    int GetGlobalTransformCacheState() const { return m_globalWriterCache.mState; }
-    int GetLocalTransformCacheState() const { return m_localWriterCache.mState; }
-    ZugeAffineMatrix& GetGlobalTransformCache() { return m_globalWriterCache.mMatrix; }
-    ZugeAffineMatrix& GetLocalTransformCache() { return m_localWriterCache.mMatrix; }
+    int GetGlobalTransformCacheState() const;
+    int GetLocalTransformCacheState() const;
+    ZugeAffineMatrix& GetGlobalTransformCache();
+    ZugeAffineMatrix& GetLocalTransformCache();
     void SetGlobalTransformCache(const ZugeAffineMatrix& matrix);
     void SetLocalTransformCache(const ZugeAffineMatrix& matrix);
     void StoreLocalTransformCacheToProperties(bool recursive);
@@ -450,21 +461,46 @@ private:
     bool LimitsEqualProperties() const;
     void CopyLimitsFromProperties();
     void FillLimitStates();
+    // The caches, made on first use; null when memory ran out.
+    ZuMoxNodeEvaluation* Evaluation();
     // One node's step of the evaluations, its parent's done already.
-    void EvaluateLocal(bool fromDefault, ZuTime time, bool matrix = true);
+    void EvaluateLocal(ZuMoxNodeEvaluation& caches, bool fromDefault, ZuTime time, bool matrix = true);
+    // The local values into the cache: the pose's (default), or the
+    // channels' at the time.
+    void EvaluateLocalInto(ZuMoxTransformEvalCache& cache, const ZuMoxDefaultPose* pose,
+                           ZuFCurveNode* const* channels, ZuTime time, bool matrix) const;
+    // The same without the node's caches, the pose made afresh for the
+    // default values.
+    void EvaluateLocalAfresh(ZuMoxTransformEvalCache& cache, ZuMoxDefaultPose* pose, ZuTime time);
+    const ZugeAffineMatrix& LocalMatrixAt(ZuMoxNodeEvaluation& caches, ZuTime time);
+    const ZugeAffineMatrix& DefaultLocalMatrix(ZuMoxNodeEvaluation& caches);
     // The evaluation cache a writer cache takes the local values of: the
     // default one for the default take.
-    const ZuMoxTransformEvalCache& LocalValues(ZuTime time);
-    const ZuMoxDefaultPose& DefaultPose();
+    const ZuMoxTransformEvalCache& LocalValues(ZuMoxNodeEvaluation& caches, ZuTime time);
+    const ZuMoxDefaultPose& DefaultPose(ZuMoxNodeEvaluation& caches);
+    void MakeDefaultPose(ZuMoxDefaultPose& pose);
+    ZuMoxTakeNode* CurrentEvaluatedTake();
     // The "T", "R" and "S" channels of the take, kept while the curves'
     // tree stamp stays.
-    ZuFCurveNode* const* TakeChannels(ZuMoxTakeNode* take);
+    ZuFCurveNode* const* TakeChannels(ZuMoxNodeEvaluation& caches, ZuMoxTakeNode* take);
+    // The local writer cache, or one never used for a node without caches.
+    const ZuMoxTransformCache& LocalWriter();
     // The parent, found again only after connections changed somewhere.
     ZuMoxNode* EvaluationParent();
     // Every write of the transform state goes through here: the default
     // pose keeps what it derived from the state while its stamp stays.
     ZuMoxTransformState& EditTransformState();
-    void ComposeGlobal(bool fromDefault, ZuTime time, ZuMoxNode* parent);
+    // False, with nothing composed, when this node or the parent has no
+    // caches.
+    bool ComposeGlobal(bool fromDefault, ZuTime time, ZuMoxNode* parent);
+    void ComposeGlobalInto(ZuMoxTransformEvalCache& cache, const ZuMoxDefaultPose* pose,
+                           const ZuMoxParentParts* parent, ZuTime time) const;
+    // The global matrix when the caches of this node or of an ancestor
+    // below the nearest current one could not be made.
+    template <class Current>
+    const ZugeAffineMatrix& GlobalAfresh(bool fromDefault, ZuTime time, Current current);
+    template <class Current>
+    const ZugeAffineMatrix& EvaluateGlobal(bool fromDefault, ZuTime time, Current current);
     void ComposeLocalWriterCache(int state, ZuMoxNode* parent);
     void UpdatePivotSetMatrix(int set, ZuMoxNode* parent);
     // One node's step of the conversions; all becomes false when a take was
@@ -488,20 +524,12 @@ private:
     bool m_multiLayer;
     int m_multiTake;
     bool m_oldModelMark;
-    ZuMoxTransformEvalCache m_timeCache;
-    ZuMoxTransformEvalCache m_defaultCache;
-    ZuMoxDefaultPose m_defaultPose;
-    ZuMoxTakeNode* m_channelTake = nullptr;
-    ZuFCurveNode* m_channels[3] = {};
-    bool m_channelsKnown = false;
-    uint64_t m_channelStamp = 0;
+    ZuMoxNodeEvaluation* m_evaluation = nullptr;
     unsigned m_stateStamp = 0;
     ZuMoxNode* m_evaluationParent = nullptr;
     bool m_evaluationParentKnown = false;
     bool m_fillingAsMade = false;
     uint64_t m_evaluationParentStamp = 0;
-    ZuMoxTransformCache m_localWriterCache;
-    ZuMoxTransformCache m_globalWriterCache;
     ZuMoxNodeLimits* m_limits;
     bool m_rootMark;
     ZuArrayTemplate<ZuMoxNodeCharacterLink> m_characterLinks;

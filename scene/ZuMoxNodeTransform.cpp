@@ -1,5 +1,6 @@
 #include "scene/ZuMoxNode.h"
 
+#include "base/ZuHeap.h"
 #include "base/ZugeEuler.h"
 #include "base/ZugeMatrixMath.h"
 #include "base/ZugeVectorMath.h"
@@ -13,6 +14,7 @@
 #include "scene/ZuMoxTransformMath.h"
 
 #include <cstring>
+#include <new>
 #include <optional>
 
 namespace moxsdk_2005_08_beta1 {
@@ -124,12 +126,24 @@ ZuMoxNode* ZuMoxNode::EvaluationParent()
     return m_evaluationParent;
 }
 
-const ZuMoxDefaultPose& ZuMoxNode::DefaultPose()
+ZuMoxNodeEvaluation* ZuMoxNode::Evaluation()
 {
-    ZuMoxDefaultPose& pose = m_defaultPose;
+    if (!m_evaluation) {
+        // Through the containers' heap, whose failures a test can choose.
+        if (void* block = ZuHeapRealloc(nullptr, sizeof(ZuMoxNodeEvaluation)))
+            m_evaluation = new (block) ZuMoxNodeEvaluation;
+    }
+    return m_evaluation;
+}
+
+bool ZuMoxNode::MakeTransformCaches()
+{
+    return Evaluation() != nullptr;
+}
+
+void ZuMoxNode::MakeDefaultPose(ZuMoxDefaultPose& pose)
+{
     const uint64_t stamp = ZuFCurveTreeStamp().Get();
-    if (pose.mValid && pose.mTreeStamp == stamp && pose.mStateStamp == m_stateStamp)
-        return pose;
     ZuFCurveNode* channels[3];
     bool propertyNamed = false;
     TransformChannels(GetDefaultTakeNode(), channels, &propertyNamed);
@@ -153,43 +167,51 @@ const ZuMoxDefaultPose& ZuMoxNode::DefaultPose()
     pose.mValid = !propertyNamed;
     pose.mTreeStamp = stamp;
     pose.mStateStamp = m_stateStamp;
+}
+
+const ZuMoxDefaultPose& ZuMoxNode::DefaultPose(ZuMoxNodeEvaluation& caches)
+{
+    ZuMoxDefaultPose& pose = caches.mPose;
+    if (!pose.mValid || pose.mTreeStamp != ZuFCurveTreeStamp().Get() || pose.mStateStamp != m_stateStamp)
+        MakeDefaultPose(pose);
     return pose;
 }
 
-ZuFCurveNode* const* ZuMoxNode::TakeChannels(ZuMoxTakeNode* take)
+ZuFCurveNode* const* ZuMoxNode::TakeChannels(ZuMoxNodeEvaluation& caches, ZuMoxTakeNode* take)
 {
     const uint64_t stamp = ZuFCurveTreeStamp().Get();
-    if (!m_channelsKnown || m_channelTake != take || m_channelStamp != stamp) {
+    if (!caches.mChannelsKnown || caches.mChannelTake != take || caches.mChannelStamp != stamp) {
         bool propertyNamed = false;
-        TransformChannels(take, m_channels, &propertyNamed);
-        m_channelTake = take;
-        m_channelStamp = stamp;
+        TransformChannels(take, caches.mChannels, &propertyNamed);
+        caches.mChannelTake = take;
+        caches.mChannelStamp = stamp;
         // A channel named by a property may be renamed behind the stamp's back.
-        m_channelsKnown = !propertyNamed;
+        caches.mChannelsKnown = !propertyNamed;
     }
-    return m_channels;
+    return caches.mChannels;
 }
 
-void ZuMoxNode::EvaluateLocal(bool fromDefault, ZuTime time, bool matrix)
+ZuMoxTakeNode* ZuMoxNode::CurrentEvaluatedTake()
 {
-    ZuMoxTransformEvalCache& cache = fromDefault ? m_defaultCache : m_timeCache;
-    if (fromDefault) {
-        const ZuMoxDefaultPose& pose = DefaultPose();
-        cache.mLocalTranslation = pose.mTranslation;
-        cache.mLocalRotation = pose.mRotation;
-        cache.mLocalScaling = pose.mScaling;
-        cache.mLocalMatrix = pose.mLocalMatrix;
+    const int current = GetCurrentTakeNodeIndex();
+    return current >= 0 && current < GetTakeNodeCount() ? GetTakeNode(current) : nullptr;
+}
+
+void ZuMoxNode::EvaluateLocalInto(ZuMoxTransformEvalCache& cache, const ZuMoxDefaultPose* pose,
+                                  ZuFCurveNode* const* channels, ZuTime time, bool matrix) const
+{
+    if (pose) {
+        cache.mLocalTranslation = pose->mTranslation;
+        cache.mLocalRotation = pose->mRotation;
+        cache.mLocalScaling = pose->mScaling;
+        cache.mLocalMatrix = pose->mLocalMatrix;
         matrix = true;
     } else {
-        ZuMoxTakeNode* take = nullptr;
-        if (GetCurrentTakeNodeIndex() >= 0 && GetCurrentTakeNodeIndex() < GetTakeNodeCount())
-            take = GetTakeNode(GetCurrentTakeNodeIndex());
         const ZuMoxTransformState& state = GetTransformState();
         const ZuMoxLimitState* limits[3] = {&state.mTranslationLimits, &state.mRotation.mLimits,
                                             &state.mScalingLimits};
         ZugeTVector* values[3] = {&cache.mLocalTranslation, &cache.mLocalRotation, &cache.mLocalScaling};
         int* hints[3] = {&cache.mTranslationHint, &cache.mRotationHint, &cache.mScalingHint};
-        ZuFCurveNode* const* channels = TakeChannels(take);
         for (int part = 0; part < 3; ++part) {
             double v[3] = {kMissing[part], kMissing[part], kMissing[part]};
             // The curves themselves: the channel's own cache of a time
@@ -212,11 +234,31 @@ void ZuMoxNode::EvaluateLocal(bool fromDefault, ZuTime time, bool matrix)
     cache.mLocalMatrixValid = matrix;
 }
 
-const ZugeAffineMatrix& ZuMoxNode::EvaluateLocalTransform(ZuTime time)
+void ZuMoxNode::EvaluateLocal(ZuMoxNodeEvaluation& caches, bool fromDefault, ZuTime time, bool matrix)
 {
-    ZuMoxTransformEvalCache& cache = m_timeCache;
+    if (fromDefault)
+        EvaluateLocalInto(caches.mDefault, &DefaultPose(caches), nullptr, time, true);
+    else
+        EvaluateLocalInto(caches.mTime, nullptr, TakeChannels(caches, CurrentEvaluatedTake()), time, matrix);
+}
+
+void ZuMoxNode::EvaluateLocalAfresh(ZuMoxTransformEvalCache& cache, ZuMoxDefaultPose* pose, ZuTime time)
+{
+    if (pose) {
+        MakeDefaultPose(*pose);
+        EvaluateLocalInto(cache, pose, nullptr, time, true);
+        return;
+    }
+    ZuFCurveNode* channels[3];
+    TransformChannels(CurrentEvaluatedTake(), channels);
+    EvaluateLocalInto(cache, nullptr, channels, time, true);
+}
+
+const ZugeAffineMatrix& ZuMoxNode::LocalMatrixAt(ZuMoxNodeEvaluation& caches, ZuTime time)
+{
+    ZuMoxTransformEvalCache& cache = caches.mTime;
     if (!cache.mLocalValid || cache.mLocalTime != time) {
-        EvaluateLocal(false, time);
+        EvaluateLocal(caches, false, time);
     } else if (!cache.mLocalMatrixValid) {
         cache.mLocalMatrix.SetFromTRS(cache.mLocalTranslation, cache.mLocalRotation, cache.mLocalScaling);
         cache.mLocalMatrixValid = true;
@@ -224,97 +266,240 @@ const ZugeAffineMatrix& ZuMoxNode::EvaluateLocalTransform(ZuTime time)
     return cache.mLocalMatrix;
 }
 
-const ZuMoxTransformEvalCache& ZuMoxNode::LocalValues(ZuTime time)
+const ZugeAffineMatrix& ZuMoxNode::DefaultLocalMatrix(ZuMoxNodeEvaluation& caches)
+{
+    if (!caches.mDefault.mLocalValid)
+        EvaluateLocal(caches, true, ZuTime());
+    return caches.mDefault.mLocalMatrix;
+}
+
+const ZugeAffineMatrix& ZuMoxNode::EvaluateLocalTransform(ZuTime time)
+{
+    if (ZuMoxNodeEvaluation* caches = Evaluation())
+        return LocalMatrixAt(*caches, time);
+    thread_local ZuMoxTransformEvalCache afresh;
+    afresh = ZuMoxTransformEvalCache();
+    EvaluateLocalAfresh(afresh, nullptr, time);
+    return afresh.mLocalMatrix;
+}
+
+const ZuMoxTransformEvalCache& ZuMoxNode::LocalValues(ZuMoxNodeEvaluation& caches, ZuTime time)
 {
     if (GetCurrentTakeNodeIndex() == 0) {
-        EvaluateDefaultLocalTransform();
-        return m_defaultCache;
+        DefaultLocalMatrix(caches);
+        return caches.mDefault;
     }
-    if (!m_timeCache.mLocalValid || m_timeCache.mLocalTime != time)
-        EvaluateLocal(false, time, false);
-    return m_timeCache;
+    if (!caches.mTime.mLocalValid || caches.mTime.mLocalTime != time)
+        EvaluateLocal(caches, false, time, false);
+    return caches.mTime;
 }
 
 const ZugeAffineMatrix& ZuMoxNode::EvaluateDefaultLocalTransform()
 {
-    if (!m_defaultCache.mLocalValid)
-        EvaluateLocal(true, ZuTime());
-    return m_defaultCache.mLocalMatrix;
+    if (ZuMoxNodeEvaluation* caches = Evaluation())
+        return DefaultLocalMatrix(*caches);
+    thread_local ZuMoxTransformEvalCache afresh;
+    afresh = ZuMoxTransformEvalCache();
+    ZuMoxDefaultPose pose;
+    EvaluateLocalAfresh(afresh, &pose, ZuTime());
+    return afresh.mLocalMatrix;
 }
 
-void ZuMoxNode::ComposeGlobal(bool fromDefault, ZuTime time, ZuMoxNode* parent)
+void ZuMoxNode::ComposeGlobalInto(ZuMoxTransformEvalCache& cache, const ZuMoxDefaultPose* pose,
+                                  const ZuMoxParentParts* parent, ZuTime time) const
 {
-    ZuMoxTransformEvalCache& cache = fromDefault ? m_defaultCache : m_timeCache;
-    if (fromDefault)
-        EvaluateDefaultLocalTransform();
-    else
-        EvaluateLocalTransform(time);
-    ZuMoxParentParts parentParts{};
-    if (parent) {
-        // The parent's own local scaling must be of the same time as its
-        // global matrix, whatever was evaluated on it since.
-        if (!fromDefault)
-            parent->EvaluateLocalTransform(time);
-        parentParts = ParentParts(fromDefault ? parent->m_defaultCache : parent->m_timeCache);
-    }
     ZugeAffineMatrix sm;
     ZugeMatrixSetDiagonal(sm, cache.mLocalScaling);
     // The default pose has turned and pivoted the values the cache holds
     // already, unless they changed since the cache took them.
-    const ZuMoxDefaultPose* pose = fromDefault ? &DefaultPose() : nullptr;
     if (pose && PoseHolds(*pose, cache)) {
         ZuMoxComposeGlobalPivoted(GlobalParts(cache), pose->mPivotedTranslation, pose->mRotationMatrix, sm,
-                                  cache.mLocalScaling, pose->mInheritType, parent ? &parentParts : nullptr);
+                                  cache.mLocalScaling, pose->mInheritType, parent);
     } else {
         const ZuMoxTransformState& state = GetTransformState();
         ZugeAffineMatrix rm;
         ZuMoxRotationMatrix(rm, cache.mLocalRotation, state);
-        ZuMoxComposeGlobal(GlobalParts(cache), cache.mLocalTranslation, rm, sm, cache.mLocalScaling, state,
-                           parent ? &parentParts : nullptr);
+        ZuMoxComposeGlobal(GlobalParts(cache), cache.mLocalTranslation, rm, sm, cache.mLocalScaling, state, parent);
     }
     cache.mGlobalTime = time;
     cache.mGlobalValid = true;
 }
 
-const ZugeAffineMatrix& ZuMoxNode::EvaluateGlobalTransform(ZuTime time)
+bool ZuMoxNode::ComposeGlobal(bool fromDefault, ZuTime time, ZuMoxNode* parent)
 {
-    auto current = [time](ZuMoxNode* node) {
-        return node->m_timeCache.mGlobalValid && node->m_timeCache.mGlobalTime == time;
+    ZuMoxNodeEvaluation* caches = Evaluation();
+    ZuMoxNodeEvaluation* parentCaches = parent ? parent->m_evaluation : nullptr;
+    if (!caches || (parent && !parentCaches))
+        return false;
+    ZuMoxTransformEvalCache& cache = fromDefault ? caches->mDefault : caches->mTime;
+    if (fromDefault)
+        DefaultLocalMatrix(*caches);
+    else
+        LocalMatrixAt(*caches, time);
+    ZuMoxParentParts parentParts{};
+    if (parent) {
+        // The parent's own local scaling must be of the same time as its
+        // global matrix, whatever was evaluated on it since.
+        if (!fromDefault)
+            parent->LocalMatrixAt(*parentCaches, time);
+        parentParts = ParentParts(fromDefault ? parentCaches->mDefault : parentCaches->mTime);
+    }
+    ComposeGlobalInto(cache, fromDefault ? &DefaultPose(*caches) : nullptr, parent ? &parentParts : nullptr, time);
+    return true;
+}
+
+template <class Current>
+const ZugeAffineMatrix& ZuMoxNode::GlobalAfresh(bool fromDefault, ZuTime time, Current current)
+{
+    // Top down from below the nearest current ancestor, each node found by
+    // a climb from this one: no list to make when memory ran out.
+    ZuMoxNode* top = nullptr;
+    int depth = 0;
+    for (ZuMoxNode* at = GetParent(); at; at = at->GetParent(), ++depth)
+        if (current(at)) {
+            top = at;
+            break;
+        }
+    ZuMoxTransformEvalCache above;
+    if (top) {
+        if (!fromDefault)
+            top->LocalMatrixAt(*top->m_evaluation, time);
+        above = fromDefault ? top->m_evaluation->mDefault : top->m_evaluation->mTime;
+    }
+    for (int d = depth; d >= 0; --d) {
+        ZuMoxNode* node = this;
+        for (int k = 0; k < d; ++k)
+            node = node->GetParent();
+        ZuMoxTransformEvalCache own;
+        ZuMoxDefaultPose pose;
+        node->EvaluateLocalAfresh(own, fromDefault ? &pose : nullptr, time);
+        const ZuMoxParentParts parts = ParentParts(above);
+        node->ComposeGlobalInto(own, fromDefault ? &pose : nullptr, top || d < depth ? &parts : nullptr, time);
+        above = own;
+    }
+    thread_local ZugeAffineMatrix afresh;
+    afresh = above.mGlobalMatrix;
+    return afresh;
+}
+
+template <class Current>
+const ZugeAffineMatrix& ZuMoxNode::EvaluateGlobal(bool fromDefault, ZuTime time, Current current)
+{
+    auto global = [fromDefault](ZuMoxNode* node) -> const ZugeAffineMatrix& {
+        return (fromDefault ? node->m_evaluation->mDefault : node->m_evaluation->mTime).mGlobalMatrix;
     };
     if (current(this))
-        return m_timeCache.mGlobalMatrix;
+        return global(this);
     ZuMoxNode* parent = EvaluationParent();
+    bool composed = true;
     if (!parent || current(parent))
-        ComposeGlobal(false, time, parent);
+        composed = ComposeGlobal(fromDefault, time, parent);
     else
-        ZuMoxUpdateFromAncestors(this, current, [time](ZuMoxNode* node, ZuMoxNode* parent) {
-            node->ComposeGlobal(false, time, parent);
+        ZuMoxUpdateFromAncestors(this, current, [&](ZuMoxNode* node, ZuMoxNode* above) {
+            // A climb cut short leaves the first node below one that is not
+            // current: what follows is computed afresh instead.
+            composed = composed && (!above || current(above)) && node->ComposeGlobal(fromDefault, time, above);
         });
-    return m_timeCache.mGlobalMatrix;
+    if (composed)
+        return global(this);
+    return GlobalAfresh(fromDefault, time, current);
+}
+
+const ZugeAffineMatrix& ZuMoxNode::EvaluateGlobalTransform(ZuTime time)
+{
+    return EvaluateGlobal(false, time, [time](ZuMoxNode* node) {
+        const ZuMoxNodeEvaluation* caches = node->m_evaluation;
+        return caches && caches->mTime.mGlobalValid && caches->mTime.mGlobalTime == time;
+    });
 }
 
 const ZugeAffineMatrix& ZuMoxNode::ComputeDefaultGlobalTransform()
 {
-    auto current = [](ZuMoxNode* node) { return node->m_defaultCache.mGlobalValid; };
-    if (current(this))
-        return m_defaultCache.mGlobalMatrix;
-    ZuMoxNode* parent = EvaluationParent();
-    if (!parent || current(parent))
-        ComposeGlobal(true, ZuTime(), parent);
-    else
-        ZuMoxUpdateFromAncestors(this, current, [](ZuMoxNode* node, ZuMoxNode* parent) {
-            node->ComposeGlobal(true, ZuTime(), parent);
-        });
-    return m_defaultCache.mGlobalMatrix;
+    return EvaluateGlobal(true, ZuTime(), [](ZuMoxNode* node) {
+        const ZuMoxNodeEvaluation* caches = node->m_evaluation;
+        return caches && caches->mDefault.mGlobalValid;
+    });
 }
 
 // Writer caches
 
+int ZuMoxNode::GetGlobalTransformCacheState() const
+{
+    return m_evaluation ? m_evaluation->mGlobalWriter.mState : ZuMoxTransformCache::eNoState;
+}
+
+int ZuMoxNode::GetLocalTransformCacheState() const
+{
+    return m_evaluation ? m_evaluation->mLocalWriter.mState : ZuMoxTransformCache::eNoState;
+}
+
+namespace {
+
+// What the reference getters give a node without caches.
+ZuMoxTransformCache& UnusedWriterCache()
+{
+    thread_local ZuMoxTransformCache unused;
+    unused = ZuMoxTransformCache();
+    return unused;
+}
+
+ZuMoxTransformEvalCache& UnusedEvalCache()
+{
+    thread_local ZuMoxTransformEvalCache unused;
+    unused = ZuMoxTransformEvalCache();
+    return unused;
+}
+
+} // namespace
+
+ZuMoxTransformEvalCache& ZuMoxNode::GetTimeEvalCache()
+{
+    ZuMoxNodeEvaluation* caches = Evaluation();
+    return caches ? caches->mTime : UnusedEvalCache();
+}
+
+ZuMoxTransformEvalCache& ZuMoxNode::GetDefaultEvalCache()
+{
+    ZuMoxNodeEvaluation* caches = Evaluation();
+    return caches ? caches->mDefault : UnusedEvalCache();
+}
+
+ZuMoxTransformCache& ZuMoxNode::GetLocalWriterCache()
+{
+    ZuMoxNodeEvaluation* caches = Evaluation();
+    return caches ? caches->mLocalWriter : UnusedWriterCache();
+}
+
+ZuMoxTransformCache& ZuMoxNode::GetGlobalWriterCache()
+{
+    ZuMoxNodeEvaluation* caches = Evaluation();
+    return caches ? caches->mGlobalWriter : UnusedWriterCache();
+}
+
+ZugeAffineMatrix& ZuMoxNode::GetGlobalTransformCache()
+{
+    return GetGlobalWriterCache().mMatrix;
+}
+
+ZugeAffineMatrix& ZuMoxNode::GetLocalTransformCache()
+{
+    return GetLocalWriterCache().mMatrix;
+}
+
+const ZuMoxTransformCache& ZuMoxNode::LocalWriter()
+{
+    static const ZuMoxTransformCache unused;
+    return m_evaluation ? m_evaluation->mLocalWriter : unused;
+}
+
 void ZuMoxNode::EvaluateLocalTransformCache(ZuTime time, bool recursive)
 {
     ZuMoxWalkSubtree(this, [time, recursive](ZuMoxNode* node) {
-        const ZuMoxTransformEvalCache& values = node->LocalValues(time);
-        ZuMoxTransformCache& local = node->m_localWriterCache;
+        ZuMoxNodeEvaluation* caches = node->Evaluation();
+        if (!caches)
+            return recursive;
+        const ZuMoxTransformEvalCache& values = node->LocalValues(*caches, time);
+        ZuMoxTransformCache& local = caches->mLocalWriter;
         local.mTranslation = values.mLocalTranslation;
         local.mRotation = ZugeAffineMatrix(values.mLocalRotation);
         ZugeMatrixSetDiagonal(local.mScaling, values.mLocalScaling);
@@ -324,8 +509,11 @@ void ZuMoxNode::EvaluateLocalTransformCache(ZuTime time, bool recursive)
 
 void ZuMoxNode::EvaluateLocalTransformCache(ZuTime time, ZuMoxWriterFrameMemo& memo)
 {
-    const ZuMoxTransformEvalCache& values = LocalValues(time);
-    ZuMoxTransformCache& local = m_localWriterCache;
+    ZuMoxNodeEvaluation* caches = Evaluation();
+    if (!caches)
+        return;
+    const ZuMoxTransformEvalCache& values = LocalValues(*caches, time);
+    ZuMoxTransformCache& local = caches->mLocalWriter;
     local.mTranslation = values.mLocalTranslation;
     const double* angles = values.mLocalRotation;
     if (!memo.mRotationValid || !SameBits(memo.mAngles, angles, 3)) {
@@ -340,9 +528,12 @@ void ZuMoxNode::EvaluateLocalTransformCache(ZuTime time, ZuMoxWriterFrameMemo& m
 void ZuMoxNode::UpdateLocalTransformCacheFromDefault(bool recursive)
 {
     ZuMoxWalkSubtree(this, [recursive](ZuMoxNode* node) {
-        node->EvaluateDefaultLocalTransform();
-        const ZuMoxTransformEvalCache& values = node->m_defaultCache;
-        ZuMoxTransformCache& local = node->m_localWriterCache;
+        ZuMoxNodeEvaluation* caches = node->Evaluation();
+        if (!caches)
+            return recursive;
+        node->DefaultLocalMatrix(*caches);
+        const ZuMoxTransformEvalCache& values = caches->mDefault;
+        ZuMoxTransformCache& local = caches->mLocalWriter;
         local.mTranslation = values.mLocalTranslation;
         local.mRotation = ZugeAffineMatrix(values.mLocalRotation);
         ZugeMatrixSetDiagonal(local.mScaling, values.mLocalScaling);
@@ -353,9 +544,13 @@ void ZuMoxNode::UpdateLocalTransformCacheFromDefault(bool recursive)
 
 void ZuMoxNode::ComposeGlobalWriterCache(int state, ZuMoxNode* parent, ZuMoxWriterFrameMemo* memo)
 {
-    m_globalWriterCache.mState = state;
+    ZuMoxNodeEvaluation* caches = Evaluation();
+    ZuMoxNodeEvaluation* parentCaches = parent ? parent->Evaluation() : nullptr;
+    if (!caches || (parent && !parentCaches))
+        return;
+    caches->mGlobalWriter.mState = state;
     const ZuMoxTransformState& transform = GetTransformState();
-    const ZuMoxTransformCache& local = m_localWriterCache;
+    const ZuMoxTransformCache& local = caches->mLocalWriter;
     const ZugeTVector s = Diagonal(local.mScaling);
     std::optional<ZuMoxWriterFrameMemo> scratch;
     ZuMoxWriterFrameMemo& made = memo ? *memo : scratch.emplace();
@@ -377,17 +572,17 @@ void ZuMoxNode::ComposeGlobalWriterCache(int state, ZuMoxNode* parent, ZuMoxWrit
     ZugeTVector parentScaling;
     ZuMoxParentParts parentParts{};
     if (parent) {
-        const ZuMoxTransformCache& global = parent->m_globalWriterCache;
-        parentScaling = Diagonal(parent->m_localWriterCache.mScaling);
+        const ZuMoxTransformCache& global = parentCaches->mGlobalWriter;
+        parentScaling = Diagonal(parentCaches->mLocalWriter.mScaling);
         parentParts = {global.mMatrix, global.mRotation, global.mScaling, parentScaling};
     }
-    ZuMoxComposeGlobalPivoted(GlobalParts(m_globalWriterCache), pivoted, rm, local.mScaling, s,
+    ZuMoxComposeGlobalPivoted(GlobalParts(caches->mGlobalWriter), pivoted, rm, local.mScaling, s,
                               ZuMoxEvaluatedInheritType(transform.mInheritType), parent ? &parentParts : nullptr);
 }
 
 void ZuMoxNode::UpdateGlobalTransformCache(int state, bool recursive)
 {
-    auto current = [state](ZuMoxNode* node) { return node->m_globalWriterCache.mState == state; };
+    auto current = [state](ZuMoxNode* node) { return node->GetGlobalTransformCacheState() == state; };
     auto update = [state](ZuMoxNode* node, ZuMoxNode* parent) { node->ComposeGlobalWriterCache(state, parent); };
     if (current(this))
         return;
@@ -403,18 +598,22 @@ void ZuMoxNode::UpdateGlobalTransformCache(int state, bool recursive)
 
 void ZuMoxNode::ComposeLocalWriterCache(int state, ZuMoxNode* parent)
 {
-    m_localWriterCache.mState = state;
+    ZuMoxNodeEvaluation* caches = Evaluation();
+    ZuMoxNodeEvaluation* parentCaches = parent ? parent->Evaluation() : nullptr;
+    if (!caches || (parent && !parentCaches))
+        return;
+    caches->mLocalWriter.mState = state;
     const ZuMoxTransformState& transform = GetTransformState();
-    const ZuMoxTransformCache& global = m_globalWriterCache;
-    ZuMoxTransformCache& local = m_localWriterCache;
+    const ZuMoxTransformCache& global = caches->mGlobalWriter;
+    ZuMoxTransformCache& local = caches->mLocalWriter;
     ZugeAffineMatrix rl;
     ZugeTVector p;
     if (parent) {
-        const ZuMoxTransformCache& parentGlobal = parent->m_globalWriterCache;
+        const ZuMoxTransformCache& parentGlobal = parentCaches->mGlobalWriter;
         ZugeAffineMatrix back;
         TransposeRotationMatrix(back, parentGlobal.mRotation);
         ZuMoxThen(rl, global.mRotation, back);
-        const ZugeTVector parentScaling = Diagonal(parent->m_localWriterCache.mScaling);
+        const ZugeTVector parentScaling = Diagonal(parentCaches->mLocalWriter.mScaling);
         const ZuMoxParentParts parentParts{parentGlobal.mMatrix, parentGlobal.mRotation, parentGlobal.mScaling,
                                            parentScaling};
         ZuMoxLocalScaling(local.mScaling, global.mScaling, rl, parentParts, transform.mInheritType);
@@ -441,7 +640,7 @@ void ZuMoxNode::ComposeLocalWriterCache(int state, ZuMoxNode* parent)
 void ZuMoxNode::UpdateLocalTransformCacheFromGlobal(int state, bool recursive)
 {
     auto step = [state](ZuMoxNode* node, ZuMoxNode* parent) {
-        if (node->m_localWriterCache.mState == state)
+        if (node->GetLocalTransformCacheState() == state)
             return ZuMoxWalkStep::eSkip;
         if (parent)
             parent->UpdateGlobalTransformCache(state, false);
@@ -455,7 +654,8 @@ void ZuMoxNode::UpdateLocalTransformCacheFromGlobal(int state, bool recursive)
 void ZuMoxNode::SetGlobalTransformCacheState(int state, bool recursive)
 {
     ZuMoxWalkSubtree(this, [state, recursive](ZuMoxNode* node) {
-        node->m_globalWriterCache.mState = state;
+        if (ZuMoxNodeEvaluation* caches = node->Evaluation())
+            caches->mGlobalWriter.mState = state;
         return recursive;
     });
 }
@@ -463,14 +663,18 @@ void ZuMoxNode::SetGlobalTransformCacheState(int state, bool recursive)
 void ZuMoxNode::SetLocalTransformCacheState(int state, bool recursive)
 {
     ZuMoxWalkSubtree(this, [state, recursive](ZuMoxNode* node) {
-        node->m_localWriterCache.mState = state;
+        if (ZuMoxNodeEvaluation* caches = node->Evaluation())
+            caches->mLocalWriter.mState = state;
         return recursive;
     });
 }
 
 void ZuMoxNode::SetGlobalTransformCache(const ZugeAffineMatrix& matrix)
 {
-    ZuMoxTransformCache& global = m_globalWriterCache;
+    ZuMoxNodeEvaluation* caches = Evaluation();
+    if (!caches)
+        return;
+    ZuMoxTransformCache& global = caches->mGlobalWriter;
     global.mMatrix = matrix;
     if (ZuMoxEvaluatedInheritType(GetTransformState().mInheritType) != eInheritRrSs)
         return;
@@ -482,7 +686,10 @@ void ZuMoxNode::SetGlobalTransformCache(const ZugeAffineMatrix& matrix)
 
 void ZuMoxNode::SetLocalTransformCache(const ZugeAffineMatrix& matrix)
 {
-    ZuMoxTransformCache& local = m_localWriterCache;
+    ZuMoxNodeEvaluation* caches = Evaluation();
+    if (!caches)
+        return;
+    ZuMoxTransformCache& local = caches->mLocalWriter;
     local.mMatrix = matrix;
     local.mTranslation = TranslationOf(matrix);
     double s[3];
@@ -496,7 +703,7 @@ void ZuMoxNode::SetLocalTransformCache(const ZugeAffineMatrix& matrix)
 void ZuMoxNode::StoreLocalTransformCacheToProperties(bool recursive)
 {
     ZuMoxWalkSubtree(this, [recursive](ZuMoxNode* node) {
-        const ZuMoxTransformCache& local = node->m_localWriterCache;
+        const ZuMoxTransformCache& local = node->LocalWriter();
         node->SetLocalTranslation(local.mTranslation);
         node->SetLocalRotation(CacheAngles(local, node->GetTransformState().mRotation.mRotationOrderIndex));
         node->SetLocalScaling(Diagonal(local.mScaling));
@@ -511,7 +718,7 @@ void ZuMoxNode::StoreLocalTransformCacheToCurves(ZuTime time, bool recursive)
         if (current < 0 || current >= node->GetTakeNodeCount())
             return recursive;
         ZuMoxTakeNode* take = node->GetTakeNode(current);
-        const ZuMoxTransformCache& local = node->m_localWriterCache;
+        const ZuMoxTransformCache& local = node->LocalWriter();
         const ZugeTVector values[3] = {
             local.mTranslation, CacheAngles(local, node->GetTransformState().mRotation.mRotationOrderIndex),
             Diagonal(local.mScaling)};

@@ -6,7 +6,11 @@
 
 #include <cstdint>
 
+class ZuFCurveNode;
+
 namespace moxsdk_2005_08_beta1 {
+
+class ZuMoxTakeNode;
 
 // What one evaluation of a node's transform keeps: the time cache holds the
 // current take at one time, the default cache the default values. Only a
@@ -84,6 +88,24 @@ struct ZuMoxTransformCache
 };
 
 struct ZuMoxTransformState;
+
+// The caches of one node, in one block made the first time the node is
+// evaluated or a writer cache of it is used: most nodes of a large scene
+// are never evaluated.
+struct ZuMoxNodeEvaluation
+{
+    ZuMoxTransformEvalCache mTime;
+    ZuMoxTransformEvalCache mDefault;
+    ZuMoxDefaultPose mPose;
+    // The "T", "R" and "S" channels of a take, kept while the curves' tree
+    // stamp stays.
+    ZuMoxTakeNode* mChannelTake = nullptr;
+    ZuFCurveNode* mChannels[3] = {};
+    bool mChannelsKnown = false;
+    uint64_t mChannelStamp = 0;
+    ZuMoxTransformCache mLocalWriter;
+    ZuMoxTransformCache mGlobalWriter;
+};
 
 // What a writer evaluating a node frame after frame keeps between frames:
 // what the last rotation and scaling gave, reused while they and the

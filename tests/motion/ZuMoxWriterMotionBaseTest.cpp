@@ -1,5 +1,6 @@
 #include "MarkerFixture.h"
 
+#include "base/ZuHeap.h"
 #include "base/ZugeAffineMatrix.h"
 #include "io/ZuStreamOptionsMox.h"
 #include "motion/ZuMotionMarkedNodes.h"
@@ -210,6 +211,21 @@ TEST_F(ZuMoxWriterMotionBaseTest, Errors)
     EXPECT_EQ(writer.GetLastErrorCode(), 3);
     EXPECT_STREQ(writer.GetLastErrorText(), "Out of disk space");
     options->Destroy();
+}
+
+TEST_F(ZuMoxWriterMotionBaseTest, NodesThatCannotMakeTheirCachesFailTheWrite)
+{
+    // Written without its caches, the marker would stand at the origin.
+    ZuMoxNode* marker = Marked("M");
+    marker->SetLocalTranslation(ZugeTVector(1, 2, 3, 1));
+    ZuHeapSetFailureHook([](size_t bytes) { return bytes == sizeof(ZuMoxNodeEvaluation); });
+    const bool written = Write(2, 0.0, {{13, 1}});
+    ZuHeapSetFailureHook(nullptr);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(code, 5);
+    EXPECT_TRUE(Frame(1).empty());
+    ASSERT_TRUE(Write(2, 0.0, {{13, 1}})) << code;
+    EXPECT_EQ(Frame(1), (std::vector<double>{1, 2, 3, 0}));
 }
 
 TEST_F(ZuMoxWriterMotionBaseTest, ShortNames)
