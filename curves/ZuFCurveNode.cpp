@@ -63,12 +63,13 @@ bool EqualsSegmentNoCase(const char* name, const char* segment, int length)
 // --- Construction -------------------------------------------------------
 
 ZuFCurveNode::ZuFCurveNode(const char* name, const char* userName, ZuDataType* dataType, int layerType, int layerId)
-    : mQuaternionInterpolation(false), mNameRecord(new ZuFCurveNodeNameRecord), mFlags(eFlag20 | eLayersEnabled),
+    : mQuaternionInterpolation(false), mWarpBusy(false), mPlainKnown(false), mPlainShape(false),
+      mNameRecord(new ZuFCurveNodeNameRecord), mFlags(eFlag20 | eLayersEnabled),
       mReferenceCount(0), mChildren(16), mCurve(nullptr), mTimeWarp(nullptr), mNextLayer(nullptr), mBaseLayer(this),
       mReferenceNode(nullptr), mLinkedNode(nullptr), mParent(nullptr), mLayerType(0), mLayerId(0),
       mNotificationCount(0), mRotationOrder(0), mCandidateState(eCandidateNone), mCacheState(eCacheInvalid),
       mCachedInline{}, mCachedValues(mCachedInline), mCachedCount(0), mCachedCapacity(4),
-      mCachedTime(ZuTimeInfinite), mCallbacks(nullptr), mLockCount(0), mWarpBusy(false), mLayerHint(0)
+      mCachedTime(ZuTimeInfinite), mCallbacks(nullptr), mLockCount(0), mLayerHint(0), mPlainStamp(0)
 {
     mNameRecord->mName = name;
     mNameRecord->mUserName = userName;
@@ -78,13 +79,15 @@ ZuFCurveNode::ZuFCurveNode(const char* name, const char* userName, ZuDataType* d
 }
 
 ZuFCurveNode::ZuFCurveNode(const ZuFCurveNode& source)
-    : mQuaternionInterpolation(source.mQuaternionInterpolation), mNameRecord(source.mNameRecord),
+    : mQuaternionInterpolation(source.mQuaternionInterpolation), mWarpBusy(false), mPlainKnown(false),
+      mPlainShape(false), mNameRecord(source.mNameRecord),
       mFlags(eFlag20 | eLayersEnabled), mReferenceCount(0), mChildren(16), mCurve(nullptr), mTimeWarp(nullptr),
       mNextLayer(nullptr), mBaseLayer(this), mReferenceNode(const_cast<ZuFCurveNode*>(&source)),
       mLinkedNode(nullptr), mParent(nullptr), mLayerType(0), mLayerId(0), mNotificationCount(0),
       mRotationOrder(source.mRotationOrder), mCandidateState(source.mCandidateState),
       mCacheState(source.mCacheState), mCachedInline{}, mCachedValues(mCachedInline), mCachedCount(0),
-      mCachedCapacity(4), mCachedTime(source.mCachedTime), mCallbacks(nullptr), mLockCount(0), mWarpBusy(false), mLayerHint(0)
+      mCachedCapacity(4), mCachedTime(source.mCachedTime), mCallbacks(nullptr), mLockCount(0), mLayerHint(0),
+      mPlainStamp(0)
 {
     if (mNameRecord)
         ++mNameRecord->mReferenceCount;
@@ -570,6 +573,7 @@ void ZuFCurveNode::SetQuaternionInterpolation(bool on)
 {
     for (ZuFCurveNode* node = this; node; node = node->mNextLayer)
         node->mQuaternionInterpolation = on;
+    ZuFCurveTreeStamp().Touch();
     mBaseLayer->ResetCache(mBaseLayer->mLayerId, true);
     NotifyBase(eNotifyLayers);
 }
@@ -598,6 +602,7 @@ bool ZuFCurveNode::SetTimeWarp(ZuFCurveNode* warp)
         return false;
     ZuFCurveNode* old = mTimeWarp;
     mTimeWarp = warp;
+    ZuFCurveTreeStamp().Touch();
     if (warp)
         warp->IncrementReference();
     Release(old);

@@ -486,10 +486,17 @@ private:
     // Key query and span helpers.
     bool SetCurveSetting(void (ZuFCurve::*setter)(int), int value, bool respectLock);
     bool ComponentCurves(ZuFCurve** curves, int count) const;
+    bool IsPlainShape() const;
     void ReplaceEulerSpan(ZuFCurve* const own[3], ZuFCurve* const source[3], ZuTime start, ZuTime stop,
                           bool keepSpan, bool fillWhenEmpty);
 
     bool mQuaternionInterpolation;
+    // Set while the node's time warp is being evaluated: a warp that leads
+    // back here is not applied again.
+    bool mWarpBusy;
+    // GetPlainCurves' test of the shape, kept while the tree stamp stays.
+    mutable bool mPlainKnown;
+    mutable bool mPlainShape;
     ZuFCurveNodeNameRecord* mNameRecord;
     uint32_t mFlags;
     int mReferenceCount;
@@ -515,11 +522,9 @@ private:
     ZuTime mCachedTime;
     ZuFCurveNodeCallbacks* mCallbacks;
     int mLockCount;
-    // Set while the node's time warp is being evaluated: a warp that leads
-    // back here is not applied again.
-    bool mWarpBusy;
     // Where the searches of this node's curves start when it folds into the
     // layer before it: from the first key each time, successive times would
     // each search the whole curve. Moving it changes no value.
     int mLayerHint;
+    mutable uint64_t mPlainStamp;
 };

@@ -4,6 +4,7 @@
 #include "base/ZugeQuaternion.h"
 #include "curves/ZuFCurve.h"
 #include "curves/ZuFCurveNodeValues.h"
+#include "curves/ZuFCurveTreeStamp.h"
 
 // --- Forms of the values -------------------------------------------------------------
 
@@ -175,6 +176,7 @@ const double* ZuFCurveNode::SetCandidateOnLayerAt(ZuTime time, const double* val
         return values;
     if (former) {
         layer->mNextLayer = former;
+        ZuFCurveTreeStamp().Touch();
         NotifyBase(eNotifyLayers);
     }
     return layer->SetCandidateOnLayerAt(time, values, end, layerId);

@@ -11,6 +11,7 @@
 #include "curves/ZuFCurveLayerValues.h"
 #include "curves/ZuFCurveNodeMath.h"
 #include "curves/ZuFCurveNodeValues.h"
+#include "curves/ZuFCurveTreeStamp.h"
 
 #include <cmath>
 #include <cstring>
@@ -208,18 +209,36 @@ int ZuFCurveNode::EvaluateBounded(double* out, int capacity, ZuTime time, int* h
     return n;
 }
 
-bool ZuFCurveNode::GetPlainCurves(ZuFCurve** curves, int count) const
+bool ZuFCurveNode::IsPlainShape() const
 {
     // What EvaluateEx would do beyond reading the leaves' curves.
     if (mCurve || mTimeWarp || mNextLayer || mLayerType == eLayerQuaternion ||
-        (mLayerType == eLayerEuler && mQuaternionInterpolation) || mChildren.GetCount() != count)
+        (mLayerType == eLayerEuler && mQuaternionInterpolation))
         return false;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < mChildren.GetCount(); ++i) {
         const ZuFCurveNode* child = mChildren[i];
         if (!child->mCurve || child->mTimeWarp || child->mNextLayer || child->mChildren.GetCount() != 0)
             return false;
-        curves[i] = child->mCurve;
     }
+    return true;
+}
+
+bool ZuFCurveNode::GetPlainCurves(ZuFCurve** curves, int count) const
+{
+    // Writers ask at every frame; the stamp moves at every change of what
+    // the test reads, here or in a child. Taken before the test: a change
+    // meanwhile leaves the answer to be taken again.
+    const uint64_t stamp = ZuFCurveTreeStamp().Get();
+    if (!mPlainKnown || mPlainStamp != stamp) {
+        mPlainShape = IsPlainShape();
+        mPlainStamp = stamp;
+        mPlainKnown = true;
+    }
+    if (!mPlainShape || mChildren.GetCount() != count)
+        return false;
+    ZuFCurveNode* const* children = mChildren.GetArray();
+    for (int i = 0; i < count; ++i)
+        curves[i] = children[i]->mCurve;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "curves/ZuFCurve.h"
 #include "curves/ZuFCurveLayerValues.h"
 #include "curves/ZuFCurveNodeValues.h"
+#include "curves/ZuFCurveTreeStamp.h"
 
 // --- Chain access ---------------------------------------------------------------
 
@@ -12,6 +13,7 @@ void ZuFCurveNode::SetNextLayer(ZuFCurveNode* node, bool destroyOld)
         return;
     ZuFCurveNode* old = mNextLayer;
     mNextLayer = node;
+    ZuFCurveTreeStamp().Touch();
     // The fold behind the cached values changed.
     mCacheState = eCacheInvalid;
     if (destroyOld)
@@ -64,6 +66,7 @@ ZuFCurveNode* ZuFCurveNode::DetachLayer(int id, bool destroy)
     before->mNextLayer = layer->mNextLayer;
     before->mCacheState = eCacheInvalid;
     layer->mNextLayer = nullptr;
+    ZuFCurveTreeStamp().Touch();
     // A detached layer is the first node of a chain of its own.
     layer->mBaseLayer = layer;
     NotifyBase(eNotifyLayers);
@@ -126,6 +129,7 @@ void ZuFCurveNode::AddLayer(int id)
     ZuFCurveNode* layer = at->CreateLayer(id, false);
     if (layer && former) {
         layer->mNextLayer = former;
+        ZuFCurveTreeStamp().Touch();
         NotifyBase(eNotifyLayers);
     }
 }
@@ -181,6 +185,7 @@ void ZuFCurveNode::CopyLayers(ZuFCurveNode* source, bool move)
         while (here && here->mLayerId < from->mLayerId) {
             previous->mNextLayer = here->mNextLayer;
             here->mNextLayer = nullptr;
+            ZuFCurveTreeStamp().Touch();
             Release(here);
             NotifyBase(eNotifyLayers);
             here = previous->mNextLayer;
@@ -190,6 +195,7 @@ void ZuFCurveNode::CopyLayers(ZuFCurveNode* source, bool move)
             if (!layer)
                 return;
             layer->mNextLayer = here;
+            ZuFCurveTreeStamp().Touch();
             NotifyBase(eNotifyLayers);
             here = layer;
         }
@@ -198,6 +204,7 @@ void ZuFCurveNode::CopyLayers(ZuFCurveNode* source, bool move)
     }
     if (ZuFCurveNode* rest = previous->mNextLayer) {
         previous->mNextLayer = nullptr;
+        ZuFCurveTreeStamp().Touch();
         Release(rest);
         NotifyBase(eNotifyLayers);
     }

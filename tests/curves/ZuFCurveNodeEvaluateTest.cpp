@@ -364,6 +364,7 @@ TEST(ZuFCurveNodeEvaluateTest, PlainCurvesOnlyWhereTheyGiveTheValues)
         std::function<void(Node&)> shape;
         bool plain;
     };
+    ZuFCurve* scratch[3] = {};
     const std::vector<Case> cases = {
         {"rotation", [](Node&) {}, true},
         {"translation", [](Node& n) { n.SetLayerType(Node::eLayerNone, nullptr); }, true},
@@ -385,12 +386,37 @@ TEST(ZuFCurveNodeEvaluateTest, PlainCurvesOnlyWhereTheyGiveTheValues)
         {"leaf without curve", [](Node& n) { n.Get(2)->SetFCurve(nullptr, true); }, false},
         {"leaf with a child", [](Node& n) { n.Get(0)->Add(Leaf("deeper", {}, 5.0f)); }, false},
         {"two leaves", [](Node& n) { n.Delete(2); }, false},
+        {"next layer on a leaf", [](Node& n) { n.Get(1)->AddLayer(1); }, false},
+        {"quaternion layer", [](Node& n) { n.SetLayerType(Node::eLayerQuaternion, nullptr); }, false},
+        {"layer taken off again",
+         [&](Node& n) {
+             n.AddLayer(1);
+             ASSERT_FALSE(n.GetPlainCurves(scratch, 3));
+             n.DetachLayer(1, true);
+         },
+         true},
+        {"quaternion interpolation off again",
+         [&](Node& n) {
+             n.SetQuaternionInterpolation(true);
+             ASSERT_FALSE(n.GetPlainCurves(scratch, 3));
+             n.SetQuaternionInterpolation(false);
+         },
+         true},
+        {"time warp taken off again",
+         [&](Node& n) {
+             ASSERT_TRUE(n.SetTimeWarp(Leaf("warp", {}, 0.25f)));
+             ASSERT_FALSE(n.GetPlainCurves(scratch, 3));
+             n.SetTimeWarp(nullptr);
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         NodePtr r = Rotation({{0, 0}, {1, 90}, {2, -30}}, {{0, 10}, {1, 30}}, {{0, 0}, {2, 60}});
-        c.shape(*r);
+        // Asked before the change too: the answer is kept between asks.
         ZuFCurve* curves[3] = {};
+        ASSERT_TRUE(r->GetPlainCurves(curves, 3));
+        c.shape(*r);
         ASSERT_EQ(r->GetPlainCurves(curves, 3), c.plain);
         if (!c.plain)
             continue;
