@@ -156,6 +156,12 @@ int ZuMox::GetFieldInstanceCount(const char* name)
     return entry ? entry->GetInstanceCount() : 0;
 }
 
+int ZuMox::GetFieldReadCursor(const char* name)
+{
+    ZuMoxFieldEntry* entry = m_currentList ? m_currentList->FindEntry(name) : nullptr;
+    return entry ? entry->GetReadCursor() : 0;
+}
+
 bool ZuMox::SelectField(int index, int instance)
 {
     if (!m_currentList)

@@ -137,6 +137,8 @@ public:
     int GetFieldCount();
     const char* GetFieldName(int index);
     int GetFieldInstanceCount(const char* name);
+    // The instance FindField takes next.
+    int GetFieldReadCursor(const char* name);
     bool SelectField(int index, int instance);
     bool EndReadField() override;
     bool EnterFieldBlock() override;

@@ -65,6 +65,7 @@ ZuMoxReaderMox::~ZuMoxReaderMox()
         FileClose();
     ForgetDamage();
     DropMissingSummary();
+    DeleteTrial(m_trial);
 }
 
 // ---------------------------------------------------------------------------

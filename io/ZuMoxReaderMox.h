@@ -422,6 +422,24 @@ protected:
     ZuStreamOptionsMox* m_missingSummary = nullptr;
 
 private:
+    // Take 0 as nodes of the class last met make it, and a copy a model
+    // block's property values and channels are tried on first: a block that
+    // leaves take 0 as made leaves it unfilled; one that changes only the
+    // defaults of its curves gives them to take 0 filled. Either way the
+    // channels are taken, and what they would have written through take
+    // 0's bindings is written in their place.
+    struct MadeTakeTrial;
+    enum class TrialResult
+    {
+        eRead,
+        eAsMade,
+        eDefaults,
+    };
+    MadeTakeTrial* m_trial = nullptr;
+    bool m_channelsTaken = false;
+    TrialResult TryChannels(ZuMoxNode* node);
+    void WriteTrialBindings(ZuMoxNode* node);
+    static void DeleteTrial(MadeTakeTrial* trial);
     // The objects a take may animate, by name, built once per "Takes".
     struct TakeTargets;
     TakeTargets* m_takeTargets = nullptr;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <typeinfo>
 
 #include "base/ZuString.h"
 #include "base/ZugeRGBVector.h"
@@ -66,7 +68,245 @@ void RetrieveChannelsInto(IZuFieldFile& file, ZuFCurveNode* parent, bool default
         }
 }
 
+// Take 0 as the node fills it when first asked for, away from the node.
+ZuMoxTakeNode* MadeTake(ZuMoxNode* node)
+{
+    auto* take = new (std::nothrow) ZuMoxTakeNode("Default");
+    if (take && take->GetRootCurveNode())
+        node->FillDeferredTakeNode(take);
+    return take;
+}
+
+bool SameCurve(ZuFCurve* a, ZuFCurve* b)
+{
+    if (!a || !b)
+        return a == b;
+    float valueA = a->GetValue();
+    float valueB = b->GetValue();
+    return std::memcmp(&valueA, &valueB, sizeof valueA) == 0 && a->KeyGetCount() == 0 && b->KeyGetCount() == 0 &&
+           std::memcmp(a->GetColor(), b->GetColor(), 3 * sizeof(float)) == 0;
+}
+
+// Take 0 as made holds fifteen channels: walks of more give up.
+constexpr int kMaxTrialChannels = 64;
+
+// Everything a read of channels may set, compared to the bit; without
+// values, all but the curves' defaults. Trees too large to walk differ.
+bool SameChannels(const ZuFCurveNode* a, const ZuFCurveNode* b, bool values = true)
+{
+    const ZuFCurveNode* pending[kMaxTrialChannels][2] = {{a, b}};
+    int count = 1;
+    while (count > 0) {
+        --count;
+        const ZuFCurveNode* x = pending[count][0];
+        const ZuFCurveNode* y = pending[count][1];
+        if (!x || !y) {
+            if (x != y)
+                return false;
+            continue;
+        }
+        if (std::strcmp(x->GetName(), y->GetName()) != 0 || std::strcmp(x->GetUserName(), y->GetUserName()) != 0 ||
+            x->GetDataType() != y->GetDataType() || x->GetLayerType() != y->GetLayerType() ||
+            x->GetLayerId() != y->GetLayerId() || x->GetTimeWarp() || y->GetTimeWarp() || x->GetNextLayer() ||
+            y->GetNextLayer() || x->GetFlags() != y->GetFlags() || x->GetRotationOrder() != y->GetRotationOrder() ||
+            x->GetQuaternionInterpolation() != y->GetQuaternionInterpolation() || x->GetCount() != y->GetCount() ||
+            !x->GetFCurve() != !y->GetFCurve() || (values && !SameCurve(x->GetFCurve(), y->GetFCurve())))
+            return false;
+        if (x->GetCount() > kMaxTrialChannels - count)
+            return false;
+        for (int i = 0; i < x->GetCount(); ++i) {
+            pending[count][0] = x->Get(i);
+            pending[count][1] = y->Get(i);
+            ++count;
+        }
+    }
+    return true;
+}
+
+// The defaults of one tree's curves given to those of a tree of its shape,
+// one SameChannels walked.
+void CopyDefaults(const ZuFCurveNode* from, ZuFCurveNode* to)
+{
+    const ZuFCurveNode* pending[kMaxTrialChannels] = {from};
+    ZuFCurveNode* targets[kMaxTrialChannels] = {to};
+    int count = 1;
+    while (count > 0) {
+        --count;
+        const ZuFCurveNode* x = pending[count];
+        ZuFCurveNode* y = targets[count];
+        if (x->GetFCurve() && y->GetFCurve())
+            y->GetFCurve()->SetDefaultValueSilently(x->GetFCurve()->GetValue());
+        for (int i = 0; i < x->GetCount() && count < kMaxTrialChannels; ++i) {
+            pending[count] = x->Get(i);
+            targets[count] = y->Get(i);
+            ++count;
+        }
+    }
+}
+
 }  // namespace
+
+struct ZuMoxReaderMox::MadeTakeTrial
+{
+    // A curve of the trial take, and the property component the curve of
+    // take 0 in its place is bound to.
+    struct Slot
+    {
+        MadeTakeTrial* mOwner;
+        const char* mProperty;
+        int mComponent;
+    };
+    struct Write
+    {
+        const Slot* mSlot;
+        double mValue;
+    };
+    static constexpr int kMaxSlots = 16;
+    // A block that writes more through the bindings is read as it is.
+    static constexpr int kMaxWrites = 64;
+
+    ~MadeTakeTrial()
+    {
+        delete mMade;
+        DropTrial();
+    }
+
+    void DropTrial()
+    {
+        mRecording = false;
+        delete mTrial;
+        mTrial = nullptr;
+        mSlotCount = 0;
+    }
+
+    // As a node binds take 0 when filling it: the components of each
+    // channel of a data type to the property of that name, and a channel
+    // of the root with a type and a curve to its own.
+    bool MakeTrial(ZuMoxNode* node)
+    {
+        mTrial = MadeTake(node);
+        ZuFCurveNode* root = mTrial ? mTrial->GetRootCurveNode() : nullptr;
+        if (!root || root->GetCount() > kMaxTrialChannels)
+            return false;
+        ZuFCurveNode* pending[kMaxTrialChannels] = {root};
+        int count = 1;
+        while (count > 0) {
+            ZuFCurveNode* channel = pending[--count];
+            if (channel->GetCount() > kMaxTrialChannels - count)
+                return false;
+            for (int i = 0; i < channel->GetCount(); ++i) {
+                ZuFCurveNode* child = channel->Get(i);
+                pending[count++] = child;
+                ZuFCurve* curve = child->GetFCurve();
+                const ZuFCurveNode* typed = channel->GetDataType() ? channel : channel == root ? child : nullptr;
+                if (!curve || !typed || !typed->GetDataType())
+                    continue;
+                if (mSlotCount == kMaxSlots)
+                    return false;
+                Slot& slot = mSlots[mSlotCount++];
+                slot = Slot{this, typed->GetDataTypeName(), typed == channel ? i : 0};
+                int callbacks = curve->GetCallbackCount();
+                curve->AddCallback(&Record, &slot);
+                if (curve->GetCallbackCount() == callbacks)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // What the binding in the slot's place would write, in order.
+    static void Record(ZuFCurve* curve, ZuFCurveEvent* event, void* data)
+    {
+        auto* slot = static_cast<Slot*>(data);
+        MadeTakeTrial* owner = slot->mOwner;
+        if (!owner->mRecording || !(event->mType & ZuFCurveEvent::eDefaultValue))
+            return;
+        if (owner->mWriteCount < kMaxWrites)
+            owner->mWrites[owner->mWriteCount] = Write{slot, curve->GetValue()};
+        ++owner->mWriteCount;
+    }
+
+    ZuMoxTakeNode* mMade = nullptr;
+    ZuMoxTakeNode* mTrial = nullptr;
+    const std::type_info* mType = nullptr;
+    Slot mSlots[kMaxSlots];
+    int mSlotCount = 0;
+    Write mWrites[kMaxWrites];
+    int mWriteCount = 0;
+    bool mRecording = false;
+};
+
+void ZuMoxReaderMox::DeleteTrial(MadeTakeTrial* trial)
+{
+    delete trial;
+}
+
+ZuMoxReaderMox::TrialResult ZuMoxReaderMox::TryChannels(ZuMoxNode* node)
+{
+    if (!node->IsDefaultTakeDeferred())
+        return TrialResult::eRead;
+    if (!m_trial)
+        m_trial = new (std::nothrow) MadeTakeTrial;
+    MadeTakeTrial* trial = m_trial;
+    if (!trial)
+        return TrialResult::eRead;
+    const std::type_info* type = &typeid(*node);
+    if (type != trial->mType) {
+        trial->DropTrial();
+        delete trial->mMade;
+        trial->mMade = MadeTake(node);
+        trial->mType = trial->mMade ? type : nullptr;
+    }
+    if (!trial->mMade || (!trial->mTrial && !trial->MakeTrial(node))) {
+        trial->DropTrial();
+        return TrialResult::eRead;
+    }
+    // What the block would write into take 0 once filled, written into the
+    // trial take instead, by the same steps; the property values it seeds
+    // from are written silently.
+    int first = m_file->GetFieldReadCursor("Channel");
+    trial->mWriteCount = 0;
+    trial->mRecording = true;
+    node->UpdateTakeFromProperties(trial->mTrial);
+    bool seedsSilent = trial->mWriteCount == 0;
+    RetrieveChannelsInto(*m_file, trial->mTrial->GetRootCurveNode(), true);
+    trial->mRecording = false;
+    bool kept = seedsSilent && trial->mWriteCount <= MadeTakeTrial::kMaxWrites;
+    ZuFCurveNode* tried = trial->mTrial->GetRootCurveNode();
+    ZuFCurveNode* made = trial->mMade->GetRootCurveNode();
+    if (kept && SameChannels(tried, made))
+        return TrialResult::eAsMade;
+    // Filled, take 0 is what the made take is.
+    ZuMoxTakeNode* take = node->GetDefaultTakeNode();
+    bool defaults = take && kept && SameChannels(tried, made, false);
+    if (ZuFCurveNode* root = defaults ? take->GetRootCurveNode() : nullptr) {
+        CopyDefaults(tried, root);
+        CopyDefaults(made, tried);
+        return TrialResult::eDefaults;
+    }
+    trial->DropTrial();
+    if (first < m_file->GetFieldInstanceCount("Channel"))
+        m_file->FindFieldInstance("Channel", first);
+    return TrialResult::eRead;
+}
+
+void ZuMoxReaderMox::WriteTrialBindings(ZuMoxNode* node)
+{
+    ZuMoxPropertyHandler* holder = node->GetPropertyHandler();
+    // The components of one property come one after the other.
+    const char* name = nullptr;
+    ZuProperty* property = nullptr;
+    for (int i = 0; i < m_trial->mWriteCount; ++i) {
+        const MadeTakeTrial::Write& write = m_trial->mWrites[i];
+        if (write.mSlot->mProperty != name) {
+            name = write.mSlot->mProperty;
+            property = holder ? holder->FindProperty(name) : nullptr;
+        }
+        if (property)
+            ZuMoxTakeNodeContainer::WriteBoundValue(property, write.mSlot->mComponent, write.mValue);
+    }
+    m_trial->mWriteCount = 0;
+}
 
 bool ZuMoxReaderMox::ReadVectorIfPresent(const char* name, ZugeTVector& out)
 {
@@ -84,6 +324,7 @@ bool ZuMoxReaderMox::ReadModel(ZuMoxNode* node)
     if (!node || !m_file)
         return true;
     bool oldLayout = m_file->IsOldLayout();
+    m_channelsTaken = false;
     if (m_file->ReadFieldInt("Version", 100) < 232)
         node->SetOldModelMark(true);
     ReadVisibilityAndShading(node);
@@ -269,8 +510,11 @@ bool ZuMoxReaderMox::UpdatePropertiesFromFile(ZuMoxNode* node)
     node->FillPropertyList(list);
     m_file->FieldReadProperties(list, node->GetPropertyHandler());
     // The values just read become take 0's defaults, which the channels
-    // read next may override.
-    node->UpdateDefaultTakeFromProperties();
+    // read next may override; take 0 not filled yet stays so when the two
+    // leave it as it is made, and takes the defaults they leave at once.
+    m_channelsTaken = TryChannels(node) != TrialResult::eRead;
+    if (!m_channelsTaken)
+        node->UpdateDefaultTakeFromProperties();
     node->CopyPropertiesToState();
     return true;
 }
@@ -285,6 +529,11 @@ bool ZuMoxReaderMox::ReadLayerFlags(ZuMoxNode* node)
 bool ZuMoxReaderMox::ReadDefaultTakeChannels(ZuMoxNode* node)
 {
     // Asking for the root fills a take not filled yet: only for channels.
+    if (m_channelsTaken) {
+        m_channelsTaken = false;
+        WriteTrialBindings(node);
+        return true;
+    }
     if (m_file->GetFieldInstanceCount("Channel") == 0)
         return true;
     ZuMoxTakeNode* take = node->GetDefaultTakeNode();

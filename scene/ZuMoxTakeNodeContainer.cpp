@@ -617,12 +617,17 @@ ZuMoxPropertyCurveBinding* ZuMoxTakeNodeContainer::NewBinding()
     return m_freeBindings.RemoveLast();
 }
 
+void ZuMoxTakeNodeContainer::WriteBoundValue(ZuProperty* property, int component, double value)
+{
+    WriteComponent(property, component, value);
+}
+
 void ZuMoxTakeNodeContainer::OnBoundCurveChanged(ZuFCurve* curve, ZuFCurveEvent* event, void* data)
 {
     auto* binding = static_cast<ZuMoxPropertyCurveBinding*>(data);
     if (event->mType & ZuFCurveEvent::eDefaultValue)
         if (auto* property = static_cast<ZuProperty*>(binding->mProperty.Get()))
-            WriteComponent(property, binding->mComponent, curve->GetValue());
+            WriteBoundValue(property, binding->mComponent, curve->GetValue());
     if (event->mType & ZuFCurveEvent::eDestroyed)
         binding->mContainer->RemoveBinding(binding);
 }
@@ -681,7 +686,11 @@ void ZuMoxTakeNodeContainer::CreateHolderCurveNodes(ZuMoxTakeNode* take)
 
 void ZuMoxTakeNodeContainer::UpdateDefaultTakeFromProperties()
 {
-    ZuMoxTakeNode* take = GetDefaultTakeNode();
+    UpdateTakeFromProperties(GetDefaultTakeNode());
+}
+
+void ZuMoxTakeNodeContainer::UpdateTakeFromProperties(ZuMoxTakeNode* take)
+{
     if (!take)
         return;
     ZuArrayTemplate<ZuProperty*> properties;

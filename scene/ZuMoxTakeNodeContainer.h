@@ -112,8 +112,13 @@ public:
     void UpdatePropertyCurveDefaults(ZuMoxCustomProperty* handle);
     // The same for a handle wrapping the property, without the handle.
     void UpdateCurveDefaultsOfProperty(ZuProperty* property);
-    // Every property value as the defaults of its channel in take 0.
+    // Every property value as the defaults of its channel in take 0; the
+    // twin does the same to the given take, binding nothing.
     void UpdateDefaultTakeFromProperties();
+    void UpdateTakeFromProperties(ZuMoxTakeNode* take);
+    // What a binding of take 0 writes into its property when its curve's
+    // default changes.
+    static void WriteBoundValue(ZuProperty* property, int component, double value);
     // A handle for every holder property that has none. With mayDefer, a
     // container of a manager that shows no handle yet defers them: they are
     // made when first asked for, and what adding them does to the takes is

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -75,9 +77,13 @@ std::string NodeState(ZuMoxNode* node)
         while (!stack.empty()) {
             auto [channel, depth] = stack.back();
             stack.pop_back();
-            out << std::string(size_t(depth), ' ') << channel->GetName();
+            out << std::string(size_t(depth), ' ') << channel->GetName() << " (" << channel->GetUserName() << ", "
+                << channel->GetDataTypeName() << ") layer " << channel->GetLayerType() << " " << channel->GetLayerId()
+                << " warp " << (channel->GetTimeWarp() != nullptr) << " next " << (channel->GetNextLayer() != nullptr);
             if (ZuFCurve* curve = channel->GetFCurve())
-                out << " = " << curve->GetValue() << " keys " << curve->KeyGetCount();
+                out << " = " << curve->GetValue() << (std::signbit(curve->GetValue()) ? " negative" : "") << " keys "
+                    << curve->KeyGetCount() << " colour " << curve->GetColor()[0] << " " << curve->GetColor()[1] << " "
+                    << curve->GetColor()[2];
             out << "\n";
             for (int i = channel->GetCount() - 1; i >= 0; --i)
                 stack.push_back({channel->Get(i), depth + 1});
@@ -87,9 +93,44 @@ std::string NodeState(ZuMoxNode* node)
     return out.str();
 }
 
+// Take 0 of a node as made and of one placed, to write as the writer does.
+struct ChannelSources
+{
+    ChannelSources()
+    {
+        made = manager->CreateNode("Made")->GetDefaultTakeNode()->GetRootCurveNode();
+        ZuMoxNode* node = manager->CreateNode("Placed");
+        node->SetLocalTranslation(ZugeTVector(1, 2, 3));
+        placed = node->GetDefaultTakeNode()->GetRootCurveNode();
+    }
+    ~ChannelSources() { delete manager; }
+    ChannelSources(const ChannelSources&) = delete;
+    ChannelSources& operator=(const ChannelSources&) = delete;
+
+    ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
+    ZuFCurveNode* made = nullptr;
+    ZuFCurveNode* placed = nullptr;
+};
+
+void WriteChannels(ZuMox& m, const ZuFCurveNode* root)
+{
+    for (int k = 0; k < root->GetCount(); ++k)
+        root->Get(k)->StoreToFieldFile(m, true, true, false, "Channel", true, false);
+}
+
+void PlacedProperties(ZuMox& m)
+{
+    Block(m, "Properties60", [](ZuMox& b) {
+        Property(b, "Lcl Translation", "Lcl Translation", "A+", {1, 2, 3});
+        Property(b, "Lcl Rotation", "Lcl Rotation", "A+", {0, 45, 0});
+        Property(b, "Visibility", "Visibility", "A+", {1});
+    });
+}
+
 // The sample models and a few that set nothing or only some of what take 0
-// and the handles mirror.
-ModelFileRecipe Models(bool oldLayout)
+// and the handles mirror; then models whose properties and channels leave
+// take 0 as made or change it in one thing each.
+ModelFileRecipe Models(bool oldLayout, const ChannelSources& sources)
 {
     ModelFileRecipe recipe = SampleModels(oldLayout);
     auto channel = [](ZuMox& m, const char* name, double value) {
@@ -109,8 +150,43 @@ ModelFileRecipe Models(bool oldLayout)
         });
         Block(m, "Limits", [](ZuMox& b) { Double(b, "SXDefault", 2); });
     }));
+    const ZuFCurveNode* made = sources.made;
+    const ZuFCurveNode* placed = sources.placed;
+    recipe.objects.push_back(Model("PlacedMadeChannels", [=](ZuMox& m) {
+        PlacedProperties(m);
+        WriteChannels(m, made);
+    }));
+    recipe.objects.push_back(Model("MadeChannels", [=](ZuMox& m) { WriteChannels(m, made); }));
+    recipe.objects.push_back(Model("PlacedChannels", [=](ZuMox& m) { WriteChannels(m, placed); }));
+    recipe.objects.push_back(Model("PlacedWithoutChannels", PlacedProperties));
+    recipe.objects.push_back(Model("VisibilityWithoutLayerType", [=](ZuMox& m) {
+        WriteChannels(m, made);
+        channel(m, "Visibility", 1);
+    }));
+    recipe.objects.push_back(Model("NegativeZero", [=](ZuMox& m) {
+        Block(m, "Channel", [=](ZuMox& b) {
+            Block(b, "Channel", [=](ZuMox& t) { channel(t, "X", -0.0); }, "T");
+        }, "Transform");
+    }));
+    recipe.objects.push_back(Model("UserName", [=](ZuMox& m) {
+        Block(m, "Channel", [](ZuMox& b) { Text(b, "UserName", "Moving"); }, "Transform");
+    }));
+    recipe.objects.push_back(Model("ExtraChannel", [=](ZuMox& m) { channel(m, "Extra", 1); }));
+    // More writes through take 0's bindings than a trial keeps.
+    recipe.objects.push_back(Model("RepeatedChannels", [=](ZuMox& m) {
+        for (int i = 0; i < 10; ++i)
+            WriteChannels(m, made);
+    }));
+    recipe.objects.push_back(Model("LayerId", [=](ZuMox& m) {
+        Block(m, "Channel", [](ZuMox& b) { Int(b, "LayerID", 2); }, "Transform");
+    }));
     return recipe;
 }
+
+// Version 6 nodes whose take 0 the block leaves as made.
+const char* const kDeferredInVersion6[] = {"Model::Bone",    "Model::Bare",
+                                           "Model::Shown",   "Model::Pivoted",
+                                           "Model::PlacedMadeChannels", "Model::MadeChannels"};
 
 // Nodes keep their handles and take 0 unmade while the model block needs
 // neither; made later they are what a read that made them first has.
@@ -119,7 +195,8 @@ TEST(ModelDeferralTest, NodesReadAsTheyReadWithHandlesAndTakeMadeFirst)
     for (bool oldLayout : {true, false}) {
         SCOPED_TRACE(oldLayout ? "version 5" : "version 6");
         ScratchDir dir;
-        ModelFileRecipe recipe = Models(oldLayout);
+        ChannelSources sources;
+        ModelFileRecipe recipe = Models(oldLayout, sources);
         ASSERT_FALSE(WriteModelFile(dir, recipe).empty());
         ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
         ZuMoxReaderMox lazy(manager, nullptr);
@@ -134,8 +211,17 @@ TEST(ModelDeferralTest, NodesReadAsTheyReadWithHandlesAndTakeMadeFirst)
         }
         ZuMoxNode* bare = lazy.FindModel("Model::Bare");
         ASSERT_NE(bare, nullptr);
-        EXPECT_TRUE(bare->IsDefaultTakeDeferred() == oldLayout);
+        EXPECT_TRUE(bare->IsDefaultTakeDeferred());
         EXPECT_TRUE(bare->AreCustomPropertiesDeferred());
+        int deferred = 0;
+        for (const ObjectRecipe& object : recipe.objects)
+            if (ZuMoxNode* node = object.type == "Model" ? lazy.FindModel(object.name.c_str()) : nullptr)
+                deferred += node->IsDefaultTakeDeferred();
+        if (!oldLayout) {
+            for (const char* name : kDeferredInVersion6)
+                EXPECT_TRUE(lazy.FindModel(name)->IsDefaultTakeDeferred()) << name;
+            EXPECT_EQ(deferred, int(std::size(kDeferredInVersion6)));
+        }
         int compared = 0;
         for (const ObjectRecipe& object : recipe.objects) {
             if (object.type != "Model")
@@ -148,7 +234,7 @@ TEST(ModelDeferralTest, NodesReadAsTheyReadWithHandlesAndTakeMadeFirst)
             EXPECT_EQ(NodeState(read), NodeState(madeFirst));
             ++compared;
         }
-        EXPECT_EQ(compared, 10);
+        EXPECT_EQ(compared, 20);
         lazy.FileClose();
         eager.FileClose();
         delete manager;
