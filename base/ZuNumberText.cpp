@@ -66,6 +66,9 @@ ZuString ZuFormatFixed(double value)
 
 namespace {
 
+// Digits are put a word at a time, the first digit in the lowest byte.
+static_assert(std::endian::native == std::endian::little, "digit words are stored lowest byte first");
+
 constexpr std::uint64_t kPowersOfTen[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
                                           10000000ull, 100000000ull, 1000000000ull, 10000000000ull};
 
@@ -73,10 +76,30 @@ constexpr std::uint64_t kPowersOfTen[] = {1ull, 10ull, 100ull, 1000ull, 10000ull
 constexpr double kTens[] = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6,
                             1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
 
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+// '0' in each of the eight bytes of a word.
+constexpr std::uint64_t kZeroBytes = 0x3030303030303030ull;
+
+void StoreWord(char* out, std::uint64_t word)
+{
+    std::memcpy(out, &word, sizeof word);
+}
+
+// The two digits of a value below 100 as the bytes of a word.
+std::uint64_t PairBytes(std::uint32_t value)
+{
+    std::uint16_t pair;
+    std::memcpy(&pair, kDigitPairs + 2 * value, 2);
+    return pair;
+}
+
 // The magnitude times 10^shift rounded to an integer, half to even, from
 // the exact binary value: mantissa * 2^-bits (53 bits). Shift is from -9
 // to 10 and bits from 1 to 119, so every product fits 128 bits.
-std::uint64_t RoundScaled(std::uint64_t mantissa, int bits, int shift)
+std::uint64_t RoundScaledWide(std::uint64_t mantissa, int bits, int shift)
 {
     using U128 = unsigned __int128;
     U128 whole;
@@ -100,13 +123,23 @@ std::uint64_t RoundScaled(std::uint64_t mantissa, int bits, int shift)
     return std::uint64_t(whole) + std::uint64_t((twice > divisor) | (tie & bool(whole & 1)));
 }
 
-// The six digits of value at its power of ten, both after rounding, when
-// the exact sums above serve: from 1e-5 to 1e15, normal numbers only.
-bool SixDigits(double value, std::uint64_t* digits, int* power)
+// RoundScaledWide, inline for the sizes motion files hold: a scaling up
+// whose part rounded away lies in the low word of the product.
+inline std::uint64_t RoundScaled(std::uint64_t mantissa, int bits, int shift)
 {
-    const double magnitude = std::fabs(value);
-    if (!(magnitude >= 1e-5 && magnitude < 1e15))
-        return false;
+    if (shift < 0 || bits >= 64)
+        return RoundScaledWide(mantissa, bits, shift);
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPowersOfTen[shift];
+    const std::uint64_t whole = std::uint64_t(scaled >> bits);
+    const std::uint64_t rest = std::uint64_t(scaled) & ((std::uint64_t(1) << bits) - 1);
+    const std::uint64_t half = std::uint64_t(1) << (bits - 1);
+    return whole + std::uint64_t((rest > half) | ((rest == half) & bool(whole & 1)));
+}
+
+// The six digits of a magnitude from 1e-5 to 1e15 at its power of ten,
+// both after rounding.
+inline bool SixDigits(double magnitude, std::uint64_t* digits, int* power)
+{
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude);
     const std::uint64_t mantissa = (bits & ((1ull << 52) - 1)) | (1ull << 52);
     // magnitude = mantissa * 2^-shiftBits, shiftBits from 3 to 69 here.
@@ -133,54 +166,63 @@ bool SixDigits(double value, std::uint64_t* digits, int* power)
     return false;
 }
 
+// The six digits of a value from 100000 to 999999 as the bytes of a word.
+std::uint64_t SixDigitBytes(std::uint32_t value)
+{
+    const std::uint32_t high = value / 10000;
+    const std::uint32_t rest = value - high * 10000;
+    const std::uint32_t middle = rest / 100;
+    return PairBytes(high) | PairBytes(middle) << 16 | PairBytes(rest - middle * 100) << 32;
+}
+
 }  // namespace
 
 char* ZuPutGeneral(char* out, double value)
 {
     std::uint64_t digits = 0;
     int power = 0;
-    if (value == 0.0) {
+    const double magnitude = std::fabs(value);
+    // The exact sums above serve normal numbers from 1e-5 to 1e15.
+    if (!(magnitude >= 1e-5 && magnitude < 1e15) || !SixDigits(magnitude, &digits, &power)) {
+        if (value != 0.0)
+            return std::to_chars(out, out + ZuGeneralTextSize, value, std::chars_format::general, 6).ptr;
         if (std::signbit(value))
             *out++ = '-';
         *out++ = '0';
         return out;
     }
-    if (!SixDigits(value, &digits, &power))
-        return std::to_chars(out, out + ZuGeneralTextSize, value, std::chars_format::general, 6).ptr;
-    if (value < 0)
-        *out++ = '-';
-    char d[6];
-    for (int i = 5; i >= 0; --i) {
-        d[i] = char('0' + digits % 10);
-        digits /= 10;
-    }
-    int kept = 6;
-    while (kept > 1 && d[kept - 1] == '0')
-        --kept;
-    if (power >= -4 && power < 6) {
-        if (power < 0) {
-            *out++ = '0';
-            *out++ = '.';
-            for (int i = -1; i > power; --i)
-                *out++ = '0';
-            std::memcpy(out, d, std::size_t(kept));
-            return out + kept;
-        }
+    *out = '-';
+    out += std::signbit(value) ? 1 : 0;
+    // The words below are stored whole: the text and its room of
+    // ZuGeneralTextSize bytes hold them.
+    const std::uint64_t word = SixDigitBytes(std::uint32_t(digits));
+    // The digits kept: trailing zeros are the zero bytes at the top of the
+    // six; the first digit is never 0.
+    const int kept = 6 - std::countl_zero((word - (kZeroBytes >> 16)) << 16) / 8;
+    if (power >= 0 && power < 6) {
         const int before = power + 1;
-        for (int i = 0; i < before; ++i)
-            *out++ = d[i];
-        if (kept > before) {
-            *out++ = '.';
-            std::memcpy(out, d + before, std::size_t(kept - before));
-            out += kept - before;
+        if (kept <= before) {
+            StoreWord(out, word);
+            return out + before;
         }
-        return out;
+        const int at = 8 * before;
+        StoreWord(out, (word & ((std::uint64_t(1) << at) - 1)) | std::uint64_t('.') << at | (word >> at) << (at + 8));
+        return out + kept + 1;
     }
-    *out++ = d[0];
+    if (power < 0 && power >= -4) {
+        out[0] = '0';
+        out[1] = '.';
+        StoreWord(out + 2, kZeroBytes);
+        StoreWord(out + 1 - power, word);
+        return out + 1 - power + kept;
+    }
+    *out = char(word);
     if (kept > 1) {
-        *out++ = '.';
-        std::memcpy(out, d + 1, std::size_t(kept - 1));
-        out += kept - 1;
+        out[1] = '.';
+        StoreWord(out + 2, word >> 8);
+        out += kept + 1;
+    } else {
+        ++out;
     }
     *out++ = 'e';
     *out++ = power < 0 ? '-' : '+';
@@ -192,9 +234,24 @@ char* ZuPutGeneral(char* out, double value)
 
 namespace {
 
-constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                               "8081828384858687888990919293949596979899";
+// The decimal digits of value, without leading zeros.
+char* PutDecimal(char* out, std::uint32_t value)
+{
+    // The count from the bit length, one too large at most; 0 has one digit.
+    const std::uint32_t odd = value | 1;
+    int length = (((32 - std::countl_zero(odd)) * 1233) >> 12) + 1;
+    length -= odd < std::uint32_t(kPowersOfTen[length - 1]) ? 1 : 0;
+    char* p = out + length;
+    for (; value >= 100; value /= 100) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (value % 100), 2);
+    }
+    if (value >= 10)
+        std::memcpy(p - 2, kDigitPairs + 2 * value, 2);
+    else
+        p[-1] = char('0' + value);
+    return out + length;
+}
 
 // The integer and precision decimals of a value scaled by 10^precision; the
 // divisions by a constant cost a multiply.
@@ -202,7 +259,8 @@ template <int Precision>
 char* PutScaled(char* out, std::uint64_t scaled)
 {
     constexpr std::uint64_t unit = kPowersOfTen[Precision];
-    out = std::to_chars(out, out + 20, scaled / unit).ptr;
+    // Below 1e9 rounded to at most nine decimals: the integer is at most 10^9.
+    out = PutDecimal(out, std::uint32_t(scaled / unit));
     if constexpr (Precision > 0) {
         *out++ = '.';
         std::uint32_t fraction = std::uint32_t(scaled % unit);
@@ -252,7 +310,9 @@ char* ZuPutFixed(char* out, double value, int precision)
 
 char* ZuPutInt(char* out, int value)
 {
-    return std::to_chars(out, out + ZuIntTextSize, value).ptr;
+    *out = '-';
+    out += value < 0 ? 1 : 0;
+    return PutDecimal(out, value < 0 ? 0u - std::uint32_t(value) : std::uint32_t(value));
 }
 
 namespace {

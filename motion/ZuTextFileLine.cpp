@@ -1,6 +1,5 @@
 #include "motion/ZuTextFileLine.h"
 
-#include "base/ZuNumberText.h"
 #include "motion/ZuTextFile.h"
 
 #include <cstring>
@@ -17,27 +16,6 @@ ZuTextFileLine& ZuTextFileLine::Text(const char* text)
         text += part;
         left -= part;
     }
-    return *this;
-}
-
-ZuTextFileLine& ZuTextFileLine::General(double value)
-{
-    Room(ZuGeneralTextSize);
-    m_used = std::size_t(ZuPutGeneral(m_text + m_used, value) - m_text);
-    return *this;
-}
-
-ZuTextFileLine& ZuTextFileLine::Fixed(double value, int precision)
-{
-    Room(std::size_t(ZuFixedTextSize + precision));
-    m_used = std::size_t(ZuPutFixed(m_text + m_used, value, precision) - m_text);
-    return *this;
-}
-
-ZuTextFileLine& ZuTextFileLine::Int(int value)
-{
-    Room(ZuIntTextSize);
-    m_used = std::size_t(ZuPutInt(m_text + m_used, value) - m_text);
     return *this;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ZuNumberText.h"
+
 #include <cstddef>
 
 namespace moxsdk_2005_08_beta1 {
@@ -26,10 +28,26 @@ public:
         m_text[m_used++] = c;
         return *this;
     }
-    ZuTextFileLine& General(double value);
+    // The numbers inline: a frame line is made of them.
+    ZuTextFileLine& General(double value)
+    {
+        Room(ZuGeneralTextSize);
+        m_used = std::size_t(ZuPutGeneral(m_text + m_used, value) - m_text);
+        return *this;
+    }
     // "%.Nf" for a precision from 0 to 17.
-    ZuTextFileLine& Fixed(double value, int precision);
-    ZuTextFileLine& Int(int value);
+    ZuTextFileLine& Fixed(double value, int precision)
+    {
+        Room(std::size_t(ZuFixedTextSize + precision));
+        m_used = std::size_t(ZuPutFixed(m_text + m_used, value, precision) - m_text);
+        return *this;
+    }
+    ZuTextFileLine& Int(int value)
+    {
+        Room(ZuIntTextSize);
+        m_used = std::size_t(ZuPutInt(m_text + m_used, value) - m_text);
+        return *this;
+    }
     // What was built to the file.
     void End();
 

@@ -274,7 +274,12 @@ TEST(ZuNumberText, GeneralAndIntFormsAreTheCLibrarysOwn)
             ASSERT_EQ(std::string(fixed.data(), std::size_t(end - fixed.data())), want.data()) << precision;
         }
     }
-    for (int value : {0, -1, 7, 1234567890, INT_MIN, INT_MAX, -99}) {
+    // Integers at each change of their digit count.
+    std::vector<int> ints = {0, 7, INT_MIN, INT_MAX, INT_MIN + 1};
+    for (long long power = 1; power <= 1000000000; power *= 10)
+        for (long long value : {power - 1, power, -power, 1 - power})
+            ints.push_back(int(value));
+    for (int value : ints) {
         std::snprintf(expected, sizeof expected, "%d", value);
         ASSERT_EQ(std::string(text, std::size_t(ZuPutInt(text, value) - text)), expected);
     }
