@@ -7,12 +7,17 @@
 #include "objects/ZuPlugFilter.h"
 #include "objects/ZuPlugHandleTable.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
 namespace {
 
 int g_livePlugs = 0;
+// The registry's root filter, which plugs capture when made: one object for
+// the process, set aside and restored as the same object, so plugs mark it
+// with a bit rather than hold it.
+std::atomic<ZuClassIdFilter*> g_rootFilter{nullptr};
 
 enum EListenerChannel
 {
@@ -35,10 +40,17 @@ bool ReachesThroughChildren(const ZuPlug* plug, const ZuPlug* target)
 } // namespace
 
 ZuPlug::ZuPlug()
-    : m_extras(nullptr), m_owner(nullptr), m_links(nullptr), m_filter(GetClassIdFilter(-1)),
-      m_flags(FlagAcceptsSources | FlagAcceptsDestinations),
+    : m_extras(nullptr), m_owner(nullptr), m_links(nullptr), m_flags(FlagAcceptsSources | FlagAcceptsDestinations),
       m_userTag(0), m_busyOverflow(0)
 {
+    // While the registry has set its filters aside, plugs start without one.
+    if (ZuClassIdFilter* root = GetClassIdFilter(-1)) {
+        ZuClassIdFilter* known = nullptr;
+        if (g_rootFilter.compare_exchange_strong(known, root, std::memory_order_acq_rel) || known == root)
+            m_flags |= FilterRoot;
+        else
+            SetFilter(root, 0);
+    }
     if (g_livePlugs++ == 0)
         AddRefHandleTable();
 }
@@ -344,9 +356,17 @@ void ZuPlug::SetPlugFlags(unsigned mask, bool on)
     m_flags = on ? (m_flags | mask) : (m_flags & ~mask);
 }
 
+ZuClassIdFilter* ZuPlug::GetFilter() const
+{
+    if (m_flags & FilterRoot)
+        return g_rootFilter.load(std::memory_order_relaxed);
+    return (m_flags & FilterInExtras) ? m_extras->m_filter : nullptr;
+}
+
 bool ZuPlug::FilterAccepts(ZuPlug* peer) const
 {
-    return !m_filter || m_filter->Accept(peer);
+    ZuClassIdFilter* filter = GetFilter();
+    return !filter || filter->Accept(peer);
 }
 
 bool ZuPlug::Accepts(bool asSource, ZuPlug* peer) const
@@ -531,7 +551,8 @@ ZuPlug* ZuPlug::GetFilteredPlug(ZuClassIdFilter* filter)
         return this;
     for (int i = GetChildCount() - 1; i >= 0; --i) {
         ZuPlug* child = GetChild(i);
-        if (child->m_filter && child->m_filter->IsSameFilter(filter))
+        ZuClassIdFilter* own = child->GetFilter();
+        if (own && own->IsSameFilter(filter))
             return child;
     }
     ZuPlug* view = CreateFilteredChild(filter);
@@ -547,8 +568,20 @@ ZuPlug* ZuPlug::GetFilteredPlug(ZuClassIdFilter* filter)
 
 bool ZuPlug::SetFilter(ZuClassIdFilter* filter, unsigned childFlag)
 {
-    bool changed = filter != m_filter;
-    m_filter = filter;
+    bool changed = filter != GetFilter();
+    if (changed) {
+        bool root = filter && filter == g_rootFilter.load(std::memory_order_acquire);
+        Extras* extras = filter && !root ? GetExtras() : m_extras;
+        if (filter && !root && !extras)
+            return false;
+        m_flags &= ~FilterMask;
+        if (extras)
+            extras->m_filter = filter && !root ? filter : nullptr;
+        if (root)
+            m_flags |= FilterRoot;
+        else if (filter)
+            m_flags |= FilterInExtras;
+    }
     bool want = (childFlag & FlagChild) != 0;
     bool have = (m_flags & FlagChild) != 0;
     if (want == have) {

@@ -167,10 +167,10 @@ public:
 
     ZuPlug* GetOwner() const { return m_owner; }
     ZuPlug* GetOwnerIfChild() const { return (m_flags & FlagChild) ? m_owner : nullptr; }
-    unsigned GetPlugFlags() const { return m_flags; }
+    unsigned GetPlugFlags() const { return m_flags & ~(SubclassMask | FilterMask); }
     // Only the accept and one-way bits can be changed from outside.
     void SetPlugFlags(unsigned mask, bool on);
-    ZuClassIdFilter* GetFilter() const { return m_filter; }
+    ZuClassIdFilter* GetFilter() const;
     int GetChildCount() const { return m_extras ? m_extras->m_children.GetCount() : 0; }
     ZuPlug* GetChild(int index) const { return m_extras->m_children.GetAt(index); }
 
@@ -207,7 +207,8 @@ public:
     // The view of this plug for filter: this plug for no filter or a filter
     // that accepts everything; null only when a new view cannot be made.
     ZuPlug* GetFilteredPlug(ZuClassIdFilter* filter);
-    // False only when registering as a child of the owner fails.
+    // False only when registering as a child of the owner fails, or when
+    // memory runs out for a filter other than the root one.
     bool SetFilter(ZuClassIdFilter* filter, unsigned childFlag);
     // Registers a child plug (FlagChild) this plug owns and fills its
     // mirror; false for any other plug, for one already registered, or when
@@ -297,12 +298,27 @@ protected:
     // Destroy without the busy test: marks the plug busy, prepares and deletes.
     void DestroyNow();
 
+    // Bits of the flag word that a subclass keeps for itself (eleven of
+    // them), so that it needs no word of its own; GetPlugFlags leaves them out.
+    static constexpr unsigned SubclassShift = 5;
+    static constexpr unsigned SubclassMask = 0x7ffu << SubclassShift;
+    unsigned GetSubclassBits() const { return (m_flags & SubclassMask) >> SubclassShift; }
+    void SetSubclassBits(unsigned mask, unsigned bits)
+    {
+        m_flags = (m_flags & ~((mask << SubclassShift) & SubclassMask)) | (((bits & mask) << SubclassShift) & SubclassMask);
+    }
+
 private:
     friend class ZuPlugConnector;
     friend class ZuPlugHandleTable;
 
     static constexpr unsigned BusyShift = 27;
     static constexpr unsigned BusyMask = 0xfu << BusyShift;
+    // Where the filter is: none, the root filter of the class registry as
+    // every plug captures it when made (nearly all plugs), or in the extras.
+    static constexpr unsigned FilterRoot = 0x20000;
+    static constexpr unsigned FilterInExtras = 0x40000;
+    static constexpr unsigned FilterMask = FilterRoot | FilterInExtras;
 
     // A child registered in its owner: its lists mirror the owner's.
     bool IsMirror() const { return (m_flags & FlagChild) && m_owner; }
@@ -373,6 +389,8 @@ private:
         // plug while it does not, and must forget it when it dies.
         ZuArrayTemplate<ZuPlug*>* m_oneWayTargets = nullptr;
         ZuPlugHandleRecord* m_handleRecord = nullptr;
+        // With FilterInExtras.
+        ZuClassIdFilter* m_filter = nullptr;
     };
     // Null when memory runs out.
     Extras* GetExtras();
@@ -385,7 +403,6 @@ private:
     Extras* m_extras;
     ZuPlug* m_owner;
     Links* m_links;
-    ZuClassIdFilter* m_filter;
     unsigned m_flags;
     uint32_t m_userTag;
     // Busy phases beyond the saturated counter.

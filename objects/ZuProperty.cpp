@@ -312,8 +312,7 @@ int TruncateToInt(double value)
 }
 
 ZuProperty::ZuProperty()
-    : m_definition(EmptyDefinition()), m_state(0), m_storage(ZuPropertyUnknown), m_ownedByOwner(false),
-      m_listed(false), m_ownsDefinition(false), m_incomplete(false)
+    : m_definition(EmptyDefinition()), m_state(0)
 {
 }
 
@@ -330,7 +329,7 @@ ZuProperty::~ZuProperty()
     if (HoldsNameCopy(*m_definition))
         ZuHeapFree(const_cast<char*>(m_definition->m_name));
     ZuHeapFree(m_definition->GetLabel());
-    if (m_ownsDefinition)
+    if (OwnsDefinition())
         delete m_definition;
 }
 
@@ -340,7 +339,7 @@ template <class Edit>
 bool ZuProperty::EditDefinition(Edit edit)
 {
     // A definition of the property's own that stays its own is edited in place.
-    if (m_ownsDefinition && !DefinitionTraits::CanShare(*m_definition)) {
+    if (OwnsDefinition() && !DefinitionTraits::CanShare(*m_definition)) {
         auto* own = const_cast<ZuPropertyFlags*>(m_definition);
         edit(*own);
         // Dropping an owned name can make it shareable; if the table cannot
@@ -373,10 +372,10 @@ bool ZuProperty::AdoptDefinition(const ZuPropertyFlags& edited)
     }
     if (!next)
         return false;
-    if (m_ownsDefinition)
+    if (OwnsDefinition())
         delete m_definition;
     m_definition = next;
-    m_ownsDefinition = !shared;
+    SetMark(MarkOwnsDefinition, !shared);
     return true;
 }
 
@@ -408,10 +407,10 @@ bool ZuProperty::StorageServes(int code) const
     switch (code) {
     case ZuPropertyInt:
     case ZuPropertyEnum:
-        return m_storage == ZuPropertyInt;
+        return GetStorageType() == ZuPropertyInt;
     case ZuPropertyBool:
     case ZuPropertyAction:
-        return m_storage == ZuPropertyBool;
+        return GetStorageType() == ZuPropertyBool;
     case ZuPropertyFloat:
     case ZuPropertyDouble:
     case ZuPropertyCharPtr:
@@ -419,12 +418,12 @@ bool ZuProperty::StorageServes(int code) const
     case ZuPropertyString:
     case ZuPropertyObject:
     case ZuPropertyReference:
-        return m_storage == code;
+        return GetStorageType() == code;
     case ZuPropertyVector4D:
     case ZuPropertyVector3D:
     case ZuPropertyColorRGB:
     case ZuPropertyColorRGBA:
-        return IsVectorPropertyType(m_storage);
+        return IsVectorPropertyType(GetStorageType());
     default:
         return false;
     }
@@ -899,7 +898,7 @@ bool ZuProperty::BuildDynamic(ZuObject* owner, const char* name, ZuDataType* dat
         ConnectSrc(target, 0);
         SetType(code);
     }
-    m_ownedByOwner = true;
+    MarkOwnedByOwner();
     if (owner)
         owner->AddProperty(this);
     return true;

@@ -385,25 +385,26 @@ public:
 
     // For properties made with new outside the dynamic constructors: the
     // owner destroys the property when it removes it.
-    void MarkOwnedByOwner() { m_ownedByOwner = true; }
-    bool IsOwnedByOwner() const { return m_ownedByOwner; }
+    void MarkOwnedByOwner() { SetMark(MarkOwned, true); }
+    bool IsOwnedByOwner() const { return HasMark(MarkOwned); }
     // Set for good once an object's list takes the property: one never
     // listed is in no list, and adding it needs no search of the list.
-    void MarkListed() { m_listed = true; }
-    bool WasListed() const { return m_listed; }
+    void MarkListed() { SetMark(MarkWasListed, true); }
+    bool WasListed() const { return HasMark(MarkWasListed); }
     // The type code of the value GetValue writes and SetValue reads; 0 for none.
-    int GetStorageType() const { return m_storage; }
+    int GetStorageType() const { return int(GetSubclassBits() & StorageBits); }
 
 protected:
     // The steps of the dynamic constructors; false (and nothing attached)
     // when the name could not be copied.
     bool BuildDynamic(ZuObject* owner, const char* name, ZuDataType* dataType, bool userDefined,
                       ZuProperty* target, int state, int code);
-    void SetStorageType(int code) { m_storage = static_cast<unsigned char>(code); }
+    // Codes 0 to 31 (the template value types use up to 17).
+    void SetStorageType(int code) { SetSubclassBits(StorageBits, unsigned(code)); }
     // The dynamic constructors of the typed subclasses record here whether
     // they completed.
-    void MarkIncomplete() { m_incomplete = true; }
-    bool IsIncomplete() const { return m_incomplete; }
+    void MarkIncomplete() { SetMark(MarkIncompleteBuild, true); }
+    bool IsIncomplete() const { return HasMark(MarkIncompleteBuild); }
     // The owner, when the accessor was bound for this signature and its class.
     template <class Signature>
     ZuObject* AccessorOwner(const ZuOwnerMember& accessor) const
@@ -417,6 +418,15 @@ private:
     friend class ZuPropertyNameIndex;
 
     bool HasFlag(unsigned bit) const { return (m_definition->m_flags & bit) != 0; }
+    // In the plug's subclass bits: the storage code, then the marks.
+    static constexpr unsigned StorageBits = 0x1f;
+    static constexpr unsigned MarkOwned = 0x20;
+    static constexpr unsigned MarkWasListed = 0x40;
+    static constexpr unsigned MarkOwnsDefinition = 0x80;
+    static constexpr unsigned MarkIncompleteBuild = 0x100;
+    bool HasMark(unsigned mark) const { return (GetSubclassBits() & mark) != 0; }
+    void SetMark(unsigned mark, bool on) { SetSubclassBits(mark, on ? mark : 0); }
+    bool OwnsDefinition() const { return HasMark(MarkOwnsDefinition); }
     // Edits the definition (its own copy, or a copy then shared); false when
     // memory runs out.
     template <class Edit>
@@ -445,10 +455,10 @@ private:
     ENumericKind GetNumericKind() const;
 
     // In this order the members fill the plug's tail and leave the typed
-    // subclasses room for a small value before the next word.
+    // subclasses room for a value from the next word.
     // The property's identifier in its owner's world; -1 for none.
     int m_worldSlot = -1;
-    // A record of the process, or the property's own (m_ownsDefinition).
+    // A record of the process, or the property's own (MarkOwnsDefinition).
     const ZuPropertyFlags* m_definition;
     unsigned m_state;
     // The property's record in m_nameIndex.
@@ -456,11 +466,6 @@ private:
     // The name index of the object whose list holds the property, when that
     // list is indexed.
     ZuPropertyNameIndex* m_nameIndex = nullptr;
-    unsigned char m_storage;
-    bool m_ownedByOwner : 1;
-    bool m_listed : 1;
-    bool m_ownsDefinition : 1;
-    bool m_incomplete : 1;
 };
 
 // The plug when it is a property, else null.
