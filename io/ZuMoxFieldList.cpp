@@ -826,6 +826,22 @@ bool ZuMoxFieldList::ReadRecordHeader(std::int64_t position, RecordHeader* heade
     return true;
 }
 
+std::int64_t ZuMoxFieldList::LevelValueBytes()
+{
+    std::int64_t total = 0;
+    std::int64_t position = m_startOffset;
+    RecordHeader header;
+    for (;;) {
+        if (!ReadRecordHeader(position, &header))
+            return -1;
+        if (header.end == 0)
+            return total;
+        if (header.count != 0)
+            total += header.length;
+        position = header.end;
+    }
+}
+
 bool ZuMoxFieldList::ParseBinary()
 {
     if (!m_stream || !m_stream->IsOpen())
@@ -835,13 +851,21 @@ bool ZuMoxFieldList::ParseBinary()
         return false;
     bool large = size > ZuMoxLargeBlockSize;
     if (!large && (!m_data || size > m_capacity)) {
-        if (m_ownsData)
-            ZuHeapFree(m_data);
-        // The values of the block are fewer bytes than the block itself.
-        m_data = static_cast<char*>(ZuHeapRealloc(nullptr, static_cast<std::size_t>(size)));
-        m_ownsData = m_data != nullptr;
-        m_capacity = m_data ? size : 0;
-        large = !m_data;
+        // The values of the block are fewer bytes than the block itself, and
+        // of a section or a block of many objects most bytes are the blocks
+        // inside, read one at a time into the room after these values (or a
+        // buffer of their own): so the room is the level's values and some.
+        std::int64_t need = size;
+        if (std::int64_t values = LevelValueBytes(); values >= 0)
+            need = std::min(size, values + kInnerBlockRoom);
+        if (!m_data || need > m_capacity) {
+            if (m_ownsData)
+                ZuHeapFree(m_data);
+            m_data = static_cast<char*>(ZuHeapRealloc(nullptr, static_cast<std::size_t>(need)));
+            m_ownsData = m_data != nullptr;
+            m_capacity = m_data ? need : 0;
+            large = !m_data;
+        }
     }
     m_parsePosition = 0;
     m_textLength = 0;

@@ -166,6 +166,10 @@ public:
 
     bool Parse();
     bool ParseBinary();
+    // The bytes of the values of this level's records, -1 when a record
+    // header is not sound; and the room kept after them for inner blocks.
+    std::int64_t LevelValueBytes();
+    static constexpr std::int64_t kInnerBlockRoom = std::int64_t(1) << 20;
     // Reads the block's lines up to its closing brace: each name before a
     // colon starts an instance, the words and quoted texts after it are its
     // values, and an opening brace gives the instance its block, which is

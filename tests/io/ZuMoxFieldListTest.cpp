@@ -222,6 +222,39 @@ TEST(ZuMoxFieldList, NestedBlocksShareTheParentsBuffer)
     file.list->DestroyChild();
 }
 
+// A level keeps room for its own values and a little more: inner blocks
+// too large for what is left read into buffers of their own, at any depth.
+TEST(ZuMoxFieldList, BlocksLargerThanTheRoomLeftReadIntoTheirOwn)
+{
+    const std::string big(std::size_t(ZuMoxFieldList::kInnerBlockRoom * 3 / 2), 'b');
+    const std::string deep(std::size_t(ZuMoxFieldList::kInnerBlockRoom + 7), 'd');
+    std::size_t outerStart = 13 + 5 + 5;
+    Block outer(outerStart);
+    outer.Add("Big", 1, StringValue(big)).Add("Small", 1, IntValue(3));
+    std::size_t innerStart = outer.Next() + 5 + 5;  // "Inner" and one int
+    std::string inner = Block(innerStart).Add("Deep", 1, StringValue(deep)).Add("Last", 1, IntValue(9)).Bytes();
+    outer.Add("Inner", 1, IntValue(8), inner);
+    MemoryList file(Block(0).Add("Outer", 1, IntValue(7), outer.Bytes()).Add("After", 1, IntValue(5)).Bytes());
+    ASSERT_TRUE(file.list->Parse());
+    EXPECT_EQ(file.list->FindEntry("After")->GetInstance(0)->GetInt(0), 5);
+    ZuMoxFieldInstance* at = file.list->FindEntry("Outer")->GetInstance(0);
+    ASSERT_EQ(at->GetBlockOffset(), static_cast<std::int64_t>(outerStart));
+    ZuMoxFieldList* child = file.list->CreateChild(at->GetBlockOffset(), at->GetBlockLimit());
+    ASSERT_TRUE(child->Parse());
+    EXPECT_EQ(child->FindEntry("Big")->GetInstance(0)->GetString(0), big);
+    EXPECT_EQ(child->FindEntry("Small")->GetInstance(0)->GetInt(0), 3);
+    at = child->FindEntry("Inner")->GetInstance(0);
+    EXPECT_EQ(at->GetInt(0), 8);
+    ASSERT_EQ(at->GetBlockOffset(), static_cast<std::int64_t>(innerStart));
+    ZuMoxFieldList* grandchild = child->CreateChild(at->GetBlockOffset(), at->GetBlockLimit());
+    ASSERT_TRUE(grandchild->Parse());
+    EXPECT_EQ(grandchild->FindEntry("Deep")->GetInstance(0)->GetString(0), deep);
+    EXPECT_EQ(grandchild->FindEntry("Last")->GetInstance(0)->GetInt(0), 9);
+    child->DestroyChild();
+    file.list->DestroyChild();
+    EXPECT_EQ(file.list->FindEntry("Outer")->GetInstance(0)->GetInt(0), 7);
+}
+
 TEST(ZuMoxFieldList, LyingOffsetsFailTheParse)
 {
     const struct
