@@ -122,8 +122,6 @@ ZuMoxNode::ZuMoxNode(ZuMoxSdkManager* manager, const char* name)
     for (ZuPropertyTemplate<double>* stiffness : {&p.m_rotationStiffnessX, &p.m_rotationStiffnessY,
                                                   &p.m_rotationStiffnessZ})
         stiffness->Set(0.0);
-    p.m_pivotSets[0].Reset();
-    p.m_pivotSets[1].Reset();
 
     // Most nodes of a large scene never animate: their default take's
     // channels are made when first asked for.
@@ -210,6 +208,10 @@ ZuMoxNode::~ZuMoxNode()
     if (m_evaluation) {
         m_evaluation->~ZuMoxNodeEvaluation();
         ZuHeapFree(m_evaluation);
+    }
+    if (m_pivotData) {
+        m_pivotData->~ZuMoxPivotData();
+        ZuHeapFree(m_pivotData);
     }
 }
 
@@ -673,7 +675,7 @@ ZuMoxNode& ZuMoxNode::Copy(const ZuMoxNode& source)
     m_multiTake = source.m_multiTake;
 
     for (int set = 0; set < 2; ++set) {
-        const ZuMoxPivotSet& pivots = source.m_properties->m_pivotSets[set];
+        const ZuMoxPivotSet& pivots = source.PivotValues(set);
         SetRotationOffset(set, pivots.mRotationOffset);
         SetRotationPivot(set, pivots.mRotationPivot);
         SetRotationPivotUpdateOffset(set, pivots.mRotationPivotUpdateOffset);

@@ -299,12 +299,16 @@ public:
     bool GetRotationSpaceForLimitOnly(int set) const;
     void SetPivotState(int set, int state);
     void GetPivotState(int set, int& state) const;
-    // The set itself; null outside 0 and 1.
+    // The set itself; null outside 0 and 1. A node that cannot make its
+    // pivot block (memory ran out) answers a set of the start values it
+    // holds. The reference getters above answer a scratch vector holding
+    // the value then, and the setters leave the node as it was.
     const ZuMoxPivotSet* GetPivotSet(int set) const;
     // Over the subtree: zero pivots, offsets, pre- and post-rotations and
     // geometric transform, rotation order 0 and no limit-only rotation
     // space, through the setters. Pivot states and update offsets stay.
     void ResetPivotSet(int set);
+    // Made with the pivot sets, like them.
     const ZuMoxTransformState& GetTransformState() const;
 
     // Node-wide transform values.
@@ -411,7 +415,10 @@ public:
 
     // The "Lcl" values with the pivots of a set, composed down the tree,
     // computed for the whole tree when one is asked for out of date. A set
-    // other than 0 or 1 gives a scratch identity.
+    // other than 0 or 1 gives a scratch identity. When memory for a node's
+    // pivot block ran out, the nodes below it are left out of date and the
+    // matrix asked for is computed along the ancestors into a matrix of
+    // this thread, valid until the next such computation on it.
     ZugeMatrix& GetPivotSetMatrix(int set, bool force);
     ZugeTVector GetPivotSetTranslation(int set, bool force);
     // Euler XYZ, with the signed scaling divided out.
@@ -450,7 +457,17 @@ private:
     // Writes a vector through the handle of the property.
     void SetThroughHandle(const char* name, const ZugeTVector& value);
     ZugeTVector GetThroughHandle(const char* name) const;
+    // The pivot block, made on first use; null when memory ran out or for
+    // a node without holder.
+    ZuMoxPivotData* PivotData();
     ZuMoxPivotSet* PivotSet(int set);
+    // The values of set 0 or 1, the start values without a block.
+    const ZuMoxPivotSet& PivotValues(int set) const;
+    // The transform state, the start one without a block.
+    const ZuMoxTransformState& TransformValues() const;
+    // Whether a write can be left out: the node has no block and the
+    // write would give it the values it holds.
+    bool HoldsStart() const { return m_pivotData == nullptr; }
     ZugeTVector& PivotVector(int set, ZugeTVector ZuMoxPivotSet::*field);
     // The vector of set 0 that the state mirrors, with its flag.
     void SetMirrored(int set, ZugeTVector ZuMoxPivotSet::*field, const ZugeTVector& value,
@@ -502,7 +519,14 @@ private:
     template <class Current>
     const ZugeAffineMatrix& EvaluateGlobal(bool fromDefault, ZuTime time, Current current);
     void ComposeLocalWriterCache(int state, ZuMoxNode* parent);
-    void UpdatePivotSetMatrix(int set, ZuMoxNode* parent);
+    // False, with the matrix out of date, when this node or the parent has
+    // no pivot block.
+    bool UpdatePivotSetMatrix(int set, ZuMoxNode* parent);
+    // The set's local matrix below the parent's set (null at the top).
+    ZugeMatrix LocalPivotSetMatrix(int set, const ZuMoxPivotSet* parentPivots) const;
+    // The set's matrix along the ancestors without storing one, for a tree
+    // whose pivot blocks could not all be made.
+    ZugeMatrix& PivotSetMatrixAfresh(int set) const;
     // One node's step of the conversions; all becomes false when a take was
     // refused.
     void ConvertNodePivots(int set, ZuTime period, bool reduceConstantKeys, bool& all);
@@ -525,6 +549,7 @@ private:
     int m_multiTake;
     bool m_oldModelMark;
     ZuMoxNodeEvaluation* m_evaluation = nullptr;
+    ZuMoxPivotData* m_pivotData = nullptr;
     unsigned m_stateStamp = 0;
     ZuMoxNode* m_evaluationParent = nullptr;
     bool m_evaluationParentKnown = false;

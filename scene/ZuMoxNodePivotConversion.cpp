@@ -172,8 +172,8 @@ bool ZuMoxNode::ConvertTakes(ZuFCurveFilterMatrixConverter* converter, const Zug
 
 void ZuMoxNode::ConvertNodePivots(int d, ZuTime period, bool reduceConstantKeys, bool& all)
 {
-    const ZuMoxPivotSet& source = m_properties->m_pivotSets[1 - d];
-    const ZuMoxPivotSet& destination = m_properties->m_pivotSets[d];
+    const ZuMoxPivotSet& source = PivotValues(1 - d);
+    const ZuMoxPivotSet& destination = PivotValues(d);
     ZuFCurveFilterMatrixConverter converter;
     Configure(converter, period, reduceConstantKeys);
     bool changed = false;
@@ -259,8 +259,8 @@ void ZuMoxNode::ConvertNodePivots(int d, ZuTime period, bool reduceConstantKeys,
 
 void ZuMoxNode::ConvertNodePivotsToTranslation(int d, ZuTime period, bool reduceConstantKeys, bool& all)
 {
-    const ZuMoxPivotSet& source = m_properties->m_pivotSets[1 - d];
-    const ZuMoxPivotSet& destination = m_properties->m_pivotSets[d];
+    const ZuMoxPivotSet& source = PivotValues(1 - d);
+    const ZuMoxPivotSet& destination = PivotValues(d);
     ZuFCurveFilterMatrixConverter converter;
     Configure(converter, period, reduceConstantKeys);
     bool changed = false;
@@ -296,8 +296,8 @@ void ZuMoxNode::ConvertNodePivotsToTranslation(int d, ZuTime period, bool reduce
             ZugeMatrixRotateVector(static_cast<double*>(term), back, set.mRotationPivot);
             return term;
         };
-        const ZuMoxPivotSet& parentSource = parent->m_properties->m_pivotSets[1 - d];
-        const ZuMoxPivotSet& parentDestination = parent->m_properties->m_pivotSets[d];
+        const ZuMoxPivotSet& parentSource = parent->PivotValues(1 - d);
+        const ZuMoxPivotSet& parentDestination = parent->PivotValues(d);
         for (int side = 0; side < 2; ++side) {
             const ZuMoxPivotSet& set = side == 0 ? parentSource : parentDestination;
             if (!IsActive(set))

@@ -1,12 +1,37 @@
 #include "scene/ZuMoxNode.h"
 
+#include "base/ZuHeap.h"
 #include "scene/ZuMoxNodeProperties.h"
+
+#include <cstring>
+#include <new>
 
 namespace moxsdk_2005_08_beta1 {
 
 namespace {
 
 const ZuMoxPivotSet kStartPivotSet;
+
+const ZuMoxTransformState& StartState()
+{
+    static const ZuMoxTransformState start;
+    return start;
+}
+
+bool SameBits(const double* a, const double* b, std::size_t n)
+{
+    return std::memcmp(a, b, n * sizeof(double)) == 0;
+}
+
+bool SameVector(const ZugeTVector& a, const ZugeTVector& b)
+{
+    return SameBits(a, b, 4);
+}
+
+bool SameLimits(const ZuMoxLimitState& a, const ZuMoxLimitState& b)
+{
+    return a.mFlags == b.mFlags && SameVector(a.mMin, b.mMin) && SameVector(a.mMax, b.mMax);
+}
 
 using Vector = ZuPropertyTemplate<ZugeTVector>;
 using Flag = ZuPropertyTemplate<bool>;
@@ -88,26 +113,52 @@ int OrderIndex(ERotationOrder order)
 
 } // namespace
 
+ZuMoxPivotData* ZuMoxNode::PivotData()
+{
+    if (!m_pivotData && m_properties) {
+        // Through the containers' heap, whose failures a test can choose.
+        if (void* block = ZuHeapRealloc(nullptr, sizeof(ZuMoxPivotData)))
+            m_pivotData = new (block) ZuMoxPivotData;
+    }
+    return m_pivotData;
+}
+
 ZuMoxPivotSet* ZuMoxNode::PivotSet(int set)
 {
-    return m_properties && IsPivotSet(set) ? &m_properties->m_pivotSets[set] : nullptr;
+    ZuMoxPivotData* data = IsPivotSet(set) ? PivotData() : nullptr;
+    return data ? &data->mSets[set] : nullptr;
+}
+
+const ZuMoxPivotSet& ZuMoxNode::PivotValues(int set) const
+{
+    return m_pivotData ? m_pivotData->mSets[set] : kStartPivotSet;
 }
 
 const ZuMoxPivotSet* ZuMoxNode::GetPivotSet(int set) const
 {
-    return m_properties && IsPivotSet(set) ? &m_properties->m_pivotSets[set] : nullptr;
+    if (!m_properties || !IsPivotSet(set))
+        return nullptr;
+    // Made here, so that the set answered is the one later writes change.
+    ZuMoxPivotData* data = const_cast<ZuMoxNode*>(this)->PivotData();
+    return data ? &data->mSets[set] : &kStartPivotSet;
+}
+
+const ZuMoxTransformState& ZuMoxNode::TransformValues() const
+{
+    return m_pivotData ? m_pivotData->mState : StartState();
 }
 
 const ZuMoxTransformState& ZuMoxNode::GetTransformState() const
 {
-    static const ZuMoxTransformState start;
-    return m_properties ? m_properties->m_state : start;
+    // Made here, so that the state answered is the one later writes change.
+    ZuMoxPivotData* data = m_properties ? const_cast<ZuMoxNode*>(this)->PivotData() : nullptr;
+    return data ? data->mState : StartState();
 }
 
 ZuMoxTransformState& ZuMoxNode::EditTransformState()
 {
     ++m_stateStamp;
-    return m_properties->m_state;
+    return m_pivotData->mState;
 }
 
 ZugeTVector& ZuMoxNode::PivotVector(int set, ZugeTVector ZuMoxPivotSet::*field)
@@ -120,6 +171,8 @@ ZugeTVector& ZuMoxNode::PivotVector(int set, ZugeTVector ZuMoxPivotSet::*field)
 
 void ZuMoxNode::SetPlain(int set, ZugeTVector ZuMoxPivotSet::*field, const ZugeTVector& value)
 {
+    if (HoldsStart() && SameVector(value, kStartPivotSet.*field))
+        return;
     if (ZuMoxPivotSet* pivots = PivotSet(set))
         pivots->*field = value;
 }
@@ -127,6 +180,9 @@ void ZuMoxNode::SetPlain(int set, ZugeTVector ZuMoxPivotSet::*field, const ZugeT
 void ZuMoxNode::SetMirrored(int set, ZugeTVector ZuMoxPivotSet::*field, const ZugeTVector& value,
                             ZugeTVector ZuMoxTransformState::*mirror, int flag)
 {
+    if (HoldsStart() && SameVector(value, kStartPivotSet.*field) && SameVector(value, StartState().*mirror) &&
+        !IsNonZero(value))
+        return;
     ZuMoxPivotSet* pivots = PivotSet(set);
     if (!pivots)
         return;
@@ -140,6 +196,12 @@ void ZuMoxNode::SetMirrored(int set, ZugeTVector ZuMoxPivotSet::*field, const Zu
 
 void ZuMoxNode::SetRotationMirror(int set, ZugeTVector ZuMoxPivotSet::*field, const ZugeTVector& value, bool post)
 {
+    const ZugeAffineMatrix matrix(value[0], value[1], value[2]);
+    if (HoldsStart() && SameVector(value, kStartPivotSet.*field) && !IsNonZero(value)) {
+        const ZuMoxRotationState& start = StartState().mRotation;
+        if (SameBits(matrix, post ? start.mPostRotation : start.mPreRotation, 16))
+            return;
+    }
     ZuMoxPivotSet* pivots = PivotSet(set);
     if (!pivots)
         return;
@@ -147,7 +209,7 @@ void ZuMoxNode::SetRotationMirror(int set, ZugeTVector ZuMoxPivotSet::*field, co
     if (set != 0)
         return;
     ZuMoxRotationState& rotation = EditTransformState().mRotation;
-    (post ? rotation.mPostRotation : rotation.mPreRotation) = ZugeAffineMatrix(value[0], value[1], value[2]);
+    (post ? rotation.mPostRotation : rotation.mPreRotation) = matrix;
     int flag = post ? ZuMoxRotationState::ePostRotation : ZuMoxRotationState::ePreRotation;
     rotation.mFlags = IsNonZero(value) ? (rotation.mFlags | flag) : (rotation.mFlags & ~flag);
 }
@@ -243,8 +305,7 @@ void ZuMoxNode::SetGeometricTranslation(int set, ZugeTVector value)
 
 ZugeTVector ZuMoxNode::GetGeometricTranslation(int set) const
 {
-    const ZuMoxPivotSet* pivots = GetPivotSet(set);
-    return (pivots ? *pivots : kStartPivotSet).mGeometricTranslation;
+    return (IsPivotSet(set) ? PivotValues(set) : kStartPivotSet).mGeometricTranslation;
 }
 
 void ZuMoxNode::SetGeometricRotation(int set, ZugeTVector value)
@@ -254,8 +315,7 @@ void ZuMoxNode::SetGeometricRotation(int set, ZugeTVector value)
 
 ZugeTVector ZuMoxNode::GetGeometricRotation(int set) const
 {
-    const ZuMoxPivotSet* pivots = GetPivotSet(set);
-    return (pivots ? *pivots : kStartPivotSet).mGeometricRotation;
+    return (IsPivotSet(set) ? PivotValues(set) : kStartPivotSet).mGeometricRotation;
 }
 
 void ZuMoxNode::SetGeometricScaling(int set, ZugeTVector value)
@@ -265,12 +325,14 @@ void ZuMoxNode::SetGeometricScaling(int set, ZugeTVector value)
 
 ZugeTVector ZuMoxNode::GetGeometricScaling(int set) const
 {
-    const ZuMoxPivotSet* pivots = GetPivotSet(set);
-    return (pivots ? *pivots : kStartPivotSet).mGeometricScaling;
+    return (IsPivotSet(set) ? PivotValues(set) : kStartPivotSet).mGeometricScaling;
 }
 
 void ZuMoxNode::SetRotationOrder(int set, ERotationOrder order)
 {
+    if (HoldsStart() && order == kStartPivotSet.mRotationOrder &&
+        OrderIndex(order) == StartState().mRotation.mRotationOrderIndex)
+        return;
     ZuMoxPivotSet* pivots = PivotSet(set);
     if (!pivots)
         return;
@@ -281,12 +343,13 @@ void ZuMoxNode::SetRotationOrder(int set, ERotationOrder order)
 
 void ZuMoxNode::GetRotationOrder(int set, ERotationOrder& order) const
 {
-    const ZuMoxPivotSet* pivots = GetPivotSet(set);
-    order = (pivots ? *pivots : kStartPivotSet).mRotationOrder;
+    order = (IsPivotSet(set) ? PivotValues(set) : kStartPivotSet).mRotationOrder;
 }
 
 void ZuMoxNode::SetRotationSpaceForLimitOnly(int set, bool on)
 {
+    if (HoldsStart() && on == kStartPivotSet.mRotationSpaceForLimitOnly && on == StartState().mRotationSpaceForLimitOnly)
+        return;
     ZuMoxPivotSet* pivots = PivotSet(set);
     if (!pivots)
         return;
@@ -297,20 +360,20 @@ void ZuMoxNode::SetRotationSpaceForLimitOnly(int set, bool on)
 
 bool ZuMoxNode::GetRotationSpaceForLimitOnly(int set) const
 {
-    const ZuMoxPivotSet* pivots = GetPivotSet(set);
-    return (pivots ? *pivots : kStartPivotSet).mRotationSpaceForLimitOnly;
+    return (IsPivotSet(set) ? PivotValues(set) : kStartPivotSet).mRotationSpaceForLimitOnly;
 }
 
 void ZuMoxNode::SetPivotState(int set, int state)
 {
+    if (HoldsStart() && state == kStartPivotSet.mPivotState)
+        return;
     if (ZuMoxPivotSet* pivots = PivotSet(set))
         pivots->mPivotState = state;
 }
 
 void ZuMoxNode::GetPivotState(int set, int& state) const
 {
-    const ZuMoxPivotSet* pivots = GetPivotSet(set);
-    state = (pivots ? *pivots : kStartPivotSet).mPivotState;
+    state = (IsPivotSet(set) ? PivotValues(set) : kStartPivotSet).mPivotState;
 }
 
 // Node-wide transform values
@@ -319,8 +382,13 @@ void ZuMoxNode::SetTransformInheritType(ETransformInheritType type)
 {
     if (!m_properties)
         return;
+    const bool held = HoldsStart() && type == StartState().mInheritType;
+    // When memory ran out, the property keeps the type the state has.
+    if (!held && !PivotData())
+        return;
     m_properties->m_inheritType.Set(type);
-    EditTransformState().mInheritType = type;
+    if (!held)
+        EditTransformState().mInheritType = type;
 }
 
 void ZuMoxNode::GetTransformInheritType(ETransformInheritType& type) const
@@ -451,7 +519,7 @@ void ZuMoxNode::CopyStateToProperties()
     if (!m_properties)
         return;
     ZuMoxNodeProperties& p = *m_properties;
-    const ZuMoxPivotSet& pivots = p.m_pivotSets[0];
+    const ZuMoxPivotSet& pivots = PivotValues(0);
     for (const MirroredVector& vector : kMirroredVectors)
         (p.*vector.mProperty).SetSilently(pivots.*vector.mField);
     p.m_rotationOrder.SetSilently(pivots.mRotationOrder);
@@ -518,13 +586,13 @@ void ZuMoxNode::CopyLimitsFromProperties()
 
 void ZuMoxNode::FillLimitStates()
 {
-    ZuMoxTransformState& state = EditTransformState();
-    ZuMoxLimitState* states[3] = {&state.mTranslationLimits, &state.mRotation.mLimits, &state.mScalingLimits};
+    const ZuMoxTransformState& held = TransformValues();
+    ZuMoxLimitState made[3] = {held.mTranslationLimits, held.mRotation.mLimits, held.mScalingLimits};
     const int minFlags[3] = {ZuMoxLimitState::eMinX, ZuMoxLimitState::eMinY, ZuMoxLimitState::eMinZ};
     const int maxFlags[3] = {ZuMoxLimitState::eMaxX, ZuMoxLimitState::eMaxY, ZuMoxLimitState::eMaxZ};
     for (int kind = 0; kind < 3; ++kind) {
         LimitProperties properties = KindProperties(*m_properties, kind);
-        ZuMoxLimitState& limit = *states[kind];
+        ZuMoxLimitState& limit = made[kind];
         int flags = properties.mActive->Get() ? ZuMoxLimitState::eActive : 0;
         for (int i = 0; i < 3; ++i) {
             flags |= properties.mMin[i]->Get() ? minFlags[i] : 0;
@@ -538,6 +606,17 @@ void ZuMoxNode::FillLimitStates()
             limit.mMax[i] = maximum[i];
         }
     }
+    // Limits at their start values need no block; when memory ran out, the
+    // states stay as they were.
+    if (HoldsStart() && SameLimits(made[0], held.mTranslationLimits) &&
+        SameLimits(made[1], held.mRotation.mLimits) && SameLimits(made[2], held.mScalingLimits))
+        return;
+    if (!PivotData())
+        return;
+    ZuMoxTransformState& state = EditTransformState();
+    state.mTranslationLimits = made[0];
+    state.mRotation.mLimits = made[1];
+    state.mScalingLimits = made[2];
 }
 
 void ZuMoxNode::CopyPropertiesToState()
@@ -557,9 +636,11 @@ void ZuMoxNode::CopyPropertiesToState()
         for (const MirroredVector& vector : kMirroredVectors)
             (this->*vector.mSetter)(0, (p.*vector.mProperty).Get());
         SetRotationSpaceForLimitOnly(0, p.m_rotationSpaceForLimitOnly.Get());
-        p.m_pivotSets[0].mPivotState = ZuMoxPivotSet::eActive;
-        p.m_pivotSets[0].mMatrixUpToDate = false;
-        p.m_pivotSets[1].Reset();
+        if (ZuMoxPivotData* data = PivotData()) {
+            data->mSets[0].mPivotState = ZuMoxPivotSet::eActive;
+            data->mSets[0].mMatrixUpToDate = false;
+            data->mSets[1].Reset();
+        }
     }
     if (!m_limits)
         return;

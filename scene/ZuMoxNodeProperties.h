@@ -29,8 +29,8 @@ public:
 };
 
 // The holder of a scene node: its 69 properties in the order of every list,
-// file block and channel built from them, then the two pivot sets, the
-// node and the transform state that mirrors pivot set 0.
+// file block and channel built from them, then the node. The pivot sets and
+// the transform state that mirrors pivot set 0 are the node's.
 //
 // Rows 1 to 65 are members declared in order; "Lcl Translation", "Lcl
 // Rotation", "Lcl Scaling" and "Visibility" are made by data-type name and
@@ -127,12 +127,6 @@ public:
     ZuMoxMemberObjectList m_upVector;
     ZuPropertyTemplate<bool> m_show;
     ZuPropertyTemplate<bool> m_negativePercentShapeSupport;
-
-    // Set 0 the source, set 1 the destination.
-    ZuMoxPivotSet m_pivotSets[2];
-    // Read through ZuMoxNode::GetTransformState, written only through its
-    // EditTransformState.
-    ZuMoxTransformState m_state;
 
 protected:
     ~ZuMoxNodeProperties() override = default;

@@ -147,7 +147,7 @@ void ZuMoxNode::MakeDefaultPose(ZuMoxDefaultPose& pose)
     ZuFCurveNode* channels[3];
     bool propertyNamed = false;
     TransformChannels(GetDefaultTakeNode(), channels, &propertyNamed);
-    const ZuMoxTransformState& state = GetTransformState();
+    const ZuMoxTransformState& state = TransformValues();
     const ZuMoxLimitState* limits[3] = {&state.mTranslationLimits, &state.mRotation.mLimits, &state.mScalingLimits};
     ZugeTVector* values[3] = {&pose.mTranslation, &pose.mRotation, &pose.mScaling};
     for (int part = 0; part < 3; ++part) {
@@ -207,7 +207,7 @@ void ZuMoxNode::EvaluateLocalInto(ZuMoxTransformEvalCache& cache, const ZuMoxDef
         cache.mLocalMatrix = pose->mLocalMatrix;
         matrix = true;
     } else {
-        const ZuMoxTransformState& state = GetTransformState();
+        const ZuMoxTransformState& state = TransformValues();
         const ZuMoxLimitState* limits[3] = {&state.mTranslationLimits, &state.mRotation.mLimits,
                                             &state.mScalingLimits};
         ZugeTVector* values[3] = {&cache.mLocalTranslation, &cache.mLocalRotation, &cache.mLocalScaling};
@@ -316,7 +316,7 @@ void ZuMoxNode::ComposeGlobalInto(ZuMoxTransformEvalCache& cache, const ZuMoxDef
         ZuMoxComposeGlobalPivoted(GlobalParts(cache), pose->mPivotedTranslation, pose->mRotationMatrix, sm,
                                   cache.mLocalScaling, pose->mInheritType, parent);
     } else {
-        const ZuMoxTransformState& state = GetTransformState();
+        const ZuMoxTransformState& state = TransformValues();
         ZugeAffineMatrix rm;
         ZuMoxRotationMatrix(rm, cache.mLocalRotation, state);
         ZuMoxComposeGlobal(GlobalParts(cache), cache.mLocalTranslation, rm, sm, cache.mLocalScaling, state, parent);
@@ -549,7 +549,7 @@ void ZuMoxNode::ComposeGlobalWriterCache(int state, ZuMoxNode* parent, ZuMoxWrit
     if (!caches || (parent && !parentCaches))
         return;
     caches->mGlobalWriter.mState = state;
-    const ZuMoxTransformState& transform = GetTransformState();
+    const ZuMoxTransformState& transform = TransformValues();
     const ZuMoxTransformCache& local = caches->mLocalWriter;
     const ZugeTVector s = Diagonal(local.mScaling);
     std::optional<ZuMoxWriterFrameMemo> scratch;
@@ -603,7 +603,7 @@ void ZuMoxNode::ComposeLocalWriterCache(int state, ZuMoxNode* parent)
     if (!caches || (parent && !parentCaches))
         return;
     caches->mLocalWriter.mState = state;
-    const ZuMoxTransformState& transform = GetTransformState();
+    const ZuMoxTransformState& transform = TransformValues();
     const ZuMoxTransformCache& global = caches->mGlobalWriter;
     ZuMoxTransformCache& local = caches->mLocalWriter;
     ZugeAffineMatrix rl;
@@ -618,7 +618,7 @@ void ZuMoxNode::ComposeLocalWriterCache(int state, ZuMoxNode* parent)
                                            parentScaling};
         ZuMoxLocalScaling(local.mScaling, global.mScaling, rl, parentParts, transform.mInheritType);
         // A parent of type 0 has orthogonal axes; the others may shear.
-        const int parentType = ZuMoxEvaluatedInheritType(parent->GetTransformState().mInheritType);
+        const int parentType = ZuMoxEvaluatedInheritType(parent->TransformValues().mInheritType);
         ZugeAffineMatrix inverse;
         ZuMoxAffineInverse(inverse, parentGlobal.mMatrix, parentType == eInheritRrSs);
         ZugeMatrixTransformPoint(p, inverse, global.mTranslation);
@@ -676,7 +676,7 @@ void ZuMoxNode::SetGlobalTransformCache(const ZugeAffineMatrix& matrix)
         return;
     ZuMoxTransformCache& global = caches->mGlobalWriter;
     global.mMatrix = matrix;
-    if (ZuMoxEvaluatedInheritType(GetTransformState().mInheritType) != eInheritRrSs)
+    if (ZuMoxEvaluatedInheritType(TransformValues().mInheritType) != eInheritRrSs)
         return;
     global.mTranslation = TranslationOf(matrix);
     ZuMoxNormalizedAxes(global.mRotation, matrix, false);
@@ -696,7 +696,7 @@ void ZuMoxNode::SetLocalTransformCache(const ZugeAffineMatrix& matrix)
     ZugeAffineMatrixGetScaling(s, matrix);
     double r[3];
     ZuMoxRotationOfScaled(r, matrix);
-    ZuMoxOrderMatrix(local.mRotation, r, GetTransformState().mRotation.mRotationOrderIndex);
+    ZuMoxOrderMatrix(local.mRotation, r, TransformValues().mRotation.mRotationOrderIndex);
     ZugeMatrixSetDiagonal(local.mScaling, s);
 }
 
@@ -705,7 +705,7 @@ void ZuMoxNode::StoreLocalTransformCacheToProperties(bool recursive)
     ZuMoxWalkSubtree(this, [recursive](ZuMoxNode* node) {
         const ZuMoxTransformCache& local = node->LocalWriter();
         node->SetLocalTranslation(local.mTranslation);
-        node->SetLocalRotation(CacheAngles(local, node->GetTransformState().mRotation.mRotationOrderIndex));
+        node->SetLocalRotation(CacheAngles(local, node->TransformValues().mRotation.mRotationOrderIndex));
         node->SetLocalScaling(Diagonal(local.mScaling));
         return recursive;
     });
@@ -720,7 +720,7 @@ void ZuMoxNode::StoreLocalTransformCacheToCurves(ZuTime time, bool recursive)
         ZuMoxTakeNode* take = node->GetTakeNode(current);
         const ZuMoxTransformCache& local = node->LocalWriter();
         const ZugeTVector values[3] = {
-            local.mTranslation, CacheAngles(local, node->GetTransformState().mRotation.mRotationOrderIndex),
+            local.mTranslation, CacheAngles(local, node->TransformValues().mRotation.mRotationOrderIndex),
             Diagonal(local.mScaling)};
         ZuFCurveNode* channels[3];
         TransformChannels(take, channels);

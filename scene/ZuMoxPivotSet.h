@@ -135,6 +135,16 @@ struct ZuMoxTransformState
     ZuMoxLimitState mScalingLimits;
 };
 
+// A node's pivot sets and their mirror, in one block made at the first
+// write of a value other than the one it holds: most nodes keep the start
+// values, which need no block.
+struct ZuMoxPivotData
+{
+    // Set 0 the source, set 1 the destination.
+    ZuMoxPivotSet mSets[2];
+    ZuMoxTransformState mState;
+};
+
 // At least one of x, y and z is not exactly 0.
 inline bool IsNonZero(const ZugeTVector& v)
 {
