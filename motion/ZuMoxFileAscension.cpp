@@ -42,10 +42,10 @@ void ZuMoxFileAscension::WriteRecord(int frame, int sensor, const ZugeTVector& p
     const double seconds = time.ToSeconds();
     const double whole = std::trunc(seconds);
     ZuTextFileLine line(*this);
-    line.Int(frame).Char('\t').Int(sensor).Text("\tP");
+    line.Int(frame).Char('\t').Int(sensor).Literal("\tP");
     for (int i = 0; i < 3; ++i)
         line.Char('\t').General(position[i]);
-    line.Text("\tQ");
+    line.Literal("\tQ");
     for (double value : {quaternion[0], quaternion[1], quaternion[2], quaternion[3], whole, (seconds - whole) * 1e6})
         line.Char('\t').General(value);
     line.Char('\n');

@@ -525,7 +525,7 @@ void ZuMoxFileMotionAnalysisHtr::WriteFrameLine(int frame, double tx, double ty,
     line.Int(frame);
     for (double value : {tx, ty, tz, rx, ry, rz})
         line.Char('\t').General(value);
-    line.Text("\t1.0\n");
+    line.Literal("\t1.0\n");
 }
 
 void ZuMoxFileMotionAnalysisHtr::WriteEnd()

@@ -218,10 +218,10 @@ void ZuMoxFileMotionAnalysisTrc::WriteFrame(const ZugeTVector* samples, int coun
             for (int c = 0; c < 3; ++c)
                 line.Char('\t').Fixed(s[c] * 10.0, 5);
         } else {
-            line.Text("\t\t\t");
+            line.Literal("\t\t\t");
         }
     }
-    line.Text(" \n");
+    line.Literal(" \n");
 }
 
 }  // namespace moxsdk_2005_08_beta1

@@ -3,6 +3,7 @@
 #include "base/ZuNumberText.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace moxsdk_2005_08_beta1 {
 
@@ -22,6 +23,17 @@ public:
     ZuTextFileLine& operator=(const ZuTextFileLine&) = delete;
 
     ZuTextFileLine& Text(const char* text);
+    // A literal's characters, its length known here: frame lines hold a
+    // few such separators.
+    template <std::size_t N>
+    ZuTextFileLine& Literal(const char (&text)[N])
+    {
+        static_assert(N >= 1 && N - 1 <= kSize, "a literal fits the line");
+        Room(N - 1);
+        std::memcpy(m_text + m_used, text, N - 1);
+        m_used += N - 1;
+        return *this;
+    }
     ZuTextFileLine& Char(char c)
     {
         Room(1);
