@@ -43,27 +43,31 @@ ZuMoxFileAcclaimAmc::ZuMoxFileAcclaimAmc(bool reportEnabled)
 {
 }
 
+namespace {
+
+// A number begins with a sign, a digit or a point: bone lines are turned
+// away on their first character.
+bool CanStartNumber(char c)
+{
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+}  // namespace
+
 bool ZuMoxFileAcclaimAmc::StartsWithNumber() const
 {
-    // Bone lines are turned away on their first character, which a number
-    // can only begin with a sign, a digit or a point.
-    const char c = *GetCursor();
-    if (!(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
+    if (!CanStartNumber(*GetCursor()))
         return false;
     double value = 0.0;
     return ZuScanCDouble(GetCursor(), value) > 0;
 }
 
-int ZuMoxFileAcclaimAmc::SkipFrame()
+void ZuMoxFileAcclaimAmc::SkipFrame()
 {
-    int passed = 0;
-    while (NextLine()) {
-        if (passed < INT32_MAX)
-            ++passed;
+    while (NextLineStartingWith(&CanStartNumber)) {
         if (StartsWithNumber())
             break;
     }
-    return passed;
 }
 
 bool ZuMoxFileAcclaimAmc::ReadHeader(ZuStreamOptionsMotion* options)

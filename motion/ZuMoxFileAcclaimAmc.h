@@ -37,8 +37,8 @@ public:
 
 private:
     bool ReadFrame(ZuMoxAsfScene* skeleton, ZuTime time);
-    // To the next line that starts with a number; the lines passed.
-    int SkipFrame();
+    // To the next line that starts with a number.
+    void SkipFrame();
     bool StartsWithNumber() const;
 
     ZuTime m_lastTime;

@@ -5,6 +5,7 @@
 #include "platform/os/OsFormat.h"
 #include "platform/os/OsPath.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -290,6 +291,47 @@ bool ZuTextFile::NextLine()
                 return true;
             ++m_cursor;
         }
+    }
+}
+
+bool ZuTextFile::NextLineStartingWith(bool (*accepts)(char))
+{
+    // Lines wholly inside the chunk are judged where they lie; a line that
+    // runs past the chunk, the last one, or any line when its end would count
+    // goes through NextLine.
+    const bool endCounts = !IsBlank('\n') && !m_comments.Has('\n');
+    const CharacterSet blanks = m_blanks;
+    const CharacterSet comments = m_comments;
+    for (;;) {
+        bool blankBefore = false;
+        if (m_file && !endCounts) {
+            const char* at = m_chunk + m_chunkStart;
+            const char* const end = m_chunk + m_chunkEnd;
+            int lines = 0;
+            while (at < end) {
+                const char* newline = static_cast<const char*>(std::memchr(at, '\n', std::size_t(end - at)));
+                if (!newline)
+                    break;
+                const char* p = at;
+                while (p < newline && *p != 0 && !comments.Has(*p) && blanks.Has(*p))
+                    ++p;
+                // A line cut by a NUL ends there, and its end does not count.
+                const bool significant = p < newline && *p != 0 && !comments.Has(*p);
+                if (significant && accepts(*p))
+                    break;
+                at = newline + 1;
+                ++lines;
+                // Blank lines after the last significant one are skipped
+                // lines of the NextLine call that would have reached this one.
+                blankBefore = !significant;
+            }
+            m_chunkStart = int(at - m_chunk);
+            m_lineNumber = int(std::min<std::int64_t>(std::int64_t(m_lineNumber) + lines, INT_MAX));
+        }
+        const bool read = NextLine();
+        m_skippedLines = m_skippedLines || blankBefore;
+        if (!read || accepts(m_buffer[m_cursor]))
+            return read;
     }
 }
 

@@ -59,6 +59,10 @@ public:
     bool IsOpen() const { return m_file != nullptr; }
     bool Rewind();
     bool NextLine();
+    // NextLine, then again past every significant line whose first character
+    // the test refuses, to the state those calls would leave; the lines
+    // passed are not copied out of the chunk they are in.
+    bool NextLineStartingWith(bool (*accepts)(char));
     bool IsEndOfFile() const { return m_endOfFile; }
     // The stream failed, or a line would pass the int range. NextLine then
     // acts as at the end of input; a read error is never the end of a file.

@@ -80,6 +80,56 @@ TEST_F(ZuTextFileTest, LinesAsTheFileGivesThem)
     }
 }
 
+bool StartsLikeANumber(char c)
+{
+    return (c >= '0' && c <= '9') || c == '-';
+}
+
+// Lines passed over where they lie in the chunk leave the file as the
+// NextLine calls that pass them one by one: blank, comment and NUL-cut lines
+// among refused and accepted ones, lines across the chunk boundaries and a
+// last line without its end, with and without the line end as a blank.
+TEST_F(ZuTextFileTest, LinesPassedAsNextLinePassesThem)
+{
+    const std::string pieces[] = {"",         "   ",        "# note 5", "\t# 7",     "B12 1 2",     "  12 x",
+                                  "-x",       "root 1",     "\t-3",     std::string("\0 5", 3),
+                                  std::string("  \0", 3),   std::string("B\0", 2),   "\r",        "5",
+                                  std::string(70000, 'b'),  "  " + std::string(40000, '7')};
+    std::mt19937 random(75);
+    for (const char* blanks : {" \t\r\n", " \t\r"}) {
+        for (int round = 0; round < 3; ++round) {
+            std::string bytes;
+            while (bytes.size() < 300000) {
+                const std::string& piece = pieces[random() % std::size(pieces)];
+                if (piece.size() > 1000 && random() % 8 != 0)
+                    continue;
+                bytes += piece;
+                bytes += '\n';
+            }
+            if (round == 1)
+                bytes.pop_back();
+            mScratch.WriteBytes("in.txt", bytes);
+            ZuTextFile one("TXT", blanks, "#", true, false);
+            ZuTextFile passing("TXT", blanks, "#", true, false);
+            ASSERT_TRUE(one.Open(mScratch.Path("in.txt").c_str(), "r"));
+            ASSERT_TRUE(passing.Open(mScratch.Path("in.txt").c_str(), "r"));
+            for (int call = 0;; ++call) {
+                bool read = one.NextLine();
+                while (read && !StartsLikeANumber(*one.GetCursor()))
+                    read = one.NextLine();
+                ASSERT_EQ(passing.NextLineStartingWith(&StartsLikeANumber), read) << blanks << round << call;
+                ASSERT_STREQ(passing.GetCursor(), one.GetCursor()) << call;
+                ASSERT_EQ(passing.GetLineNumber(), one.GetLineNumber()) << call;
+                ASSERT_EQ(passing.SkippedLines(), one.SkippedLines()) << call;
+                ASSERT_EQ(passing.IsEndOfFile(), one.IsEndOfFile()) << call;
+                ASSERT_EQ(passing.HasReadError(), one.HasReadError()) << call;
+                if (!read)
+                    break;
+            }
+        }
+    }
+}
+
 TEST_F(ZuTextFileTest, KeywordsTokensAndReports)
 {
     ZuTextFile& file = Open("JOINTS Left Arm\n  tokenlongerthanmax rest\n");
