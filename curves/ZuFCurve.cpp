@@ -638,6 +638,26 @@ void ZuFCurve::KeySetValue(int index, float value)
     CallbackAddEvent(ZuFCurveEvent::eKeyValue, index);
 }
 
+void ZuFCurve::KeyValuesSet(int first, int last)
+{
+    if (first > last)
+        return;
+    if (mCallbacksEnabled || !mEventsRecorded || first < 0) {
+        for (int i = first; i <= last; ++i)
+            CallbackAddEvent(ZuFCurveEvent::eKeyValue, i);
+        return;
+    }
+    // The events of increasing indices: only the first can lower the
+    // event's first index, only the last raise its last one.
+    const int n = last - first + 1;
+    CallbackAddEvent(ZuFCurveEvent::eKeyValue, first);
+    mEditCount += uint64_t(n - 1);
+    if (last > mEvent.mLastIndex)
+        mEvent.mLastIndex = last;
+    mEvent.mEventCount += n - 1;
+    mUpdateStamp += uint32_t(n - 1);
+}
+
 void ZuFCurve::KeyIncValue(int index, float x)
 {
     KeyGetPtr(index)->IncValue(x);

@@ -222,6 +222,10 @@ public:
     void KeySetData(int index, int dataIndex, float value);
     void KeySetRawData(int index, int dataIndex, float value);
     void KeySetValue(int index, float value);
+    // What KeySetValue adds for each key of first to last in that order, of
+    // values already written through KeyGetPtr: an edit and a value event a
+    // key, announced key by key while callbacks are on.
+    void KeyValuesSet(int first, int last);
     void KeyIncValue(int index, float x);
     void KeyMultValue(int index, float x);
     void KeyMultDerivative(int index, float factor);

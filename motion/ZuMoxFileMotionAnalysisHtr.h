@@ -152,9 +152,11 @@ private:
     bool MinimizeRotationOffsets(int frames);
     void PlaceEndNodeAlongParent(ZuMoxNode* node);
     // One segment's keys of the frame, from its parent's old and new global
-    // frames; its own are written.
+    // frames; its own are written. Without announce the values go straight
+    // into the keys and the caller records their events.
     bool OffsetFrame(ZuMoxHtrSegment* segment, int frame, const ZugeAffineMatrix& oldParent,
-                     const ZugeAffineMatrix& newParent, ZugeAffineMatrix& oldGlobal, ZugeAffineMatrix& newGlobal);
+                     const ZugeAffineMatrix& newParent, ZugeAffineMatrix& oldGlobal, ZugeAffineMatrix& newGlobal,
+                     bool announce);
 
     int m_section;
     int m_segmentIndex;

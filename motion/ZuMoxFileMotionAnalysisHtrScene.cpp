@@ -236,25 +236,32 @@ bool ZuMoxFileMotionAnalysisHtr::MinimizeRotationOffsets(int frames)
         for (int i = end ? 0 : node->GetChildCount(); i-- > 0;)
             pending.emplace_back(node->GetChild(i), index);
     }
-    // The rewritten values are announced once, when the pass ends.
-    std::vector<ZuFCurve*> written;
+    // The values are written through the keys; what setting them one by one
+    // would record is recorded, and announced once, when the pass ends.
+    std::vector<int> framesDone(steps.size(), 0);
+    struct Brackets
+    {
+        const std::vector<Step>& steps;
+        const std::vector<int>& done;
+        ~Brackets()
+        {
+            for (std::size_t k = 0; k < steps.size(); ++k) {
+                for (int c = 0; steps[k].segment && c < ZuMoxHtrSegment::eCurveCount; ++c) {
+                    if (ZuFCurve* curve = steps[k].segment->curves[c]) {
+                        curve->KeyValuesSet(0, done[k] - 1);
+                        curve->KeyModifyEnd();
+                    }
+                }
+            }
+        }
+    };
     for (const Step& step : steps) {
         for (int c = 0; step.segment && c < ZuMoxHtrSegment::eCurveCount; ++c) {
             if (step.segment->curves[c])
-                written.push_back(step.segment->curves[c]);
+                step.segment->curves[c]->KeyModifyBegin();
         }
     }
-    struct Brackets
-    {
-        const std::vector<ZuFCurve*>& curves;
-        ~Brackets()
-        {
-            for (ZuFCurve* curve : curves)
-                curve->KeyModifyEnd();
-        }
-    } brackets{written};
-    for (ZuFCurve* curve : written)
-        curve->KeyModifyBegin();
+    const Brackets brackets{steps, framesDone};
     // Each step's old and new global frame in the current frame.
     std::vector<ZugeAffineMatrix> oldGlobals(steps.size()), newGlobals(steps.size());
     const ZugeAffineMatrix identity;
@@ -269,8 +276,9 @@ bool ZuMoxFileMotionAnalysisHtr::MinimizeRotationOffsets(int frames)
             }
             const ZugeAffineMatrix& oldParent = step.parent < 0 ? identity : oldGlobals[std::size_t(step.parent)];
             const ZugeAffineMatrix& newParent = step.parent < 0 ? identity : newGlobals[std::size_t(step.parent)];
-            if (!OffsetFrame(step.segment, frame, oldParent, newParent, oldGlobals[k], newGlobals[k]))
+            if (!OffsetFrame(step.segment, frame, oldParent, newParent, oldGlobals[k], newGlobals[k], false))
                 return false;
+            framesDone[k] = frame + 1;
         }
     }
     return true;
@@ -290,7 +298,7 @@ void ZuMoxFileMotionAnalysisHtr::PlaceEndNodeAlongParent(ZuMoxNode* node)
 
 bool ZuMoxFileMotionAnalysisHtr::OffsetFrame(ZuMoxHtrSegment* segment, int frame, const ZugeAffineMatrix& oldParent,
                                              const ZugeAffineMatrix& newParent, ZugeAffineMatrix& oldGlobal,
-                                             ZugeAffineMatrix& newGlobal)
+                                             ZugeAffineMatrix& newGlobal, bool announce)
 {
     ZuFCurve** c = segment->curves;
     if (frame >= c[ZuMoxHtrSegment::eTx]->KeyGetCount())
@@ -309,8 +317,13 @@ bool ZuMoxFileMotionAnalysisHtr::OffsetFrame(ZuMoxHtrSegment* segment, int frame
     AffineInverseMultiply(x, newParent, newGlobal);
     ZugeAffineMatrixGetRotation(r, x);
     for (int a = 0; a < 3; ++a) {
-        c[ZuMoxHtrSegment::eTx + a]->KeySetValue(frame, float(x[12 + a]));
-        c[ZuMoxHtrSegment::eRx + a]->KeySetValue(frame, float(r[a]));
+        if (announce) {
+            c[ZuMoxHtrSegment::eTx + a]->KeySetValue(frame, float(x[12 + a]));
+            c[ZuMoxHtrSegment::eRx + a]->KeySetValue(frame, float(r[a]));
+        } else {
+            c[ZuMoxHtrSegment::eTx + a]->KeyGetPtr(frame)->SetValue(float(x[12 + a]));
+            c[ZuMoxHtrSegment::eRx + a]->KeyGetPtr(frame)->SetValue(float(r[a]));
+        }
     }
     return true;
 }
@@ -335,7 +348,7 @@ bool ZuMoxFileMotionAnalysisHtr::MinimizeRotationOffset(int frame)
         if (!segment)
             return false;
         ZugeAffineMatrix oldGlobal, newGlobal;
-        if (!OffsetFrame(segment, frame, oldParent, newParent, oldGlobal, newGlobal))
+        if (!OffsetFrame(segment, frame, oldParent, newParent, oldGlobal, newGlobal, true))
             return false;
         for (int i = node->GetChildCount(); i-- > 0;)
             pending.emplace_back(node->GetChild(i), oldGlobal, newGlobal);

@@ -36,6 +36,66 @@ TEST(ZuFCurveEditTest, BracketAnnouncesOnce)
     EXPECT_TRUE(curve.IsCallbackEnabled());
 }
 
+// Values written through the keys and then recorded as set leave the
+// events, stamps and values that setting them one by one leaves, after what
+// the bracket held before and with callbacks on.
+TEST(ZuFCurveEditTest, ValuesRecordedAsSetGiveTheEventsOfSettingThem)
+{
+    struct Case
+    {
+        const char* name;
+        bool bracket;
+        int before;  // -2 nothing, -1 a default value edit, else KeySetValue at that key
+        int first;
+        int last;
+    };
+    const Case cases[] = {
+        {"fresh bracket", true, -2, 0, 9},   {"later keys first", true, 7, 2, 5},
+        {"earlier key first", true, 1, 3, 8}, {"whole curve first", true, -1, 0, 4},
+        {"one key", true, -2, 6, 6},         {"none", true, 3, 5, 4},
+        {"callbacks on", false, -2, 2, 7},
+    };
+    for (const Case& c : cases) {
+        ZuFCurve one, recorded;
+        EventLog oneLog, recordedLog;
+        for (ZuFCurve* curve : {&one, &recorded})
+            Fill(*curve, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}});
+        oneLog.Attach(one);
+        recordedLog.Attach(recorded);
+        for (ZuFCurve* curve : {&one, &recorded}) {
+            // What evaluation keeps of the keys must not outlive the writes.
+            curve->Evaluate(ZuTime(ZuTimeTicksPerSecond * 5 / 2));
+            if (c.bracket)
+                curve->KeyModifyBegin();
+            if (c.before == -1)
+                curve->SetDefaultValue(4.0f);
+            else if (c.before >= 0)
+                curve->KeySetValue(c.before, 20.0f);
+        }
+        for (int i = c.first; i <= c.last; ++i) {
+            one.KeySetValue(i, float(10 * i));
+            recorded.KeyGetPtr(i)->SetValue(float(10 * i));
+        }
+        recorded.KeyValuesSet(c.first, c.last);
+        for (ZuFCurve* curve : {&one, &recorded}) {
+            if (c.bracket)
+                curve->KeyModifyEnd();
+        }
+        ASSERT_EQ(recordedLog.entries.size(), oneLog.entries.size()) << c.name;
+        for (std::size_t e = 0; e < oneLog.entries.size(); ++e) {
+            EXPECT_EQ(recordedLog.entries[e].type, oneLog.entries[e].type) << c.name;
+            EXPECT_EQ(recordedLog.entries[e].first, oneLog.entries[e].first) << c.name;
+            EXPECT_EQ(recordedLog.entries[e].last, oneLog.entries[e].last) << c.name;
+            EXPECT_EQ(recordedLog.entries[e].count, oneLog.entries[e].count) << c.name;
+        }
+        EXPECT_EQ(recorded.GetUpdateStamp(), one.GetUpdateStamp()) << c.name;
+        for (int t = 0; t <= 18; ++t) {
+            const ZuTime time(ZuTimeTicksPerSecond * t / 2);
+            EXPECT_EQ(recorded.Evaluate(time), one.Evaluate(time)) << c.name << " " << t;
+        }
+    }
+}
+
 TEST(ZuFCurveEditTest, WholeCurveIndexIsNotNarrowedLater)
 {
     ZuFCurve curve;
