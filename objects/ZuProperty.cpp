@@ -323,8 +323,9 @@ ZuProperty::~ZuProperty()
         owner->ForgetProperty(this);
     // An object that lists the property without owning it forgets it too,
     // rather than keep a dangling entry.
-    if (m_nameIndex)
-        m_nameIndex->GetObject()->ForgetProperty(this);
+    if (HasMark(MarkNameIndexed))
+        if (ZuPropertyNameIndex* index = ZuPropertyNameIndex::HolderOf(this))
+            index->GetObject()->ForgetProperty(this);
     delete m_definition->GetEnumTexts();
     if (HoldsNameCopy(*m_definition))
         ZuHeapFree(const_cast<char*>(m_definition->m_name));
@@ -593,14 +594,16 @@ bool ZuProperty::StoreName(const char* name, bool owned)
 
 void ZuProperty::BeginNameChange()
 {
-    if (m_nameIndex)
-        m_nameIndex->BeginRename(this);
+    if (HasMark(MarkNameIndexed))
+        if (ZuPropertyNameIndex* index = ZuPropertyNameIndex::HolderOf(this))
+            index->BeginRename(this);
 }
 
 void ZuProperty::EndNameChange()
 {
-    if (m_nameIndex)
-        m_nameIndex->EndRename(this);
+    if (HasMark(MarkNameIndexed))
+        if (ZuPropertyNameIndex* index = ZuPropertyNameIndex::HolderOf(this))
+            index->EndRename(this);
 }
 
 ZuString ZuProperty::MakeUniqueName(const char* text) const

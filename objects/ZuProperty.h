@@ -424,6 +424,8 @@ private:
     static constexpr unsigned MarkWasListed = 0x40;
     static constexpr unsigned MarkOwnsDefinition = 0x80;
     static constexpr unsigned MarkIncompleteBuild = 0x100;
+    // A name index holds the property as its own (ZuPropertyNameIndex::HolderOf).
+    static constexpr unsigned MarkNameIndexed = 0x200;
     bool HasMark(unsigned mark) const { return (GetSubclassBits() & mark) != 0; }
     void SetMark(unsigned mark, bool on) { SetSubclassBits(mark, on ? mark : 0); }
     bool OwnsDefinition() const { return HasMark(MarkOwnsDefinition); }
@@ -461,11 +463,6 @@ private:
     // A record of the process, or the property's own (MarkOwnsDefinition).
     const ZuPropertyFlags* m_definition;
     unsigned m_state;
-    // The property's record in m_nameIndex.
-    int m_nameIndexRecord = -1;
-    // The name index of the object whose list holds the property, when that
-    // list is indexed.
-    ZuPropertyNameIndex* m_nameIndex = nullptr;
 };
 
 // The plug when it is a property, else null.

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -31,7 +32,84 @@ int TakeEntry(ZuArrayTemplate<T>& items, int& freeList, Next next)
     return items.AddDoubling(T{});
 }
 
+// Which index holds each property it holds as its own, for the process.
+class Holders
+{
+public:
+    static Holders& Global()
+    {
+        alignas(Holders) static unsigned char storage[sizeof(Holders)];
+        static Holders* table = new (storage) Holders;
+        return *table;
+    }
+
+    ZuPropertyNameIndex* Find(const ZuProperty* property)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        int at = m_byProperty.At(Place(property));
+        return at >= 0 ? m_entries[at].index : nullptr;
+    }
+    // False when the table cannot grow.
+    bool Add(const ZuProperty* property, ZuPropertyNameIndex* index)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_byProperty.Reserve([this](int held) { return ZuHashPointer(m_entries[held].property); }))
+            return false;
+        int entry = TakeEntry(m_entries, m_free, [](const Entry& free) { return free.nextFree; });
+        if (entry < 0)
+            return false;
+        m_entries[entry] = Entry{property, index, -1};
+        m_byProperty.Set(Place(property), entry);
+        return true;
+    }
+    void Remove(const ZuProperty* property)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        int place = Place(property);
+        int at = m_byProperty.At(place);
+        if (at < 0)
+            return;
+        m_byProperty.Erase(place, [this](int held) { return ZuHashPointer(m_entries[held].property); });
+        m_entries[at] = Entry{nullptr, nullptr, m_free};
+        m_free = at;
+    }
+
+private:
+    struct Entry
+    {
+        const ZuProperty* property;
+        ZuPropertyNameIndex* index;
+        int nextFree;
+    };
+    int Place(const ZuProperty* property) const
+    {
+        return m_byProperty.Place(ZuHashPointer(property),
+                                  [this, property](int held) { return m_entries[held].property == property; });
+    }
+
+    std::mutex m_mutex;
+    ZuArrayTemplate<Entry> m_entries{64};
+    int m_free = -1;
+    ZuOpenHash m_byProperty;
+};
+
 } // namespace
+
+ZuPropertyNameIndex* ZuPropertyNameIndex::HolderOf(const ZuProperty* property)
+{
+    return property->HasMark(ZuProperty::MarkNameIndexed) ? Holders::Global().Find(property) : nullptr;
+}
+
+int ZuPropertyNameIndex::RecordPlace(const ZuProperty* property) const
+{
+    return m_byProperty.Place(ZuHashPointer(property),
+                              [this, property](int held) { return m_records[held].property == property; });
+}
+
+int ZuPropertyNameIndex::RecordOf(const ZuProperty* property) const
+{
+    return m_byProperty.At(RecordPlace(property));
+}
 
 ZuPropertyNameIndex* ZuPropertyNameIndex::Create(ZuObject* object, const ZuArrayTemplate<ZuProperty*>& list)
 {
@@ -51,8 +129,8 @@ ZuPropertyNameIndex::~ZuPropertyNameIndex()
 {
     for (int i = 0; i < m_records.GetCount(); ++i) {
         if (ZuProperty* property = m_records[i].property) {
-            property->m_nameIndex = nullptr;
-            property->m_nameIndexRecord = -1;
+            property->SetMark(ZuProperty::MarkNameIndexed, false);
+            Holders::Global().Remove(property);
         }
     }
     for (int i = 0; i < m_numbered.GetCount(); ++i)
@@ -130,45 +208,51 @@ void ZuPropertyNameIndex::Unlink(int record)
 bool ZuPropertyNameIndex::Add(ZuProperty* property)
 {
     std::int64_t stamp = m_nextStamp++;
-    if (property->m_nameIndex) {
+    if (property->HasMark(ZuProperty::MarkNameIndexed)) {
         // Another object's index renames it: kept aside and searched in full.
         return m_aside.AddDoubling(Aside{property, stamp}) >= 0;
     }
+    if (!m_byProperty.Reserve([this](int held) { return ZuHashPointer(m_records[held].property); }))
+        return false;
     int record = TakeEntry(m_records, m_freeRecord, [](const Record& free) { return free.next; });
     if (record < 0)
         return false;
     m_records[record] = Record{property, stamp, -1, -1, -1};
-    if (!Link(record)) {
+    if (!Link(record) || !Holders::Global().Add(property, this)) {
+        if (m_records[record].group >= 0)
+            Unlink(record);
         m_records[record] = Record{nullptr, -1, -1, -1, m_freeRecord};
         m_freeRecord = record;
         return false;
     }
-    property->m_nameIndex = this;
-    property->m_nameIndexRecord = record;
+    m_byProperty.Set(RecordPlace(property), record);
+    property->SetMark(ZuProperty::MarkNameIndexed, true);
     return true;
 }
 
 void ZuPropertyNameIndex::Remove(ZuProperty* property)
 {
-    if (property->m_nameIndex != this) {
+    int place = RecordPlace(property);
+    int record = m_byProperty.At(place);
+    if (record < 0) {
         int aside = AsideIndex(property);
         if (aside >= 0)
             m_aside.RemoveAt(aside);
         return;
     }
-    int record = property->m_nameIndexRecord;
     Freed(property->GetName());
     if (m_records[record].group >= 0)
         Unlink(record);
+    m_byProperty.Erase(place, [this](int held) { return ZuHashPointer(m_records[held].property); });
     m_records[record] = Record{nullptr, -1, -1, -1, m_freeRecord};
     m_freeRecord = record;
-    property->m_nameIndex = nullptr;
-    property->m_nameIndexRecord = -1;
+    property->SetMark(ZuProperty::MarkNameIndexed, false);
+    Holders::Global().Remove(property);
 }
 
 void ZuPropertyNameIndex::BeginRename(ZuProperty* property)
 {
-    int record = property->m_nameIndexRecord;
+    int record = RecordOf(property);
     Freed(property->GetName());
     if (m_records[record].group >= 0)
         Unlink(record);
@@ -178,7 +262,7 @@ void ZuPropertyNameIndex::EndRename(ZuProperty* property)
 {
     // Without room for the new name the index no longer answers for the
     // list: the object lets it go before its next use.
-    if (!Link(property->m_nameIndexRecord))
+    if (!Link(RecordOf(property)))
         m_broken = true;
 }
 
@@ -225,13 +309,14 @@ int ZuPropertyNameIndex::AsideIndex(const ZuProperty* property) const
 
 bool ZuPropertyNameIndex::Contains(const ZuProperty* property) const
 {
-    return property && (property->m_nameIndex == this || AsideIndex(property) >= 0);
+    return property && (RecordOf(property) >= 0 || AsideIndex(property) >= 0);
 }
 
 std::int64_t ZuPropertyNameIndex::StampOf(const ZuProperty* property) const
 {
-    if (property->m_nameIndex == this)
-        return m_records[property->m_nameIndexRecord].stamp;
+    int record = RecordOf(property);
+    if (record >= 0)
+        return m_records[record].stamp;
     int aside = AsideIndex(property);
     return aside >= 0 ? m_aside[aside].stamp : -1;
 }

@@ -18,8 +18,9 @@ class ZuProperty;
 // list only grows at its end, list order is stamp order, so a property's
 // place follows from its stamp by bisection. Properties of one name form a
 // group in stamp order. A property renames through the one index that holds
-// it; one that another object's index holds already is kept aside here and
-// searched in full (a property in two lists is rare).
+// it (the process keeps which one that is, so that properties need no room
+// for it); one that another object's index holds already is kept aside here
+// and searched in full (a property in two lists is rare).
 //
 // Numbered names: for each base name the index remembers the first number
 // from which base + " " + number may be free, which a property leaving a
@@ -39,6 +40,9 @@ public:
     ZuObject* GetObject() const { return m_object; }
     // A renaming found no memory: the index must be let go.
     bool IsBroken() const { return m_broken; }
+
+    // The index that holds the property as its own, or null.
+    static ZuPropertyNameIndex* HolderOf(const ZuProperty* property);
 
     // The property was appended to the list; false when memory runs out.
     bool Add(ZuProperty* property);
@@ -99,6 +103,9 @@ private:
     template <class Pick>
     ZuProperty* FindFirst(const char* name, Pick pick) const;
     std::int64_t StampOf(const ZuProperty* property) const;
+    // The property's own record here, or -1.
+    int RecordOf(const ZuProperty* property) const;
+    int RecordPlace(const ZuProperty* property) const;
     int AsideIndex(const ZuProperty* property) const;
     // A property left a name: a number it held after a base is free again.
     void Freed(const char* name);
@@ -112,6 +119,8 @@ private:
     ZuArrayTemplate<Group> m_groups{64};
     int m_freeGroup = -1;
     ZuOpenHash m_byName;
+    // The records by their property.
+    ZuOpenHash m_byProperty;
     ZuArrayTemplate<Aside> m_aside{4};
     ZuArrayTemplate<Numbered> m_numbered{4};
     ZuOpenHash m_numberedByBase;

@@ -244,6 +244,49 @@ TEST(ZuPropertyNameIndex, DyingPropertyLeavesTheListThatIndexesIt)
     holder->Destroy();
 }
 
+// The process knows which index holds a property as its own: renames reach
+// that index, an index that goes lets its properties go, and the next index
+// made over them holds them in turn.
+TEST(ZuPropertyNameIndex, AnIndexThatGoesLeavesItsPropertiesToTheNext)
+{
+    ZuObject* owner = new ZuObject("Owner");
+    ZuArrayTemplate<ZuProperty*> list;
+    for (int i = 0; i < 20; ++i)
+        list.Add(Create(owner, "P" + std::to_string(i)));
+    ZuPropertyNameIndex* first = ZuPropertyNameIndex::Create(owner, list);
+    ZuPropertyNameIndex* second = ZuPropertyNameIndex::Create(owner, list);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ZuProperty* moved = list[3];
+    EXPECT_EQ(ZuPropertyNameIndex::HolderOf(moved), first);
+    EXPECT_TRUE(second->Contains(moved));
+    moved->Rename("Moved", false);
+    EXPECT_EQ(first->Find("Moved"), moved);
+    EXPECT_EQ(first->Find("P3"), nullptr);
+    EXPECT_EQ(second->Find("Moved"), moved);
+    EXPECT_EQ(first->PositionOf(moved, list), 3);
+    EXPECT_EQ(second->PositionOf(moved, list), 3);
+
+    delete first;
+    EXPECT_EQ(ZuPropertyNameIndex::HolderOf(moved), nullptr);
+    EXPECT_EQ(second->Find("Moved"), moved);
+    ZuPropertyNameIndex* third = ZuPropertyNameIndex::Create(owner, list);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(ZuPropertyNameIndex::HolderOf(moved), third);
+    moved->Rename("Again", false);
+    EXPECT_EQ(third->Find("Again"), moved);
+    EXPECT_EQ(third->Find("Moved"), nullptr);
+    EXPECT_EQ(third->PositionOf(list[19], list), 19);
+    third->Remove(moved);
+    EXPECT_EQ(ZuPropertyNameIndex::HolderOf(moved), nullptr);
+    EXPECT_FALSE(third->Contains(moved));
+    EXPECT_EQ(ZuPropertyNameIndex::HolderOf(list[4]), third);
+    delete second;
+    delete third;
+    EXPECT_EQ(ZuPropertyNameIndex::HolderOf(list[4]), nullptr);
+    owner->Destroy();
+}
+
 // Copying an object's user properties onto itself makes one like each.
 TEST(ZuPropertyNameIndex, CopyingUserPropertiesOntoItselfEnds)
 {
