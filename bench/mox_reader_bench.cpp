@@ -37,8 +37,9 @@
 // over the file of 100,000 version 5 models with its Summary, against the
 // reader's own read options and read of the same file; and the same over an
 // encrypted copy without a Summary, where the road scans the content twice.
-// With `--full` only: the heap a read of a version 6 file of 1,000,000
-// static nodes (as above, binary) holds, over 8 GB, the scene then destroyed.
+// The heap a read of a version 6 file of 10,000 static nodes (as above,
+// binary) holds, and a million nodes at that rate over 8 GB; with `--full`
+// also the read of 1,000,000 such nodes, the scene then destroyed.
 // These are the sizes of `--full`; by default the scaling read, the takes,
 // the static nodes and the import road run at a fifth of them and the mesh
 // at a quarter, so that a side takes about a second.
@@ -686,8 +687,8 @@ std::size_t HeapInUse()
 }
 
 // The heap a read of the version 6 static nodes holds once it is done, the
-// file's bytes not counted, over the 8 GB a million nodes may take; then
-// the scene is destroyed.
+// file's bytes not counted, a node's share of it, and at that share a
+// million nodes over the 8 GB they may take; then the scene is destroyed.
 void StaticNodesHeap(benchmark::State& state, int count)
 {
     const std::string& file = StaticNodesBytes(count, StaticLayout::Objects6, true);
@@ -718,8 +719,10 @@ void StaticNodesHeap(benchmark::State& state, int count)
             break;
         }
     }
-    state.counters["GB"] = held / 1e9;
-    state.counters["ratio"] = held / 8e9;
+    double million = held / count * 1e6;
+    state.counters["KB_per_node"] = held / count / 1e3;
+    state.counters["GB"] = million / 1e9;
+    state.counters["ratio"] = million / 8e9;
 }
 
 // A grid of rows by 1,000 quads.
@@ -1018,7 +1021,12 @@ int main(int argc, char** argv)
                 [=](benchmark::State& s) { ReadStaticNodes(s, animated / 2, kind, binary); },
                 [=](benchmark::State& s) { ReadStaticNodes(s, animated, kind, binary); });
         }
-    // A million nodes need more memory than a default run may take.
+    // A million nodes need more memory than a default run may take: ten
+    // thousand tell what they would.
+    benchmark::RegisterBenchmark("Static nodes, version 6 objects, 10,000 nodes: heap, a million at that rate over 8 GB",
+                                 [](benchmark::State& s) { StaticNodesHeap(s, 10000); })
+        ->Iterations(1)
+        ->Repetitions(1);
     if (full)
         benchmark::RegisterBenchmark("Static nodes, version 6 objects, 1,000,000 nodes: heap over 8 GB",
                                      [](benchmark::State& s) { StaticNodesHeap(s, 1000000); })
