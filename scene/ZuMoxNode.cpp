@@ -91,15 +91,9 @@ ZuMoxNode::ZuMoxNode(ZuMoxSdkManager* manager, const char* name)
       m_error(kErrorTexts, eErrorCount)
 {
     m_properties = new (std::nothrow) ZuMoxNodeProperties(this);
-    if (m_properties)
-        m_limits = new (std::nothrow) ZuMoxNodeLimits(this);
-    if (!m_limits) {
-        // The factory hands out no node without both.
-        if (m_properties)
-            m_properties->Destroy();
-        m_properties = nullptr;
+    // The factory hands out no node without it.
+    if (!m_properties)
         return;
-    }
     ZuMoxNodeProperties& p = *m_properties;
     const ZugeTVector zero(0.0, 0.0, 0.0, 1.0);
     for (ZuPropertyTemplate<ZugeTVector>* vector :
@@ -194,8 +188,11 @@ ZuMoxNode::~ZuMoxNode()
     // listed there behind a node that is gone.
     if (m_content)
         SetSceneContent(nullptr, false);
-    delete m_limits;
-    m_limits = nullptr;
+    if (m_limits) {
+        m_limits->~ZuMoxNodeLimits();
+        ZuHeapFree(m_limits);
+        m_limits = nullptr;
+    }
     ReleaseTakeNodes();
     if (ZuMoxNodeProperties* properties = m_properties) {
         // Connections dropped from here on concern no live node.
@@ -690,8 +687,12 @@ ZuMoxNode& ZuMoxNode::Copy(const ZuMoxNode& source)
         m_evaluation->mLocalWriter.mState = ZuMoxTransformCache::eNoState;
         m_evaluation->mGlobalWriter.mState = ZuMoxTransformCache::eNoState;
     }
-    if (m_limits && source.m_limits)
-        m_limits->CopyFrom(*source.m_limits);
+    // Limits neither node made hold the start values: only the switch's
+    // property follows then.
+    if (!source.m_limits && !m_limits)
+        SetRotationActiveProperty(false);
+    else if (ZuMoxNodeLimits* limits = Limits())
+        limits->CopyFrom(source.LimitValues());
 
     CopyTakeNodes(const_cast<ZuMoxNode*>(&source));
     BindDefaultTransform();

@@ -270,7 +270,7 @@ public:
 
     // Pivot sets. A set other than 0 or 1 is refused: setters do nothing,
     // value getters give the start values and reference getters a scratch
-    // vector. Setters of set 0 keep the transform state's mirror.
+    // vector of the thread, reset at each such call. Setters of set 0 keep the transform state's mirror.
     void SetRotationOffset(int set, ZugeTVector value);
     ZugeTVector& GetRotationOffset(int set);
     void SetRotationPivot(int set, ZugeTVector value);
@@ -332,8 +332,9 @@ public:
     ZugeTVector GetMaxDampStrength() const;
     void SetPreferedAngle(const ZugeTVector& value);
     ZugeTVector GetPreferedAngle() const;
-    // Null only for a node not made through the manager's factory.
-    ZuMoxNodeLimits* GetLimits() const { return m_limits; }
+    // Made when first asked for; null for a node not made through the
+    // manager's factory and when memory ran out.
+    ZuMoxNodeLimits* GetLimits() const;
 
     // Before a file write: pivot set 0 and the limits into the properties,
     // without change notifications.
@@ -474,6 +475,11 @@ private:
                      ZugeTVector ZuMoxTransformState::*mirror, int flag);
     void SetRotationMirror(int set, ZugeTVector ZuMoxPivotSet::*field, const ZugeTVector& value, bool post);
     void SetPlain(int set, ZugeTVector ZuMoxPivotSet::*field, const ZugeTVector& value);
+    // The limits, made on first use; null when memory ran out or for a
+    // node without holder.
+    ZuMoxNodeLimits* Limits();
+    // Their values, the start ones while they are not made.
+    const ZuMoxNodeLimits& LimitValues() const;
     // The limits from their properties, and the state's limit part.
     bool LimitsEqualProperties() const;
     void CopyLimitsFromProperties();
@@ -562,9 +568,6 @@ private:
     ZuArrayTemplate<ZuMoxNodeReference*> m_references;
     // The child whose subtree AddChild has checked for clashes already.
     ZuMoxNode* m_checkedChild;
-    // What a refused pivot-set index reads and writes.
-    ZugeTVector m_scratch;
-    ZugeMatrix m_scratchMatrix;
     ZuError m_error;
 };
 

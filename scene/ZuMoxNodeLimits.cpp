@@ -53,11 +53,15 @@ bool ZuMoxAxisLimits::operator==(const ZuMoxAxisLimits& other) const
     return m_min == other.m_min && m_max == other.m_max;
 }
 
-ZuMoxNodeLimits::ZuMoxNodeLimits(ZuMoxNode* node)
-    : m_node(node), m_translationActive(false), m_rotationActive(false), m_scalingActive(false)
+ZuMoxNodeLimits::ZuMoxNodeLimits(ZuMoxNode* node) : ZuMoxNodeLimits(node, LeavePropertyTag())
 {
     if (m_node)
         m_node->SetRotationActiveProperty(false);
+}
+
+ZuMoxNodeLimits::ZuMoxNodeLimits(ZuMoxNode* node, LeavePropertyTag)
+    : m_node(node), m_translationActive(false), m_rotationActive(false), m_scalingActive(false)
+{
 }
 
 void ZuMoxNodeLimits::SetRotationActive(bool active)

@@ -49,6 +49,12 @@ public:
 
     // With a node, its "RotationActive" becomes false.
     explicit ZuMoxNodeLimits(ZuMoxNode* node);
+    // The limits a node makes when first asked for: its "RotationActive"
+    // stays as it is.
+    struct LeavePropertyTag
+    {
+    };
+    ZuMoxNodeLimits(ZuMoxNode* node, LeavePropertyTag);
 
     void SetTranslationActive(bool active) { m_translationActive = active; }
     bool GetTranslationActive() const { return m_translationActive; }

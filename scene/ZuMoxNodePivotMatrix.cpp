@@ -99,8 +99,9 @@ ZugeMatrix& ZuMoxNode::PivotSetMatrixAfresh(int set) const
 ZugeMatrix& ZuMoxNode::GetPivotSetMatrix(int set, bool force)
 {
     if (!m_properties || (set != 0 && set != 1)) {
-        m_scratchMatrix.SetIdentity();
-        return m_scratchMatrix;
+        thread_local ZugeMatrix scratch;
+        scratch.SetIdentity();
+        return scratch;
     }
     ZuMoxPivotSet* pivots = PivotSet(set);
     if (pivots && !force && pivots->mMatrixUpToDate)

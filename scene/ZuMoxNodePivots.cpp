@@ -165,8 +165,30 @@ ZugeTVector& ZuMoxNode::PivotVector(int set, ZugeTVector ZuMoxPivotSet::*field)
 {
     if (ZuMoxPivotSet* pivots = PivotSet(set))
         return pivots->*field;
-    m_scratch = kStartPivotSet.*field;
-    return m_scratch;
+    thread_local ZugeTVector scratch;
+    scratch = kStartPivotSet.*field;
+    return scratch;
+}
+
+ZuMoxNodeLimits* ZuMoxNode::Limits()
+{
+    if (!m_limits && m_properties) {
+        // Through the containers' heap, whose failures a test can choose.
+        if (void* block = ZuHeapRealloc(nullptr, sizeof(ZuMoxNodeLimits)))
+            m_limits = new (block) ZuMoxNodeLimits(this, ZuMoxNodeLimits::LeavePropertyTag());
+    }
+    return m_limits;
+}
+
+ZuMoxNodeLimits* ZuMoxNode::GetLimits() const
+{
+    return const_cast<ZuMoxNode*>(this)->Limits();
+}
+
+const ZuMoxNodeLimits& ZuMoxNode::LimitValues() const
+{
+    static const ZuMoxNodeLimits start(nullptr);
+    return m_limits ? *m_limits : start;
 }
 
 void ZuMoxNode::SetPlain(int set, ZugeTVector ZuMoxPivotSet::*field, const ZugeTVector& value)
@@ -398,8 +420,9 @@ void ZuMoxNode::GetTransformInheritType(ETransformInheritType& type) const
 
 void ZuMoxNode::SetRotationActive(bool active)
 {
-    if (m_limits)
-        m_limits->SetRotationActive(active);
+    // Limits not made yet hold false already.
+    if (ZuMoxNodeLimits* limits = active || m_limits ? Limits() : nullptr)
+        limits->SetRotationActive(active);
     else
         SetRotationActiveProperty(active);
 }
@@ -524,16 +547,15 @@ void ZuMoxNode::CopyStateToProperties()
         (p.*vector.mProperty).SetSilently(pivots.*vector.mField);
     p.m_rotationOrder.SetSilently(pivots.mRotationOrder);
     p.m_rotationSpaceForLimitOnly.SetSilently(pivots.mRotationSpaceForLimitOnly);
-    if (!m_limits)
-        return;
+    const ZuMoxNodeLimits& held = LimitValues();
     for (int kind = 0; kind < 3; ++kind) {
         LimitProperties properties = KindProperties(p, kind);
-        const ZuMoxAxisLimits& limits = *m_limits->GetLimits(kind);
+        const ZuMoxAxisLimits& limits = *held.GetLimits(kind);
         bool min[3];
         bool max[3];
         limits.GetMinActive(min[0], min[1], min[2]);
         limits.GetMaxActive(max[0], max[1], max[2]);
-        properties.mActive->SetSilently(m_limits->GetActive(kind));
+        properties.mActive->SetSilently(held.GetActive(kind));
         for (int i = 0; i < 3; ++i) {
             properties.mMin[i]->SetSilently(min[i]);
             properties.mMax[i]->SetSilently(max[i]);
@@ -560,10 +582,10 @@ ZuMoxAxisLimits LimitsOf(const LimitProperties& properties)
 
 bool ZuMoxNode::LimitsEqualProperties() const
 {
+    const ZuMoxNodeLimits& held = LimitValues();
     for (int kind = 0; kind < 3; ++kind) {
         LimitProperties properties = KindProperties(*m_properties, kind);
-        if (m_limits->GetActive(kind) != properties.mActive->Get() ||
-            !(*m_limits->GetLimits(kind) == LimitsOf(properties)))
+        if (held.GetActive(kind) != properties.mActive->Get() || !(*held.GetLimits(kind) == LimitsOf(properties)))
             return false;
     }
     return true;
@@ -571,16 +593,20 @@ bool ZuMoxNode::LimitsEqualProperties() const
 
 void ZuMoxNode::CopyLimitsFromProperties()
 {
+    // When memory ran out, the limits keep what they hold.
+    ZuMoxNodeLimits* limits = Limits();
+    if (!limits)
+        return;
     for (int kind = 0; kind < 3; ++kind) {
         LimitProperties properties = KindProperties(*m_properties, kind);
         bool active = properties.mActive->Get();
         if (kind == ZuMoxNodeLimits::eTranslation)
-            m_limits->SetTranslationActive(active);
+            limits->SetTranslationActive(active);
         else if (kind == ZuMoxNodeLimits::eRotation)
-            m_limits->SetRotationActive(active);
+            limits->SetRotationActive(active);
         else
-            m_limits->SetScalingActive(active);
-        *m_limits->GetLimits(kind) = LimitsOf(properties);
+            limits->SetScalingActive(active);
+        *limits->GetLimits(kind) = LimitsOf(properties);
     }
 }
 
@@ -642,8 +668,6 @@ void ZuMoxNode::CopyPropertiesToState()
             data->mSets[1].Reset();
         }
     }
-    if (!m_limits)
-        return;
     // Evaluation reads the limit states alone: they follow the properties
     // even when the limits themselves already do.
     if (!LimitsEqualProperties())
