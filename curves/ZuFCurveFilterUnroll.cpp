@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -51,14 +52,6 @@ void KeyInterval(ZuFCurve* const curves[3], ZuTime& first, ZuTime& last)
         first = ZuTimeMin(first, curves[i]->KeyGetTime(0));
         last = ZuTimeMax(last, curves[i]->KeyGetTime(n - 1));
     }
-}
-
-// Into the working copy, which no one observes and which is discarded once
-// its keys are taken: written in place, announcing nothing.
-void SetValues(ZuFCurve* const curves[3], int key, const double values[3])
-{
-    for (int i = 0; i < 3; ++i)
-        curves[i]->KeyGetPtr(key)->SetValue(float(values[i]));
 }
 
 void RunOn(ZuFCurveFilter& filter, ZuFCurveNode& node, ZuTime start, ZuTime stop)
@@ -202,13 +195,16 @@ bool ZuFCurveFilterUnroll::WholeAligned(const ZuFCurveEulerTriple& triple)
     const int n = triple.mCurves[0]->KeyGetCount();
     if (n == 0 || !triple.SameKeyCounts())
         return false;
-    const ZuFCurve& x = *triple.mCurves[0];
-    const ZuFCurve& y = *triple.mCurves[1];
-    const ZuFCurve& z = *triple.mCurves[2];
+    // Block by block: the keys of a block lie side by side.
+    const ZuFCurveKey* keys[3] = {nullptr, nullptr, nullptr};
+    ZuTime before;
     for (int k = 0; k < n; ++k) {
-        const ZuTime time = x.KeyGetTime(k);
-        if (y.KeyGetTime(k) != time || z.KeyGetTime(k) != time || (k > 0 && !(x.KeyGetTime(k - 1) < time)))
+        for (int a = 0; a < 3; ++a)
+            keys[a] = k % ZuFCurve::kKeysPerBlock == 0 ? std::as_const(*triple.mCurves[a]).KeyGetPtr(k) : keys[a] + 1;
+        const ZuTime time = keys[0]->GetTime();
+        if (keys[1]->GetTime() != time || keys[2]->GetTime() != time || (k > 0 && !(before < time)))
             return false;
+        before = time;
     }
     return true;
 }
@@ -224,16 +220,21 @@ void ZuFCurveFilterUnroll::UnrollKeys(const ZuFCurveEulerTriple& triple, int g, 
             break;
         ZuDoublesCopy(prev, kNoRotation, 3);
     }
-    const ZuFCurve& x = *triple.mCurves[0];
-    const ZuFCurve& y = *triple.mCurves[1];
-    const ZuFCurve& z = *triple.mCurves[2];
+    // The keys of a block lie side by side: each block is looked up once.
+    ZuFCurveKey* keys[3] = {nullptr, nullptr, nullptr};
     for (int i = g; i <= e; ++i) {
-        const double cur[3] = {x.KeyGetValue(i), y.KeyGetValue(i), z.KeyGetValue(i)};
+        for (int a = 0; a < 3; ++a)
+            keys[a] = i == g || i % ZuFCurve::kKeysPerBlock == 0 ? triple.mCurves[a]->KeyGetPtr(i) : keys[a] + 1;
+        const double cur[3] = {keys[0]->GetValue(), keys[1]->GetValue(), keys[2]->GetValue()};
         if (!ZuFCurveEulerTriple::IsFinite(cur))
             continue;
         double out[3];
         order.ClosestEuler(out, cur, prev);
-        SetValues(triple.mCurves, i, out);
+        // Into the working copy, which no one observes and which is
+        // discarded once its keys are taken, or in place inside the curves'
+        // brackets: written through the records, announcing nothing.
+        for (int a = 0; a < 3; ++a)
+            keys[a]->SetValue(float(out[a]));
         if (!mPath || UnrollPathCost(prev, out) >= mPrecision) {
             prev[0] = out[0];
             prev[1] = out[1];

@@ -279,7 +279,7 @@ TEST(ZuFCurveFilterUnrollTest, WholeSpanInPlaceMatchesTheReplacedCopy)
     for (int trial = 0; trial < 200; ++trial) {
         const int order = trial % 13;
         const bool path = trial % 3 == 0;
-        const int n = 2 + int(random() % 40);
+        const int n = 2 + int(random() % 80);
         std::vector<RotationKey> keys;
         for (int k = 0; k < n; ++k) {
             Euler e{angle(random), angle(random), angle(random)};
