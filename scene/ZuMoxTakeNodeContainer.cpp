@@ -20,6 +20,9 @@ namespace moxsdk_2005_08_beta1 {
 
 namespace {
 
+// Most objects hold the default take alone, and every node is such an object.
+constexpr int kTakeBlock = 4;
+
 const char kTakeNodeAlreadyExists[] = "Take node already exists";
 const char kTakeNodeDoesNotExist[] = "Take node does not exist";
 const char kCannotRemoveDefaultTakeNode[] = "Cannot remove default take node";
@@ -259,7 +262,7 @@ struct ZuMoxTakeNodeContainer::BindingBlock
 };
 
 ZuMoxTakeNodeContainer::ZuMoxTakeNodeContainer(ZuMoxSdkManager* manager, const char* name, ZuError* error)
-    : ZuMoxObject(manager, name), m_takes(16), m_bindings(16), m_bindingBlocks(nullptr), m_freeBindings(16),
+    : ZuMoxObject(manager, name), m_takes(kTakeBlock), m_bindings(16), m_bindingBlocks(nullptr), m_freeBindings(16),
       m_current(-1), m_error(error), m_takeBeingMade(nullptr), m_deferredBlock(nullptr)
 {
 }
