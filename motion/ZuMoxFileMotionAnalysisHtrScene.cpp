@@ -248,7 +248,9 @@ bool ZuMoxFileMotionAnalysisHtr::MinimizeRotationOffsets(int frames)
             for (std::size_t k = 0; k < steps.size(); ++k) {
                 for (int c = 0; steps[k].segment && c < ZuMoxHtrSegment::eCurveCount; ++c) {
                     if (ZuFCurve* curve = steps[k].segment->curves[c]) {
-                        curve->KeyValuesSet(0, done[k] - 1);
+                        // The pass writes translations and rotations only.
+                        if (c < ZuMoxHtrSegment::eSx)
+                            curve->KeyValuesSet(0, done[k] - 1);
                         curve->KeyModifyEnd();
                     }
                 }

@@ -111,6 +111,8 @@ TEST_F(ZuMoxReaderMotionAnalysisHtrTest, SegmentsOfEachVariant)
 TEST_F(ZuMoxReaderMotionAnalysisHtrTest, KeysAndWorldOriginsWithThePassOnAndOff)
 {
     FilterSettings off(0, false);
+    // The pass leaves the scaling curves as the read made them.
+    std::vector<int> scalingStamps[2];
     for (const char* pass : {"No", "Yes"}) {
         SCOPED_TRACE(pass);
         SetPass(pass);
@@ -128,6 +130,13 @@ TEST_F(ZuMoxReaderMotionAnalysisHtrTest, KeysAndWorldOriginsWithThePassOnAndOff)
         }
         ZuMoxTakeNode* thigh = Take("Thigh");
         ZuMoxTakeNode* shin = Take("Shin");
+        for (const char* name : kNames) {
+            ZuMoxTakeNode* take = Take(name);
+            for (ZuFCurve* curve : {take->GetTransformSX(), take->GetTransformSY(), take->GetTransformSZ()}) {
+                ASSERT_NE(curve, nullptr);
+                scalingStamps[std::string(pass) == "Yes"].push_back(curve->GetUpdateStamp());
+            }
+        }
         if (std::string(pass) == "No") {
             // Frame 2 of the thigh: its turn, then the base turn.
             const Mat expected = Times(FileTurn(kFrames[1][1].r, "ZYX"), FileTurn(kBase[1].r, "ZYX"));
@@ -155,6 +164,7 @@ TEST_F(ZuMoxReaderMotionAnalysisHtrTest, KeysAndWorldOriginsWithThePassOnAndOff)
                 EXPECT_NEAR(end[c], turn[0][size_t(c)] * limits.GetAxisLen(), 1e-9);
         }
     }
+    EXPECT_EQ(scalingStamps[1], scalingStamps[0]);
 }
 
 TEST_F(ZuMoxReaderMotionAnalysisHtrTest, TheSettingsFileDecidesThePass)
