@@ -303,11 +303,15 @@ bool ZuTextFile::NextLineStartingWith(bool (*accepts)(char))
     const CharacterSet blanks = m_blanks;
     const CharacterSet comments = m_comments;
     for (;;) {
-        bool blankBefore = false;
         if (m_file && !endCounts) {
             const char* at = m_chunk + m_chunkStart;
             const char* const end = m_chunk + m_chunkEnd;
+            // Passed up to the last refused line only: the blank lines after
+            // it belong to the NextLine call that reads the next one, which
+            // tells whether it skipped lines.
+            const char* resume = at;
             int lines = 0;
+            int passed = 0;
             while (at < end) {
                 const char* newline = static_cast<const char*>(std::memchr(at, '\n', std::size_t(end - at)));
                 if (!newline)
@@ -321,15 +325,15 @@ bool ZuTextFile::NextLineStartingWith(bool (*accepts)(char))
                     break;
                 at = newline + 1;
                 ++lines;
-                // Blank lines after the last significant one are skipped
-                // lines of the NextLine call that would have reached this one.
-                blankBefore = !significant;
+                if (significant) {
+                    resume = at;
+                    passed = lines;
+                }
             }
-            m_chunkStart = int(at - m_chunk);
-            m_lineNumber = int(std::min<std::int64_t>(std::int64_t(m_lineNumber) + lines, INT_MAX));
+            m_chunkStart = int(resume - m_chunk);
+            m_lineNumber = int(std::min<std::int64_t>(std::int64_t(m_lineNumber) + passed, INT_MAX));
         }
         const bool read = NextLine();
-        m_skippedLines = m_skippedLines || blankBefore;
         if (!read || accepts(m_buffer[m_cursor]))
             return read;
     }

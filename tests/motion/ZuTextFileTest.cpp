@@ -95,9 +95,36 @@ TEST_F(ZuTextFileTest, LinesPassedAsNextLinePassesThem)
                                   "-x",       "root 1",     "\t-3",     std::string("\0 5", 3),
                                   std::string("  \0", 3),   std::string("B\0", 2),   "\r",        "5",
                                   std::string(70000, 'b'),  "  " + std::string(40000, '7')};
+    auto compare = [this](const std::string& bytes, const char* blanks) {
+        mScratch.WriteBytes("in.txt", bytes);
+        ZuTextFile one("TXT", blanks, "#", true, false);
+        ZuTextFile passing("TXT", blanks, "#", true, false);
+        ASSERT_TRUE(one.Open(mScratch.Path("in.txt").c_str(), "r"));
+        ASSERT_TRUE(passing.Open(mScratch.Path("in.txt").c_str(), "r"));
+        for (int call = 0;; ++call) {
+            bool read = one.NextLine();
+            while (read && !StartsLikeANumber(*one.GetCursor()))
+                read = one.NextLine();
+            ASSERT_EQ(passing.NextLineStartingWith(&StartsLikeANumber), read) << call;
+            ASSERT_STREQ(passing.GetCursor(), one.GetCursor()) << call;
+            ASSERT_EQ(passing.GetLineNumber(), one.GetLineNumber()) << call;
+            ASSERT_EQ(passing.SkippedLines(), one.SkippedLines()) << call;
+            ASSERT_EQ(passing.IsEndOfFile(), one.IsEndOfFile()) << call;
+            ASSERT_EQ(passing.HasReadError(), one.HasReadError()) << call;
+            if (!read)
+                break;
+        }
+    };
     std::mt19937 random(75);
     for (const char* blanks : {" \t\r\n", " \t\r"}) {
+        SCOPED_TRACE(blanks);
+        // Blank and comment lines at the end, after refused lines or none.
+        for (const char* text : {"5\n\n", "5\nx\n\n", "5\n# c\n", "5\nx\n\n\n", "5\n\nx\n"}) {
+            SCOPED_TRACE(text);
+            compare(text, blanks);
+        }
         for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
             std::string bytes;
             while (bytes.size() < 300000) {
                 const std::string& piece = pieces[random() % std::size(pieces)];
@@ -108,24 +135,7 @@ TEST_F(ZuTextFileTest, LinesPassedAsNextLinePassesThem)
             }
             if (round == 1)
                 bytes.pop_back();
-            mScratch.WriteBytes("in.txt", bytes);
-            ZuTextFile one("TXT", blanks, "#", true, false);
-            ZuTextFile passing("TXT", blanks, "#", true, false);
-            ASSERT_TRUE(one.Open(mScratch.Path("in.txt").c_str(), "r"));
-            ASSERT_TRUE(passing.Open(mScratch.Path("in.txt").c_str(), "r"));
-            for (int call = 0;; ++call) {
-                bool read = one.NextLine();
-                while (read && !StartsLikeANumber(*one.GetCursor()))
-                    read = one.NextLine();
-                ASSERT_EQ(passing.NextLineStartingWith(&StartsLikeANumber), read) << blanks << round << call;
-                ASSERT_STREQ(passing.GetCursor(), one.GetCursor()) << call;
-                ASSERT_EQ(passing.GetLineNumber(), one.GetLineNumber()) << call;
-                ASSERT_EQ(passing.SkippedLines(), one.SkippedLines()) << call;
-                ASSERT_EQ(passing.IsEndOfFile(), one.IsEndOfFile()) << call;
-                ASSERT_EQ(passing.HasReadError(), one.HasReadError()) << call;
-                if (!read)
-                    break;
-            }
+            compare(bytes, blanks);
         }
     }
 }
