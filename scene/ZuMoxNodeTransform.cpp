@@ -169,7 +169,7 @@ void ZuMoxNode::MakeDefaultPose(ZuMoxDefaultPose& pose)
     pose.mStateStamp = m_stateStamp;
 }
 
-const ZuMoxDefaultPose& ZuMoxNode::DefaultPose(ZuMoxNodeEvaluation& caches)
+inline const ZuMoxDefaultPose& ZuMoxNode::DefaultPose(ZuMoxNodeEvaluation& caches)
 {
     ZuMoxDefaultPose& pose = caches.mPose;
     if (!pose.mValid || pose.mTreeStamp != ZuFCurveTreeStamp().Get() || pose.mStateStamp != m_stateStamp)
@@ -197,7 +197,7 @@ ZuMoxTakeNode* ZuMoxNode::CurrentEvaluatedTake()
     return current >= 0 && current < GetTakeNodeCount() ? GetTakeNode(current) : nullptr;
 }
 
-void ZuMoxNode::EvaluateLocalInto(ZuMoxTransformEvalCache& cache, const ZuMoxDefaultPose* pose,
+inline void ZuMoxNode::EvaluateLocalInto(ZuMoxTransformEvalCache& cache, const ZuMoxDefaultPose* pose,
                                   ZuFCurveNode* const* channels, ZuTime time, bool matrix) const
 {
     if (pose) {
@@ -234,7 +234,7 @@ void ZuMoxNode::EvaluateLocalInto(ZuMoxTransformEvalCache& cache, const ZuMoxDef
     cache.mLocalMatrixValid = matrix;
 }
 
-void ZuMoxNode::EvaluateLocal(ZuMoxNodeEvaluation& caches, bool fromDefault, ZuTime time, bool matrix)
+inline void ZuMoxNode::EvaluateLocal(ZuMoxNodeEvaluation& caches, bool fromDefault, ZuTime time, bool matrix)
 {
     if (fromDefault)
         EvaluateLocalInto(caches.mDefault, &DefaultPose(caches), nullptr, time, true);
@@ -254,7 +254,7 @@ void ZuMoxNode::EvaluateLocalAfresh(ZuMoxTransformEvalCache& cache, ZuMoxDefault
     EvaluateLocalInto(cache, nullptr, channels, time, true);
 }
 
-const ZugeAffineMatrix& ZuMoxNode::LocalMatrixAt(ZuMoxNodeEvaluation& caches, ZuTime time)
+inline const ZugeAffineMatrix& ZuMoxNode::LocalMatrixAt(ZuMoxNodeEvaluation& caches, ZuTime time)
 {
     ZuMoxTransformEvalCache& cache = caches.mTime;
     if (!cache.mLocalValid || cache.mLocalTime != time) {
@@ -266,7 +266,7 @@ const ZugeAffineMatrix& ZuMoxNode::LocalMatrixAt(ZuMoxNodeEvaluation& caches, Zu
     return cache.mLocalMatrix;
 }
 
-const ZugeAffineMatrix& ZuMoxNode::DefaultLocalMatrix(ZuMoxNodeEvaluation& caches)
+inline const ZugeAffineMatrix& ZuMoxNode::DefaultLocalMatrix(ZuMoxNodeEvaluation& caches)
 {
     if (!caches.mDefault.mLocalValid)
         EvaluateLocal(caches, true, ZuTime());
@@ -305,7 +305,7 @@ const ZugeAffineMatrix& ZuMoxNode::EvaluateDefaultLocalTransform()
     return afresh.mLocalMatrix;
 }
 
-void ZuMoxNode::ComposeGlobalInto(ZuMoxTransformEvalCache& cache, const ZuMoxDefaultPose* pose,
+inline void ZuMoxNode::ComposeGlobalInto(ZuMoxTransformEvalCache& cache, const ZuMoxDefaultPose* pose,
                                   const ZuMoxParentParts* parent, ZuTime time) const
 {
     ZugeAffineMatrix sm;
