@@ -276,10 +276,12 @@ ZuMoxReaderMox::TrialResult ZuMoxReaderMox::TryChannels(ZuMoxNode* node)
     ZuFCurveNode* made = trial->mMade->GetRootCurveNode();
     if (kept && SameChannels(tried, made))
         return TrialResult::eAsMade;
-    // Filled, take 0 is what the made take is.
+    // Filled, take 0 is what the made take is, unless room ran out while
+    // filling it.
     ZuMoxTakeNode* take = node->GetDefaultTakeNode();
     bool defaults = take && kept && SameChannels(tried, made, false);
-    if (ZuFCurveNode* root = defaults ? take->GetRootCurveNode() : nullptr) {
+    ZuFCurveNode* root = defaults ? take->GetRootCurveNode() : nullptr;
+    if (root && SameChannels(tried, root, false)) {
         CopyDefaults(tried, root);
         CopyDefaults(made, tried);
         return TrialResult::eDefaults;

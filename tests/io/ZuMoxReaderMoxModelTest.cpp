@@ -241,4 +241,49 @@ TEST(ModelDeferralTest, NodesReadAsTheyReadWithHandlesAndTakeMadeFirst)
     }
 }
 
+// Nodes that find no room for any channel while filling their own take 0.
+class CrampedNode : public ZuMoxNode
+{
+public:
+    using ZuMoxNode::ZuMoxNode;
+    void FillDeferredTakeNode(moxsdk_2005_08_beta1::ZuMoxTakeNode* take) override
+    {
+        if (take != GetDefaultTakeNode())
+            ZuMoxNode::FillDeferredTakeNode(take);
+    }
+};
+
+class CrampedManager : public ZuMoxSdkManager
+{
+protected:
+    ZuMoxNode* NewNode(const char* fullName) override { return new CrampedNode(this, fullName); }
+};
+
+// A take 0 filled short of its channels takes the block's channels as a
+// read into it does.
+TEST(ModelDeferralTest, TakeFilledShortReadsAsTheReadIntoIt)
+{
+    ScratchDir dir;
+    ModelFileRecipe recipe;
+    recipe.oldLayout = false;
+    recipe.objects.push_back(Model("Placed", PlacedProperties));
+    ASSERT_FALSE(WriteModelFile(dir, recipe).empty());
+    CrampedManager manager;
+    ZuMoxReaderMox lazy(&manager, nullptr);
+    EagerReader eager(&manager);
+    ZuMoxReaderMox* readers[2] = {&lazy, &eager};
+    for (ZuMoxReaderMox* reader : readers) {
+        ASSERT_TRUE(reader->FileOpen(dir.Path("models.mox").c_str()));
+        ZuStreamOptionsMox* options = ZuStreamOptionsMox::Create();
+        EXPECT_TRUE(reader->Read(manager.CreateSceneContainer(), options)) << reader->GetErrorText();
+        options->Destroy();
+    }
+    ZuMoxNode* read = lazy.FindModel("Model::Placed");
+    ZuMoxNode* madeFirst = eager.FindModel("Model::Placed");
+    ASSERT_TRUE(read && madeFirst);
+    EXPECT_EQ(NodeState(read), NodeState(madeFirst));
+    lazy.FileClose();
+    eager.FileClose();
+}
+
 }  // namespace
