@@ -45,8 +45,11 @@ ZuPlug::ZuPlug()
 {
     // While the registry has set its filters aside, plugs start without one.
     if (ZuClassIdFilter* root = GetClassIdFilter(-1)) {
-        ZuClassIdFilter* known = nullptr;
-        if (g_rootFilter.compare_exchange_strong(known, root, std::memory_order_acq_rel) || known == root)
+        // A load, not a locked exchange, for every plug after the first.
+        ZuClassIdFilter* known = g_rootFilter.load(std::memory_order_acquire);
+        if (!known && g_rootFilter.compare_exchange_strong(known, root, std::memory_order_acq_rel))
+            known = root;
+        if (known == root)
             m_flags |= FilterRoot;
         else
             SetFilter(root, 0);
