@@ -557,23 +557,21 @@ bool ZuProperty::KeepLastingName(const char* text)
 bool ZuProperty::StoreOwnedName(const char* text)
 {
     text = text ? text : "";
-    if (const char* lasting = LastingNames::Global().Find(text)) {
-        BeginNameChange();
-        bool stored = StoreName(lasting, true);
-        EndNameChange();
-        return stored;
+    const char* lasting = LastingNames::Global().Find(text);
+    char* copy = nullptr;
+    if (!lasting) {
+        size_t length = std::strlen(text);
+        copy = static_cast<char*>(ZuHeapRealloc(nullptr, length + 1));
+        if (!copy)
+            return false;
+        size_t n = 0;
+        for (size_t i = 0; i < length; ++i)
+            if (text[i] != '"')
+                copy[n++] = text[i];
+        copy[n] = 0;
     }
-    size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(ZuHeapRealloc(nullptr, length + 1));
-    if (!copy)
-        return false;
-    size_t n = 0;
-    for (size_t i = 0; i < length; ++i)
-        if (text[i] != '"')
-            copy[n++] = text[i];
-    copy[n] = 0;
     BeginNameChange();
-    bool stored = StoreName(copy, true);
+    bool stored = StoreName(lasting ? lasting : copy, true);
     EndNameChange();
     if (!stored)
         ZuHeapFree(copy);
