@@ -464,7 +464,8 @@ private:
     ZuMoxPivotSet* PivotSet(int set);
     // The values of set 0 or 1, the start values without a block.
     const ZuMoxPivotSet& PivotValues(int set) const;
-    // The transform state, the start one without a block.
+    // The transform state; without a block the start one, or the one a
+    // read of the start limit properties leaves.
     const ZuMoxTransformState& TransformValues() const;
     // Whether a write can be left out: the node has no block and the
     // write would give it the values it holds.
@@ -560,6 +561,9 @@ private:
     ZuMoxNode* m_evaluationParent = nullptr;
     bool m_evaluationParentKnown = false;
     bool m_fillingAsMade = false;
+    // Without a pivot block: the state held is the start one as a read of
+    // the start limit properties fills it.
+    bool m_limitStatesRead = false;
     uint64_t m_evaluationParentStamp = 0;
     ZuMoxNodeLimits* m_limits;
     bool m_rootMark;

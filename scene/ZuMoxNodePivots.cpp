@@ -18,6 +18,18 @@ const ZuMoxTransformState& StartState()
     return start;
 }
 
+// The start state as a read of the limit properties at their start values
+// fills it: the scaling bounds at 0, which no flag lets count.
+const ZuMoxTransformState& ReadStartState()
+{
+    static const ZuMoxTransformState read = [] {
+        ZuMoxTransformState state;
+        state.mScalingLimits = ZuMoxLimitState(0.0);
+        return state;
+    }();
+    return read;
+}
+
 bool SameBits(const double* a, const double* b, std::size_t n)
 {
     return std::memcmp(a, b, n * sizeof(double)) == 0;
@@ -117,8 +129,11 @@ ZuMoxPivotData* ZuMoxNode::PivotData()
 {
     if (!m_pivotData && m_properties) {
         // Through the containers' heap, whose failures a test can choose.
-        if (void* block = ZuHeapRealloc(nullptr, sizeof(ZuMoxPivotData)))
-            m_pivotData = new (block) ZuMoxPivotData;
+        if (void* block = ZuHeapRealloc(nullptr, sizeof(ZuMoxPivotData))) {
+            auto* data = new (block) ZuMoxPivotData;
+            data->mState = TransformValues();
+            m_pivotData = data;
+        }
     }
     return m_pivotData;
 }
@@ -145,14 +160,17 @@ const ZuMoxPivotSet* ZuMoxNode::GetPivotSet(int set) const
 
 const ZuMoxTransformState& ZuMoxNode::TransformValues() const
 {
-    return m_pivotData ? m_pivotData->mState : StartState();
+    if (m_pivotData)
+        return m_pivotData->mState;
+    return m_limitStatesRead ? ReadStartState() : StartState();
 }
 
 const ZuMoxTransformState& ZuMoxNode::GetTransformState() const
 {
     // Made here, so that the state answered is the one later writes change.
-    ZuMoxPivotData* data = m_properties ? const_cast<ZuMoxNode*>(this)->PivotData() : nullptr;
-    return data ? data->mState : StartState();
+    if (m_properties)
+        const_cast<ZuMoxNode*>(this)->PivotData();
+    return TransformValues();
 }
 
 ZuMoxTransformState& ZuMoxNode::EditTransformState()
@@ -632,11 +650,19 @@ void ZuMoxNode::FillLimitStates()
             limit.mMax[i] = maximum[i];
         }
     }
-    // Limits at their start values need no block; when memory ran out, the
-    // states stay as they were.
-    if (HoldsStart() && SameLimits(made[0], held.mTranslationLimits) &&
-        SameLimits(made[1], held.mRotation.mLimits) && SameLimits(made[2], held.mScalingLimits))
-        return;
+    // Limits at their start values, or as a read of the start properties
+    // leaves them, need no block; when memory ran out, the states stay as
+    // they were.
+    if (HoldsStart())
+        for (const ZuMoxTransformState* start : {&StartState(), &ReadStartState()})
+            if (SameLimits(made[0], start->mTranslationLimits) && SameLimits(made[1], start->mRotation.mLimits) &&
+                SameLimits(made[2], start->mScalingLimits)) {
+                const bool read = start == &ReadStartState();
+                if (read != m_limitStatesRead)
+                    ++m_stateStamp;
+                m_limitStatesRead = read;
+                return;
+            }
     if (!PivotData())
         return;
     ZuMoxTransformState& state = EditTransformState();

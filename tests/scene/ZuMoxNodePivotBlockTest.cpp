@@ -55,6 +55,21 @@ struct NoPivotBlocks
     ~NoPivotBlocks() { ZuHeapSetFailureHook(nullptr); }
 };
 
+// Counts the requests for a pivot block while in scope, failing none.
+struct CountedPivotBlocks
+{
+    static inline int sAsked = 0;
+    CountedPivotBlocks()
+    {
+        sAsked = 0;
+        ZuHeapSetFailureHook([](size_t bytes) {
+            sAsked += bytes == sizeof(ZuMoxPivotData);
+            return false;
+        });
+    }
+    ~CountedPivotBlocks() { ZuHeapSetFailureHook(nullptr); }
+};
+
 class ZuMoxNodePivotBlockTest : public TransformTest
 {
 protected:
@@ -189,6 +204,26 @@ TEST_F(ZuMoxNodePivotBlockTest, BlocksMadeEarlyOrLateHoldTheSameBits)
             }
         }
     }
+}
+
+TEST_F(ZuMoxNodePivotBlockTest, ReadingStartPropertiesMakesNoBlock)
+{
+    // What a read of a node left at its start values does: the limit states
+    // it fills differ from the start ones only in bounds no flag lets count.
+    ZuMoxNode* early = Node("Early");
+    ZuMoxNode* late = Node("Late");
+    ASSERT_NE(early->GetPivotSet(0), nullptr);
+    early->CopyPropertiesToState();
+    {
+        CountedPivotBlocks counted;
+        late->CopyPropertiesToState();
+        late->CopyPropertiesToState();
+        EXPECT_EQ(CountedPivotBlocks::sAsked, 0);
+    }
+    EXPECT_EQ(late->GetTransformState().mScalingLimits.mMin[0], 0.0);
+    EXPECT_EQ(Node("Fresh")->GetTransformState().mScalingLimits.mMin[0], 1.0);
+    // The block the getter made starts from the state held.
+    EXPECT_TRUE(SameState(early->GetTransformState(), late->GetTransformState()));
 }
 
 TEST_F(ZuMoxNodePivotBlockTest, NodesWithoutBlocksReadTheValuesTheyHold)
