@@ -276,6 +276,20 @@ bool ZuMoxNode::SetCurrentTakeNode(int index)
     return ZuMoxTakeNodeContainer::SetCurrentTakeNode(index);
 }
 
+namespace {
+
+// A child the parent's list has no room for is destroyed rather than lost;
+// a property bound to one of its curves is let go as the curve goes.
+bool AttachChannel(ZuFCurveNode* parent, ZuFCurveNode* child)
+{
+    if (parent->Add(child) >= 0)
+        return true;
+    ZuFCurveNode::Destroy(child);
+    return false;
+}
+
+} // namespace
+
 void ZuMoxNode::InitTakeNode(ZuMoxTakeNode* take)
 {
     ZuFCurveNode* root = take ? take->GetRootCurveNode() : nullptr;
@@ -300,18 +314,18 @@ void ZuMoxNode::InitTakeNode(ZuMoxTakeNode* take)
                     continue;
                 if (bind && property)
                     BindPropertyToCurve(property, i, component->GetFCurve());
-                node->Add(component);
+                AttachChannel(node, component);
             }
-            transform->Add(node);
+            AttachChannel(transform, node);
         }
-        root->Add(transform);
+        AttachChannel(root, transform);
     }
     ZuProperty* visibility = m_properties->FindProperty(kVisibility);
     double value = visibility && !asMade ? visibility->GetDouble() : 1.0;
     if (ZuFCurveNode* channel = CurveChannel(kVisibility, FindDataType(kVisibility), 1, value, kVisibilityColor)) {
         if (bind && visibility)
             BindPropertyToCurve(visibility, 0, channel->GetFCurve());
-        root->Add(channel);
+        AttachChannel(root, channel);
     }
     if (asMade)
         return;

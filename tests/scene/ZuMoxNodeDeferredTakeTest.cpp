@@ -3,6 +3,7 @@
 // the same random steps and must then show the same takes, bindings and
 // property values.
 #include "NodeFixture.h"
+#include "base/ZuHeap.h"
 #include "curves/ZuFCurve.h"
 #include "curves/ZuFCurveNode.h"
 #include "scene/ZuMoxCustomProperty.h"
@@ -196,6 +197,60 @@ TEST_F(ZuMoxNodeDeferredTakeTest, ShowingAShownNodeIsAnEditEitherWay)
     }
     EXPECT_NE(edits[1].find("Visibility"), std::string::npos) << edits[1];
     EXPECT_EQ(edits[0], edits[1]);
+}
+
+// Fails the heap request of one number, counted from when it is armed.
+struct FailOneRequest
+{
+    static inline int sLeft = -1;
+    static inline int sSeen = 0;
+    explicit FailOneRequest(int which)
+    {
+        sLeft = which;
+        sSeen = 0;
+        ZuHeapSetFailureHook([](size_t) {
+            ++sSeen;
+            return sLeft-- == 0;
+        });
+    }
+    ~FailOneRequest() { ZuHeapSetFailureHook(nullptr); }
+};
+
+// A take filled while the heap refuses one request, at every request the
+// fill makes: whatever it could not attach is gone rather than leaked (the
+// sanitizer's leak check), and the properties bound to what it did attach
+// still write their curves and nothing freed.
+TEST_F(ZuMoxNodeDeferredTakeTest, AFillShortOfMemoryAttachesOrDestroysEachChannel)
+{
+    int requests = 0;
+    for (int which = 0; which == 0 || which < requests; ++which) {
+        ZuMoxNode* node = Node(("Short" + std::to_string(which)).c_str());
+        ASSERT_NE(node, nullptr);
+        ASSERT_TRUE(node->IsDefaultTakeDeferred());
+        {
+            FailOneRequest failing(which);
+            node->GetBindingCount();
+            if (which == 0)
+                requests = FailOneRequest::sSeen;
+        }
+        const double values[4] = {1.5, 2.5, 3.5, 1.0};
+        for (const char* name : {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"})
+            node->GetProperties()->FindProperty(name)->SetDoubleArray(values);
+        node->SetVisibilityValue(0.5);
+        ZuMoxTakeNode* take = node->GetTakeNode(0);
+        ASSERT_NE(take, nullptr);
+        std::vector<const ZuFCurveNode*> stack{take->GetRootCurveNode()};
+        while (!stack.empty()) {
+            const ZuFCurveNode* at = stack.back();
+            stack.pop_back();
+            for (int i = 0; i < at->GetCount(); ++i) {
+                EXPECT_EQ(at->Get(i)->GetParent(), at) << "request " << which;
+                stack.push_back(at->Get(i));
+            }
+        }
+        m_manager->DestroyAllObjects();
+    }
+    EXPECT_GT(requests, 4);
 }
 
 } // namespace
