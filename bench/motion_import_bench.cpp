@@ -25,8 +25,7 @@
 #include "ScratchFolder.h"
 #include "RatioReporter.h"
 #include "io/ZuStreamOptionsMotion.h"
-#include "motion/ZuMoxReaderAcclaimAmc.h"
-#include "motion/ZuMoxReaderAcclaimAsf.h"
+#include "motion/AcclaimRead.h"
 #include "motion/ZuMoxReaderBiovision.h"
 #include "motion/ZuMoxReaderMotionAnalysisHtr.h"
 #include "scene/ZuMoxSceneContainer.h"
@@ -313,25 +312,7 @@ bool ImportAcclaim(const std::string& amc)
 {
     ZuMoxSdkManager* manager = ZuMoxSdkManager::Create();
     ZuMoxSceneContainer* scene = manager->CreateSceneContainer();
-    bool read = false;
-    ZuStreamOptions* options = nullptr;
-    {
-        ZuMoxReaderAcclaimAsf reader(manager);
-        if (reader.FileOpen(AsfFile().c_str()) && (options = reader.GetReadOptions(true)))
-            read = reader.Read(scene, options);
-    }
-    if (read) {
-        ZuMoxReaderAcclaimAmc reader(manager);
-        ZuStreamOptions* header = reader.FileOpen(amc.c_str()) ? reader.GetReadOptions(true) : nullptr;
-        read = header != nullptr;
-        if (header) {
-            static_cast<ZuStreamOptionsMotion*>(options)->SetFramesFrom(*static_cast<ZuStreamOptionsMotion*>(header));
-            header->Destroy();
-            read = reader.Read(scene, options);
-        }
-    }
-    if (options)
-        options->Destroy();
+    const bool read = acclaimtest::ReadAcclaimPair(manager, scene, AsfFile(), amc);
     delete manager;
     return read;
 }

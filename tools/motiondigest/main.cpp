@@ -10,8 +10,7 @@
 #include "curves/ZuFCurve.h"
 #include "curves/ZuFCurveSettings.h"
 #include "io/ZuStreamOptionsMotion.h"
-#include "motion/ZuMoxReaderAcclaimAmc.h"
-#include "motion/ZuMoxReaderAcclaimAsf.h"
+#include "motion/AcclaimRead.h"
 #include "motion/ZuMoxReaderBiovision.h"
 #include "motion/ZuMoxReaderMotionAnalysisHtr.h"
 #include "scene/ZuMoxNode.h"
@@ -134,32 +133,6 @@ bool ReadInto(ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, const std::s
     return read;
 }
 
-// The skeleton, then the motion on the options holding it.
-bool ReadAcclaim(ZuMoxSdkManager* manager, ZuMoxSceneContainer* scene, const std::string& asf,
-                 const std::string& amc)
-{
-    ZuStreamOptions* options = nullptr;
-    bool read = false;
-    {
-        ZuMoxReaderAcclaimAsf reader(manager);
-        if (reader.FileOpen(asf.c_str()) && (options = reader.GetReadOptions(true)))
-            read = reader.Read(scene, options);
-    }
-    if (read) {
-        ZuMoxReaderAcclaimAmc reader(manager);
-        ZuStreamOptions* header = reader.FileOpen(amc.c_str()) ? reader.GetReadOptions(true) : nullptr;
-        read = header != nullptr;
-        if (header) {
-            static_cast<ZuStreamOptionsMotion*>(options)->SetFramesFrom(*static_cast<ZuStreamOptionsMotion*>(header));
-            header->Destroy();
-            read = reader.Read(scene, options);
-        }
-    }
-    if (options)
-        options->Destroy();
-    return read;
-}
-
 bool EndsWith(const std::string& text, const char* end)
 {
     const std::size_t n = std::strlen(end);
@@ -181,7 +154,7 @@ int main(int argc, char** argv)
                 bool read = false;
                 const std::size_t colon = arg.find(':');
                 if (colon != std::string::npos)
-                    read = ReadAcclaim(manager, scene, arg.substr(0, colon), arg.substr(colon + 1));
+                    read = acclaimtest::ReadAcclaimPair(manager, scene, arg.substr(0, colon), arg.substr(colon + 1));
                 else if (EndsWith(arg, ".bvh"))
                     read = ReadInto<ZuMoxReaderBiovision>(manager, scene, arg);
                 else if (EndsWith(arg, ".htr"))
